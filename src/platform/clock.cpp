@@ -1,0 +1,13 @@
+// The tick counter, common to both platforms.
+#include <chrono>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+std::uint64_t SystemClock::TickCountMs() const {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace platform

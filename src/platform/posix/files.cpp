@@ -1,0 +1,258 @@
+// Files on POSIX: Windows paths mapped to native ones, with lookups that ignore case as Windows does.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool HasDrive(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+char UpperDrive(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperDrive(a[i]) != UpperDrive(b[i])) return false;
+    }
+    return true;
+}
+
+std::vector<std::string_view> Components(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || IsSeparator(path[i])) {
+            if (i > start) parts.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+bool Exists(const std::string& native) {
+    struct stat info {};
+    return lstat(native.c_str(), &info) == 0;
+}
+
+// The entry of folder whose name equals name without regard to case, if any.
+std::optional<std::string> FindEntryIgnoringCase(const std::string& folder, std::string_view name) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return std::nullopt;
+    std::optional<std::string> found;
+    while (const dirent* entry = readdir(dir)) {
+        if (SameIgnoringCase(entry->d_name, name)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+std::string Join(const std::string& folder, std::string_view name) {
+    if (folder.empty()) return std::string(name);
+    if (folder.back() == '/') return folder + std::string(name);
+    return folder + "/" + std::string(name);
+}
+
+std::string ErrorText(std::string_view path, int error) {
+    return "Cannot open file \"" + std::string(path) + "\". " + std::strerror(error);
+}
+
+}  // namespace
+
+std::optional<std::string> Files::NativePath(std::string_view path) const {
+    if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
+    std::string base;
+    std::string_view rest = path;
+    if (HasDrive(path)) {
+        const auto mapping = drives_.find(UpperDrive(path[0]));
+        if (mapping == drives_.end() || mapping->second.empty()) return std::nullopt;
+        base = mapping->second;
+        rest = path.substr(2);
+    } else if (IsSeparator(path[0])) {
+        base = "/";
+    }
+
+    std::string direct = base;
+    for (const auto part : Components(rest)) direct = Join(direct, part);
+    if (direct.empty()) direct = ".";
+    if (Exists(direct)) return direct;
+
+    // Not there exactly: walk the components, each looked up without regard to case.
+    const auto parts = Components(rest);
+    std::string current = base;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string exact = Join(current, parts[i]);
+        if (parts[i] == "." || parts[i] == ".." || Exists(exact)) {
+            current = exact;
+            continue;
+        }
+        if (auto entry = FindEntryIgnoringCase(current, parts[i])) {
+            current = Join(current, *entry);
+            continue;
+        }
+        if (i + 1 == parts.size()) return exact;  // a name that may yet be created
+        return std::nullopt;
+    }
+    return current.empty() ? std::string(".") : current;
+}
+
+FileInfo Files::Stat(std::string_view path) const {
+    FileInfo result;
+    const auto native = NativePath(path);
+    if (!native) return result;
+    struct stat info {};
+    if (stat(native->c_str(), &info) != 0) return result;
+    result.exists = true;
+    result.is_folder = S_ISDIR(info.st_mode);
+    result.size = result.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
+    result.read_only = (info.st_mode & S_IWUSR) == 0;
+    const auto slash = native->find_last_of('/');
+    const std::string_view name = slash == std::string::npos ? std::string_view(*native)
+                                                             : std::string_view(*native).substr(slash + 1);
+    result.hidden = !name.empty() && name[0] == '.' && name != "." && name != "..";
+    return result;
+}
+
+bool Files::FileExists(std::string_view path) const {
+    const FileInfo info = Stat(path);
+    return info.exists && !info.is_folder;
+}
+
+bool Files::FolderExists(std::string_view path) const {
+    const FileInfo info = Stat(path);
+    return info.exists && info.is_folder;
+}
+
+std::string Files::FullPathName(std::string_view path) const {
+    std::string prefix;
+    char separator = '/';
+    std::string relative_base;
+    std::string_view rest = path;
+    if (HasDrive(path)) {
+        prefix = std::string(1, UpperDrive(path[0])) + ":\\";
+        separator = '\\';
+        rest = path.substr(2);
+    } else if (!path.empty() && IsSeparator(path[0])) {
+        prefix = "/";
+    } else {
+        prefix = "/";
+        relative_base = CurrentFolder();
+    }
+
+    std::vector<std::string_view> resolved;
+    const std::string combined = relative_base.empty() ? std::string(rest) : relative_base + "/" + std::string(rest);
+    for (const auto part : Components(combined)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!resolved.empty()) resolved.pop_back();
+            continue;
+        }
+        resolved.push_back(part);
+    }
+    std::string out = prefix;
+    for (std::size_t i = 0; i < resolved.size(); ++i) {
+        if (i > 0) out += separator;
+        out.append(resolved[i]);
+    }
+    if (!resolved.empty() && !path.empty() && IsSeparator(path.back())) out += separator;
+    return out;
+}
+
+ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::string* error) const {
+    contents.clear();
+    const auto native = NativePath(path);
+    if (!native) return ReadStatus::kNotFound;
+    const int fd = open(native->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::kNotFound;
+        if (error) *error = ErrorText(path, errno);
+        return ReadStatus::kOpenFailed;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return ReadStatus::kNotFound;
+    }
+    contents.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == contents.size()) contents.resize(filled + 65536);  // the file may have grown
+        const ssize_t n = read(fd, contents.data() + filled, contents.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int read_error = errno;
+            close(fd);
+            contents.clear();
+            if (error) *error = ErrorText(path, read_error);
+            return ReadStatus::kOpenFailed;
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    contents.resize(filled);
+    return ReadStatus::kOk;
+}
+
+bool Files::ReplaceFile(std::string_view path, std::string_view contents, std::string* error) const {
+    const auto native = NativePath(path);
+    if (!native) {
+        if (error) *error = "Cannot create file \"" + std::string(path) + "\". The folder does not exist.";
+        return false;
+    }
+    std::string temp = *native + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        if (error) *error = "Cannot create file \"" + std::string(path) + "\". " + std::strerror(errno);
+        return false;
+    }
+    struct stat old {};
+    fchmod(fd, stat(native->c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    std::size_t written = 0;
+    while (written < contents.size()) {
+        const ssize_t n = write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const int write_error = errno;
+    const bool complete = written == contents.size() && fsync(fd) == 0;
+    close(fd);
+    if (!complete || rename(temp.c_str(), native->c_str()) != 0) {
+        const int failure = complete ? errno : write_error;
+        unlink(temp.c_str());
+        if (error) *error = "Cannot write file \"" + std::string(path) + "\". " + std::strerror(failure);
+        return false;
+    }
+    return true;
+}
+
+std::string Files::CurrentFolder() const {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+}
+
+std::string ExecutablePath() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+}  // namespace platform

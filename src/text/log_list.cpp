@@ -1,0 +1,33 @@
+// A bounded, thread-safe list of log lines.
+#include "text/log_list.h"
+
+namespace text {
+
+void LogList::SetSink(Sink sink) {
+    std::lock_guard lock(mutex_);
+    sink_ = std::move(sink);
+}
+
+void LogList::Append(std::string line) {
+    if (!Enabled()) return;
+    std::lock_guard lock(mutex_);
+    if (sink_) sink_(line);
+    lines_.push_back(std::move(line));
+    item_index_ = static_cast<int>(lines_.size()) - 1;
+    if (lines_.size() > capacity_) {
+        lines_.pop_front();
+        --item_index_;
+    }
+}
+
+std::vector<std::string> LogList::Lines() const {
+    std::lock_guard lock(mutex_);
+    return {lines_.begin(), lines_.end()};
+}
+
+int LogList::ItemIndex() const {
+    std::lock_guard lock(mutex_);
+    return item_index_;
+}
+
+}  // namespace text

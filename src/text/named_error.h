@@ -1,0 +1,23 @@
+// The base of the few errors the system raises; each knows its class name, which the operator's
+// messages show (for example "Exception %s in Activate. Error is:"%s".").
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+class NamedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    virtual std::string_view ClassName() const = 0;
+};
+
+// The class name of any error caught at the top of a thread.
+inline std::string_view ClassNameOf(const std::exception& error) {
+    if (const auto* named = dynamic_cast<const NamedError*>(&error)) return named->ClassName();
+    return "Exception";
+}
+
+}  // namespace text

@@ -1,0 +1,34 @@
+// A clock that shows the time a test sets.
+#pragma once
+
+#include "platform/clock.h"
+
+namespace testing_support {
+
+class FakeClock final : public platform::Clock {
+public:
+    platform::LocalTime now;
+    std::uint64_t ticks = 0;
+
+    platform::LocalTime Now() const override { return now; }
+    std::uint64_t TickCountMs() const override { return ticks; }
+
+    // Sets the date (and a time of noon unless given); the day of the week is computed.
+    void SetDate(int year, int month, int day, int hour = 12, int minute = 0, int second = 0,
+                 int utc_offset_minutes = 0) {
+        now = {};
+        now.year = year;
+        now.month = month;
+        now.day = day;
+        now.hour = hour;
+        now.minute = minute;
+        now.second = second;
+        now.utc_offset_minutes = utc_offset_minutes;
+        // Sakamoto's method: 0 is Sunday.
+        static constexpr int kOffsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+        const int y = month < 3 ? year - 1 : year;
+        now.day_of_week = (y + y / 4 - y / 100 + y / 400 + kOffsets[month - 1] + day) % 7;
+    }
+};
+
+}  // namespace testing_support

@@ -1,0 +1,142 @@
+// A tiny HTTP client for tests.
+#include "support/http_client.h"
+
+#include <chrono>
+
+#include "text/text.h"
+
+namespace testing_support {
+
+bool RawConnection::Connect(int port) {
+    Close();
+    static const int started = platform::StartSockets();
+    (void)started;
+    platform::ResolvedAddress address;
+    if (platform::ResolveAddress("127.0.0.1", std::to_string(port), true, address) != 0) return false;
+    if (platform::CreateStreamSocket(address.family, handle_) != 0) return false;
+    if (platform::Connect(handle_, address) != 0) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool RawConnection::Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        std::size_t sent = 0;
+        if (platform::Send(handle_, bytes.data(), bytes.size(), sent) != 0 || sent == 0) return false;
+        bytes.remove_prefix(sent);
+    }
+    return true;
+}
+
+void RawConnection::ShutdownSend() { platform::ShutdownSend(handle_); }
+
+std::string RawConnection::ReadAll(int timeout_ms) {
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        bool ready = false;
+        if (platform::WaitReadable(handle_, timeout_ms, ready) != 0 || !ready) break;
+        std::size_t received = 0;
+        int error = 0;
+        const auto status = platform::ReceiveWaiting(handle_, buffer, sizeof buffer, received, error);
+        if (status == platform::ReceiveStatus::kData) {
+            data.append(buffer, received);
+            continue;
+        }
+        if (status == platform::ReceiveStatus::kNothingWaiting) {
+            // Readable with nothing waiting: the peer has closed.
+            break;
+        }
+        break;
+    }
+    return data;
+}
+
+bool RawConnection::ClosedWithoutData(int timeout_ms) {
+    bool ready = false;
+    if (platform::WaitReadable(handle_, timeout_ms, ready) != 0) return true;
+    if (!ready) return false;
+    char byte;
+    std::size_t received = 0;
+    int error = 0;
+    return platform::ReceiveWaiting(handle_, &byte, 1, received, error) != platform::ReceiveStatus::kData;
+}
+
+void RawConnection::Close() {
+    platform::CloseSocket(handle_);
+    handle_ = platform::kInvalidSocket;
+}
+
+std::string HttpReply::Header(std::string_view name) const {
+    for (const auto& line : headers) {
+        const auto split = text::SplitAt(line, ':');
+        if (split.found && text::EqualsIgnoreCase(text::TrimView(split.before), name)) {
+            return text::Trim(split.after);
+        }
+    }
+    return {};
+}
+
+bool HttpReply::HasHeader(std::string_view name) const {
+    for (const auto& line : headers) {
+        const auto split = text::SplitAt(line, ':');
+        if (split.found && text::EqualsIgnoreCase(text::TrimView(split.before), name)) return true;
+    }
+    return false;
+}
+
+HttpReply ParseReply(std::string raw) {
+    HttpReply reply;
+    reply.raw = std::move(raw);
+    const std::string_view all = reply.raw;
+    const auto status_end = all.find("\r\n");
+    if (status_end == std::string_view::npos || !all.starts_with("HTTP/")) {
+        reply.body = reply.raw;
+        return reply;
+    }
+    const auto status_line = all.substr(0, status_end);
+    const auto blank = status_line.find(' ');
+    if (blank != std::string_view::npos) {
+        reply.status = text::ParseInt32(status_line.substr(blank + 1, 3)).value_or(-1);
+    }
+    std::size_t pos = status_end + 2;
+    const auto head_end = all.find("\r\n\r\n", status_end);
+    if (head_end == std::string_view::npos) {
+        reply.body = std::string(all.substr(pos));
+        return reply;
+    }
+    while (pos < head_end + 2) {
+        const auto line_end = all.find("\r\n", pos);
+        reply.headers.emplace_back(all.substr(pos, line_end - pos));
+        pos = line_end + 2;
+    }
+    reply.body = std::string(all.substr(head_end + 4));
+    return reply;
+}
+
+HttpReply Exchange(int port, std::string_view request, int timeout_ms) {
+    RawConnection connection(port);
+    if (!connection.connected() || !connection.Send(request)) return {};
+    return ParseReply(connection.ReadAll(timeout_ms));
+}
+
+HttpReply Get(int port, std::string_view target) {
+    return Exchange(port, "GET " + std::string(target) + " HTTP/1.0\r\n\r\n");
+}
+
+int FreeLoopbackPort() {
+    static const int started = platform::StartSockets();
+    (void)started;
+    platform::ResolvedAddress address;
+    platform::ResolveAddress("127.0.0.1", "0", true, address);
+    platform::SocketHandle handle = platform::kInvalidSocket;
+    if (platform::CreateStreamSocket(address.family, handle) != 0) return 0;
+    platform::SocketAddress local;
+    if (platform::Bind(handle, address) != 0 || platform::LocalAddress(handle, local) != 0) local.port = 0;
+    platform::CloseSocket(handle);
+    return local.port;
+}
+
+}  // namespace testing_support
