@@ -59,7 +59,8 @@ void CloseSocket(SocketHandle handle);
 
 int SetLinger(SocketHandle handle, bool enabled, int seconds);
 int SetNoDelay(SocketHandle handle, bool enabled);
-// Bounds a blocking send; a send that cannot go on within the time reports kWouldBlock.
+// Bounds a blocking send; a send that cannot go on within the time reports kWouldBlock (POSIX)
+// or kTimedOut (Windows, where the socket is of no further use after it).
 int SetSendTimeout(SocketHandle handle, int milliseconds);
 int SetReuseAddress(SocketHandle handle);
 
@@ -79,7 +80,8 @@ enum class ReceiveStatus { kData, kNothingWaiting, kPeerClosed, kError };
 ReceiveStatus ReceiveWaiting(SocketHandle handle, char* buffer, std::size_t capacity, std::size_t& received,
                              int& error);
 
-// Sends up to length bytes; sent tells how many went. kWouldBlock when nothing could go in time.
+// Sends up to length bytes on a blocking socket; sent tells how many went. kWouldBlock or
+// kTimedOut when nothing could go within the send time-out.
 int Send(SocketHandle handle, const char* data, std::size_t length, std::size_t& sent);
 int ShutdownSend(SocketHandle handle);
 
