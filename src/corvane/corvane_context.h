@@ -12,8 +12,8 @@
 namespace corvane {
 
 struct CorvaneContext {
-    CorvaneContext(platform::Files& files_in, const platform::Registry& registry_in, const platform::Clock& clock_in,
-                   text::LogList& session_list_in)
+    CorvaneContext(platform::Files& files_in, const platform::Registry& registry_in,
+                   const platform::Clock& clock_in, text::LogList& session_list_in)
         : files(files_in), registry(registry_in), clock(clock_in), session_list(session_list_in) {}
 
     platform::Files& files;

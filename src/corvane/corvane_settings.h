@@ -9,16 +9,16 @@ namespace corvane {
 
 // Corvane's log file name patterns, with the markers ~Y, ~M, ~D and ~W.
 struct LogPatterns {
-    std::string core;       // [Corvane] logfile
-    std::string smtp_e2e;   // [CorvaneE] logfile, the SMTP end-to-end client
-    std::string smtp_relay; // [CorvaneC] logfile, the SMTP relay client
-    std::string pop3;       // [CorvaneP] logfile
-    std::string imap;       // [CorvaneI] logfile
-    std::string smtp_server;// [CorvaneS] logfile
-    std::string maiser;     // [Maiser] Logfile
-    std::string junkward;   // [Junkward] logfile of junkward.ini
-    std::string holdgate;   // [Holdgate] logfile of Holdgate.ini
-    std::string scanmoat;   // [Scanmoat] LogFile of Scanmoat.ini
+    std::string core;         // [Corvane] logfile
+    std::string smtp_e2e;     // [CorvaneE] logfile, the SMTP end-to-end client
+    std::string smtp_relay;   // [CorvaneC] logfile, the SMTP relay client
+    std::string pop3;         // [CorvaneP] logfile
+    std::string imap;         // [CorvaneI] logfile
+    std::string smtp_server;  // [CorvaneS] logfile
+    std::string maiser;       // [Maiser] Logfile
+    std::string junkward;     // [Junkward] logfile of junkward.ini
+    std::string holdgate;     // [Holdgate] logfile of Holdgate.ini
+    std::string scanmoat;     // [Scanmoat] LogFile of Scanmoat.ini
 };
 
 // Bit i belongs to the i-th letter of this text.

@@ -10,7 +10,7 @@
 namespace corvane {
 
 class TIniList {
-public:
+  public:
     struct Entry {
         std::string section;
         std::string key;
@@ -23,12 +23,13 @@ public:
     static TIniList FromText(std::string_view contents, char separator);
 
     std::string FindValue(std::string_view section, std::string_view key) const;
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view default_value) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view default_value) const;
     std::string ReadSection(std::string_view section, bool with_values) const;
 
     const std::vector<Entry>& entries() const { return entries_; }
 
-private:
+  private:
     TIniList() = default;
     void Parse(std::string_view contents, char separator);
 
