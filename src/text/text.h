@@ -11,12 +11,16 @@ namespace text {
 
 // Blanks are every character with a code up to 32 (space and the control characters), as the
 // system's files and requests treat them.
-constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+constexpr bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string_view TrimView(std::string_view s);
 std::string_view TrimLeftView(std::string_view s);
 std::string_view TrimRightView(std::string_view s);
-inline std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
+inline std::string Trim(std::string_view s) {
+    return std::string(TrimView(s));
+}
 
 char ToUpperAscii(char c);
 std::string ToUpper(std::string_view s);
@@ -46,6 +50,7 @@ std::vector<std::string> SplitLines(std::string_view s);
 std::optional<std::int32_t> ParseInt32(std::string_view s);
 
 // Replaces every occurrence of from (compared without regard to ASCII case when asked) by to.
-std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to, bool ignore_case = false);
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to,
+                       bool ignore_case = false);
 
 }  // namespace text

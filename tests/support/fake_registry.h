@@ -15,12 +15,14 @@ public:
     void Set(std::string_view key, std::string_view value_name, std::string_view value) {
         values_[{text::ToUpper(key), text::ToUpper(value_name)}] = std::string(value);
     }
-    std::optional<std::string> ReadMachineString(std::string_view key, std::string_view value_name) const override {
+    std::optional<std::string> ReadMachineString(std::string_view key,
+                                                 std::string_view value_name) const override {
         const auto found = values_.find({text::ToUpper(key), text::ToUpper(value_name)});
         if (found == values_.end()) return std::nullopt;
         return found->second;
     }
-    bool WriteMachineString(std::string_view key, std::string_view value_name, std::string_view value) override {
+    bool WriteMachineString(std::string_view key, std::string_view value_name,
+                            std::string_view value) override {
         Set(key, value_name, value);
         return true;
     }

@@ -30,7 +30,9 @@ bool RawConnection::Send(std::string_view bytes) {
     return true;
 }
 
-void RawConnection::ShutdownSend() { platform::ShutdownSend(handle_); }
+void RawConnection::ShutdownSend() {
+    platform::ShutdownSend(handle_);
+}
 
 std::string RawConnection::ReadAll(int timeout_ms) {
     std::string data;

@@ -15,7 +15,9 @@ public:
     RawConnection() = default;
     explicit RawConnection(int port) { Connect(port); }
     ~RawConnection() { Close(); }
-    RawConnection(RawConnection&& other) noexcept : handle_(other.handle_) { other.handle_ = platform::kInvalidSocket; }
+    RawConnection(RawConnection&& other) noexcept : handle_(other.handle_) {
+        other.handle_ = platform::kInvalidSocket;
+    }
     RawConnection& operator=(RawConnection&&) = delete;
 
     bool Connect(int port);

@@ -11,7 +11,8 @@ inline std::string SourcePath(std::string_view relative) {
     std::string path = CORVANE_SOURCE_DIR;
 #ifdef _WIN32
     path += '\\';
-    for (const char c : relative) path += c == '/' ? '\\' : c;
+    for (const char c : relative)
+        path += c == '/' ? '\\' : c;
 #else
     path += '/';
     path += relative;

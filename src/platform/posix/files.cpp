@@ -15,14 +15,18 @@
 namespace platform {
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 bool HasDrive(std::string_view path) {
     return path.size() >= 2 && path[1] == ':' &&
            ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
-char UpperDrive(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperDrive(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -90,7 +94,8 @@ std::optional<std::string> Files::NativePath(std::string_view path) const {
     }
 
     std::string direct = base;
-    for (const auto part : Components(rest)) direct = Join(direct, part);
+    for (const auto part : Components(rest))
+        direct = Join(direct, part);
     if (direct.empty()) direct = ".";
     if (Exists(direct)) return direct;
 
@@ -124,8 +129,8 @@ FileInfo Files::Stat(std::string_view path) const {
     result.size = result.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
     result.read_only = (info.st_mode & S_IWUSR) == 0;
     const auto slash = native->find_last_of('/');
-    const std::string_view name = slash == std::string::npos ? std::string_view(*native)
-                                                             : std::string_view(*native).substr(slash + 1);
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view(*native) : std::string_view(*native).substr(slash + 1);
     result.hidden = !name.empty() && name[0] == '.' && name != "." && name != "..";
     return result;
 }
@@ -157,7 +162,8 @@ std::string Files::FullPathName(std::string_view path) const {
     }
 
     std::vector<std::string_view> resolved;
-    const std::string combined = relative_base.empty() ? std::string(rest) : relative_base + "/" + std::string(rest);
+    const std::string combined =
+        relative_base.empty() ? std::string(rest) : relative_base + "/" + std::string(rest);
     for (const auto part : Components(combined)) {
         if (part == ".") continue;
         if (part == "..") {

@@ -20,7 +20,8 @@ LocaleFormats SystemLocaleFormats() {
     f.long_time = "h:mm:ss tt";
     f.date_separator = '/';
     f.time_separator = ':';
-    f.short_month_names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    f.short_month_names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     f.long_month_names = {"January", "February", "March",     "April",   "May",      "June",
                           "July",    "August",   "September", "October", "November", "December"};
     f.short_day_names = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

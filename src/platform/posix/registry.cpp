@@ -14,6 +14,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Registry> MakeSystemRegistry() { return std::make_unique<AbsentRegistry>(); }
+std::unique_ptr<Registry> MakeSystemRegistry() {
+    return std::make_unique<AbsentRegistry>();
+}
 
 }  // namespace platform

@@ -14,8 +14,12 @@ public:
 
 }  // namespace
 
-std::unique_ptr<ServiceManager> MakeSystemServiceManager() { return std::make_unique<AbsentServiceManager>(); }
+std::unique_ptr<ServiceManager> MakeSystemServiceManager() {
+    return std::make_unique<AbsentServiceManager>();
+}
 
-bool IsLocalSystemLogon() { return false; }
+bool IsLocalSystemLogon() {
+    return false;
+}
 
 }  // namespace platform

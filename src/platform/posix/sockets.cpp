@@ -20,32 +20,53 @@ namespace {
 
 int WsaCodeOf(int error) {
     switch (error) {
-        case 0: return 0;
-        case EINTR: return wsa::kInterrupted;
-        case EINVAL: return wsa::kInvalidArgument;
-        case EAGAIN: return wsa::kWouldBlock;
-        case EINPROGRESS: return wsa::kInProgress;
+        case 0:
+            return 0;
+        case EINTR:
+            return wsa::kInterrupted;
+        case EINVAL:
+            return wsa::kInvalidArgument;
+        case EAGAIN:
+            return wsa::kWouldBlock;
+        case EINPROGRESS:
+            return wsa::kInProgress;
         case ENOTSOCK:
-        case EBADF: return wsa::kNotSocket;
-        case EAFNOSUPPORT: return wsa::kAddressFamily;
-        case EADDRINUSE: return wsa::kAddressInUse;
-        case EADDRNOTAVAIL: return wsa::kAddressNotAvailable;
-        case ENETDOWN: return wsa::kNetworkDown;
-        case ECONNABORTED: return wsa::kConnectionAborted;
+        case EBADF:
+            return wsa::kNotSocket;
+        case EAFNOSUPPORT:
+            return wsa::kAddressFamily;
+        case EADDRINUSE:
+            return wsa::kAddressInUse;
+        case EADDRNOTAVAIL:
+            return wsa::kAddressNotAvailable;
+        case ENETDOWN:
+            return wsa::kNetworkDown;
+        case ECONNABORTED:
+            return wsa::kConnectionAborted;
         case ECONNRESET:
-        case EPIPE: return wsa::kConnectionReset;
+        case EPIPE:
+            return wsa::kConnectionReset;
         case ENOBUFS:
-        case ENOMEM: return wsa::kNoBuffers;
-        case ENOTCONN: return wsa::kNotConnected;
-        case ETIMEDOUT: return wsa::kTimedOut;
-        case ECONNREFUSED: return wsa::kConnectionRefused;
-        default: return 10000 + error;
+        case ENOMEM:
+            return wsa::kNoBuffers;
+        case ENOTCONN:
+            return wsa::kNotConnected;
+        case ETIMEDOUT:
+            return wsa::kTimedOut;
+        case ECONNREFUSED:
+            return wsa::kConnectionRefused;
+        default:
+            return 10000 + error;
     }
 }
 
-int LastError() { return WsaCodeOf(errno); }
+int LastError() {
+    return WsaCodeOf(errno);
+}
 
-int Fd(SocketHandle handle) { return static_cast<int>(handle); }
+int Fd(SocketHandle handle) {
+    return static_cast<int>(handle);
+}
 
 int WaitFor(SocketHandle handle, short events, int timeout_ms, bool& ready) {
     ready = false;
@@ -79,7 +100,9 @@ int AddressOf(const sockaddr_storage& storage, SocketAddress& out) {
 
 }  // namespace
 
-int StartSockets() { return 0; }
+int StartSockets() {
+    return 0;
+}
 
 int ResolveAddress(std::string_view ip, std::string_view port, bool prefer_ip4, ResolvedAddress& out) {
     const std::string host(ip);
@@ -155,7 +178,9 @@ int Bind(SocketHandle handle, const ResolvedAddress& address) {
                : LastError();
 }
 
-int Listen(SocketHandle handle) { return listen(Fd(handle), SOMAXCONN) == 0 ? 0 : LastError(); }
+int Listen(SocketHandle handle) {
+    return listen(Fd(handle), SOMAXCONN) == 0 ? 0 : LastError();
+}
 
 int Accept(SocketHandle listener, SocketHandle& out) {
     for (;;) {
@@ -216,7 +241,9 @@ int Send(SocketHandle handle, const char* data, std::size_t length, std::size_t&
     }
 }
 
-int ShutdownSend(SocketHandle handle) { return shutdown(Fd(handle), SHUT_WR) == 0 ? 0 : LastError(); }
+int ShutdownSend(SocketHandle handle) {
+    return shutdown(Fd(handle), SHUT_WR) == 0 ? 0 : LastError();
+}
 
 int PeerAddress(SocketHandle handle, SocketAddress& out) {
     sockaddr_storage storage{};

@@ -13,10 +13,10 @@ TEST(DecodeBase64, DecodesAndSkipsWhatIsNotInTheAlphabet) {
         {"QWxhZGRpbjpvcGVuIHNlc2FtZQ==", "Aladdin:open sesame"},
         {"QWxh\r\nZGRp bjpv\tcGVu", "Aladdin:open"},
         {"YWJj", "abc"},
-        {"YWI", "ab"},        // three leftover characters give two bytes
-        {"YQ", "a"},          // two give one
-        {"YWJjZ", "abc"},     // a single leftover character is dropped
-        {"=Y=W=J=j=", "abc"}, // "=" is skipped wherever it stands
+        {"YWI", "ab"},         // three leftover characters give two bytes
+        {"YQ", "a"},           // two give one
+        {"YWJjZ", "abc"},      // a single leftover character is dropped
+        {"=Y=W=J=j=", "abc"},  // "=" is skipped wherever it stands
         {"!!!", ""},
         {"", ""},
         {"AP8A", std::string("\0\xff\0", 3)},

@@ -8,7 +8,8 @@ namespace {
 
 TEST(LogList, KeepsTheNewestFiftyLines) {
     text::LogList list;
-    for (int i = 1; i <= 51; ++i) list.Append("line " + std::to_string(i));
+    for (int i = 1; i <= 51; ++i)
+        list.Append("line " + std::to_string(i));
     const auto lines = list.Lines();
     ASSERT_EQ(lines.size(), 50u);
     EXPECT_EQ(lines.front(), "line 2");
@@ -35,10 +36,12 @@ TEST(LogList, AppendsFromManyThreadsReachTheSinkInListOrder) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&list, t] {
-            for (int i = 0; i < 100; ++i) list.Append(std::to_string(t) + ":" + std::to_string(i));
+            for (int i = 0; i < 100; ++i)
+                list.Append(std::to_string(t) + ":" + std::to_string(i));
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     EXPECT_EQ(seen, list.Lines());
     EXPECT_EQ(seen.size(), 800u);
 }

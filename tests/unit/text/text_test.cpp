@@ -31,9 +31,18 @@ TEST(ParseInt32, AcceptsOnlyWholeDecimalNumbers) {
         std::optional<std::int32_t> expected;
     };
     const Case cases[] = {
-        {"42", 42}, {"  42", 42}, {"+7", 7}, {"-3", -3}, {"0", 0}, {"2147483647", 2147483647},
-        {"2147483648", std::nullopt}, {"42 ", std::nullopt}, {"4a", std::nullopt}, {"", std::nullopt},
-        {"  ", std::nullopt}, {"0x10", std::nullopt},
+        {"42", 42},
+        {"  42", 42},
+        {"+7", 7},
+        {"-3", -3},
+        {"0", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"42 ", std::nullopt},
+        {"4a", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"0x10", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the server in release mode and runs it in the foreground on a working copy of the demo
+# Corvane installation. PORT chooses another port than 8080.
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$(pwd)
+port=${PORT:-8080}
+
+# A fresh machine may lack the compiler and build tools.
+missing=()
+for tool in g++:g++ cmake:cmake ninja:ninja-build git:git; do
+    command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool##*:}")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing ${missing[*]} ..."
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+fi
+
+cmake --preset release >/dev/null
+cmake --build --preset release
+
+# The demo installation is copied, so running the server never changes the repository.
+rm -rf demo-run
+cp -r demo demo-run
+cat > demo-run/http.ini <<INI
+[Defaults]
+BindPort=$port
+BindIP=127.0.0.1
+Autostart=1
+WebRoot=$top/web
+CorvDir=$top/demo-run
+INI
+
+echo
+echo "Corvane web tools on the demo installation: open http://127.0.0.1:$port/"
+echo "Logins are not required yet (--no-auth). Ctrl-C stops the server."
+echo
+exec build/release/corvane-http --config demo-run/http.ini --no-auth

@@ -1,0 +1,28 @@
+// The console front end: the operator window's fields as options, both log lists on standard
+// output, and "quit" and "save" on standard input.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ConsoleOptions {
+    std::optional<std::string> config;
+    std::optional<std::string> port;
+    std::optional<std::string> root;
+    bool no_auth = false;
+    bool no_log = false;
+    bool help = false;
+    bool version = false;
+    std::string error;  // not empty when the arguments could not be understood
+};
+
+ConsoleOptions ParseConsoleOptions(const std::vector<std::string>& arguments);
+std::string ConsoleUsage();
+
+// Runs the server until SIGINT, SIGTERM (Ctrl-C on Windows) or "quit"; returns the exit status.
+int RunConsole(const ConsoleOptions& options, const std::string& executable_path);
+
+}  // namespace host

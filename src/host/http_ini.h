@@ -1,0 +1,29 @@
+// The program's own configuration file http.ini: every key of section Defaults with its default.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "http/request_limits.h"
+#include "platform/files.h"
+
+namespace host {
+
+struct HttpIni {
+    int BindPort = 0;  // 0 leaves the Port field at "80"
+    std::string BindIP = "127.0.0.1";
+    int LogCut = 64000;
+    std::optional<std::string> WebRoot;  // absent: the program folder followed by "web"
+    std::string CorvDir = "\\corvane\\";
+    std::string Autostart = "0";
+    std::string ModulePauseControl = "0";
+    http::RequestLimits Limits;
+    platform::Files::DriveMap Drives;  // DriveC and so on; used on POSIX only
+};
+
+// Parses the text of http.ini as Windows reads profile files: sections and keys without regard to
+// case, the first occurrence wins, values trimmed and freed of one pair of enclosing quotes.
+HttpIni ParseHttpIni(std::string_view contents);
+
+}  // namespace host

@@ -1,0 +1,216 @@
+// The main window object: configuration, start-up and the switching of the listener.
+#include "host/main_window.h"
+
+#include <exception>
+
+#include "corvane/settings_reader.h"
+#include "host/http_ini.h"
+#include "host/operator_fields.h"
+#include "http/request_handler.h"
+#include "text/named_error.h"
+#include "text/text.h"
+
+namespace host {
+namespace {
+
+std::string FolderOf(std::string_view path) {
+    const auto separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? std::string() : std::string(path.substr(0, separator + 1));
+}
+
+}  // namespace
+
+TfmHTTPServerMain::TfmHTTPServerMain(HostSetup setup)
+    : setup_(std::move(setup)), context_(std::make_shared<ServerContext>(setup_.services)) {
+    context_->IsServiceMode = setup_.is_service_mode;
+}
+
+TfmHTTPServerMain::~TfmHTTPServerMain() {
+    FormDestroy();
+}
+
+std::string TfmHTTPServerMain::ModeText() const {
+    return context_->IsServiceMode ? "(service mode)" : "(application mode)";
+}
+
+void TfmHTTPServerMain::SetPortText(std::string_view text) {
+    edPort.Text = PortDigits(text);
+}
+
+void TfmHTTPServerMain::FormCreate() {
+    // Menu state.
+    if (context_->IsServiceMode) {
+        Installservice1.Enabled = false;
+        Exit1.Caption = "St&op service";
+    } else if (context_->services.service_manager->ServiceState(kServiceName) >= 1) {
+        Installservice1.Enabled = false;
+        Startservice1.Enabled = true;
+    } else {
+        Uninstallservice1.Enabled = false;
+    }
+    // FIXME: the tray icon and its start-up balloon come with the Windows operator window.
+
+    ReadConfiguration();
+
+    auto& corvane = context_->corvane;
+    std::string located = corvane::LocateCorvane(corvane, corvane.settings.CorvaneDir);
+    if (located.size() > 2 && located.back() != '\\') located += '\\';
+    corvane.settings.CorvaneDir = located;
+
+    LogEnabled = cbEnableLog.Checked;
+    context_->request_log.SetEnabled(LogEnabled);
+    context_->session_list.SetEnabled(LogEnabled);
+
+    try {
+        corvane::ReadCorvaneSettings(corvane);
+    } catch (const std::exception& error) {
+        // The version record of corvane.exe could not be read; start-up goes on without the rest.
+        if (setup_.show_error) setup_.show_error(error.what());
+    }
+    context_->SettingsFresh = true;
+
+    context_->session_list.Append("Host is: " + corvane.settings.HostName);
+
+    // FIXME: the command pipe client to HostName + ".corvane.commandPipe" and its reply table are
+    // created here once the command interface exists.
+
+    if (Autostart) {
+        SetActive(true);
+    } else {
+        Caption = "inactive " + ModeText();
+    }
+}
+
+void TfmHTTPServerMain::ReadConfiguration() {
+    ProgramFolder = FolderOf(setup_.executable_path);
+    const std::string ini_path =
+        setup_.http_ini_path.empty() ? ProgramFolder + "http.ini" : setup_.http_ini_path;
+    std::string contents;
+    // A missing or unreadable http.ini means every default.
+    context_->services.files->ReadFile(ini_path, contents);
+    const HttpIni ini = ParseHttpIni(contents);
+
+    context_->services.files->SetDriveMap(ini.Drives);
+    if (ini.BindPort != 0) SetPortText(std::to_string(ini.BindPort));
+    BindIP = ini.BindIP;
+    context_->corvane.LogCut = ini.LogCut;
+    std::string root = text::Trim(ini.WebRoot.value_or(ProgramFolder + "web"));
+    if (!root.empty() && root.back() == '\\') root.pop_back();
+    edRoot.Text = root;
+    context_->corvane.settings.CorvaneDir = ini.CorvDir;
+    Autostart = context_->IsServiceMode || ini.Autostart == "1";
+    context_->ModulePauseControl = ini.ModulePauseControl == "1";
+    context_->limits = ini.Limits;
+
+    const OperatorSettings& chosen = setup_.operator_settings;
+    if (chosen.port) edPort.Text = PortTextOnExit(PortDigits(*chosen.port));
+    if (chosen.root) edRoot.Text = *chosen.root;
+    if (chosen.require_authentication) cbAuthentication.Checked = *chosen.require_authentication;
+    if (chosen.enable_log) cbEnableLog.Checked = *chosen.enable_log;
+}
+
+void TfmHTTPServerMain::SetActive(bool checked) {
+    if (cbActive.Checked == checked) return;
+    cbActive.Checked = checked;
+    acActivateExecute();
+}
+
+void TfmHTTPServerMain::acActivateExecute() {
+    if (cbActive.Checked) {
+        Activate();
+    } else {
+        Deactivate();
+    }
+    const bool inactive = !cbActive.Checked;
+    edPort.Enabled = inactive;
+    edRoot.Enabled = inactive;
+    cbAuthentication.Enabled = inactive;
+    cbEnableLog.Enabled = inactive;
+}
+
+void TfmHTTPServerMain::Activate() {
+    if (!context_->services.files->FolderExists(edRoot.Text)) {
+        context_->request_log.Append("Web root folder (" + edRoot.Text + ") not found.");
+        SetActive(false);
+        return;
+    }
+    try {
+        LogEnabled = cbEnableLog.Checked;
+        context_->request_log.SetEnabled(LogEnabled);
+        context_->session_list.SetEnabled(LogEnabled);
+
+        auto daemon = http::TTCPHttpDaemon::Create();
+        daemon->Port = PortNumberOf(edPort.Text);
+        if (IsDottedIPv4(BindIP)) daemon->IP = BindIP;
+        daemon->Handler = MakeRequestHandler();
+        daemon->Limits = context_->limits;
+        daemon->Clock = context_->services.clock;
+        daemon->ReportError = [context = context_](std::string_view message) {
+            context->request_log.Append(std::string(message));
+        };
+        daemon->Start();
+        daemon_ = daemon;
+        Caption = "active " + ModeText();
+        context_->request_log.Append("Listening for HTTP connections on " + daemon->IP + ":" + edPort.Text);
+        if (context_->SettingsFresh) {
+            context_->SettingsFresh = false;
+        } else {
+            corvane::ReadCorvaneSettings(context_->corvane);
+        }
+        RefreshMailboxInventory();
+    } catch (const std::exception& error) {
+        SetActive(false);
+        context_->request_log.Append("Exception " + std::string(text::ClassNameOf(error)) +
+                                     " in Activate. Error is:\"" + error.what() + "\".");
+    }
+}
+
+void TfmHTTPServerMain::Deactivate() {
+    if (daemon_) {
+        daemon_->Terminate();
+        daemon_.reset();
+        context_->request_log.Append("Stop listening.");
+    }
+    Caption = "inactive " + ModeText();
+}
+
+http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
+    // The handler keeps the context alive for the requests still running after a deactivation.
+    auto site = std::make_shared<const http::RequestSite>(http::RequestSite{
+        *context_->services.files, edRoot.Text, cbAuthentication.Checked, context_->request_log});
+    return [context = context_, site](std::string_view request, http::TTCPHttpThrd& worker) {
+        return http::HandleRequest(request, worker, *site);
+    };
+}
+
+void TfmHTTPServerMain::RefreshMailboxInventory() {
+    // FIXME: the queue and mailbox inventory is written to the session list here once it exists.
+}
+
+void TfmHTTPServerMain::StopListenerForShutdown() {
+    if (!cbActive.Checked || !daemon_) return;
+    const auto daemon = daemon_;
+    daemon->Terminate();
+    if (!daemon->WaitFor(5000) && setup_.show_error)
+        setup_.show_error("Timoeout while stopping HTTP daemon thread");
+}
+
+void TfmHTTPServerMain::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    StopListenerForShutdown();
+    // FIXME: the command pipe client's thread is stopped and released here once it exists.
+}
+
+void TfmHTTPServerMain::lbSessionListDblClick() {
+    std::string contents;
+    for (const auto& line : context_->session_list.Lines())
+        contents.append(line).append("\r\n");
+    const auto& files = *context_->services.files;
+    std::string error;
+    if (!files.ReplaceFile("httplog.wri", contents, &error) && setup_.show_error) {
+        setup_.show_error(error);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,105 @@
+// The main window object: the operator's fields, the configuration from http.ini, and the
+// activation and deactivation of the listener. The same object serves the console front end,
+// which has no window, and (on Windows) the operator window and the service.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/server_context.h"
+#include "http/http_daemon.h"
+
+namespace host {
+
+inline constexpr std::string_view kServiceName = "HTTPServerForCorvane";
+
+// Values the operator set before start-up (the console's options); they win over http.ini.
+struct OperatorSettings {
+    std::optional<std::string> port;
+    std::optional<std::string> root;
+    std::optional<bool> require_authentication;
+    std::optional<bool> enable_log;
+};
+
+struct HostSetup {
+    PlatformServices services;
+    std::string executable_path;
+    std::string http_ini_path;  // empty: http.ini in the program folder
+    bool is_service_mode = false;
+    OperatorSettings operator_settings;
+    // A modal error message (standard error where there is no window).
+    std::function<void(std::string_view)> show_error;
+};
+
+class TfmHTTPServerMain {
+public:
+    struct EditField {
+        std::string Text;
+        bool Enabled = true;
+    };
+    struct CheckBox {
+        bool Checked = false;
+        bool Enabled = true;
+    };
+    struct MenuItem {
+        std::string Caption;
+        bool Enabled = true;
+    };
+
+    explicit TfmHTTPServerMain(HostSetup setup);
+    ~TfmHTTPServerMain();
+    TfmHTTPServerMain(const TfmHTTPServerMain&) = delete;
+    TfmHTTPServerMain& operator=(const TfmHTTPServerMain&) = delete;
+
+    void FormCreate();
+    // Setting "Activate" from code runs its handler, as a click would.
+    void SetActive(bool checked);
+    void acActivateExecute();
+    void FormDestroy();
+    // Saves the session list to "httplog.wri" in the current folder.
+    void lbSessionListDblClick();
+
+    // Changes the Port field as typing or pasting would.
+    void SetPortText(std::string_view text);
+
+    ServerContext& Context() { return *context_; }
+    text::LogList& RequestLog() { return context_->request_log; }
+    text::LogList& SessionList() { return context_->session_list; }
+    // The current listener; absent before the first activation and after deactivation.
+    const std::shared_ptr<http::TTCPHttpDaemon>& Daemon() const { return daemon_; }
+
+    std::string Caption = "Corvane Tools HTTP Server";
+    EditField edPort{"80"};
+    EditField edRoot{"c:\\httpserver\\web"};
+    CheckBox cbActive{false};
+    CheckBox cbAuthentication{true};
+    CheckBox cbEnableLog{true};
+    MenuItem Installservice1{"&Install service"};
+    MenuItem Uninstallservice1{"&Uninstall service"};
+    MenuItem Startservice1{"S&tart as service", false};
+    MenuItem Exit1{"&Exit"};
+
+    std::string ProgramFolder;
+    std::string BindIP;
+    bool LogEnabled = true;
+    bool Autostart = false;
+
+private:
+    void ReadConfiguration();
+    void Activate();
+    void Deactivate();
+    void StopListenerForShutdown();
+    void RefreshMailboxInventory();
+    std::string ModeText() const;
+    http::RequestHandler MakeRequestHandler() const;
+
+    HostSetup setup_;
+    std::shared_ptr<ServerContext> context_;
+    std::shared_ptr<http::TTCPHttpDaemon> daemon_;
+    bool destroyed_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,21 @@
+// The rules of the operator window's fields, shared by the window and the console front end.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Typing into the Port field: only the digits 0 to 9 and backspace are taken.
+bool IsPortKeyAccepted(char key);
+// After every change of the Port field (also a paste): its digits, in order.
+std::string PortDigits(std::string_view text);
+// Leaving the Port field empty or blank puts "80" back.
+std::string PortTextOnExit(std::string_view text);
+// The listener's port from the Port field: the text as a decimal integer, 80 when it is not one.
+int PortNumberOf(std::string_view text);
+
+// Four decimal numbers of 0 to 255 separated by dots.
+bool IsDottedIPv4(std::string_view text);
+
+}  // namespace host

@@ -1,0 +1,40 @@
+// The process-wide records of one server: the two log lists, Corvane's settings and the platform
+// services that reach them. Owned by the main window; requests in flight share it, so it lives on
+// until the last of them ends.
+#pragma once
+
+#include <memory>
+
+#include "corvane/corvane_context.h"
+#include "http/request_limits.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+#include "text/log_list.h"
+
+namespace host {
+
+struct PlatformServices {
+    std::shared_ptr<platform::Files> files = std::make_shared<platform::Files>();
+    std::shared_ptr<platform::Registry> registry = platform::MakeSystemRegistry();
+    std::shared_ptr<platform::ServiceManager> service_manager = platform::MakeSystemServiceManager();
+    std::shared_ptr<const platform::Clock> clock = std::make_shared<platform::SystemClock>();
+};
+
+struct ServerContext {
+    explicit ServerContext(PlatformServices services_in)
+        : services(std::move(services_in)),
+          corvane(*services.files, *services.registry, *services.clock, session_list) {}
+
+    const PlatformServices services;
+    text::LogList request_log;   // the HTTP side: activation, requests, files served
+    text::LogList session_list;  // the Corvane side: start-up, settings, commands
+    corvane::CorvaneContext corvane;
+    http::RequestLimits limits;
+    bool IsServiceMode = false;
+    bool ModulePauseControl = false;
+    bool SettingsFresh = false;  // from the first reading of Corvane's settings until the next activation
+};
+
+}  // namespace host

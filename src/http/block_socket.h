@@ -1,0 +1,93 @@
+// The blocking TCP socket beneath the listener and the workers: a buffer of received bytes, line
+// and fixed-length reads with time-outs, and every failure reported as a code in LastError.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sockets.h"
+
+namespace http {
+
+// Codes the layer sets itself, beyond those of the operating system.
+inline constexpr int kErrorPeerClosed = platform::wsa::kConnectionReset;  // 10054
+inline constexpr int kErrorTimedOut = platform::wsa::kTimedOut;           // 10060
+inline constexpr int kErrorLineTooLong = platform::wsa::kNoBuffers;       // 10055
+
+class TBlockSocket {
+public:
+    TBlockSocket() = default;
+    ~TBlockSocket() { Release(); }
+    TBlockSocket(const TBlockSocket&) = delete;
+    TBlockSocket& operator=(const TBlockSocket&) = delete;
+
+    int LastError = 0;
+    std::size_t MaxLineLength = 0;   // 0: no limit
+    bool InterPacketTimeout = true;  // a time-out bounds each wait for data, not the whole read
+    std::size_t SendMaxChunk = 65536;
+    int NonblockSendTimeout = 15000;
+    bool PreferIP4 = true;
+
+    platform::SocketHandle Handle() const { return handle_; }
+
+    // Takes over an accepted connection: resets the counters and reads both addresses.
+    void Attach(platform::SocketHandle handle);
+    // Queued until the handle exists; the system takes whole seconds.
+    void SetLinger(bool enabled, int milliseconds);
+    // Applied at once when the handle exists, else queued like linger.
+    void SetSendTimeout(int milliseconds);
+
+    void Bind(std::string_view ip, std::string_view port);
+    bool CanRead(int timeout_ms);
+
+    // One line up to CR LF (not included; a lone CR or LF does not end a line); empty with
+    // LastError set on failure, when what arrived stays in the buffer.
+    std::string RecvString(int timeout_ms);
+    // Up to length bytes into destination; the result is the number delivered.
+    std::size_t RecvBufferEx(char* destination, std::size_t length, int timeout_ms);
+    // Appends up to length bytes to destination, growing it only as data arrives.
+    std::size_t RecvAppend(std::string& destination, std::size_t length, int timeout_ms);
+
+    std::size_t SendBuffer(const char* data, std::size_t length);
+    std::size_t SendString(std::string_view data) { return SendBuffer(data.data(), data.size()); }
+
+    std::string GetRemoteSinIP() const { return remote_.ip; }
+    int GetRemoteSinPort() const { return remote_.port; }
+    std::string GetLocalSinIP() const { return local_.ip; }
+    int GetLocalSinPort() const { return local_.port; }
+    std::uint64_t BytesReceived() const { return bytes_received_; }
+    std::uint64_t BytesSent() const { return bytes_sent_; }
+    // Bytes received but not yet handed out.
+    std::size_t Buffered() const { return buffer_.size(); }
+
+    void Release();
+
+protected:
+    // Creates the handle for family when there is none and applies the delayed options.
+    bool EnsureHandle(platform::AddressFamily family);
+    void ApplyOption(const std::function<int(platform::SocketHandle)>& option);
+    // Appends the next piece of data to buffer_; false with LastError set on failure.
+    bool ReceivePiece(int timeout_ms);
+    int RemainingTimeout(int timeout_ms, std::uint64_t started_ms) const;
+
+    platform::SocketHandle handle_ = platform::kInvalidSocket;
+    std::string buffer_;
+    std::vector<std::function<int(platform::SocketHandle)>> delayed_options_;
+    platform::SocketAddress local_;
+    platform::SocketAddress remote_;
+    std::uint64_t bytes_received_ = 0;
+    std::uint64_t bytes_sent_ = 0;
+};
+
+class TTCPBlockSocket : public TBlockSocket {
+public:
+    void Listen();
+    // The handle of a new connection, or kInvalidSocket with LastError set.
+    platform::SocketHandle Accept();
+};
+
+}  // namespace http

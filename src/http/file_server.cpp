@@ -1,0 +1,100 @@
+// The file server.
+#include "http/file_server.h"
+
+#include "http/mime_types.h"
+#include "text/html.h"
+#include "text/text.h"
+
+namespace http {
+namespace {
+
+std::vector<std::string_view> PathComponents(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+            if (i > start) parts.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+std::string ClientText(const TTCPHttpThrd& worker) {
+    return worker.ClientIP + ":" + std::to_string(worker.ClientPort);
+}
+
+}  // namespace
+
+bool IsInsideFolder(std::string_view folder, std::string_view path) {
+    const auto folder_parts = PathComponents(folder);
+    const auto path_parts = PathComponents(path);
+    if (path_parts.size() < folder_parts.size()) return false;
+    // Both paths must be of the same kind: a drive path is never inside a POSIX folder.
+    const bool folder_rooted = !folder.empty() && (folder[0] == '/' || folder[0] == '\\');
+    const bool path_rooted = !path.empty() && (path[0] == '/' || path[0] == '\\');
+    if (folder_rooted != path_rooted) return false;
+    for (std::size_t i = 0; i < folder_parts.size(); ++i) {
+        if (!text::EqualsIgnoreCase(folder_parts[i], path_parts[i])) return false;
+    }
+    return true;
+}
+
+int ServeFile(std::string_view method, std::string_view path, std::vector<std::string>& output,
+              TTCPHttpThrd& worker, const FileServerSite& site) {
+    int result = 504;
+    std::string mime_type = "Text/Html";
+    std::vector<std::string> page;
+
+    std::string file_path = site.files.FullPathName(std::string(site.root) + std::string(path));
+    platform::FileInfo info = site.files.Stat(file_path);
+    if (info.exists && info.is_folder) {
+        const std::string index = site.files.FullPathName(file_path + "/index.html");
+        const platform::FileInfo index_info = site.files.Stat(index);
+        if (index_info.exists && !index_info.is_folder) {
+            file_path = index;
+            info = index_info;
+        }
+    }
+
+    if (info.exists && !info.is_folder) {
+        if (IsInsideFolder(site.files.FullPathName(site.root), file_path)) {
+            mime_type = MimeTypeOf(file_path);
+            if (text::EqualsIgnoreCase(method, "HEAD")) {
+                worker.Headers.push_back("Content-size: " + std::to_string(info.size));
+                site.request_log.Append("Answer to HEAD request sent");
+            } else {
+                std::string error;
+                const auto status = site.files.ReadFile(file_path, worker.OutputData, &error);
+                if (status == platform::ReadStatus::kOpenFailed) throw FileOpenError(error);
+                if (site.request_log.Enabled()) {
+                    site.request_log.Append("Serving file " + file_path + " (" +
+                                            std::to_string(worker.OutputData.size()) + " bytes) to " +
+                                            ClientText(worker));
+                    site.request_log.Append("  MIME type: " + mime_type);
+                }
+            }
+            result = 200;
+        } else {
+            page = {"<html><head><title>Error</title></head>", "<body><h1>Access denied</h1>",
+                    "You do not have sufficient priviligies to access this document.", "</body></html>"};
+            result = 403;
+            if (site.request_log.Enabled()) {
+                site.request_log.Append("403 - access denied. File " + file_path + " requested by " +
+                                        ClientText(worker));
+            }
+        }
+    } else {
+        result = 404;
+        page = {"<html><head><title>Error</title></head>", "<body><h1>404. File not found</h1>",
+                "Unable to retrieve the requested document (" + text::HtmlEscape(path) + ")",
+                "</body></html>"};
+        site.request_log.Append("404 - not found");
+    }
+
+    worker.Headers.push_back("Content-type: " + mime_type);
+    output = std::move(page);
+    return result;
+}
+
+}  // namespace http

@@ -1,0 +1,37 @@
+// Static files from the web root, never from outside it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/http_thrd.h"
+#include "platform/files.h"
+#include "text/log_list.h"
+#include "text/named_error.h"
+
+namespace http {
+
+// A file that exists but cannot be opened (for example locked by a writer) ends the request.
+class FileOpenError : public text::NamedError {
+public:
+    using text::NamedError::NamedError;
+    std::string_view ClassName() const override { return "FileOpenError"; }
+};
+
+struct FileServerSite {
+    const platform::Files& files;
+    std::string_view root;  // the web root as the operator gave it
+    text::LogList& request_log;
+};
+
+// Serves method and path (as split from the target) into the worker's headers and body; the
+// error pages go to output. Returns the status code.
+int ServeFile(std::string_view method, std::string_view path, std::vector<std::string>& output,
+              TTCPHttpThrd& worker, const FileServerSite& site);
+
+// True when path lies inside folder; both are full paths, compared component by component and
+// without regard to case, so a sibling whose name starts with the folder's name is outside.
+bool IsInsideFolder(std::string_view folder, std::string_view path);
+
+}  // namespace http

@@ -1,0 +1,200 @@
+// The connection worker.
+#include "http/http_thrd.h"
+
+#include <exception>
+
+#include "http/response.h"
+#include "text/base64.h"
+#include "text/named_error.h"
+#include "text/text.h"
+
+namespace http {
+namespace {
+
+// The text after the line's first blank as a length: digits only, saturating, so that a length
+// of any size can be compared with the limit; -1 when it is not a number.
+long long ContentLengthOf(std::string_view line) {
+    const auto blank = line.find(' ');
+    if (blank == std::string_view::npos) return -1;
+    std::string_view value = text::TrimLeftView(line.substr(blank + 1));
+    if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+    if (value.empty()) return -1;
+    long long length = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') return -1;
+        length = length > (1LL << 50) ? length : length * 10 + (c - '0');
+    }
+    return length;
+}
+
+// Cuts s at its first blank: the piece before it and the rest, both trimmed.
+std::string CutWord(std::string& s) {
+    const auto blank = s.find(' ');
+    std::string word = text::Trim(std::string_view(s).substr(0, blank));
+    s = blank == std::string::npos ? std::string() : text::Trim(std::string_view(s).substr(blank + 1));
+    return word;
+}
+
+constexpr std::size_t kSeparateBodyFrom = 65536;
+
+}  // namespace
+
+TTCPHttpThrd::TTCPHttpThrd(platform::SocketHandle connection, std::shared_ptr<const WorkerSetup> setup)
+    : setup_(std::move(setup)) {
+    Sock.Attach(connection);
+}
+
+std::string TTCPHttpThrd::HeaderValue(std::string_view name) const {
+    for (const auto& line : Headers) {
+        const auto split = text::SplitAt(line, ':');
+        if (split.found && text::EqualsIgnoreCase(text::TrimView(split.before), name)) {
+            return text::Trim(split.after);
+        }
+    }
+    return {};
+}
+
+void TTCPHttpThrd::Execute() {
+    ClientIP = Sock.GetRemoteSinIP();
+    ClientPort = Sock.GetRemoteSinPort();
+    // A client that stops reading must not hold its worker for ever.
+    Sock.SetSendTimeout(setup_->limits.RequestTimeout);
+
+    switch (ReadRequest()) {
+        case ReadOutcome::kDropped:
+            return;
+        case ReadOutcome::kHeadTooLarge:
+            return Refuse(431, "431. Request header fields too large");
+        case ReadOutcome::kBodyTooLarge:
+            return Refuse(413, "413. Request entity too large");
+        case ReadOutcome::kComplete:
+            break;
+    }
+
+    OutputData.clear();
+    int code = 0;
+    if (scheme_error_) {
+        code = 400;
+        Headers.clear();
+        OutputData = ErrorPage("400. Unsupported authorization scheme");
+    } else {
+        try {
+            code = setup_->handler(method_ + " " + target_, *this);
+        } catch (const std::exception& error) {
+            if (setup_->report_error) {
+                setup_->report_error("Exception " + std::string(text::ClassNameOf(error)) + " serving " +
+                                     method_ + " " + target_ + " to " + ClientIP + ":" +
+                                     std::to_string(ClientPort) + ": " + error.what());
+            }
+            return;
+        } catch (...) {
+            if (setup_->report_error)
+                setup_->report_error("Unknown error serving " + method_ + " " + target_);
+            return;
+        }
+    }
+    SendResponse(code);
+}
+
+TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
+    const int timeout = setup_->limits.RequestTimeout;
+    std::size_t budget = setup_->limits.MaxHeaderBytes;
+
+    Sock.MaxLineLength = budget;
+    std::string line = Sock.RecvString(timeout);
+    if (Sock.LastError == kErrorLineTooLong) return ReadOutcome::kHeadTooLarge;
+    if (Sock.LastError != 0 || line.empty()) return ReadOutcome::kDropped;
+    budget -= std::min(budget, line.size() + 2);
+
+    method_ = CutWord(line);
+    if (line.empty() || method_.empty()) return ReadOutcome::kDropped;
+    target_ = CutWord(line);
+    if (target_.empty()) return ReadOutcome::kDropped;
+    protocol_ = CutWord(line);
+
+    Headers.clear();
+    length_ = -1;
+    scheme_error_ = false;
+    if (!protocol_.empty()) {
+        if (!protocol_.starts_with("HTTP/")) return ReadOutcome::kDropped;
+        for (;;) {
+            if (budget == 0) return ReadOutcome::kHeadTooLarge;
+            Sock.MaxLineLength = budget;
+            std::string header = Sock.RecvString(timeout);
+            if (Sock.LastError == kErrorLineTooLong) return ReadOutcome::kHeadTooLarge;
+            if (Sock.LastError != 0) return ReadOutcome::kDropped;
+            budget -= std::min(budget, header.size() + 2);
+            if (header.empty()) break;
+            if (text::StartsWithIgnoreCase(header, "CONTENT-LENGTH:")) length_ = ContentLengthOf(header);
+            Headers.push_back(std::move(header));
+        }
+    }
+    Sock.MaxLineLength = 0;
+
+    DecodeCredentials();
+
+    InputData.clear();
+    if (length_ > static_cast<long long>(setup_->limits.MaxBodyBytes)) return ReadOutcome::kBodyTooLarge;
+    if (length_ >= 0) {
+        Sock.RecvAppend(InputData, static_cast<std::size_t>(length_), timeout);
+        if (Sock.LastError != 0) return ReadOutcome::kDropped;
+    }
+    return ReadOutcome::kComplete;
+}
+
+void TTCPHttpThrd::DecodeCredentials() {
+    std::string authorization = HeaderValue("Authorization");
+    if (authorization.empty()) return;
+    const std::string scheme = CutWord(authorization);
+    if (text::EqualsIgnoreCase(scheme, "Basic")) {
+        const std::string decoded = text::DecodeBase64(authorization);
+        const auto split = text::SplitAt(decoded, ':');
+        User = text::Trim(split.before);
+        Password = text::Trim(split.after);
+    } else {
+        scheme_error_ = true;
+        length_ = -1;
+    }
+}
+
+void TTCPHttpThrd::SendResponse(int code) {
+    std::string response;
+    if (protocol_.empty()) {
+        // A request without protocol gets the bare answer: the status line, then the body.
+        response = StatusLine(code);
+    } else {
+        response =
+            ResponseHead(code, Headers, method_ != "HEAD", OutputData.size(), Realm, setup_->clock->Now());
+    }
+    if (OutputData.size() < kSeparateBodyFrom) {
+        response += OutputData;
+        Sock.SendString(response);
+        return;
+    }
+    Sock.SendString(response);
+    if (Sock.LastError != 0) return;
+    Sock.SendString(OutputData);
+}
+
+void TTCPHttpThrd::Refuse(int code, std::string_view heading) {
+    const std::string page = ErrorPage(heading);
+    Sock.SendString(ResponseHead(code, {}, true, page.size(), {}, setup_->clock->Now()) + page);
+    if (Sock.LastError != 0) return;
+    // Closing with unread request bytes would reset the connection and could destroy the answer
+    // before the client reads it; so stop sending, and read what the client still sends for two
+    // seconds at most.
+    platform::ShutdownSend(Sock.Handle());
+    constexpr std::uint64_t kDrainMs = 2000;
+    const std::uint64_t started = setup_->clock->TickCountMs();
+    Sock.InterPacketTimeout = false;
+    std::string discard;
+    for (;;) {
+        const std::uint64_t elapsed = setup_->clock->TickCountMs() - started;
+        if (elapsed >= kDrainMs) break;
+        discard.clear();
+        Sock.RecvAppend(discard, 65536, static_cast<int>(kDrainMs - elapsed));
+        if (Sock.LastError != 0) break;
+    }
+}
+
+}  // namespace http

@@ -1,0 +1,37 @@
+// Shared pieces of responses.
+#include "http/response.h"
+
+#include "text/date_text.h"
+
+namespace http {
+
+std::string StatusLine(int code) {
+    return "HTTP/1.0 " + std::to_string(code) + "\r\n";
+}
+
+std::string FixedHeaderLines(bool with_content_size, std::size_t content_size, std::string_view realm,
+                             const platform::LocalTime& now) {
+    std::string lines;
+    if (with_content_size) lines += "Content-size: " + std::to_string(content_size) + "\r\n";
+    lines += "Connection: close\r\n";
+    lines += "Date: " + text::FormatRfc822Date(now) + "\r\n";
+    lines += "Server: Quellnet HTTP server\r\n";
+    if (!realm.empty()) lines += "WWW-Authenticate: Basic realm=\"" + std::string(realm) + "\"\r\n";
+    lines += "\r\n";
+    return lines;
+}
+
+std::string ResponseHead(int code, const std::vector<std::string>& headers, bool with_content_size,
+                         std::size_t content_size, std::string_view realm, const platform::LocalTime& now) {
+    std::string head = StatusLine(code);
+    for (const auto& line : headers)
+        head.append(line).append("\r\n");
+    head += FixedHeaderLines(with_content_size, content_size, realm, now);
+    return head;
+}
+
+std::string ErrorPage(std::string_view heading) {
+    return "<html><head><title>Error</title></head><body><h1>" + std::string(heading) + "</h1></body></html>";
+}
+
+}  // namespace http

@@ -1,0 +1,54 @@
+// A listener on a loopback port of its own, with the handler a test gives it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "http/http_daemon.h"
+#include "support/fake_clock.h"
+#include "support/http_client.h"
+
+namespace http_testing {
+
+class RunningDaemon {
+public:
+    explicit RunningDaemon(http::RequestHandler handler, http::RequestLimits limits = {}) {
+        clock_->SetDate(2026, 12, 6, 20, 45, 12, 60);
+        daemon_ = http::TTCPHttpDaemon::Create();
+        daemon_->IP = "127.0.0.1";
+        daemon_->Port = testing_support::FreeLoopbackPort();
+        daemon_->Handler = std::move(handler);
+        daemon_->Limits = limits;
+        daemon_->Clock = clock_;
+        daemon_->ReportError = [this](std::string_view message) {
+            std::lock_guard lock(mutex_);
+            errors_.emplace_back(message);
+        };
+        daemon_->Start();
+        const auto listening = daemon_->WaitListening(5000);
+        EXPECT_TRUE(listening && *listening == 0) << "listener did not start";
+    }
+    ~RunningDaemon() {
+        daemon_->Terminate();
+        daemon_->WaitFor(5000);
+    }
+
+    int port() const { return daemon_->Port; }
+    http::TTCPHttpDaemon& daemon() { return *daemon_; }
+    std::vector<std::string> errors() const {
+        std::lock_guard lock(mutex_);
+        return errors_;
+    }
+
+private:
+    std::shared_ptr<testing_support::FakeClock> clock_ = std::make_shared<testing_support::FakeClock>();
+    std::shared_ptr<http::TTCPHttpDaemon> daemon_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace http_testing

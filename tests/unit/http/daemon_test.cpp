@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "daemon_fixture.h"
+#include "http/http_daemon.h"
+#include "support/http_client.h"
+
+namespace {
+
+using http_testing::RunningDaemon;
+using testing_support::Exchange;
+using testing_support::ParseReply;
+using testing_support::RawConnection;
+
+// What the handler saw of the request, for the test to look at afterwards.
+struct Seen {
+    std::mutex mutex;
+    std::string request;
+    std::string user;
+    std::string password;
+    std::string body;
+    std::vector<std::string> headers;
+    int calls = 0;
+};
+
+http::RequestHandler Recording(Seen& seen, std::string body = "hello", int code = 200) {
+    return [&seen, body, code](std::string_view request, http::TTCPHttpThrd& worker) {
+        std::lock_guard lock(seen.mutex);
+        seen.request = std::string(request);
+        seen.user = worker.User;
+        seen.password = worker.Password;
+        seen.body = worker.InputData;
+        seen.headers = worker.Headers;
+        ++seen.calls;
+        worker.Headers.clear();
+        worker.Headers.push_back("Content-type: text/plain");
+        worker.OutputData = body;
+        return code;
+    };
+}
+
+TEST(Daemon, AnswersWithHttp10AndTheFixedHeadersInTheirOrder) {
+    Seen seen;
+    RunningDaemon server(Recording(seen));
+    const auto reply =
+        Exchange(server.port(), "GET /a?b=1 HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n\r\n");
+    EXPECT_EQ(reply.raw,
+              "HTTP/1.0 200\r\n"
+              "Content-type: text/plain\r\n"
+              "Content-size: 5\r\n"
+              "Connection: close\r\n"
+              "Date: Sun, 6 Dec 2026 20:45:12 +0100\r\n"
+              "Server: Quellnet HTTP server\r\n"
+              "\r\n"
+              "hello");
+    EXPECT_EQ(seen.request, "GET /a?b=1");
+    EXPECT_EQ(seen.headers, (std::vector<std::string>{"Host: x", "Connection: keep-alive"}));
+}
+
+TEST(Daemon, RealmAddsTheBasicChallenge) {
+    RunningDaemon server([](std::string_view, http::TTCPHttpThrd& worker) {
+        worker.Realm = "Mailbox http tools";
+        return 401;
+    });
+    const auto reply = Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(reply.status, 401);
+    EXPECT_EQ(reply.headers.back(), "WWW-Authenticate: Basic realm=\"Mailbox http tools\"");
+}
+
+TEST(Daemon, RequestWithoutProtocolGetsTheBareAnswer) {
+    Seen seen;
+    RunningDaemon server(Recording(seen));
+    EXPECT_EQ(Exchange(server.port(), "GET /index.html\r\n").raw, "HTTP/1.0 200\r\nhello");
+}
+
+TEST(Daemon, HeadKeepsTheHandlersBodyButSendsNoContentSize) {
+    Seen seen;
+    RunningDaemon server(Recording(seen));
+    const auto reply = Exchange(server.port(), "HEAD / HTTP/1.0\r\n\r\n");
+    EXPECT_FALSE(reply.HasHeader("Content-size"));
+    EXPECT_EQ(reply.body, "hello");
+}
+
+TEST(Daemon, MalformedRequestLinesAreClosedWithoutAnswer) {
+    Seen seen;
+    RunningDaemon server(Recording(seen));
+    const char* requests[] = {
+        "\r\n",                    // empty line
+        "GET\r\n",                 // no target
+        "   \r\n",                 // blanks only
+        "GET / FTP/1.0\r\n\r\n",   // another protocol
+        "GET / http/1.0\r\n\r\n",  // the protocol is compared exactly
+    };
+    for (const char* request : requests) {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(Exchange(server.port(), request).raw, "");
+    }
+    EXPECT_EQ(seen.calls, 0);
+    EXPECT_EQ(Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n").status, 200);
+}
+
+TEST(Daemon, ContentLengthReadsTheBodyOnlyWhenItIsANumberAfterABlank) {
+    struct Case {
+        const char* header;
+        const char* expected_body;
+    };
+    const Case cases[] = {
+        {"Content-Length: 4", "abcd"}, {"content-length:   4", "abcd"},
+        {"Content-Length:4", ""},  // no blank after the colon: no body
+        {"Content-Length: four", ""},  {"Content-Length: -4", ""},
+        {"Content-Length: 0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        Seen seen;
+        RunningDaemon server(Recording(seen));
+        const auto reply =
+            Exchange(server.port(), std::string("POST / HTTP/1.0\r\n") + c.header + "\r\n\r\nabcdef");
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(seen.body, c.expected_body);
+    }
+}
+
+TEST(Daemon, LaterContentLengthWins) {
+    Seen seen;
+    RunningDaemon server(Recording(seen));
+    Exchange(server.port(), "POST / HTTP/1.0\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc");
+    EXPECT_EQ(seen.body, "abc");
+}
+
+TEST(Daemon, BasicCredentialsSplitAtTheFirstColon) {
+    struct Case {
+        const char* header;
+        const char* user;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"Authorization: Basic QWRtaW46c2VjcmV0", "Admin", "secret"},      // Admin:secret
+        {"authorization:   basic QWRtaW46c2VjcmV0  ", "Admin", "secret"},  // scheme in lower case
+        {"Authorization: Basic dXNlcjpwYTpzcw==", "user", "pa:ss"},        // user:pa:ss
+        {"Authorization: Basic IHUgOiBwIA==", "u", "p"},                   // " u : p " trimmed
+        {"Authorization: Basic bm9jb2xvbg==", "nocolon", ""},
+        {"Authorization: Basic !!!", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        Seen seen;
+        RunningDaemon server(Recording(seen));
+        EXPECT_EQ(Exchange(server.port(), std::string("GET / HTTP/1.0\r\n") + c.header + "\r\n\r\n").status,
+                  200);
+        EXPECT_EQ(seen.user, c.user);
+        EXPECT_EQ(seen.password, c.password);
+    }
+}
+
+TEST(Daemon, UnsupportedSchemeGets400AndTheBodyIsNotRead) {
+    Seen seen;
+    RunningDaemon server(Recording(seen));
+    const auto reply = Exchange(
+        server.port(), "POST / HTTP/1.0\r\nAuthorization: Digest username=x\r\nContent-Length: 10\r\n\r\n");
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(reply.body,
+              "<html><head><title>Error</title></head><body><h1>400. Unsupported authorization "
+              "scheme</h1></body></html>");
+    EXPECT_EQ(reply.Header("Content-size"), "105");
+    EXPECT_FALSE(reply.HasHeader("Content-type"));
+    EXPECT_EQ(seen.calls, 0);
+}
+
+TEST(Daemon, SilentClientAndBareLfLinesAreDroppedAfterTheTimeout) {
+    Seen seen;
+    http::RequestLimits limits;
+    limits.RequestTimeout = 300;
+    RunningDaemon server(Recording(seen), limits);
+    const char* requests[] = {"", "GET / HTTP/1.0\n\n", "GET / HTTP/1.0\r\nHost: x\r\n"};
+    for (const char* request : requests) {
+        SCOPED_TRACE(request);
+        RawConnection client(server.port());
+        client.Send(request);
+        EXPECT_FALSE(client.ClosedWithoutData(100));
+        EXPECT_TRUE(client.ClosedWithoutData(5000));
+    }
+    EXPECT_EQ(seen.calls, 0);
+}
+
+TEST(Daemon, ShortBodyEndsWithoutAnswerAfterTheTimeout) {
+    Seen seen;
+    http::RequestLimits limits;
+    limits.RequestTimeout = 300;
+    RunningDaemon server(Recording(seen), limits);
+    RawConnection client(server.port());
+    client.Send("POST / HTTP/1.0\r\nContent-Length: 10\r\n\r\nabc");
+    EXPECT_TRUE(client.ClosedWithoutData(5000));
+    EXPECT_EQ(seen.calls, 0);
+}
+
+std::string ManyHeaderLines(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += "X-Header: 0123456789\r\n";
+    return lines;
+}
+
+TEST(Daemon, OversizedRequestsAreRefusedAndTheServerGoesOn) {
+    Seen seen;
+    http::RequestLimits limits;
+    limits.MaxHeaderBytes = 200;
+    limits.MaxBodyBytes = 100;
+    RunningDaemon server(Recording(seen), limits);
+    const auto page = [](const char* heading) {
+        return std::string("<html><head><title>Error</title></head><body><h1>") + heading +
+               "</h1></body></html>";
+    };
+    struct Case {
+        std::string request;
+        int status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"GET /" + std::string(300, 'a') + " HTTP/1.0\r\n\r\n", 431,
+         page("431. Request header fields too large")},
+        {"GET /" + std::string(5000, 'a'), 431, page("431. Request header fields too large")},
+        {"GET / HTTP/1.0\r\n" + ManyHeaderLines(20) + "\r\n", 431,
+         page("431. Request header fields too large")},
+        {"POST / HTTP/1.0\r\nContent-Length: 101\r\n\r\n", 413, page("413. Request entity too large")},
+        {"POST / HTTP/1.0\r\nContent-Length: 999999999999999999999999999999\r\n\r\n" + std::string(1000, 'b'),
+         413, page("413. Request entity too large")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, 40));
+        const auto reply = Exchange(server.port(), c.request);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+        EXPECT_EQ(reply.Header("Connection"), "close");
+    }
+    EXPECT_EQ(seen.calls, 0);
+    const auto fine =
+        Exchange(server.port(), "POST / HTTP/1.0\r\nContent-Length: 100\r\n\r\n" + std::string(100, 'c'));
+    EXPECT_EQ(fine.status, 200);
+    EXPECT_EQ(seen.body, std::string(100, 'c'));
+}
+
+TEST(Daemon, ConnectionsBeyondTheLimitGet503UntilOneIsFree) {
+    Seen seen;
+    http::RequestLimits limits;
+    limits.MaxConnections = 3;
+    RunningDaemon server(Recording(seen), limits);
+    std::vector<RawConnection> held;
+    for (int i = 0; i < 3; ++i)
+        held.emplace_back(server.port());
+    // The listener takes the held connections in their order; wait until it has all three.
+    for (int i = 0; i < 200 && server.daemon().OpenConnections() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto refused = Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(
+        refused.body,
+        "<html><head><title>Error</title></head><body><h1>503. Too many connections</h1></body></html>");
+    held.front().Send("GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(ParseReply(held.front().ReadAll()).status, 200);
+    for (int i = 0; i < 200 && server.daemon().OpenConnections() > 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n").status, 200);
+}
+
+TEST(Daemon, LargeResponseReachesASlowReaderWhole) {
+    const std::string big(8 * 1024 * 1024, 'q');
+    RunningDaemon server([&big](std::string_view, http::TTCPHttpThrd& worker) {
+        worker.Headers.clear();
+        worker.OutputData = big;
+        return 200;
+    });
+    RawConnection client(server.port());
+    client.Send("GET / HTTP/1.0\r\n\r\n");
+    // Let the server finish and close while most of the body is still on its way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto reply = ParseReply(client.ReadAll());
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body.size(), big.size());
+}
+
+TEST(Daemon, HandlerErrorEndsTheRequestWithoutAnswerAndIsReported) {
+    RunningDaemon server(
+        [](std::string_view, http::TTCPHttpThrd&) -> int { throw std::runtime_error("disk on fire"); });
+    EXPECT_EQ(Exchange(server.port(), "GET /x HTTP/1.0\r\n\r\n").raw, "");
+    ASSERT_EQ(server.errors().size(), 1u);
+    EXPECT_NE(server.errors()[0].find("disk on fire"), std::string::npos);
+    EXPECT_NE(server.errors()[0].find("GET /x"), std::string::npos);
+}
+
+TEST(Daemon, ManyClientsAtOnceAreAllServed) {
+    Seen seen;
+    RunningDaemon server(Recording(seen));
+    std::atomic<int> ok{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 16; ++t) {
+        clients.emplace_back([&] {
+            for (int i = 0; i < 20; ++i)
+                ok += Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n").status == 200;
+        });
+    }
+    for (auto& client : clients)
+        client.join();
+    EXPECT_EQ(ok, 320);
+}
+
+TEST(Daemon, StopsWithinAboutASecondAndAFailedBindIsKnown) {
+    Seen seen;
+    auto first = std::make_unique<RunningDaemon>(Recording(seen));
+    auto second = http::TTCPHttpDaemon::Create();
+    second->IP = "127.0.0.1";
+    second->Port = first->port();
+    second->Start();
+    const auto result = second->WaitListening(5000);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, 10048);
+    const auto started = std::chrono::steady_clock::now();
+    second->Terminate();
+    EXPECT_TRUE(second->WaitFor(5000));
+    first->daemon().Terminate();
+    EXPECT_TRUE(first->daemon().WaitFor(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+}
+
+}  // namespace

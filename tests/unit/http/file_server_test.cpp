@@ -1,0 +1,166 @@
+#include "http/file_server.h"
+
+#include <gtest/gtest.h>
+
+#include "daemon_fixture.h"
+#include "http/request_handler.h"
+#include "support/http_client.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::Exchange;
+using testing_support::TempDir;
+
+// A web root "web" beside a sibling "web2" and a file outside both, served through the request handler.
+class FileServer : public ::testing::Test {
+protected:
+    FileServer() {
+        dir_.Write("web/index.html", "<html>home</html>");
+        dir_.Write("web/up.gif", "GIF89a");
+        dir_.Write("web/notes.txt", "plain");
+        dir_.Write("web/docs/index.html", "docs");
+        dir_.MakeFolder("web/empty");
+        dir_.Write("web2/stolen.html", "sibling");
+        dir_.Write("secret.txt", "outside");
+    }
+
+    std::string Root() const { return (dir_.path() / "web").string(); }
+
+    void Start(std::string root) {
+        site_ = std::make_unique<http::RequestSite>(http::RequestSite{files_, std::move(root), false, log_});
+        server_ = std::make_unique<http_testing::RunningDaemon>(
+            [this](std::string_view request, http::TTCPHttpThrd& worker) {
+                return http::HandleRequest(request, worker, *site_);
+            });
+    }
+
+    testing_support::HttpReply Request(std::string_view line) {
+        return Exchange(server_->port(), std::string(line) + " HTTP/1.0\r\n\r\n");
+    }
+
+    TempDir dir_;
+    platform::Files files_;
+    text::LogList log_{1000};
+    std::unique_ptr<http::RequestSite> site_;
+    std::unique_ptr<http_testing::RunningDaemon> server_;
+};
+
+TEST_F(FileServer, ServesFilesWithTheirTypeAndLogsThem) {
+    Start(Root());
+    struct Case {
+        const char* request;
+        const char* body;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"GET /", "<html>home</html>", "text/html"},
+        {"GET /index.html?ignored=1", "<html>home</html>", "text/html"},
+        {"POST /up.gif", "GIF89a", "image/GIF"},
+        {"GET /notes.txt", "plain", "application/octet-stream"},
+        {"GET /docs", "docs", "text/html"},
+        {"GET /docs/", "docs", "text/html"},
+        {"GET /DOCS/INDEX.HTML", "docs", "text/html"},
+        {"GET http://example.org:81/up.gif", "GIF89a", "image/GIF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        const auto reply = Request(c.request);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, c.body);
+        EXPECT_EQ(reply.Header("Content-type"), c.type);
+        EXPECT_EQ(reply.Header("Content-size"), std::to_string(std::string_view(c.body).size()));
+    }
+    const auto lines = log_.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].starts_with("Command GET / received from 127.0.0.1:")) << lines[0];
+    EXPECT_EQ(lines[1].substr(0, lines[1].find(" to 127.0.0.1:")),
+              "Serving file " + files_.FullPathName(Root() + "/index.html") + " (17 bytes)");
+    EXPECT_EQ(lines[2], "  MIME type: text/html");
+}
+
+TEST_F(FileServer, HeadGivesTheSizeAndTypeWithoutBody) {
+    Start(Root());
+    const auto reply = Request("HEAD /up.gif");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "");
+    EXPECT_EQ(reply.Header("Content-type"), "image/GIF");
+    // The file server's size stands first; the fixed header list adds none for HEAD.
+    EXPECT_EQ(reply.headers[0], "Content-size: 6");
+    EXPECT_EQ(reply.headers[1], "Content-type: image/GIF");
+    EXPECT_EQ(log_.Lines().back(), "Answer to HEAD request sent");
+}
+
+TEST_F(FileServer, MissingFilesGet404WithThePathEscaped) {
+    Start(Root());
+    struct Case {
+        const char* request;
+        const char* path_in_page;
+    };
+    const Case cases[] = {
+        {"GET /nothing.html", "/nothing.html"},
+        {"GET /empty", "/empty"},  // a folder without index.html
+        {"GET /../nothing.txt", "/../nothing.txt"},
+        {"GET /<script>x", "/&lt;script&gt;x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        const auto reply = Request(c.request);
+        EXPECT_EQ(reply.status, 404);
+        EXPECT_EQ(reply.Header("Content-type"), "Text/Html");
+        EXPECT_EQ(reply.body, std::string("<html><head><title>Error</title></head>\r\n"
+                                          "<body><h1>404. File not found</h1>\r\n"
+                                          "Unable to retrieve the requested document (") +
+                                  c.path_in_page + ")\r\n</body></html>\r\n");
+        EXPECT_EQ(log_.Lines().back(), "404 - not found");
+    }
+}
+
+TEST_F(FileServer, FilesOutsideTheRootGet403) {
+    Start(Root());
+    const char* requests[] = {
+        "GET /../secret.txt", "GET /docs/../../secret.txt", "GET /..\\secret.txt",
+        "GET /../web2/stolen.html",  // a sibling whose name starts with the root's name
+    };
+    for (const char* request : requests) {
+        SCOPED_TRACE(request);
+        const auto reply = Request(request);
+        EXPECT_EQ(reply.status, 403);
+        EXPECT_EQ(reply.body,
+                  "<html><head><title>Error</title></head>\r\n<body><h1>Access denied</h1>\r\n"
+                  "You do not have sufficient priviligies to access this document.\r\n</body></html>\r\n");
+        EXPECT_TRUE(log_.Lines().back().starts_with("403 - access denied. File ")) << log_.Lines().back();
+    }
+}
+
+TEST_F(FileServer, RootWithTrailingSeparatorOrDotsStillContainsItsFiles) {
+    Start(Root() + "/./");
+    EXPECT_EQ(Request("GET /notes.txt").status, 200);
+    EXPECT_EQ(Request("GET /../secret.txt").status, 403);
+}
+
+TEST(IsInsideFolder, ComparesWholeComponentsWithoutCase) {
+    struct Case {
+        const char* folder;
+        const char* path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"/srv/web", "/srv/web/index.html", true},
+        {"/srv/web/", "/srv/web/a/b.gif", true},
+        {"/srv/web", "/srv/WEB/x", true},
+        {"/srv/web", "/srv/web2/x", false},
+        {"/srv/web", "/srv/x", false},
+        {"/srv/web", "/srv/web", true},
+        {"C:\\httpserver\\web", "C:\\HTTPSERVER\\web\\x.gif", true},
+        {"C:\\httpserver\\web", "C:\\httpserver\\webx\\x.gif", false},
+        {"C:\\web", "D:\\web\\x", false},
+        {"/C:/web", "C:\\web\\x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.path);
+        EXPECT_EQ(http::IsInsideFolder(c.folder, c.path), c.inside);
+    }
+}
+
+}  // namespace
