@@ -1,0 +1,224 @@
+// Windows Sockets 2: the error codes are already the ones the interface reports.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "platform/sockets.h"
+
+namespace platform {
+namespace {
+
+SOCKET Native(SocketHandle handle) {
+    return static_cast<SOCKET>(handle);
+}
+
+SocketHandle Handle(SOCKET socket) {
+    return socket == INVALID_SOCKET ? kInvalidSocket : static_cast<SocketHandle>(socket);
+}
+
+int LastError() {
+    return WSAGetLastError();
+}
+
+int Result(int status) {
+    return status == SOCKET_ERROR ? LastError() : 0;
+}
+
+int ClampToInt(std::size_t length) {
+    return length > INT_MAX ? INT_MAX : static_cast<int>(length);
+}
+
+template <typename T>
+int SetOption(SocketHandle handle, int level, int name, const T& value) {
+    return Result(
+        setsockopt(Native(handle), level, name, reinterpret_cast<const char*>(&value), sizeof value));
+}
+
+int WaitFor(SocketHandle handle, bool for_reading, int timeout_ms, bool& ready) {
+    ready = false;
+    // One socket: filled by hand, since FD_SET's casts trip the warnings we build with.
+    fd_set set{};
+    set.fd_count = 1;
+    set.fd_array[0] = Native(handle);
+    timeval limit{};
+    limit.tv_sec = timeout_ms / 1000;
+    limit.tv_usec = (timeout_ms % 1000) * 1000;
+    const int n = select(0, for_reading ? &set : nullptr, for_reading ? nullptr : &set, nullptr,
+                         timeout_ms < 0 ? nullptr : &limit);
+    if (n == SOCKET_ERROR) return LastError();
+    ready = n > 0;
+    return 0;
+}
+
+int AddressOf(const sockaddr_storage& storage, SocketAddress& out) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (storage.ss_family == AF_INET) {
+        const auto& a = reinterpret_cast<const sockaddr_in&>(storage);
+        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+        out.port = ntohs(a.sin_port);
+    } else if (storage.ss_family == AF_INET6) {
+        const auto& a = reinterpret_cast<const sockaddr_in6&>(storage);
+        inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
+        out.port = ntohs(a.sin6_port);
+    } else {
+        return wsa::kAddressFamily;
+    }
+    out.ip = text;
+    return 0;
+}
+
+}  // namespace
+
+int StartSockets() {
+    WSADATA data{};
+    return WSAStartup(0x0202, &data);  // version 2.2
+}
+
+int ResolveAddress(std::string_view ip, std::string_view port, bool prefer_ip4, ResolvedAddress& out) {
+    const std::string host(ip);
+    const std::string service(port);
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_NUMERICSERV;
+    hints.ai_family = AF_UNSPEC;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+        return wsa::kHostNotFound;
+    }
+    const addrinfo* chosen = found;
+    if (prefer_ip4) {
+        for (const addrinfo* a = found; a; a = a->ai_next) {
+            if (a->ai_family == AF_INET) {
+                chosen = a;
+                break;
+            }
+        }
+    }
+    if (chosen->ai_addrlen > out.storage.size()) {
+        freeaddrinfo(found);
+        return wsa::kAddressFamily;
+    }
+    std::memcpy(out.storage.data(), chosen->ai_addr, chosen->ai_addrlen);
+    out.length = static_cast<int>(chosen->ai_addrlen);
+    out.family = chosen->ai_family == AF_INET6 ? AddressFamily::kIPv6 : AddressFamily::kIPv4;
+    freeaddrinfo(found);
+    return 0;
+}
+
+int CreateStreamSocket(AddressFamily family, SocketHandle& out) {
+    const int domain = family == AddressFamily::kIPv6 ? AF_INET6 : AF_INET;
+    const SOCKET s = socket(domain, SOCK_STREAM, IPPROTO_TCP);
+    out = Handle(s);
+    return s == INVALID_SOCKET ? LastError() : 0;
+}
+
+void CloseSocket(SocketHandle handle) {
+    if (handle != kInvalidSocket) closesocket(Native(handle));
+}
+
+int SetLinger(SocketHandle handle, bool enabled, int seconds) {
+    linger value{};
+    value.l_onoff = enabled ? 1 : 0;
+    value.l_linger = static_cast<u_short>(seconds);
+    return SetOption(handle, SOL_SOCKET, SO_LINGER, value);
+}
+
+int SetNoDelay(SocketHandle handle, bool enabled) {
+    const BOOL value = enabled ? TRUE : FALSE;
+    return SetOption(handle, IPPROTO_TCP, TCP_NODELAY, value);
+}
+
+int SetSendTimeout(SocketHandle handle, int milliseconds) {
+    const DWORD value = milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds);
+    return SetOption(handle, SOL_SOCKET, SO_SNDTIMEO, value);
+}
+
+int SetReuseAddress(SocketHandle handle) {
+    const BOOL value = TRUE;
+    return SetOption(handle, SOL_SOCKET, SO_REUSEADDR, value);
+}
+
+int Bind(SocketHandle handle, const ResolvedAddress& address) {
+    return Result(
+        bind(Native(handle), reinterpret_cast<const sockaddr*>(address.storage.data()), address.length));
+}
+
+int Listen(SocketHandle handle) {
+    return Result(listen(Native(handle), SOMAXCONN));
+}
+
+int Accept(SocketHandle listener, SocketHandle& out) {
+    const SOCKET s = accept(Native(listener), nullptr, nullptr);
+    out = Handle(s);
+    return s == INVALID_SOCKET ? LastError() : 0;
+}
+
+int Connect(SocketHandle handle, const ResolvedAddress& address) {
+    return Result(
+        connect(Native(handle), reinterpret_cast<const sockaddr*>(address.storage.data()), address.length));
+}
+
+int WaitReadable(SocketHandle handle, int timeout_ms, bool& ready) {
+    return WaitFor(handle, true, timeout_ms, ready);
+}
+
+int WaitWritable(SocketHandle handle, int timeout_ms, bool& ready) {
+    return WaitFor(handle, false, timeout_ms, ready);
+}
+
+ReceiveStatus ReceiveWaiting(SocketHandle handle, char* buffer, std::size_t capacity, std::size_t& received,
+                             int& error) {
+    received = 0;
+    error = 0;
+    u_long waiting = 0;
+    if (ioctlsocket(Native(handle), FIONREAD, &waiting) == SOCKET_ERROR) {
+        error = LastError();
+        return ReceiveStatus::kError;
+    }
+    // A closed peer also shows as nothing waiting; only a recv that may block could tell it apart.
+    if (waiting == 0) return ReceiveStatus::kNothingWaiting;
+    const int n = recv(Native(handle), buffer, ClampToInt(capacity), 0);
+    if (n == SOCKET_ERROR) {
+        error = LastError();
+        return ReceiveStatus::kError;
+    }
+    if (n == 0) return ReceiveStatus::kPeerClosed;
+    received = static_cast<std::size_t>(n);
+    return ReceiveStatus::kData;
+}
+
+int Send(SocketHandle handle, const char* data, std::size_t length, std::size_t& sent) {
+    sent = 0;
+    const int n = send(Native(handle), data, ClampToInt(length), 0);
+    if (n == SOCKET_ERROR) return LastError();
+    sent = static_cast<std::size_t>(n);
+    return 0;
+}
+
+int ShutdownSend(SocketHandle handle) {
+    return Result(shutdown(Native(handle), SD_SEND));
+}
+
+int PeerAddress(SocketHandle handle, SocketAddress& out) {
+    sockaddr_storage storage{};
+    int length = sizeof storage;
+    if (getpeername(Native(handle), reinterpret_cast<sockaddr*>(&storage), &length) == SOCKET_ERROR) {
+        return LastError();
+    }
+    return AddressOf(storage, out);
+}
+
+int LocalAddress(SocketHandle handle, SocketAddress& out) {
+    sockaddr_storage storage{};
+    int length = sizeof storage;
+    if (getsockname(Native(handle), reinterpret_cast<sockaddr*>(&storage), &length) == SOCKET_ERROR) {
+        return LastError();
+    }
+    return AddressOf(storage, out);
+}
+
+}  // namespace platform
