@@ -19,6 +19,18 @@ void TTCPHttpDaemon::Start() {
     setup->report_error = ReportError;
     setup_ = std::move(setup);
     pool_ = WorkerPool::Create();
+
+    // Bound before the thread starts, so that whoever logs "listening" next is telling the truth.
+    // The socket layer hands the system whole seconds, so this asks for a linger time of 0.
+    sock_.SetLinger(true, 10);
+    sock_.Bind(IP, std::to_string(Port));
+    if (sock_.LastError == 0) sock_.Listen();
+    const int result = sock_.LastError;
+    if (result == 0) bound_port_ = sock_.GetLocalSinPort();
+    {
+        std::lock_guard lock(mutex_);
+        listen_result_ = result;
+    }
     std::thread([self = shared_from_this()] { self->Execute(); }).detach();
 }
 
@@ -51,18 +63,7 @@ std::optional<int> TTCPHttpDaemon::WaitListening(int timeout_ms) {
 }
 
 void TTCPHttpDaemon::Execute() {
-    // The socket layer hands the system whole seconds, so this asks for a linger time of 0.
-    sock_.SetLinger(true, 10);
-    sock_.Bind(IP, std::to_string(Port));
-    if (sock_.LastError == 0) sock_.Listen();
-    const int result = sock_.LastError;
-    if (result == 0) bound_port_ = sock_.GetLocalSinPort();
-    {
-        std::lock_guard lock(mutex_);
-        listen_result_ = result;
-    }
-    changed_.notify_all();
-
+    const int result = listen_result_.value_or(-1);
     while (!terminated_) {
         if (result != 0) {
             // Nothing to accept on: wait out the second as the accept wait would.

@@ -26,15 +26,16 @@ public:
     std::shared_ptr<const platform::Clock> Clock;
     std::function<void(std::string_view)> ReportError;
 
-    // Starts the listener thread, which keeps the object alive until it ends.
+    // Binds and listens, then starts the listener thread, which keeps the object alive until it
+    // ends. A bind or listen failure is not raised: the thread then waits without accepting.
     void Start();
     // Asks the loop to end; it does within about a second.
     void Terminate();
     // Waits up to timeout_ms for the listener thread to end; false when it has not.
     bool WaitFor(int timeout_ms);
 
-    // The outcome of bind and listen once known within timeout_ms: 0 when listening, else the
-    // error code. A failure is not reported otherwise: the loop then waits without accepting.
+    // The outcome of bind and listen once Start ran (within timeout_ms): 0 when listening, else
+    // the error code.
     std::optional<int> WaitListening(int timeout_ms);
     int BoundPort() const { return bound_port_.load(); }
     int OpenConnections() const { return open_connections_->load(); }

@@ -1,0 +1,257 @@
+// The server binary on the demo installation, driven over loopback and through its console.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/http_client.h"
+#include "support/server_process.h"
+#include "support/source_paths.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::Exchange;
+using testing_support::Get;
+using testing_support::ServerProcess;
+using testing_support::TempDir;
+
+// A working copy of the demo installation, a web root and an http.ini, all in a folder of their own.
+class Server : public ::testing::Test {
+protected:
+    Server() {
+        std::filesystem::copy(testing_support::SourcePath("demo"), dir_.path() / "corvane",
+                              std::filesystem::copy_options::recursive);
+        dir_.Write("web/index.html", "<html>demo home</html>");
+        dir_.Write("web/up.gif", "GIF89a");
+        dir_.Write("outside.txt", "not served");
+    }
+
+    std::string Path(std::string_view relative) const {
+        return ServerProcess::ServerPath((dir_.path() / relative).string());
+    }
+
+    // The usual http.ini: the demo as Corvane, the web root, the test's port, Autostart on.
+    std::string Ini(std::string_view extra = "") const {
+        return "[Defaults]\r\nBindPort=" + std::to_string(port_) +
+               "\r\nBindIP=127.0.0.1\r\nAutostart=1\r\nWebRoot=" + Path("web") +
+               "\r\nCorvDir=" + Path("corvane") + "\r\n" + std::string(extra);
+    }
+
+    void StartWith(const std::string& ini, std::vector<std::string> arguments = {"--no-auth"}) {
+        dir_.Write("http.ini", ini);
+        arguments.insert(arguments.begin(), {"--config", Path("http.ini")});
+        ASSERT_TRUE(server_.Start(arguments, dir_.str()));
+    }
+
+    // Starts with the usual http.ini and waits until the server listens.
+    void StartListening(std::string_view extra_ini = "", std::vector<std::string> arguments = {"--no-auth"}) {
+        StartWith(Ini(extra_ini), std::move(arguments));
+        ASSERT_TRUE(server_.WaitForLineStartingWith("[request] Listening for HTTP connections on "))
+            << Dump();
+    }
+
+    // Stops the server as the operator would: Ctrl-C natively, "quit" under Wine.
+    void Stop() {
+        if (ServerProcess::UnderWine()) {
+            server_.SendInput("quit\n");
+        } else {
+            server_.Signal(SIGINT);
+        }
+        EXPECT_EQ(server_.WaitForExit(), 0);
+    }
+
+    std::string Dump() const {
+        std::string all;
+        for (const auto& line : server_.OutputLines())
+            all += "out: " + line + "\n";
+        for (const auto& line : server_.ErrorLines())
+            all += "err: " + line + "\n";
+        return all;
+    }
+
+    TempDir dir_;
+    int port_ = testing_support::FreeLoopbackPort();
+    ServerProcess server_;
+};
+
+TEST_F(Server, SmokeStartsOnTheDemoAndServesTheWebRoot) {
+    StartListening();
+    EXPECT_EQ(server_.OutputLines(),
+              (std::vector<std::string>{
+                  "[session] Corvane version 4.7.3.0 found.",
+                  "[session] Corvane settings retrieved.",
+                  "[session] Standard daemon settings retrieved.",
+                  "[session] Host is: demo.corvane.test",
+                  "[request] Listening for HTTP connections on 127.0.0.1:" + std::to_string(port_),
+              }))
+        << Dump();
+
+    const auto home = Get(port_, "/");
+    EXPECT_EQ(home.status, 200);
+    EXPECT_EQ(home.body, "<html>demo home</html>");
+    EXPECT_EQ(home.Header("Content-type"), "text/html");
+    EXPECT_EQ(home.Header("Server"), "Quellnet HTTP server");
+
+    EXPECT_EQ(Get(port_, "/up.gif").Header("Content-type"), "image/GIF");
+    EXPECT_EQ(Get(port_, "/../outside.txt").status, 403);
+    EXPECT_EQ(Get(port_, "/missing.html").status, 404);
+
+    EXPECT_TRUE(server_.WaitForLineStartingWith("[request] Command GET /up.gif received from 127.0.0.1:"));
+    EXPECT_TRUE(server_.WaitForLine([](std::string_view line) {
+        return line.starts_with("[request] Serving file ") &&
+               line.find("up.gif (6 bytes) to 127.0.0.1:") != line.npos;
+    }));
+    EXPECT_TRUE(server_.WaitForLineStartingWith("[request] 403 - access denied. File "));
+    Stop();
+}
+
+TEST_F(Server, SmokeMalformedRequestsLeaveTheServerAnswering) {
+    StartListening();
+    const std::string garbage[] = {
+        std::string("\0\x01\x02\xff\r\n", 6),
+        "GET / FTP/1.0\r\n\r\n",
+        "GET /" + std::string(100000, 'x'),
+        "POST / HTTP/1.0\r\nContent-Length: 99999999999999999999\r\n\r\n",
+        "GET / HTTP/1.0\r\nAuthorization: Digest x\r\n\r\n",
+    };
+    for (const auto& request : garbage)
+        Exchange(port_, request);
+    EXPECT_EQ(Get(port_, "/").status, 200);
+    Stop();
+}
+
+TEST_F(Server, SmokeSaveWritesTheSessionListWithCrLf) {
+    StartListening();
+    server_.SendInput("save\n");
+    const auto saved = dir_.path() / "httplog.wri";
+    for (int i = 0; i < 200 && !std::filesystem::exists(saved); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(testing_support::ReadWholeFile(saved),
+              "Corvane version 4.7.3.0 found.\r\nCorvane settings retrieved.\r\nStandard daemon settings "
+              "retrieved.\r\n"
+              "Host is: demo.corvane.test\r\n");
+    Stop();
+}
+
+TEST_F(Server, StopsCleanlyOnSigintSigtermAndQuit) {
+    const int signals[] = {SIGINT, SIGTERM, 0};
+    for (const int signal_number : signals) {
+        SCOPED_TRACE(signal_number);
+        ServerProcess server;
+        dir_.Write("http.ini", Ini());
+        ASSERT_TRUE(server.Start({"--config", Path("http.ini")}, dir_.str()));
+        ASSERT_TRUE(server.WaitForLineStartingWith("[request] Listening for HTTP connections on "));
+        if (signal_number == 0) {
+            server.SendInput("quit\n");
+        } else {
+            server.Signal(signal_number);
+        }
+        EXPECT_EQ(server.WaitForExit(std::chrono::seconds(7)), 0);
+    }
+}
+
+TEST_F(Server, EndOfStandardInputIsNotAQuit) {
+    StartListening();
+    server_.CloseInput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Get(port_, "/").status, 200);
+    EXPECT_TRUE(server_.running());
+    Stop();
+}
+
+TEST_F(Server, OptionsOverrideHttpIni) {
+    const int other_port = testing_support::FreeLoopbackPort();
+    dir_.Write("other/index.html", "other root");
+    StartListening("", {"--port", std::to_string(other_port), "--root", Path("other"), "--no-auth"});
+    EXPECT_EQ(Get(other_port, "/").body, "other root");
+    Stop();
+}
+
+TEST_F(Server, NoLogKeepsBothListsQuiet) {
+    StartWith(Ini(), {"--no-auth", "--no-log"});
+    for (int i = 0; i < 100 && Get(port_, "/").status != 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(Get(port_, "/").status, 200);
+    EXPECT_TRUE(server_.OutputLines().empty()) << Dump();
+    Stop();
+}
+
+TEST_F(Server, MissingOrBrokenConfigurationMeansDefaults) {
+    // Without http.ini nothing is activated (Autostart is off) and Corvane is looked for at \corvane\.
+    ASSERT_TRUE(server_.Start({"--config", Path("no-such.ini")}, dir_.str()));
+    EXPECT_TRUE(server_.WaitForLineStartingWith("[session] Host is: ")) << Dump();
+    EXPECT_TRUE(server_.WaitForLineStartingWith("Not listening.", std::chrono::seconds(30), true)) << Dump();
+    server_.SendInput("quit\n");
+    EXPECT_EQ(server_.WaitForExit(), 0);
+
+    ServerProcess broken;
+    dir_.Write("broken.ini",
+               std::string("\xff\xfe[Defaults\r\nBindPort=\r\n=\r\n[\r\nAutostart\r\n\0\0", 44));
+    ASSERT_TRUE(broken.Start({"--config", Path("broken.ini")}, dir_.str()));
+    EXPECT_TRUE(broken.WaitForLineStartingWith("[session] Host is: "));
+    broken.SendInput("quit\n");
+    EXPECT_EQ(broken.WaitForExit(), 0);
+}
+
+TEST_F(Server, CorvaneNotFoundIsSaidAndTheServerStillRuns) {
+    ServerProcess server;
+    dir_.Write("lost.ini", "[Defaults]\r\nBindPort=" + std::to_string(port_) + "\r\nAutostart=1\r\nWebRoot=" +
+                               Path("web") + "\r\nCorvDir=" + Path("nowhere") + "\r\n");
+    ASSERT_TRUE(server.Start({"--config", Path("lost.ini"), "--no-auth"}, dir_.str()));
+    EXPECT_TRUE(server.WaitForLineStartingWith("[session] WARNING: Corvane not found on this computer!"));
+    EXPECT_TRUE(server.WaitForLineStartingWith("[session] Host is: "));
+    EXPECT_TRUE(server.WaitForLineStartingWith("[request] Listening for HTTP connections on "));
+    EXPECT_EQ(Get(port_, "/").status, 200);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+TEST_F(Server, MissingWebRootIsReportedAndNothingListens) {
+    StartWith(Ini(), {"--root", Path("no-web"), "--no-auth"});
+    EXPECT_TRUE(server_.WaitForLine([&](std::string_view line) {
+        return line == "[request] Web root folder (" + Path("no-web") + ") not found.";
+    })) << Dump();
+    EXPECT_TRUE(server_.WaitForLineStartingWith("Not listening.", std::chrono::seconds(30), true)) << Dump();
+    EXPECT_EQ(Get(port_, "/").status, -1);
+    Stop();
+}
+
+TEST_F(Server, PortInUseIsSaidOnce) {
+    ServerProcess first;
+    dir_.Write("http.ini", Ini());
+    ASSERT_TRUE(first.Start({"--config", Path("http.ini")}, dir_.str()));
+    ASSERT_TRUE(first.WaitForLineStartingWith("[request] Listening for HTTP connections on "));
+    StartWith(Ini());
+    const auto said = server_.WaitForLineStartingWith(
+        "Nothing is listening: 127.0.0.1:" + std::to_string(port_), std::chrono::seconds(30), true);
+    EXPECT_TRUE(said) << Dump();
+    Stop();
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.WaitForExit(), 0);
+}
+
+TEST_F(Server, RequestLimitsComeFromHttpIni) {
+    StartListening("RequestTimeout=300\r\nMaxBodyBytes=10\r\n");
+    testing_support::RawConnection silent(port_);
+    EXPECT_TRUE(silent.ClosedWithoutData(5000));
+    EXPECT_EQ(Exchange(port_, "POST / HTTP/1.0\r\nContent-Length: 11\r\n\r\n").status, 413);
+    Stop();
+}
+
+TEST_F(Server, DriveLettersMapThroughHttpIni) {
+    if (ServerProcess::UnderWine()) GTEST_SKIP() << "Windows uses its own drives";
+    dir_.Write("map.ini", "[Defaults]\r\nBindPort=" + std::to_string(port_) +
+                              "\r\nAutostart=1\r\nWebRoot=D:\\WEB\\\r\nCorvDir=C:\\CORVANE\r\nDriveC=" +
+                              dir_.str() + "\r\nDriveD=" + dir_.str() + "\r\n");
+    ASSERT_TRUE(server_.Start({"--config", Path("map.ini"), "--no-auth"}, dir_.str()));
+    EXPECT_TRUE(server_.WaitForLineStartingWith("[session] Host is: demo.corvane.test")) << Dump();
+    EXPECT_TRUE(server_.WaitForLineStartingWith("[request] Listening for HTTP connections on 127.0.0.1:"));
+    EXPECT_EQ(Get(port_, "/UP.GIF").body, "GIF89a");
+    Stop();
+}
+
+}  // namespace

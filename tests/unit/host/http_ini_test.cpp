@@ -1,0 +1,63 @@
+#include "host/http_ini.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HttpIni, MissingFileOrKeysGiveTheDefaults) {
+    const auto ini = host::ParseHttpIni("");
+    EXPECT_EQ(ini.BindPort, 0);
+    EXPECT_EQ(ini.BindIP, "127.0.0.1");
+    EXPECT_EQ(ini.LogCut, 64000);
+    EXPECT_FALSE(ini.WebRoot.has_value());
+    EXPECT_EQ(ini.CorvDir, "\\corvane\\");
+    EXPECT_EQ(ini.Autostart, "0");
+    EXPECT_EQ(ini.ModulePauseControl, "0");
+    EXPECT_EQ(ini.Limits.MaxHeaderBytes, 65536u);
+    EXPECT_EQ(ini.Limits.MaxBodyBytes, 1048576u);
+    EXPECT_EQ(ini.Limits.MaxConnections, 512);
+    EXPECT_EQ(ini.Limits.RequestTimeout, 120000);
+    EXPECT_TRUE(ini.Drives.empty());
+}
+
+TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
+    const auto ini = host::ParseHttpIni(
+        "; comment\r\n"
+        "[Other]\r\nBindPort=1\r\n"
+        "[ defaults ]\r\n"
+        "bindport = 8080\r\n"
+        "BindPort=9090\r\n"  // the first occurrence wins
+        "BindIP=192.168.100.200.300.400\r\n"
+        "LogCut=0x100\r\n"
+        "WebRoot = \"C:\\web root\\\" \r\n"
+        "CorvDir=D:\\Corvane\\\r\n"
+        "Autostart=1\r\n"
+        "ModulePauseControl=yes\r\n"
+        "MaxHeaderBytes=1000\r\nMaxBodyBytes=0\r\nMaxConnections=-5\r\nRequestTimeout=300\r\n"
+        "DriveC=/srv/c\r\ndrived=/srv/d\r\nDriveE=\r\n");
+    EXPECT_EQ(ini.BindPort, 8080);
+    EXPECT_EQ(ini.BindIP, "192.168.100.200");  // cut to 15 characters
+    EXPECT_EQ(ini.LogCut, 256);
+    EXPECT_EQ(ini.WebRoot, "C:\\web root\\");
+    EXPECT_EQ(ini.CorvDir, "D:\\Corvane\\");
+    EXPECT_EQ(ini.Autostart, "1");
+    EXPECT_EQ(ini.ModulePauseControl, "yes");
+    EXPECT_EQ(ini.Limits.MaxHeaderBytes, 1000u);
+    EXPECT_EQ(ini.Limits.MaxBodyBytes, 1048576u);  // a limit is never switched off
+    EXPECT_EQ(ini.Limits.MaxConnections, 512);
+    EXPECT_EQ(ini.Limits.RequestTimeout, 300);
+    EXPECT_EQ(ini.Drives, (platform::Files::DriveMap{{'C', "/srv/c"}, {'D', "/srv/d"}}));
+}
+
+TEST(HttpIni, NumbersThatAreNotNumbersTakeTheDefault) {
+    const char* values[] = {"abc", "80x", "", "0x", "99999999999"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(
+            host::ParseHttpIni(std::string("[Defaults]\nBindPort=") + value + "\nLogCut=" + value).LogCut,
+            64000);
+    }
+    EXPECT_EQ(host::ParseHttpIni("[Defaults]\nLogCut=-1").LogCut, -1);
+}
+
+}  // namespace

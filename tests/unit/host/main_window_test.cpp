@@ -1,0 +1,210 @@
+#include "host/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fake_registry.h"
+#include "support/fake_service_manager.h"
+#include "support/http_client.h"
+#include "support/source_paths.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing_support::TempDir;
+
+// A program folder with its http.ini, a copy of the demo installation and a web root.
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow() {
+        std::filesystem::create_directories(dir_.path() / "corvane");
+        for (const char* name : {"corvane.ini", "corvane.exe"}) {
+            std::filesystem::copy_file(testing_support::SourcePath(std::string("demo/") + name),
+                                       dir_.path() / "corvane" / name);
+        }
+        dir_.MakeFolder("bin/web");
+        dir_.MakeFolder("other web");
+    }
+
+    std::string Path(std::string_view relative) const { return (dir_.path() / relative).string(); }
+
+    std::unique_ptr<host::TfmHTTPServerMain> Create(std::string_view ini_body, bool service_mode = false) {
+        dir_.Write("bin/http.ini", "[Defaults]\r\nCorvDir=" + Path("corvane") + "\r\nBindPort=" +
+                                       std::to_string(port_) + "\r\n" + std::string(ini_body));
+        host::HostSetup setup;
+        setup.services.registry = registry_;
+        setup.services.service_manager = services_;
+        setup.executable_path = Path("bin/corvane-http");
+        setup.is_service_mode = service_mode;
+        setup.show_error = [this](std::string_view message) { errors_.emplace_back(message); };
+        auto window = std::make_unique<host::TfmHTTPServerMain>(std::move(setup));
+        window->FormCreate();
+        return window;
+    }
+
+    TempDir dir_;
+    int port_ = testing_support::FreeLoopbackPort();
+    std::shared_ptr<testing_support::FakeRegistry> registry_ =
+        std::make_shared<testing_support::FakeRegistry>();
+    std::shared_ptr<testing_support::FakeServiceManager> services_ =
+        std::make_shared<testing_support::FakeServiceManager>();
+    Lines errors_;
+};
+
+TEST_F(MainWindow, StartsInactiveWithoutAutostartAndReadsCorvaneOnce) {
+    const auto window = Create("Autostart=yes\r\n");
+    EXPECT_EQ(window->Caption, "inactive (application mode)");
+    EXPECT_FALSE(window->cbActive.Checked);
+    EXPECT_EQ(window->SessionList().Lines(),
+              (Lines{"Corvane version 4.7.3.0 found.", "Corvane settings retrieved.",
+                     "Standard daemon settings retrieved.", "Host is: demo.corvane.test"}));
+    EXPECT_TRUE(window->RequestLog().Lines().empty());
+    EXPECT_EQ(window->edPort.Text, std::to_string(port_));
+    EXPECT_EQ(window->edRoot.Text, Path("bin/web"));  // the program folder followed by "web"
+    EXPECT_EQ(window->Context().corvane.settings.CorvaneDir, Path("corvane") + "\\");
+    EXPECT_FALSE(window->Context().ModulePauseControl);
+}
+
+TEST_F(MainWindow, AutostartActivatesAndEachLaterActivationReadsTheSettingsAgain) {
+    const auto window = Create("Autostart=1\r\nModulePauseControl=1\r\n");
+    EXPECT_EQ(window->Caption, "active (application mode)");
+    EXPECT_TRUE(window->Context().ModulePauseControl);
+    EXPECT_EQ(window->RequestLog().Lines(),
+              Lines{"Listening for HTTP connections on 127.0.0.1:" + std::to_string(port_)});
+    EXPECT_FALSE(window->edPort.Enabled);
+    EXPECT_FALSE(window->edRoot.Enabled);
+    EXPECT_FALSE(window->cbAuthentication.Enabled);
+    EXPECT_FALSE(window->cbEnableLog.Enabled);
+    EXPECT_EQ(testing_support::Get(port_, "/").status, 404);
+
+    window->SetActive(false);
+    EXPECT_EQ(window->Caption, "inactive (application mode)");
+    EXPECT_EQ(window->RequestLog().Lines().back(), "Stop listening.");
+    EXPECT_EQ(window->Daemon(), nullptr);
+    EXPECT_TRUE(window->edPort.Enabled);
+    EXPECT_TRUE(window->cbEnableLog.Enabled);
+
+    const auto settings_lines_before = window->SessionList().Lines().size();
+    window->SetActive(true);
+    EXPECT_EQ(window->SessionList().Lines().size(), settings_lines_before + 3);
+    EXPECT_EQ(window->SessionList().Lines().back(), "Standard daemon settings retrieved.");
+}
+
+TEST_F(MainWindow, PortBindAddressAndRootFollowTheirRules) {
+    struct Case {
+        std::string ini;
+        std::string port_text;
+        std::string daemon_ip;
+        std::string root;
+    };
+    const Case cases[] = {
+        {"BindIP=localhost\r\n", std::to_string(port_), "0.0.0.0", Path("bin/web")},
+        {"BindIP=127.0.0\r\n", std::to_string(port_), "0.0.0.0", Path("bin/web")},
+        {"BindIP=127.0.0.1\r\nWebRoot=  " + Path("other web") + "\\  \r\n", std::to_string(port_),
+         "127.0.0.1", Path("other web")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        const auto window = Create("Autostart=1\r\n" + c.ini);
+        EXPECT_EQ(window->edPort.Text, c.port_text);
+        EXPECT_EQ(window->edRoot.Text, c.root);
+        ASSERT_NE(window->Daemon(), nullptr);
+        EXPECT_EQ(window->Daemon()->IP, c.daemon_ip);
+        EXPECT_EQ(window->Daemon()->Port, port_);
+    }
+    dir_.Write("bin/http.ini", "[Defaults]\r\nBindPort=0\r\n");
+    host::HostSetup setup;
+    setup.executable_path = Path("bin/corvane-http");
+    host::TfmHTTPServerMain defaults(std::move(setup));
+    defaults.FormCreate();
+    EXPECT_EQ(defaults.edPort.Text, "80");
+}
+
+TEST_F(MainWindow, MissingRootSaysSoAndLeavesActivateUnchecked) {
+    const auto window = Create("Autostart=1\r\nWebRoot=" + Path("no such web") + "\r\n");
+    EXPECT_EQ(window->RequestLog().Lines(),
+              Lines{"Web root folder (" + Path("no such web") + ") not found."});
+    EXPECT_FALSE(window->cbActive.Checked);
+    EXPECT_EQ(window->Caption, "inactive (application mode)");
+    EXPECT_TRUE(window->edPort.Enabled);
+    EXPECT_TRUE(window->edRoot.Enabled);
+    EXPECT_TRUE(window->cbAuthentication.Enabled);
+    EXPECT_TRUE(window->cbEnableLog.Enabled);
+    EXPECT_EQ(window->Daemon(), nullptr);
+}
+
+TEST_F(MainWindow, LogDisplayOffSilencesBothLists) {
+    host::HostSetup setup;
+    dir_.Write("bin/http.ini", "[Defaults]\r\nAutostart=1\r\nBindPort=" + std::to_string(port_) +
+                                   "\r\nCorvDir=" + Path("corvane") + "\r\n");
+    setup.executable_path = Path("bin/corvane-http");
+    setup.operator_settings.enable_log = false;
+    host::TfmHTTPServerMain window(std::move(setup));
+    window.FormCreate();
+    EXPECT_TRUE(window.cbActive.Checked);
+    EXPECT_TRUE(window.SessionList().Lines().empty());
+    EXPECT_TRUE(window.RequestLog().Lines().empty());
+    EXPECT_EQ(testing_support::Get(port_, "/").status, 404);
+    EXPECT_TRUE(window.RequestLog().Lines().empty());
+}
+
+TEST_F(MainWindow, ServiceModeAlwaysActivatesAndSetsTheMenu) {
+    const auto window = Create("Autostart=0\r\n", true);
+    EXPECT_EQ(window->Caption, "active (service mode)");
+    EXPECT_FALSE(window->Installservice1.Enabled);
+    EXPECT_EQ(window->Exit1.Caption, "St&op service");
+    window->SetActive(false);
+    EXPECT_EQ(window->Caption, "inactive (service mode)");
+}
+
+TEST_F(MainWindow, MenuFollowsWhetherTheServiceIsInstalled) {
+    {
+        const auto window = Create("");
+        EXPECT_TRUE(window->Installservice1.Enabled);
+        EXPECT_FALSE(window->Uninstallservice1.Enabled);
+        EXPECT_FALSE(window->Startservice1.Enabled);
+    }
+    services_->states["HTTPServerForCorvane"] = 1;
+    const auto window = Create("");
+    EXPECT_FALSE(window->Installservice1.Enabled);
+    EXPECT_TRUE(window->Uninstallservice1.Enabled);
+    EXPECT_TRUE(window->Startservice1.Enabled);
+}
+
+TEST_F(MainWindow, RegistryFolderWinsOverTheConfiguredOne) {
+    dir_.Write("registered/corvane.ini", "[General]\r\nmyname : registered.host\r\n");
+    registry_->Set("SOFTWARE\\Classes\\Software\\Corvane\\BaseDir", "", Path("registered"));
+    const auto window = Create("");
+    EXPECT_EQ(window->Context().corvane.settings.CorvaneDir, Path("registered") + "\\");
+    EXPECT_EQ(window->SessionList().Lines().back(), "Host is: registered.host");
+}
+
+#ifndef _WIN32
+// A version record cut short is only seen by the POSIX reader, which scans the file itself.
+TEST_F(MainWindow, UnreadableVersionIsShownAtStartAndEndsALaterActivation) {
+    dir_.Write("corvane/corvane.exe", std::string("\xBD\x04\xEF\xFE\0\0\1\0", 8));
+    const auto window = Create("Autostart=1\r\n");
+    EXPECT_EQ(errors_, Lines{"Fixed file information record wrong size"});
+    EXPECT_EQ(window->SessionList().Lines(), Lines{"Host is: "});  // the rest of the settings were not read
+    EXPECT_TRUE(window->cbActive.Checked);
+
+    window->SetActive(false);
+    window->SetActive(true);
+    EXPECT_FALSE(window->cbActive.Checked);
+    EXPECT_EQ(
+        window->RequestLog().Lines().back(),
+        "Exception VersionInfoError in Activate. Error is:\"Fixed file information record wrong size\".");
+    EXPECT_EQ(window->Daemon(), nullptr);
+    EXPECT_TRUE(window->edPort.Enabled);
+}
+#endif
+
+TEST_F(MainWindow, PortFieldTakesDigitsOnly) {
+    const auto window = Create("");
+    window->SetPortText("8a0");
+    EXPECT_EQ(window->edPort.Text, "80");
+}
+
+}  // namespace
