@@ -10,7 +10,7 @@
 namespace corvane {
 
 class TIniList {
-  public:
+public:
     struct Entry {
         std::string section;
         std::string key;
@@ -29,7 +29,7 @@ class TIniList {
 
     const std::vector<Entry>& entries() const { return entries_; }
 
-  private:
+private:
     TIniList() = default;
     void Parse(std::string_view contents, char separator);
 

@@ -13,13 +13,13 @@ namespace corvane {
 // "Can't load version information", "Can't read fixed file information" or "Fixed file
 // information record wrong size".
 class VersionInfoError : public text::NamedError {
-  public:
+public:
     using text::NamedError::NamedError;
     std::string_view ClassName() const override { return "VersionInfoError"; }
 };
 
 class TVerInfo {
-  public:
+public:
     // Throws VersionInfoError when a resource exists but cannot be read.
     TVerInfo(const platform::Files& files, std::string_view file_name);
 

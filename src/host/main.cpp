@@ -7,6 +7,7 @@
 #include "host/main_window.h"
 #include "platform/files.h"
 #include "platform/services.h"
+#include "platform/sockets.h"
 
 int main(int argc, char** argv) {
     const host::ConsoleOptions options =
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::puts("corvane-http " CORVANE_HTTP_VERSION);
         return 0;
+    }
+
+    if (platform::StartSockets() != 0) {
+        std::fputs("Error loading Socket interface (ws2_32.dll)!\n", stderr);
+        return 1;
     }
 
     if (platform::IsLocalSystemLogon()) {

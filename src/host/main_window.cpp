@@ -208,7 +208,7 @@ void TfmHTTPServerMain::lbSessionListDblClick() {
         contents.append(line).append("\r\n");
     const auto& files = *context_->services.files;
     std::string error;
-    if (!files.ReplaceFile("httplog.wri", contents, &error) && setup_.show_error) {
+    if (!files.ReplaceFileContents("httplog.wri", contents, &error) && setup_.show_error) {
         setup_.show_error(error);
     }
 }

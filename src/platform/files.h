@@ -46,7 +46,8 @@ public:
     ReadStatus ReadFile(std::string_view path, std::string& contents, std::string* error = nullptr) const;
     // Writes to a temporary file in the same folder and renames it over path, so a crash leaves
     // the old or the new content.
-    bool ReplaceFile(std::string_view path, std::string_view contents, std::string* error = nullptr) const;
+    bool ReplaceFileContents(std::string_view path, std::string_view contents,
+                             std::string* error = nullptr) const;
 
     std::string CurrentFolder() const;
 

@@ -47,7 +47,8 @@ struct SocketAddress {
     int port = 0;
 };
 
-// Starts the socket library (Windows Sockets 2.2); returns an error code.
+// Starts the socket library (Windows Sockets 2.2) once per process; returns its error code. The
+// calls below start it themselves when nobody did.
 int StartSockets();
 
 // Resolves address and port texts; a dotted IPv4 address selects IPv4, an IPv6 address IPv6,

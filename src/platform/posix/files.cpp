@@ -217,7 +217,7 @@ ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::st
     return ReadStatus::kOk;
 }
 
-bool Files::ReplaceFile(std::string_view path, std::string_view contents, std::string* error) const {
+bool Files::ReplaceFileContents(std::string_view path, std::string_view contents, std::string* error) const {
     const auto native = NativePath(path);
     if (!native) {
         if (error) *error = "Cannot create file \"" + std::string(path) + "\". The folder does not exist.";

@@ -73,11 +73,16 @@ int AddressOf(const sockaddr_storage& storage, SocketAddress& out) {
 }  // namespace
 
 int StartSockets() {
-    WSADATA data{};
-    return WSAStartup(0x0202, &data);  // version 2.2
+    // Once per process, whoever asks first: the program's start or the first socket a test makes.
+    static const int result = [] {
+        WSADATA data{};
+        return WSAStartup(0x0202, &data);  // version 2.2
+    }();
+    return result;
 }
 
 int ResolveAddress(std::string_view ip, std::string_view port, bool prefer_ip4, ResolvedAddress& out) {
+    if (const int started = StartSockets(); started != 0) return started;
     const std::string host(ip);
     const std::string service(port);
     addrinfo hints{};
@@ -110,6 +115,8 @@ int ResolveAddress(std::string_view ip, std::string_view port, bool prefer_ip4, 
 }
 
 int CreateStreamSocket(AddressFamily family, SocketHandle& out) {
+    out = kInvalidSocket;
+    if (const int started = StartSockets(); started != 0) return started;
     const int domain = family == AddressFamily::kIPv6 ? AF_INET6 : AF_INET;
     const SOCKET s = socket(domain, SOCK_STREAM, IPPROTO_TCP);
     out = Handle(s);

@@ -30,7 +30,7 @@ TEST(MailboxFolderName, TrimsAndCutsTheName) {
 }
 
 class GetMailboxPassword : public ::testing::Test {
-  protected:
+protected:
     testing_support::TempDir temp;
     platform::Files files;
     testing_support::FakeRegistry registry;

@@ -21,7 +21,7 @@ constexpr const char* kBaseDirKey = "SOFTWARE\\Classes\\Software\\Corvane\\BaseD
 
 // A temporary Corvane folder and the context that reads it.
 class CorvaneFolder : public ::testing::Test {
-  protected:
+protected:
     CorvaneFolder() { context.settings.CorvaneDir = dir; }
 
     testing_support::TempDir temp;

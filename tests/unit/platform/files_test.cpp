@@ -99,7 +99,7 @@ TEST(FilesDriveMap, OnlyMappedDrivesExist) {
     EXPECT_FALSE(files.NativePath("D:\\file.txt"));
     std::string contents;
     EXPECT_EQ(files.ReadFile("D:\\file.txt", contents), ReadStatus::kNotFound);
-    EXPECT_FALSE(files.ReplaceFile("D:\\file.txt", "y"));
+    EXPECT_FALSE(files.ReplaceFileContents("D:\\file.txt", "y"));
     EXPECT_FALSE(platform::Files().FileExists("C:\\file.txt"));
 }
 
@@ -234,15 +234,16 @@ TEST(FilesReplace, ReplacesContentAndLeavesNoTemporaryFile) {
     WindowsFolder f;
     const auto existing = f.dir.Write("Mail/Admin/PASSWD.CV", "old content, longer than the new");
     std::string error;
-    ASSERT_TRUE(f.files.ReplaceFile(f.root + "\\MAIL\\ADMIN\\passwd.cv", "new", &error)) << error;
+    ASSERT_TRUE(f.files.ReplaceFileContents(f.root + "\\MAIL\\ADMIN\\passwd.cv", "new", &error)) << error;
     EXPECT_EQ(testing_support::ReadWholeFile(existing), "new");
 
-    ASSERT_TRUE(f.files.ReplaceFile(f.root + "\\mail\\admin\\GROUPS.CV", std::string("a\0b", 3), &error))
+    ASSERT_TRUE(
+        f.files.ReplaceFileContents(f.root + "\\mail\\admin\\GROUPS.CV", std::string("a\0b", 3), &error))
         << error;
     EXPECT_EQ(testing_support::ReadWholeFile(f.dir.path() / "Mail" / "Admin" / "GROUPS.CV"),
               std::string("a\0b", 3));
 
-    ASSERT_TRUE(f.files.ReplaceFile(f.root + "\\Mail\\Admin\\empty.cv", "", &error)) << error;
+    ASSERT_TRUE(f.files.ReplaceFileContents(f.root + "\\Mail\\Admin\\empty.cv", "", &error)) << error;
     EXPECT_TRUE(f.files.FileExists(f.root + "\\Mail\\Admin\\empty.cv"));
 
     auto names = Entries(f.dir.path() / "Mail" / "Admin");
@@ -255,13 +256,13 @@ TEST(FilesReplace, FailsWithoutLeavingATemporaryFile) {
     f.dir.MakeFolder("Mail/Admin");
     std::string error;
     // A folder in the way: the temporary file is written, the rename fails.
-    EXPECT_FALSE(f.files.ReplaceFile(f.root + "\\Mail\\Admin", "x", &error));
+    EXPECT_FALSE(f.files.ReplaceFileContents(f.root + "\\Mail\\Admin", "x", &error));
     EXPECT_TRUE(error.starts_with("Cannot write file \"" + f.root + "\\Mail\\Admin\". ")) << error;
     EXPECT_EQ(Entries(f.dir.path() / "Mail"), std::vector<std::string>{"Admin"});
     EXPECT_TRUE(Entries(f.dir.path() / "Mail" / "Admin").empty());
 
     error.clear();
-    EXPECT_FALSE(f.files.ReplaceFile(f.root + "\\Nowhere\\PASSWD.CV", "x", &error));
+    EXPECT_FALSE(f.files.ReplaceFileContents(f.root + "\\Nowhere\\PASSWD.CV", "x", &error));
     EXPECT_NE(error, "");
     EXPECT_EQ(Entries(f.dir.path()), std::vector<std::string>{"Mail"});
 }
