@@ -28,8 +28,15 @@ void TBlockSocket::Attach(platform::SocketHandle handle) {
     bytes_received_ = 0;
     bytes_sent_ = 0;
     buffer_.clear();
-    platform::PeerAddress(handle_, remote_);
-    LastError = platform::LocalAddress(handle_, local_);
+    local_known_ = false;
+    LastError = platform::PeerAddress(handle_, remote_);
+}
+
+const platform::SocketAddress& TBlockSocket::LocalAddressRecord() const {
+    if (!local_known_ && handle_ != platform::kInvalidSocket) {
+        local_known_ = platform::LocalAddress(handle_, local_) == 0;
+    }
+    return local_;
 }
 
 void TBlockSocket::ApplyOption(const std::function<int(platform::SocketHandle)>& option) {
@@ -52,6 +59,10 @@ void TBlockSocket::SetSendTimeout(int milliseconds) {
         [milliseconds](platform::SocketHandle h) { return platform::SetSendTimeout(h, milliseconds); });
 }
 
+void TBlockSocket::AllowRebind() {
+    ApplyOption([](platform::SocketHandle h) { return platform::AllowRebind(h); });
+}
+
 bool TBlockSocket::EnsureHandle(platform::AddressFamily family) {
     if (handle_ != platform::kInvalidSocket) return true;
     LastError = platform::CreateStreamSocket(family, handle_);
@@ -72,7 +83,7 @@ void TBlockSocket::Bind(std::string_view ip, std::string_view port) {
     if (LastError != 0 || !EnsureHandle(address.family)) return;
     LastError = platform::Bind(handle_, address);
     if (LastError != 0) return;
-    platform::LocalAddress(handle_, local_);
+    local_known_ = false;
     buffer_.clear();
 }
 
@@ -205,7 +216,7 @@ void TBlockSocket::Release() {
 
 void TTCPBlockSocket::Listen() {
     LastError = platform::Listen(handle_);
-    if (LastError == 0) platform::LocalAddress(handle_, local_);
+    local_known_ = false;
 }
 
 platform::SocketHandle TTCPBlockSocket::Accept() {

@@ -34,12 +34,15 @@ public:
 
     platform::SocketHandle Handle() const { return handle_; }
 
-    // Takes over an accepted connection: resets the counters and reads both addresses.
+    // Takes over an accepted connection: resets the counters and reads the peer's address (the
+    // local one is read when first asked for).
     void Attach(platform::SocketHandle handle);
     // Queued until the handle exists; the system takes whole seconds.
     void SetLinger(bool enabled, int milliseconds);
     // Applied at once when the handle exists, else queued like linger.
     void SetSendTimeout(int milliseconds);
+    // Queued like linger: a listener may bind a port that closed connections still hold.
+    void AllowRebind();
 
     void Bind(std::string_view ip, std::string_view port);
     bool CanRead(int timeout_ms);
@@ -57,8 +60,8 @@ public:
 
     std::string GetRemoteSinIP() const { return remote_.ip; }
     int GetRemoteSinPort() const { return remote_.port; }
-    std::string GetLocalSinIP() const { return local_.ip; }
-    int GetLocalSinPort() const { return local_.port; }
+    std::string GetLocalSinIP() const { return LocalAddressRecord().ip; }
+    int GetLocalSinPort() const { return LocalAddressRecord().port; }
     std::uint64_t BytesReceived() const { return bytes_received_; }
     std::uint64_t BytesSent() const { return bytes_sent_; }
     // Bytes received but not yet handed out.
@@ -73,11 +76,13 @@ protected:
     // Appends the next piece of data to buffer_; false with LastError set on failure.
     bool ReceivePiece(int timeout_ms);
     int RemainingTimeout(int timeout_ms, std::uint64_t started_ms) const;
+    const platform::SocketAddress& LocalAddressRecord() const;
 
     platform::SocketHandle handle_ = platform::kInvalidSocket;
     std::string buffer_;
     std::vector<std::function<int(platform::SocketHandle)>> delayed_options_;
-    platform::SocketAddress local_;
+    mutable platform::SocketAddress local_;
+    mutable bool local_known_ = false;
     platform::SocketAddress remote_;
     std::uint64_t bytes_received_ = 0;
     std::uint64_t bytes_sent_ = 0;

@@ -18,36 +18,60 @@ void TTCPHttpDaemon::Start() {
     setup->clock = Clock ? Clock : std::make_shared<platform::SystemClock>();
     setup->report_error = ReportError;
     setup_ = std::move(setup);
-    pool_ = WorkerPool::Create();
 
-    // Bound before the thread starts, so that whoever logs "listening" next is telling the truth.
+    // Bound before any thread starts, so that whoever logs "listening" next is telling the truth.
     // The socket layer hands the system whole seconds, so this asks for a linger time of 0.
     sock_.SetLinger(true, 10);
+    // A restart must not wait for the connections it just closed to leave TIME_WAIT.
+    sock_.AllowRebind();
     sock_.Bind(IP, std::to_string(Port));
     if (sock_.LastError == 0) sock_.Listen();
+    // Threads look for a waiting connection without blocking, and wait for one by turns.
+    if (sock_.LastError == 0) sock_.LastError = platform::SetNonBlocking(sock_.Handle(), true);
     const int result = sock_.LastError;
     if (result == 0) bound_port_ = sock_.GetLocalSinPort();
     {
         std::lock_guard lock(mutex_);
         listen_result_ = result;
     }
-    std::thread([self = shared_from_this()] { self->Execute(); }).detach();
+    if (result != 0) {
+        std::thread([self = shared_from_this()] { self->FailedLoop(); }).detach();
+        return;
+    }
+    if (!StartThread()) CloseListener();
+}
+
+bool TTCPHttpDaemon::StartThread() {
+    ++threads_;
+    try {
+        std::thread([self = shared_from_this()] { self->AcceptLoop(); }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        --threads_;
+        return false;
+    }
 }
 
 void TTCPHttpDaemon::Terminate() {
-    terminated_ = true;
+    {
+        std::lock_guard lock(turn_mutex_);
+        terminated_ = true;
+    }
+    turn_free_.notify_all();
     changed_.notify_all();
-    // A connection of our own ends the accept wait at once instead of at the end of its second.
+    // A connection of our own wakes each thread at the socket at once instead of within its second.
     const int port = bound_port_.load();
     if (port == 0) return;
     platform::ResolvedAddress address;
     if (platform::ResolveAddress(IP == "0.0.0.0" ? "127.0.0.1" : IP, std::to_string(port), true, address) !=
         0)
         return;
-    platform::SocketHandle wake = platform::kInvalidSocket;
-    if (platform::CreateStreamSocket(address.family, wake) != 0) return;
-    platform::Connect(wake, address);
-    platform::CloseSocket(wake);
+    for (int i = 0; i < kAcceptors; ++i) {
+        platform::SocketHandle wake = platform::kInvalidSocket;
+        if (platform::CreateStreamSocket(address.family, wake) != 0) return;
+        platform::Connect(wake, address);
+        platform::CloseSocket(wake);
+    }
 }
 
 bool TTCPHttpDaemon::WaitFor(int timeout_ms) {
@@ -62,31 +86,107 @@ std::optional<int> TTCPHttpDaemon::WaitListening(int timeout_ms) {
     return listen_result_;
 }
 
-void TTCPHttpDaemon::Execute() {
-    const int result = listen_result_.value_or(-1);
-    while (!terminated_) {
-        if (result != 0) {
-            // Nothing to accept on: wait out the second as the accept wait would.
-            std::unique_lock lock(mutex_);
-            changed_.wait_for(lock, std::chrono::seconds(1), [this] { return terminated_.load(); });
-            continue;
+void TTCPHttpDaemon::FailedLoop() {
+    // Nothing to accept on: wait until asked to stop, as the accept loop would.
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return terminated_.load(); });
+    ended_ = true;
+    lock.unlock();
+    changed_.notify_all();
+}
+
+bool TTCPHttpDaemon::TakeTurn() {
+    std::unique_lock lock(turn_mutex_);
+    while (!terminated_ && accepting_ >= kAcceptors) {
+        ++resting_;
+        const bool turn = turn_free_.wait_for(lock, std::chrono::seconds(kRestSecondsBeforeEnd),
+                                              [this] { return terminated_ || accepting_ < kAcceptors; });
+        --resting_;
+        if (!turn) return false;  // not needed for a while: the turns are taken by others
+    }
+    if (terminated_) return false;
+    ++accepting_;
+    return true;
+}
+
+platform::SocketHandle TTCPHttpDaemon::AcceptWaiting(int& error) {
+    platform::SocketHandle connection = platform::kInvalidSocket;
+    std::shared_lock use(socket_use_);
+    error = terminated_ ? platform::wsa::kInterrupted : platform::Accept(sock_.Handle(), connection);
+    return connection;
+}
+
+platform::SocketHandle TTCPHttpDaemon::AcceptAtTurn(int& error) {
+    platform::SocketHandle connection = platform::kInvalidSocket;
+    {
+        std::shared_lock use(socket_use_);
+        bool ready = false;
+        // A second at most, so that a stop is seen within one.
+        error =
+            terminated_ ? platform::wsa::kInterrupted : platform::WaitReadable(sock_.Handle(), 1000, ready);
+        if (error == 0)
+            error = ready ? platform::Accept(sock_.Handle(), connection) : platform::wsa::kWouldBlock;
+    }
+    bool start_thread = false;
+    {
+        std::lock_guard lock(turn_mutex_);
+        --accepting_;
+        // The socket must not be left without a waiting thread while this one serves.
+        if (error == 0 && accepting_ == 0) {
+            if (resting_ > 0) {
+                turn_free_.notify_one();
+            } else {
+                start_thread = true;
+            }
         }
-        if (!sock_.CanRead(1000)) continue;
-        const platform::SocketHandle connection = sock_.Accept();
-        if (sock_.LastError != 0) continue;
+    }
+    // When no thread can be started, this connection is served all the same and the next ones wait.
+    if (start_thread) StartThread();
+    return connection;
+}
+
+void TTCPHttpDaemon::AcceptLoop() {
+    bool served = false;
+    for (;;) {
+        int error = 0;
+        platform::SocketHandle connection = platform::kInvalidSocket;
+        // Straight after serving, a connection already waiting is taken without waiting for a turn.
+        if (served) connection = AcceptWaiting(error);
+        if (!served || error == platform::wsa::kWouldBlock) {
+            if (!TakeTurn()) break;
+            connection = AcceptAtTurn(error);
+        }
+        served = false;
         if (terminated_) {
-            platform::CloseSocket(connection);
+            if (error == 0) platform::CloseSocket(connection);
             break;
         }
+        if (error == platform::wsa::kWouldBlock) continue;
+        if (error != 0) {
+            // Accept errors are ignored; a pause keeps a lasting one (no descriptors left) from spinning.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        if (busy_.load() >= Limits.MaxConnections) {
+            RefuseConnection(connection);
+            continue;
+        }
+        ++busy_;
         Serve(connection);
+        --busy_;
+        served = true;
     }
+    CloseListener();
+    --threads_;
+}
 
+void TTCPHttpDaemon::CloseListener() {
+    if (!terminated_ && threads_.load() > 0) return;
+    std::unique_lock use(socket_use_);
+    std::lock_guard lock(mutex_);
+    if (ended_) return;
     sock_.Release();
-    pool_->Retire();
-    {
-        std::lock_guard lock(mutex_);
-        ended_ = true;
-    }
+    ended_ = true;
     changed_.notify_all();
 }
 
@@ -95,25 +195,12 @@ void TTCPHttpDaemon::Serve(platform::SocketHandle connection) {
     // connection at close and could throw away the end of a response still on its way; a worker
     // closes gracefully instead.
     platform::SetLinger(connection, false, 0);
-    if (open_connections_->load() >= Limits.MaxConnections) {
-        RefuseConnection(connection);
-        return;
-    }
-    ++*open_connections_;
-    const bool started = pool_->Run([connection, setup = setup_, open = open_connections_] {
-        {
-            TTCPHttpThrd worker(connection, setup);
-            worker.Execute();
-        }
-        --*open;
-    });
-    if (!started) {
-        --*open_connections_;
-        RefuseConnection(connection);
-    }
+    TTCPHttpThrd worker(connection, setup_);
+    worker.Execute();
 }
 
 void TTCPHttpDaemon::RefuseConnection(platform::SocketHandle connection) {
+    platform::SetLinger(connection, false, 0);
     const std::string page = ErrorPage("503. Too many connections");
     const std::string response = ResponseHead(503, {}, true, page.size(), {}, setup_->clock->Now()) + page;
     std::size_t sent = 0;

@@ -1,4 +1,10 @@
-// The listener: accepts connections and gives each one a worker of its own.
+// The listener: accepts connections and serves each one on a thread of its own.
+//
+// A thread that has served a connection takes the next one that is already waiting itself, so
+// under load a connection needs neither a new thread nor a hand-over between threads. When none
+// waits, at most kAcceptors threads wait at the socket by turns and the others rest until a turn
+// is free. A new thread starts only when every thread is serving, so a connection never waits
+// behind a busy one, as with a thread per connection. Resting threads end after a while.
 #pragma once
 
 #include <atomic>
@@ -6,11 +12,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 
 #include "http/block_socket.h"
 #include "http/http_thrd.h"
-#include "http/worker_pool.h"
 
 namespace http {
 
@@ -26,33 +32,57 @@ public:
     std::shared_ptr<const platform::Clock> Clock;
     std::function<void(std::string_view)> ReportError;
 
-    // Binds and listens, then starts the listener thread, which keeps the object alive until it
-    // ends. A bind or listen failure is not raised: the thread then waits without accepting.
+    // Binds and listens, then starts accepting on a thread of its own, which keeps the object
+    // alive. A bind or listen failure is not raised: the thread then waits without accepting.
     void Start();
-    // Asks the loop to end; it does within about a second.
+    // Asks the listener to stop accepting; it closes its socket within about a second. Requests
+    // being served finish on their own.
     void Terminate();
-    // Waits up to timeout_ms for the listener thread to end; false when it has not.
+    // Waits up to timeout_ms for the listener to have stopped accepting; false when it has not.
     bool WaitFor(int timeout_ms);
 
     // The outcome of bind and listen once Start ran (within timeout_ms): 0 when listening, else
     // the error code.
     std::optional<int> WaitListening(int timeout_ms);
     int BoundPort() const { return bound_port_.load(); }
-    int OpenConnections() const { return open_connections_->load(); }
+    int OpenConnections() const { return busy_.load(); }
+    int ThreadCount() const { return threads_.load(); }
+
+    // Threads waiting at the socket at once; more would only contend for it.
+    static constexpr int kAcceptors = 2;
+    // A thread that rested this long without a turn ends, if others are left.
+    static constexpr int kRestSecondsBeforeEnd = 10;
 
 private:
     TTCPHttpDaemon() = default;
-    void Execute();
+    bool StartThread();
+    void AcceptLoop();
+    void FailedLoop();
+    // Waits for a turn at the socket; false when the thread should end instead.
+    bool TakeTurn();
+    // A connection that is already waiting, if any.
+    platform::SocketHandle AcceptWaiting(int& error);
+    // Waits at the socket for a connection during a turn, and gives the turn back.
+    platform::SocketHandle AcceptAtTurn(int& error);
     void Serve(platform::SocketHandle connection);
     void RefuseConnection(platform::SocketHandle connection);
+    // Closes the listening socket once, after the stop was asked for.
+    void CloseListener();
 
     TTCPBlockSocket sock_;
     std::shared_ptr<const WorkerSetup> setup_;
-    std::shared_ptr<WorkerPool> pool_;
-    std::shared_ptr<std::atomic<int>> open_connections_ = std::make_shared<std::atomic<int>>(0);
     std::atomic<bool> terminated_{false};
     std::atomic<int> bound_port_{0};
+    std::atomic<int> threads_{0};  // threads of this listener, whatever they do
+    std::atomic<int> busy_{0};     // connections being served
 
+    std::mutex turn_mutex_;
+    std::condition_variable turn_free_;
+    int accepting_ = 0;  // threads at the socket
+    int resting_ = 0;    // threads waiting for a turn
+
+    // Held shared while a thread uses the listening socket, exclusively to close it.
+    std::shared_mutex socket_use_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<int> listen_result_;

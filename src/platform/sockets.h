@@ -63,10 +63,15 @@ int SetNoDelay(SocketHandle handle, bool enabled);
 // Bounds a blocking send; a send that cannot go on within the time reports kWouldBlock (POSIX)
 // or kTimedOut (Windows, where the socket is of no further use after it).
 int SetSendTimeout(SocketHandle handle, int milliseconds);
-int SetReuseAddress(SocketHandle handle);
+// Lets a listener bind a port that connections closed a moment ago still hold (TIME_WAIT), as
+// Windows allows by itself; never lets two listeners share a port.
+int AllowRebind(SocketHandle handle);
 
 int Bind(SocketHandle handle, const ResolvedAddress& address);
 int Listen(SocketHandle handle);
+// A listener in non-blocking mode answers Accept with kWouldBlock when no connection waits.
+int SetNonBlocking(SocketHandle handle, bool enabled);
+// The connection is a blocking socket, whatever the mode of the listener.
 int Accept(SocketHandle listener, SocketHandle& out);
 int Connect(SocketHandle handle, const ResolvedAddress& address);
 

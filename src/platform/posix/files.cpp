@@ -80,24 +80,42 @@ std::string ErrorText(std::string_view path, int error) {
 
 }  // namespace
 
-std::optional<std::string> Files::NativePath(std::string_view path) const {
+namespace {
+
+// The native spelling of path before any lookup of names: the drive mapped, backslashes made
+// slashes. Nothing when the path cannot name anything.
+std::optional<std::string> DirectPath(const Files::DriveMap& drives, std::string_view path, std::string& base,
+                                      std::string_view& rest) {
     if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
-    std::string base;
-    std::string_view rest = path;
+    base.clear();
+    rest = path;
     if (HasDrive(path)) {
-        const auto mapping = drives_.find(UpperDrive(path[0]));
-        if (mapping == drives_.end() || mapping->second.empty()) return std::nullopt;
+        const auto mapping = drives.find(UpperDrive(path[0]));
+        if (mapping == drives.end() || mapping->second.empty()) return std::nullopt;
         base = mapping->second;
         rest = path.substr(2);
     } else if (IsSeparator(path[0])) {
         base = "/";
     }
-
     std::string direct = base;
     for (const auto part : Components(rest))
         direct = Join(direct, part);
     if (direct.empty()) direct = ".";
-    if (Exists(direct)) return direct;
+    return direct;
+}
+
+bool IsMissing(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+}  // namespace
+
+std::optional<std::string> Files::NativePath(std::string_view path) const {
+    std::string base;
+    std::string_view rest;
+    const auto direct = DirectPath(drives_, path, base, rest);
+    if (!direct) return std::nullopt;
+    if (Exists(*direct)) return direct;
 
     // Not there exactly: walk the components, each looked up without regard to case.
     const auto parts = Components(rest);
@@ -118,19 +136,47 @@ std::optional<std::string> Files::NativePath(std::string_view path) const {
     return current.empty() ? std::string(".") : current;
 }
 
+namespace {
+
+// Tries the operation on the path as spelt, and only when that names nothing on the path found
+// without regard to case; the usual exact name costs no lookup.
+template <typename Operation>
+int WithNativePath(const Files& files, const Files::DriveMap& drives, std::string_view path,
+                   Operation operation, std::string* used = nullptr) {
+    std::string base;
+    std::string_view rest;
+    const auto direct = DirectPath(drives, path, base, rest);
+    if (!direct) return ENOENT;
+    if (operation(*direct) == 0) {
+        if (used) *used = *direct;
+        return 0;
+    }
+    const int error = errno;
+    if (!IsMissing(error)) return error;
+    const auto found = files.NativePath(path);
+    if (!found || *found == *direct) return error;
+    if (used) *used = *found;
+    return operation(*found) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 FileInfo Files::Stat(std::string_view path) const {
     FileInfo result;
-    const auto native = NativePath(path);
-    if (!native) return result;
     struct stat info {};
-    if (stat(native->c_str(), &info) != 0) return result;
+    std::string native;
+    if (WithNativePath(
+            *this, drives_, path, [&](const std::string& p) { return stat(p.c_str(), &info); }, &native) !=
+        0) {
+        return result;
+    }
     result.exists = true;
     result.is_folder = S_ISDIR(info.st_mode);
     result.size = result.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
     result.read_only = (info.st_mode & S_IWUSR) == 0;
-    const auto slash = native->find_last_of('/');
+    const auto slash = native.find_last_of('/');
     const std::string_view name =
-        slash == std::string::npos ? std::string_view(*native) : std::string_view(*native).substr(slash + 1);
+        slash == std::string::npos ? std::string_view(native) : std::string_view(native).substr(slash + 1);
     result.hidden = !name.empty() && name[0] == '.' && name != "." && name != "..";
     return result;
 }
@@ -183,12 +229,14 @@ std::string Files::FullPathName(std::string_view path) const {
 
 ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::string* error) const {
     contents.clear();
-    const auto native = NativePath(path);
-    if (!native) return ReadStatus::kNotFound;
-    const int fd = open(native->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::kNotFound;
-        if (error) *error = ErrorText(path, errno);
+    int fd = -1;
+    const int open_error = WithNativePath(*this, drives_, path, [&](const std::string& p) {
+        fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        return fd < 0 ? -1 : 0;
+    });
+    if (open_error != 0) {
+        if (IsMissing(open_error)) return ReadStatus::kNotFound;
+        if (error) *error = ErrorText(path, open_error);
         return ReadStatus::kOpenFailed;
     }
     struct stat info {};
@@ -196,10 +244,10 @@ ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::st
         close(fd);
         return ReadStatus::kNotFound;
     }
+    // The size when opened is what is read; a file that shrinks meanwhile gives what is left.
     contents.resize(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
-    for (;;) {
-        if (filled == contents.size()) contents.resize(filled + 65536);  // the file may have grown
+    while (filled < contents.size()) {
         const ssize_t n = read(fd, contents.data() + filled, contents.size() - filled);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {

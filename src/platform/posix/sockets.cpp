@@ -166,7 +166,7 @@ int SetSendTimeout(SocketHandle handle, int milliseconds) {
     return setsockopt(Fd(handle), SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value) == 0 ? 0 : LastError();
 }
 
-int SetReuseAddress(SocketHandle handle) {
+int AllowRebind(SocketHandle handle) {
     const int value = 1;
     return setsockopt(Fd(handle), SOL_SOCKET, SO_REUSEADDR, &value, sizeof value) == 0 ? 0 : LastError();
 }
@@ -193,6 +193,13 @@ int Accept(SocketHandle listener, SocketHandle& out) {
         out = kInvalidSocket;
         return LastError();
     }
+}
+
+int SetNonBlocking(SocketHandle handle, bool enabled) {
+    const int flags = fcntl(Fd(handle), F_GETFL, 0);
+    if (flags < 0) return LastError();
+    const int wanted = enabled ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
+    return fcntl(Fd(handle), F_SETFL, wanted) == 0 ? 0 : LastError();
 }
 
 int Connect(SocketHandle handle, const ResolvedAddress& address) {

@@ -144,9 +144,9 @@ int SetSendTimeout(SocketHandle handle, int milliseconds) {
     return SetOption(handle, SOL_SOCKET, SO_SNDTIMEO, value);
 }
 
-int SetReuseAddress(SocketHandle handle) {
-    const BOOL value = TRUE;
-    return SetOption(handle, SOL_SOCKET, SO_REUSEADDR, value);
+int AllowRebind(SocketHandle) {
+    // Windows binds over TIME_WAIT by itself; SO_REUSEADDR would let another program share the port.
+    return 0;
 }
 
 int Bind(SocketHandle handle, const ResolvedAddress& address) {
@@ -158,10 +158,18 @@ int Listen(SocketHandle handle) {
     return Result(listen(Native(handle), SOMAXCONN));
 }
 
+int SetNonBlocking(SocketHandle handle, bool enabled) {
+    u_long mode = enabled ? 1 : 0;
+    return Result(ioctlsocket(Native(handle), static_cast<long>(FIONBIO), &mode));
+}
+
 int Accept(SocketHandle listener, SocketHandle& out) {
     const SOCKET s = accept(Native(listener), nullptr, nullptr);
     out = Handle(s);
-    return s == INVALID_SOCKET ? LastError() : 0;
+    if (s == INVALID_SOCKET) return LastError();
+    // Windows hands the listener's non-blocking mode on to the connection; workers block.
+    SetNonBlocking(out, false);
+    return 0;
 }
 
 int Connect(SocketHandle handle, const ResolvedAddress& address) {

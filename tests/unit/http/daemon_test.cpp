@@ -268,6 +268,40 @@ TEST(Daemon, ConnectionsBeyondTheLimitGet503UntilOneIsFree) {
     EXPECT_EQ(Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n").status, 200);
 }
 
+TEST(Daemon, SilentClientsDoNotHoldUpOthers) {
+    Seen seen;
+    RunningDaemon server(Recording(seen));
+    std::vector<RawConnection> silent;
+    for (int i = 0; i < 8; ++i)
+        silent.emplace_back(server.port());
+    for (int i = 0; i < 200 && server.daemon().OpenConnections() < 8; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(server.daemon().OpenConnections(), 8);
+    EXPECT_EQ(Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n", 2000).status, 200);
+}
+
+TEST(Daemon, PortCanBeBoundAgainRightAfterServing) {
+    Seen seen;
+    int port = 0;
+    {
+        RunningDaemon first(Recording(seen));
+        port = first.port();
+        // The server closes first, so its side of these connections stays in TIME_WAIT.
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(Exchange(port, "GET / HTTP/1.0\r\n\r\n").status, 200);
+    }
+    auto again = http::TTCPHttpDaemon::Create();
+    again->IP = "127.0.0.1";
+    again->Port = port;
+    again->Handler = Recording(seen);
+    again->Start();
+    EXPECT_EQ(again->WaitListening(5000), 0);
+    EXPECT_EQ(Exchange(port, "GET / HTTP/1.0\r\n\r\n").status, 200);
+    again->Terminate();
+    EXPECT_TRUE(again->WaitFor(5000));
+}
+
 TEST(Daemon, LargeResponseReachesASlowReaderWhole) {
     const std::string big(8 * 1024 * 1024, 'q');
     RunningDaemon server([&big](std::string_view, http::TTCPHttpThrd& worker) {
