@@ -9,7 +9,7 @@ namespace {
 TEST(ReadFileToString, GivesTheTextUpToTheFirstNulAndNothingForWhatCannotBeRead) {
     testing_support::TempDir dir;
     dir.Write("plain.html", "<html>\r\nbody\r\n</html>");
-    dir.Write("nul.html", std::string("head\0tail", 9));
+    dir.Write("with-zero.html", std::string("head\0tail", 9));
     dir.Write("empty.html", "");
     dir.MakeFolder("folder");
     const platform::Files files;
@@ -19,7 +19,7 @@ TEST(ReadFileToString, GivesTheTextUpToTheFirstNulAndNothingForWhatCannotBeRead)
     };
     const Case cases[] = {
         {(dir.path() / "plain.html").string(), "<html>\r\nbody\r\n</html>"},
-        {(dir.path() / "nul.html").string(), "head"},
+        {(dir.path() / "with-zero.html").string(), "head"},
         {(dir.path() / "empty.html").string(), ""},
         {(dir.path() / "missing.html").string(), ""},
         {(dir.path() / "folder").string(), ""},
