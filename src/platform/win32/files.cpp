@@ -63,16 +63,6 @@ FileInfo Files::Stat(std::string_view path) const {
     return result;
 }
 
-bool Files::FileExists(std::string_view path) const {
-    const FileInfo info = Stat(path);
-    return info.exists && !info.is_folder;
-}
-
-bool Files::FolderExists(std::string_view path) const {
-    const FileInfo info = Stat(path);
-    return info.exists && info.is_folder;
-}
-
 std::string Files::FullPathName(std::string_view path) const {
     const auto native = NativePath(path);
     if (!native) return {};
