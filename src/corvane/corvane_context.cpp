@@ -6,7 +6,7 @@ namespace corvane {
 void LogMessage(CorvaneContext& context, std::string_view message, bool with_host) {
     if (!context.session_list.Enabled()) return;
     if (with_host) {
-        context.session_list.Append(context.settings.HostName + ": " + std::string(message));
+        context.session_list.Append(context.Settings()->HostName + ": " + std::string(message));
     } else {
         context.session_list.Append(std::string(message));
     }

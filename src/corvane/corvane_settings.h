@@ -1,9 +1,9 @@
 // What the system knows about Corvane's installation, read from Corvane's own files.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -38,8 +38,6 @@ struct CorvaneSettings {
     std::string ScratchDir;      // upper-cased
     std::string HostName;
     std::string PostmasterPassword;
-    // Rewritten as a whole by each status request while other requests read it.
-    std::atomic<std::uint16_t> LoadedProtocols{0};
 };
 
 }  // namespace corvane

@@ -122,7 +122,8 @@ std::string LogFileNameFor(const CorvaneContext& context, std::string_view modul
     for (const auto& module : kModuleLogs) {
         if (module.key != module_key) continue;
         // Corvane numbers its week files from 00, one below the ISO week.
-        return ExpandLogFileName(context.settings.Logs.*module.pattern, periods_back, 1, context.clock.Now());
+        return ExpandLogFileName(context.Settings()->Logs.*module.pattern, periods_back, 1,
+                                 context.clock.Now());
     }
     return {};
 }

@@ -19,8 +19,9 @@ std::string MailboxFolderName(const CorvaneSettings& settings, std::string_view 
     return name;
 }
 
-std::string GetMailboxPassword(CorvaneContext& context, std::string_view folder) {
-    const std::string& root = context.settings.MailboxRoot;
+std::string GetMailboxPassword(CorvaneContext& context, const CorvaneSettings& settings,
+                               std::string_view folder) {
+    const std::string& root = settings.MailboxRoot;
     if (root.empty()) {
         LogMessage(context, "Cannot log in; mailbox directory not found", false);
         return {};

@@ -13,6 +13,7 @@ namespace corvane {
 std::string MailboxFolderName(const CorvaneSettings& settings, std::string_view mailbox);
 
 // POP3_access of MailboxRoot + folder + "\PASSWD.CV"; empty when the mailbox or the key is missing.
-std::string GetMailboxPassword(CorvaneContext& context, std::string_view folder);
+std::string GetMailboxPassword(CorvaneContext& context, const CorvaneSettings& settings,
+                               std::string_view folder);
 
 }  // namespace corvane

@@ -28,8 +28,8 @@ bool RemoveFirst(std::string& s, std::string_view marker) {
     return true;
 }
 
-void ReadVersion(CorvaneContext& context) {
-    const TVerInfo info(context.files, context.settings.CorvaneDir + "corvane.exe");
+void ReadVersion(CorvaneContext& context, CorvaneSettings& s) {
+    const TVerInfo info(context.files, s.CorvaneDir + "corvane.exe");
     if (!info.HasVerInfo) return;
     const std::uint32_t high = info.FixedFileInfo[4];
     const std::uint32_t low = info.FixedFileInfo[5];
@@ -43,11 +43,10 @@ void ReadVersion(CorvaneContext& context) {
     LogMessage(context, line, false);
     char version[32];
     std::snprintf(version, sizeof version, "%d.%d%d", major, minor, release);
-    context.settings.CorvaneVersion = text::CutTo(version, kMaxVersion);
+    s.CorvaneVersion = text::CutTo(version, kMaxVersion);
 }
 
-void ReadCorvaneIni(CorvaneContext& context) {
-    CorvaneSettings& s = context.settings;
+void ReadCorvaneIni(const CorvaneContext& context, CorvaneSettings& s) {
     const std::string& dir = s.CorvaneDir;
     const TIniList ini(context.files, dir + "corvane.ini", ':');
     const auto path = [&](std::string_view section, std::string_view key, std::string_view default_value) {
@@ -92,13 +91,13 @@ constexpr DaemonLog kDaemonLogs[] = {
     {"Scanmoat.ini", "Scanmoat.ini", "Scanmoat", "LogFile", "LOGS\\sm~Y~W.log", &LogPatterns::scanmoat},
 };
 
-void ReadDaemonLogs(CorvaneContext& context) {
-    const std::string& dir = context.settings.CorvaneDir;
+void ReadDaemonLogs(const CorvaneContext& context, CorvaneSettings& s) {
+    const std::string& dir = s.CorvaneDir;
     for (const auto& daemon : kDaemonLogs) {
         // A daemon that is not installed (any more) keeps the pattern of an earlier reading.
         if (!context.files.FileExists(dir + std::string(daemon.tested_file))) continue;
         const TIniList ini(context.files, dir + std::string(daemon.opened_file), '=');
-        context.settings.Logs.*daemon.pattern =
+        s.Logs.*daemon.pattern =
             PathText(ini.ReadString(daemon.section, daemon.key, dir + std::string(daemon.default_name)));
     }
 }
@@ -120,30 +119,32 @@ std::string LocateCorvane(const CorvaneContext& context, std::string_view config
 }
 
 void ReadCorvaneSettings(CorvaneContext& context) {
-    if (context.settings.CorvaneDir.empty()) {
+    CorvaneSettings s = *context.Settings();
+    if (s.CorvaneDir.empty()) {
         LogMessage(context, "WARNING: Corvane not found on this computer!", false);
         return;
     }
-    ReadVersion(context);
-    ReadCorvaneIni(context);
+    ReadVersion(context, s);
+    ReadCorvaneIni(context, s);
 
-    const std::string password =
-        GetMailboxPassword(context, MailboxFolderName(context.settings, context.settings.PostmasterName));
-    context.settings.PostmasterPassword = text::CutTo(password, kMaxName);
+    const std::string password = GetMailboxPassword(context, s, MailboxFolderName(s, s.PostmasterName));
+    s.PostmasterPassword = text::CutTo(password, kMaxName);
     LogMessage(context, "Corvane settings retrieved.", false);
 
-    ReadDaemonLogs(context);
+    ReadDaemonLogs(context, s);
+    context.SetSettings(std::move(s));
     LogMessage(context, "Standard daemon settings retrieved.", false);
 }
 
 void ReadLoadedProtocols(CorvaneContext& context) {
+    const std::string dir = context.Settings()->CorvaneDir;
     // Without Corvane's folder the name below would be looked up in the current folder.
-    if (context.settings.CorvaneDir.empty()) {
-        context.settings.LoadedProtocols = 0;
+    if (dir.empty()) {
+        context.LoadedProtocols = 0;
         return;
     }
     // '#' as separator makes every line a key, so a DLL path with its drive colon stays whole.
-    const TIniList ini(context.files, context.settings.CorvaneDir + "corvane.ini", '#');
+    const TIniList ini(context.files, dir + "corvane.ini", '#');
     const std::string section = text::ToUpper(ini.ReadSection("Protocols", false));
     std::uint16_t loaded = 0;
     for (std::size_t i = 0; i < kProtocolLetters.size(); ++i) {
@@ -151,7 +152,7 @@ void ReadLoadedProtocols(CorvaneContext& context) {
         if (section.find(module) != std::string::npos)
             loaded = static_cast<std::uint16_t>(loaded | (1u << i));
     }
-    context.settings.LoadedProtocols = loaded;
+    context.LoadedProtocols = loaded;
 }
 
 }  // namespace corvane

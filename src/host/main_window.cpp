@@ -53,9 +53,9 @@ void TfmHTTPServerMain::FormCreate() {
     ReadConfiguration();
 
     auto& corvane = context_->corvane;
-    std::string located = corvane::LocateCorvane(corvane, corvane.settings.CorvaneDir);
+    std::string located = corvane::LocateCorvane(corvane, configured_corvane_folder_);
     if (located.size() > 2 && located.back() != '\\') located += '\\';
-    corvane.settings.CorvaneDir = located;
+    corvane.UpdateSettings([&](corvane::CorvaneSettings& settings) { settings.CorvaneDir = located; });
 
     LogEnabled = cbEnableLog.Checked;
     context_->request_log.SetEnabled(LogEnabled);
@@ -69,7 +69,7 @@ void TfmHTTPServerMain::FormCreate() {
     }
     context_->SettingsFresh = true;
 
-    context_->session_list.Append("Host is: " + corvane.settings.HostName);
+    context_->session_list.Append("Host is: " + corvane.Settings()->HostName);
 
     // FIXME: the command pipe client to HostName + ".corvane.commandPipe" and its reply table are
     // created here once the command interface exists.
@@ -97,7 +97,7 @@ void TfmHTTPServerMain::ReadConfiguration() {
     std::string root = text::Trim(ini.WebRoot.value_or(ProgramFolder + "web"));
     if (!root.empty() && root.back() == '\\') root.pop_back();
     edRoot.Text = root;
-    context_->corvane.settings.CorvaneDir = ini.CorvDir;
+    configured_corvane_folder_ = ini.CorvDir;
     Autostart = context_->IsServiceMode || ini.Autostart == "1";
     context_->ModulePauseControl = ini.ModulePauseControl == "1";
     context_->limits = ini.Limits;

@@ -97,6 +97,7 @@ private:
     http::RequestHandler MakeRequestHandler() const;
 
     HostSetup setup_;
+    std::string configured_corvane_folder_;  // CorvDir of http.ini
     std::shared_ptr<ServerContext> context_;
     std::shared_ptr<http::TTCPHttpDaemon> daemon_;
     bool destroyed_ = false;

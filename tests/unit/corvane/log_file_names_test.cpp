@@ -69,7 +69,7 @@ TEST(LogFileNameFor, FindsThePatternByItsExactKey) {
     clock.SetDate(2026, 12, 7);
     text::LogList session;
     corvane::CorvaneContext context(files, registry, clock, session);
-    corvane::LogPatterns& logs = context.settings.Logs;
+    corvane::LogPatterns logs;
     logs.core = "C~Y~M";
     logs.smtp_server = "S~Y~M";
     logs.smtp_e2e = "E~Y~M";
@@ -80,6 +80,7 @@ TEST(LogFileNameFor, FindsThePatternByItsExactKey) {
     logs.junkward = "jw~Y~W";
     logs.holdgate = "hg~Y~W";
     logs.scanmoat = "sm~Y~W";
+    context.UpdateSettings([&](corvane::CorvaneSettings& s) { s.Logs = logs; });
 
     struct Case {
         const char* key;

@@ -13,7 +13,7 @@ TEST(LogMessage, PutsTheHostInFrontWhenAskedAndOnlyWhileTheLogIsOn) {
     testing_support::FakeClock clock;
     text::LogList session;
     corvane::CorvaneContext context(files, registry, clock, session);
-    context.settings.HostName = "mail.example.test";
+    context.UpdateSettings([](corvane::CorvaneSettings& s) { s.HostName = "mail.example.test"; });
 
     corvane::LogMessage(context, "Connected.", true);
     corvane::LogMessage(context, "Corvane settings retrieved.", false);

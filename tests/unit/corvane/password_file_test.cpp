@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(GetMailboxPassword, ReadsPop3AccessAsTheIniReaderSeesIt) {
-    context.settings.MailboxRoot = temp.str() + "\\";
+    context.UpdateSettings([&](corvane::CorvaneSettings& s) { s.MailboxRoot = temp.str() + "\\"; });
     struct Case {
         const char* passwd_cv;
         const char* expected;
@@ -58,14 +58,14 @@ TEST_F(GetMailboxPassword, ReadsPop3AccessAsTheIniReaderSeesIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.passwd_cv);
         temp.Write("box/PASSWD.CV", c.passwd_cv);
-        EXPECT_EQ(corvane::GetMailboxPassword(context, "box"), c.expected);
+        EXPECT_EQ(corvane::GetMailboxPassword(context, *context.Settings(), "box"), c.expected);
     }
-    EXPECT_EQ(corvane::GetMailboxPassword(context, "nobody"), "");
+    EXPECT_EQ(corvane::GetMailboxPassword(context, *context.Settings(), "nobody"), "");
     EXPECT_TRUE(session.Lines().empty());
 }
 
 TEST_F(GetMailboxPassword, WithoutAMailboxRootLogsAndYieldsEmpty) {
-    EXPECT_EQ(corvane::GetMailboxPassword(context, "box"), "");
+    EXPECT_EQ(corvane::GetMailboxPassword(context, *context.Settings(), "box"), "");
     EXPECT_EQ(session.Lines(), std::vector<std::string>{"Cannot log in; mailbox directory not found"});
 }
 

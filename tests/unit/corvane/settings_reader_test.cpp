@@ -22,7 +22,9 @@ constexpr const char* kBaseDirKey = "SOFTWARE\\Classes\\Software\\Corvane\\BaseD
 // A temporary Corvane folder and the context that reads it.
 class CorvaneFolder : public ::testing::Test {
 protected:
-    CorvaneFolder() { context.settings.CorvaneDir = dir; }
+    CorvaneFolder() {
+        context.UpdateSettings([&](corvane::CorvaneSettings& s) { s.CorvaneDir = dir; });
+    }
 
     testing_support::TempDir temp;
     const std::string dir = temp.str() + "\\";
@@ -69,17 +71,20 @@ TEST_F(CorvaneFolder, LocateCorvaneLeavesABareDriveAsItIs) {
 }
 
 TEST_F(CorvaneFolder, WithoutAFolderOnlyTheWarningIsLogged) {
-    context.settings.CorvaneDir.clear();
-    context.settings.HostName = "earlier";
+    context.UpdateSettings([](corvane::CorvaneSettings& s) {
+        s.CorvaneDir.clear();
+        s.HostName = "earlier";
+    });
     corvane::ReadCorvaneSettings(context);
     EXPECT_EQ(session.Lines(), Lines{"WARNING: Corvane not found on this computer!"});
-    EXPECT_EQ(context.settings.HostName, "earlier");
-    EXPECT_EQ(context.settings.MailQueueDir, "");
+    EXPECT_EQ(context.Settings()->HostName, "earlier");
+    EXPECT_EQ(context.Settings()->MailQueueDir, "");
 }
 
 TEST_F(CorvaneFolder, WithoutCorvaneIniEveryFieldTakesItsDefault) {
     corvane::ReadCorvaneSettings(context);
-    const auto& s = context.settings;
+    const auto snapshot = context.Settings();
+    const auto& s = *snapshot;
     EXPECT_EQ(session.Lines(), (Lines{"Corvane settings retrieved.", "Standard daemon settings retrieved."}));
     EXPECT_EQ(s.CorvaneVersion, "");
     EXPECT_EQ(s.MailQueueDir, dir + "QUEUE");
@@ -145,7 +150,8 @@ TEST_F(CorvaneFolder, ReadsCorvaneIniAndTheDaemonsIniFiles) {
     temp.Write("Holdgate.ini", "[Holdgate]\r\nenabled=1\r\n");
 
     corvane::ReadCorvaneSettings(context);
-    const auto& s = context.settings;
+    const auto snapshot = context.Settings();
+    const auto& s = *snapshot;
     EXPECT_EQ(session.Lines(), (Lines{"Corvane settings retrieved.", "Standard daemon settings retrieved."}));
     EXPECT_EQ(s.MailQueueDir, dir + "MQ");
     EXPECT_EQ(s.SmtpQueueDir, dir + "SQ");
@@ -181,22 +187,22 @@ TEST_F(CorvaneFolder, NewmailPathMarkersAreRemovedOnce) {
         SCOPED_TRACE(c.newmail_path);
         temp.Write("corvane.ini", std::string("[General]\r\nnewmail_path: ") + c.newmail_path + "\r\n");
         corvane::ReadCorvaneSettings(context);
-        EXPECT_EQ(context.settings.MailboxRoot, c.mailbox_root);
-        EXPECT_EQ(context.settings.ShortMailboxNames, c.short_names);
+        EXPECT_EQ(context.Settings()->MailboxRoot, c.mailbox_root);
+        EXPECT_EQ(context.Settings()->ShortMailboxNames, c.short_names);
     }
 }
 
 TEST_F(CorvaneFolder, ADaemonWhoseIniVanishedKeepsItsPattern) {
     temp.Write("Holdgate.ini", "[Holdgate]\r\nlogfile=" + dir + "old~Y~W.LOG\r\n");
     corvane::ReadCorvaneSettings(context);
-    ASSERT_EQ(context.settings.Logs.holdgate, dir + "old~Y~W.LOG");
+    ASSERT_EQ(context.Settings()->Logs.holdgate, dir + "old~Y~W.LOG");
 
     std::filesystem::remove(temp.path() / "Holdgate.ini");
     temp.Write("Scanmoat.ini", "[Scanmoat]\r\nlogfile=ignored\r\n");
     corvane::ReadCorvaneSettings(context);
-    EXPECT_EQ(context.settings.Logs.holdgate, dir + "old~Y~W.LOG");
+    EXPECT_EQ(context.Settings()->Logs.holdgate, dir + "old~Y~W.LOG");
     // Scanmoat spells its key LogFile; the lookup ignores case.
-    EXPECT_EQ(context.settings.Logs.scanmoat, "ignored");
+    EXPECT_EQ(context.Settings()->Logs.scanmoat, "ignored");
 }
 
 TEST_F(CorvaneFolder, ReadLoadedProtocolsSetsABitPerModuleOfTheProtocolsSection) {
@@ -209,15 +215,15 @@ TEST_F(CorvaneFolder, ReadLoadedProtocolsSetsABitPerModuleOfTheProtocolsSection)
                "; c:\\corvane\\corvanei.dll\r\n"
                "c:\\corvane\\CORVANEB.DLL\r\n");
     corvane::ReadLoadedProtocols(context);
-    EXPECT_EQ(context.settings.LoadedProtocols, (1u << 0) | (1u << 1) | (1u << 10));
+    EXPECT_EQ(context.LoadedProtocols, (1u << 0) | (1u << 1) | (1u << 10));
 
     temp.Write("corvane.ini", "[Protocols]\r\nc:\\corvane\\corvanew.dll\r\n");
     corvane::ReadLoadedProtocols(context);
-    EXPECT_EQ(context.settings.LoadedProtocols, 1u << 7);
+    EXPECT_EQ(context.LoadedProtocols, 1u << 7);
 
-    context.settings.CorvaneDir.clear();
+    context.UpdateSettings([](corvane::CorvaneSettings& s) { s.CorvaneDir.clear(); });
     corvane::ReadLoadedProtocols(context);
-    EXPECT_EQ(context.settings.LoadedProtocols, 0u);
+    EXPECT_EQ(context.LoadedProtocols, 0u);
 }
 
 TEST_F(CorvaneFolder, ReadsTheProductVersionOfTheDemoExecutable) {
@@ -225,7 +231,7 @@ TEST_F(CorvaneFolder, ReadsTheProductVersionOfTheDemoExecutable) {
     if (!std::filesystem::exists(demo)) GTEST_SKIP() << demo << " is not there yet";
     std::filesystem::copy_file(demo, temp.path() / "corvane.exe");
     corvane::ReadCorvaneSettings(context);
-    EXPECT_EQ(context.settings.CorvaneVersion, "4.73");
+    EXPECT_EQ(context.Settings()->CorvaneVersion, "4.73");
     EXPECT_EQ(session.Lines().front(), "Corvane version 4.7.3.0 found.");
 }
 
@@ -260,7 +266,7 @@ TEST_F(CorvaneFolder, VersionIsMajorMinorAndReleaseCutToSixCharacters) {
         temp.Write("corvane.exe", VersionFile(c.high, c.low));
         corvane::ReadCorvaneSettings(context);
         EXPECT_EQ(session.Lines().at(session.Lines().size() - 3), c.logged);
-        EXPECT_EQ(context.settings.CorvaneVersion, c.version);
+        EXPECT_EQ(context.Settings()->CorvaneVersion, c.version);
     }
 }
 
@@ -275,7 +281,7 @@ TEST_F(CorvaneFolder, AnUnreadableVersionRecordEndsTheReadingBeforeTheIni) {
         EXPECT_EQ(error.ClassName(), "VersionInfoError");
     }
     EXPECT_TRUE(session.Lines().empty());
-    EXPECT_EQ(context.settings.HostName, "");
+    EXPECT_EQ(context.Settings()->HostName, "");
 }
 #endif
 

@@ -63,7 +63,7 @@ TEST_F(MainWindow, StartsInactiveWithoutAutostartAndReadsCorvaneOnce) {
     EXPECT_TRUE(window->RequestLog().Lines().empty());
     EXPECT_EQ(window->edPort.Text, std::to_string(port_));
     EXPECT_EQ(window->edRoot.Text, Path("bin/web"));  // the program folder followed by "web"
-    EXPECT_EQ(window->Context().corvane.settings.CorvaneDir, Path("corvane") + "\\");
+    EXPECT_EQ(window->Context().corvane.Settings()->CorvaneDir, Path("corvane") + "\\");
     EXPECT_FALSE(window->Context().ModulePauseControl);
 }
 
@@ -177,7 +177,7 @@ TEST_F(MainWindow, RegistryFolderWinsOverTheConfiguredOne) {
     dir_.Write("registered/corvane.ini", "[General]\r\nmyname : registered.host\r\n");
     registry_->Set("SOFTWARE\\Classes\\Software\\Corvane\\BaseDir", "", Path("registered"));
     const auto window = Create("");
-    EXPECT_EQ(window->Context().corvane.settings.CorvaneDir, Path("registered") + "\\");
+    EXPECT_EQ(window->Context().corvane.Settings()->CorvaneDir, Path("registered") + "\\");
     EXPECT_EQ(window->SessionList().Lines().back(), "Host is: registered.host");
 }
 
