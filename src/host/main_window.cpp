@@ -4,9 +4,11 @@
 #include <exception>
 
 #include "corvane/settings_reader.h"
+#include "corvane/users.h"
 #include "host/http_ini.h"
 #include "host/operator_fields.h"
 #include "http/request_handler.h"
+#include "pages/dispatcher.h"
 #include "text/named_error.h"
 #include "text/text.h"
 
@@ -179,7 +181,20 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
     auto site = std::make_shared<const http::RequestSite>(http::RequestSite{
         *context_->services.files, edRoot.Text, cbAuthentication.Checked, context_->request_log});
     return [context = context_, site](std::string_view request, http::TTCPHttpThrd& worker) {
-        return http::HandleRequest(request, worker, *site);
+        // One view of Corvane's settings for the whole request.
+        const auto settings = context->corvane.Settings();
+        http::RequestServices services;
+        services.postmaster_name = settings->PostmasterName;
+        services.check_login = [&](std::string_view user, std::string_view password) {
+            return corvane::CheckMailboxLogin(context->corvane, *settings, user, password);
+        };
+        services.pages.dispatch = [&](http::Params& params, http::Output& output, std::string_view web_root,
+                                      std::string_view current_user) {
+            pages::DispatchAction(context->corvane, *settings, params, output, web_root, current_user);
+        };
+        // FIXME: the downloads of a whole message or one part are streamed here once the mail
+        // reader exists; until then the dispatcher never asks for one.
+        return http::HandleRequest(request, worker, *site, services);
     };
 }
 

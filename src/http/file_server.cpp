@@ -66,7 +66,7 @@ int ServeFile(std::string_view method, std::string_view path, std::vector<std::s
             } else {
                 std::string error;
                 const auto status = site.files.ReadFile(file_path, worker.OutputData, &error);
-                if (status == platform::ReadStatus::kOpenFailed) throw FileOpenError(error);
+                if (status == platform::ReadStatus::kOpenFailed) throw text::FileOpenError(error);
                 if (site.request_log.Enabled()) {
                     site.request_log.Append("Serving file " + file_path + " (" +
                                             std::to_string(worker.OutputData.size()) + " bytes) to " +

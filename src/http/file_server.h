@@ -12,13 +12,6 @@
 
 namespace http {
 
-// A file that exists but cannot be opened (for example locked by a writer) ends the request.
-class FileOpenError : public text::NamedError {
-public:
-    using text::NamedError::NamedError;
-    std::string_view ClassName() const override { return "FileOpenError"; }
-};
-
 struct FileServerSite {
     const platform::Files& files;
     std::string_view root;  // the web root as the operator gave it

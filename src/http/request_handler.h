@@ -1,14 +1,19 @@
-// The request handler that the host installs in the listener.
+// The request handler that the host installs in the listener: parameters, authentication, the
+// request log, and the choice between a generated page and a file of the web root.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "http/http_thrd.h"
+#include "http/template_engine.h"
 #include "platform/files.h"
 #include "text/log_list.h"
 
 namespace http {
+
+inline constexpr std::string_view kRealm = "Mailbox http tools";
 
 // What the handler reads of the operator's settings; fixed while the listener is active.
 struct RequestSite {
@@ -18,7 +23,21 @@ struct RequestSite {
     text::LogList& request_log;
 };
 
-// Serves one request: splits its target, logs it and serves the file it names.
-int HandleRequest(std::string_view request, TTCPHttpThrd& worker, const RequestSite& site);
+// What a request needs of Corvane, bound to one view of its settings for the whole request.
+struct RequestServices {
+    std::function<bool(std::string_view user, std::string_view password)> check_login;
+    std::string postmaster_name;  // upper-cased
+    PageServices pages;
+};
+
+// Serves one request; returns the status code.
+int HandleRequest(std::string_view request, TTCPHttpThrd& worker, const RequestSite& site,
+                  const RequestServices& services);
+
+// Nobody is the administrator without an authenticated, non-empty user name.
+bool IsAdministrator(std::string_view current_user, std::string_view postmaster_name);
+
+// The "  Parameters: " log line, with the value of every parameter whose name holds "passw" hidden.
+std::string ParametersLogLine(const Params& params);
 
 }  // namespace http

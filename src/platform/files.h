@@ -49,6 +49,9 @@ public:
     bool ReplaceFileContents(std::string_view path, std::string_view contents,
                              std::string* error = nullptr) const;
 
+    // Creates one folder; its parent must exist.
+    bool CreateFolder(std::string_view path, std::string* error = nullptr) const;
+
     std::string CurrentFolder() const;
 
     // The path the operating system opens for path, or nothing when it cannot exist (a drive

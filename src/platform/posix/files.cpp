@@ -288,6 +288,13 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
     return true;
 }
 
+bool Files::CreateFolder(std::string_view path, std::string* error) const {
+    const auto native = NativePath(path);
+    if (native && mkdir(native->c_str(), 0755) == 0) return true;
+    if (error) *error = "Cannot create folder \"" + std::string(path) + "\". " + std::strerror(native ? errno : ENOENT);
+    return false;
+}
+
 std::string Files::CurrentFolder() const {
     char buffer[PATH_MAX];
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");

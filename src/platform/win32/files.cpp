@@ -168,6 +168,16 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
     return true;
 }
 
+bool Files::CreateFolder(std::string_view path, std::string* error) const {
+    const auto native = NativePath(path);
+    if (native && CreateDirectoryA(native->c_str(), nullptr)) return true;
+    if (error) {
+        *error = "Cannot create folder \"" + std::string(path) + "\". " +
+                 win32::SystemMessage(native ? GetLastError() : ERROR_INVALID_NAME);
+    }
+    return false;
+}
+
 std::string Files::CurrentFolder() const {
     const DWORD needed = GetCurrentDirectoryA(0, nullptr);
     if (needed == 0) return {};

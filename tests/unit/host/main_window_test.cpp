@@ -77,7 +77,7 @@ TEST_F(MainWindow, AutostartActivatesAndEachLaterActivationReadsTheSettingsAgain
     EXPECT_FALSE(window->edRoot.Enabled);
     EXPECT_FALSE(window->cbAuthentication.Enabled);
     EXPECT_FALSE(window->cbEnableLog.Enabled);
-    EXPECT_EQ(testing_support::Get(port_, "/").status, 404);
+    EXPECT_EQ(testing_support::Get(port_, "/").status, 401);  // authentication is on by default
 
     window->SetActive(false);
     EXPECT_EQ(window->Caption, "inactive (application mode)");
@@ -146,7 +146,7 @@ TEST_F(MainWindow, LogDisplayOffSilencesBothLists) {
     EXPECT_TRUE(window.cbActive.Checked);
     EXPECT_TRUE(window.SessionList().Lines().empty());
     EXPECT_TRUE(window.RequestLog().Lines().empty());
-    EXPECT_EQ(testing_support::Get(port_, "/").status, 404);
+    EXPECT_EQ(testing_support::Get(port_, "/").status, 401);
     EXPECT_TRUE(window.RequestLog().Lines().empty());
 }
 

@@ -31,7 +31,7 @@ protected:
         site_ = std::make_unique<http::RequestSite>(http::RequestSite{files_, std::move(root), false, log_});
         server_ = std::make_unique<http_testing::RunningDaemon>(
             [this](std::string_view request, http::TTCPHttpThrd& worker) {
-                return http::HandleRequest(request, worker, *site_);
+                return http::HandleRequest(request, worker, *site_, {});
             });
     }
 
@@ -55,7 +55,6 @@ TEST_F(FileServer, ServesFilesWithTheirTypeAndLogsThem) {
     };
     const Case cases[] = {
         {"GET /", "<html>home</html>", "text/html"},
-        {"GET /index.html?ignored=1", "<html>home</html>", "text/html"},
         {"POST /up.gif", "GIF89a", "image/GIF"},
         {"GET /notes.txt", "plain", "application/octet-stream"},
         {"GET /docs", "docs", "text/html"},

@@ -1,0 +1,168 @@
+// Mailbox logins, password changes and new users.
+#include "corvane/users.h"
+
+#include <vector>
+
+#include "corvane/password_file.h"
+#include "text/date_text.h"
+#include "text/named_error.h"
+#include "text/path_component.h"
+#include "text/text.h"
+
+namespace corvane {
+namespace {
+
+constexpr std::size_t kMaxName = 80;
+constexpr std::size_t kMaxMaiserPassword = 78;
+
+// The lines of a text file; none when it does not exist. One that exists but cannot be opened
+// ends the operation, as a failed load would.
+std::vector<std::string> LoadLines(const platform::Files& files, const std::string& path) {
+    std::string contents;
+    std::string error;
+    switch (files.ReadFile(path, contents, &error)) {
+        case platform::ReadStatus::kOk:
+            return text::SplitLines(contents);
+        case platform::ReadStatus::kNotFound:
+            return {};
+        case platform::ReadStatus::kOpenFailed:
+            break;
+    }
+    throw text::FileOpenError(error);
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines)
+        out.append(line).append("\r\n");
+    return out;
+}
+
+// Writes a whole file so that a crash leaves the old or the new content; a failure is logged.
+bool SaveFile(CorvaneContext& context, const std::string& path, std::string_view contents) {
+    std::string error;
+    if (context.files.ReplaceFileContents(path, contents, &error)) return true;
+    LogMessage(context, error, false);
+    return false;
+}
+
+}  // namespace
+
+bool CheckMailboxLogin(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
+                       std::string_view password) {
+    if (password.empty()) return false;
+    const std::string folder = MailboxFolderName(settings, text::CutTo(name, kMaxName));
+    if (!text::IsOnePathComponent(folder)) return false;
+    if (settings.MailboxRoot.empty()) {
+        LogMessage(context, "Cannot log in; mailbox directory not found", false);
+        return false;
+    }
+    if (!context.files.FolderExists(settings.MailboxRoot + folder)) return false;
+    const std::string given = text::CutTo(password, kMaxName);
+    const std::string own = GetMailboxPassword(context, settings, folder);
+    return (!own.empty() && given == own) ||
+           (!settings.PostmasterPassword.empty() && given == settings.PostmasterPassword);
+}
+
+bool ChangeMailboxPassword(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
+                           std::string_view password) {
+    // FIXME: with the command interface connected, the change goes to Corvane as command 602.
+    if (settings.MailboxRoot.empty()) {
+        LogMessage(context, "Mailbox directory not found", false);
+        return false;
+    }
+    const std::string folder = text::CutTo(name, kMaxName);
+    if (!text::IsOnePathComponent(folder)) return false;
+    const std::string path = settings.MailboxRoot + folder + "\\PASSWD.CV";
+    std::vector<std::string> lines = LoadLines(context.files, path);
+    for (auto& line : lines) {
+        const auto split = text::SplitAt(line, ':');
+        if (!split.found || !text::EqualsIgnoreCase(text::TrimView(split.before), "POP3_ACCESS")) continue;
+        line = "POP3_ACCESS: " + text::CutTo(password, kMaxName);
+        if (!SaveFile(context, path, JoinLines(lines))) return false;
+        LogMessage(context, "Changing password for " + folder, false);
+        return true;
+    }
+    return false;
+}
+
+std::string NewPasswordFile(std::string_view password) {
+    return "# Corvane User Information File\r\nPOP3_access: " + std::string(password) +
+           "\r\nAPOP_secret: \r\n";
+}
+
+std::string ReloadMessage(const CorvaneSettings& settings, std::string_view requesting_user,
+                          std::string_view maiser_password, const platform::LocalTime& now) {
+    const std::string user = text::CutTo(requesting_user, kMaxName);
+    const std::string& host = settings.HostName;
+    return JoinLines({
+        "$$ " + user + "@" + host,
+        "maiser@" + host,
+        "",
+        "From: Admin <" + user + "@" + host + ">",
+        "To: maiser@" + host,
+        "Date: " + text::FormatRfc822Date(now),
+        "Subject: Reload",
+        "",
+        "PASSWORD " + std::string(maiser_password),
+        "RELOAD USERS",
+    });
+}
+
+bool CreateUser(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
+                std::string_view full_name, std::string_view password, std::string_view requesting_user) {
+    // FIXME: with the command interface connected, Corvane registers the user (command 601).
+    if (settings.MailboxRoot.empty()) {
+        LogMessage(context, "Mailbox directory not found", false);
+        return false;
+    }
+    const std::string user = text::Trim(text::CutTo(name, kMaxName));
+
+    LogMessage(context, settings.MaiserPasswordFile, false);
+    std::string maiser_password;
+    if (!settings.MaiserPasswordFile.empty()) {
+        const auto lines = LoadLines(context.files, settings.MaiserPasswordFile);
+        if (!lines.empty()) maiser_password = text::CutTo(text::TrimView(lines.front()), kMaxMaiserPassword);
+    }
+    if (maiser_password.empty()) {
+        LogMessage(context, "Unable to create new user - password error:", false);
+        LogMessage(context, "Define at least one mail server password!", false);
+        return false;
+    }
+
+    const std::string user_file = settings.MailboxRoot + "\\CMAIL.USR";
+    std::vector<std::string> users = LoadLines(context.files, user_file);
+    if (users.empty()) {
+        LogMessage(context, "User file not found or empty; new user " + user + " not created", false);
+        return false;
+    }
+
+    const std::string folder = MailboxFolderName(settings, user);
+    if (!text::IsOnePathComponent(folder)) {
+        LogMessage(context, "Unable to create mailbox directory for " + user, false);
+        return false;
+    }
+    const std::string folder_path = settings.MailboxRoot + folder;
+    if (context.files.FolderExists(folder_path)) {
+        LogMessage(context, "Error, mailbox " + folder + " already exists", false);
+        return false;
+    }
+    if (!context.files.CreateFolder(folder_path)) {
+        LogMessage(context, "Unable to create mailbox directory for " + user, false);
+        return false;
+    }
+    if (!SaveFile(context, folder_path + "\\PASSWD.CV", NewPasswordFile(text::CutTo(password, kMaxName)))) {
+        return false;
+    }
+
+    users.push_back("U;" + user + ";" + text::CutTo(full_name, kMaxName));
+    if (!SaveFile(context, user_file, JoinLines(users))) return false;
+    LogMessage(context, "Creating user " + user, false);
+
+    const std::string reload = ReloadMessage(settings, requesting_user, maiser_password, context.clock.Now());
+    if (!SaveFile(context, settings.MailQueueDir + "\\reload.101", reload)) return false;
+    LogMessage(context, "Reloading users", false);
+    return true;
+}
+
+}  // namespace corvane

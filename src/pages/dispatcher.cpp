@@ -1,0 +1,60 @@
+// The action dispatcher.
+#include "pages/dispatcher.h"
+
+#include "corvane/read_file.h"
+#include "http/request_handler.h"
+#include "pages/mailbox_page.h"
+#include "text/path_component.h"
+#include "text/text.h"
+
+namespace pages {
+namespace {
+
+constexpr std::size_t kMaxModelOrAction = 8;
+constexpr std::string_view kUnknownRequest = "<H2>Unknown request</H2>";
+
+}  // namespace
+
+void DispatchAction(corvane::CorvaneContext& context, const corvane::CorvaneSettings& settings,
+                    http::Params& params, http::Output& output, std::string_view web_root,
+                    std::string_view current_user) {
+    std::string model;
+    std::string action = "mailbox";
+    if (http::IsAdministrator(current_user, settings.PostmasterName)) {
+        model = text::CutTo(http::ParamValue(params, "model"), kMaxModelOrAction);
+        action = text::CutTo(http::ParamValue(params, "action"), kMaxModelOrAction);
+        if (model == "status" || (model.empty() && action.empty())) {
+            model.clear();
+            action = "tools";
+            // After the request's own parameters, so that its own sections come first.
+            params.push_back("service=status");
+            params.push_back("service=queue");
+            params.push_back("service=disk");
+        }
+    }
+
+    // A model names a fragment file in the web root and nowhere else.
+    if (!model.empty() && text::IsOnePathComponent(model)) {
+        const std::string fragment = std::string(web_root) + "\\" + model + ".sub";
+        if (context.files.FileExists(fragment)) {
+            const std::string html = corvane::ReadFileToString(context.files, fragment);
+            if (!html.empty()) http::AppendHtml(output, html);
+            if (model == "control") {
+                action = "tools";
+                params.push_back("statusicon=1");
+            }
+        }
+    }
+
+    // FIXME: the status and tools page, the user list, the reader and the download preparation
+    // answer here as they are built; until then they are unknown requests.
+    if (action.empty()) {
+        http::AppendHtml(output, "<BR><BR><BR><BR><BR><BR>");
+    } else if (action == "mailbox" && http::ParamValue(params, "service") != "readmail") {
+        http::AppendHtml(output, BuildMailboxPage(context, settings, params, current_user));
+    } else {
+        http::AppendHtml(output, kUnknownRequest);
+    }
+}
+
+}  // namespace pages

@@ -1,0 +1,18 @@
+// The choice of the page builder by the role of the user and the "model", "action" and "service"
+// parameters, with the optional page fragments of the web root.
+#pragma once
+
+#include <string_view>
+
+#include "corvane/corvane_context.h"
+#include "http/params.h"
+#include "http/template_engine.h"
+
+namespace pages {
+
+// Appends the generated HTML to output, or empties output for a download.
+void DispatchAction(corvane::CorvaneContext& context, const corvane::CorvaneSettings& settings,
+                    http::Params& params, http::Output& output, std::string_view web_root,
+                    std::string_view current_user);
+
+}  // namespace pages

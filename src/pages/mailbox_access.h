@@ -1,0 +1,36 @@
+// The one access rule of the mailbox pages and downloads.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "corvane/corvane_context.h"
+#include "http/params.h"
+
+namespace pages {
+
+struct MailboxAccess {
+    enum class Outcome {
+        kGranted,
+        kNameMissing,    // neither "account" nor an authenticated user
+        kDenied,         // an authenticated user who is neither the owner nor the administrator
+        kNotFound,       // no such mailbox folder
+        kPasswordError,  // nobody authenticated and the "password" parameter does not open it
+    };
+    Outcome outcome = Outcome::kNameMissing;
+    std::string Mailbox;  // the name as far as it was worked out
+    std::string Folder;   // MailboxRoot + Mailbox, once the folder was found
+
+    bool Granted() const { return outcome == Outcome::kGranted; }
+    // The mailbox pages' text for a refusal (the name escaped); empty when granted.
+    std::string RefusalText() const;
+};
+
+// after_owner_test, when given, is told the mailbox name once the owner and administrator test
+// has passed, before the name is cut to eight characters.
+MailboxAccess CheckMailboxAccess(corvane::CorvaneContext& context, const corvane::CorvaneSettings& settings,
+                                 const http::Params& params, std::string_view current_user,
+                                 const std::function<void(std::string_view mailbox)>& after_owner_test = {});
+
+}  // namespace pages

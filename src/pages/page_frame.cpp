@@ -1,0 +1,47 @@
+// The shared pieces of the framed pages, exactly as the pages send them.
+#include "pages/page_frame.h"
+
+namespace pages {
+
+std::string PageFrameOpen() {
+    return "<table width=\"760\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\"><TR><td "
+           "bgcolor=\"#dddddd\" "
+           "width=\"10\" height=\"10\" align=\"left\" valign=\"top\">&nbsp;</TD><td bgcolor=\"#dddddd\" "
+           "height=\"10\">&nbsp;</TD><td bgcolor=\"#dddddd\" width=\"10\" height=\"10\" align=\"right\" "
+           "valign=\"top\">&nbsp;</TD></TR>\r\n"
+           "<TR><td width=\"10\" bgcolor=\"#dddddd\">&nbsp;</TD><td bgcolor=\"#dddddd\" "
+           "align=\"center\">\r\n";
+}
+
+std::string InnerTableOpen() {
+    return "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n";
+}
+
+std::string SectionSeparator() {
+    return "<TR><td bgcolor=\"#dddddd\" height=\"10\">&nbsp;</td></tr>\r\n";
+}
+
+std::string PageFrameClose() {
+    return "</td><td width=\"10\" bgcolor=\"#dddddd\">&nbsp;</TD></TR><tr><td width=\"10\" "
+           "bgcolor=\"#dddddd\" "
+           "height=\"10\" align=\"left\" valign=\"bottom\">&nbsp;</TD><td bgcolor=\"#dddddd\" "
+           "height=\"10\">&nbsp;</td><td width=\"10\" height=\"10\" "
+           "bgcolor=\"#dddddd\">&nbsp;</TD></TR></TABLE>\r\n";
+}
+
+std::string BackRow(BackRowForm form) {
+    if (form == BackRowForm::kStatusPage) {
+        return "<TR><td align=\"left\"><p><a href=\"javascript:history.back();\">Back</a></TD></TR>";
+    }
+    return "<TR><td align=\"left\"><p><a href=\"javascript:history.back();\">Back</a></p></TD></TR>";
+}
+
+std::string AccessDeniedText(AccessDeniedForm form) {
+    std::string denied =
+        "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r";
+    if (form == AccessDeniedForm::kWithBackLink)
+        denied += "<p><a href=\"javascript:history.back();\">Back</a></p>";
+    return denied;
+}
+
+}  // namespace pages
