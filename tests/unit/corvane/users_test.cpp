@@ -1,0 +1,172 @@
+#include "corvane/users.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fake_clock.h"
+#include "support/fake_registry.h"
+#include "support/temp_dir.h"
+#include "text/named_error.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing_support::ReadWholeFile;
+
+// A Corvane folder with a mailbox root, a queue and a Maiser password file.
+class Users : public ::testing::Test {
+protected:
+    Users() {
+        clock_.SetDate(2026, 12, 6, 20, 45, 12, 60);
+        temp_.Write("MAIL/CMAIL.USR", "U;Admin;Postmaster\r\nU;bob;Bob Example\r\n");
+        temp_.Write("MAIL/Admin/PASSWD.CV", "# Corvane User Information File\r\nPOP3_access: master\r\n");
+        temp_.Write("MAIL/bob/PASSWD.CV", "# note\r\nPOP3_access: bobpw\r\nAPOP_secret: \r\n");
+        temp_.Write("MAIL/nopass/PASSWD.CV", "APOP_secret: \r\n");
+        temp_.Write("MAIL/hash/PASSWD.CV", "POP3_access: ab#cd\r\n");
+        temp_.MakeFolder("MAIL/bare");
+        temp_.MakeFolder("QUEUE");
+        temp_.Write("maiser.pw", "  maisersecret  \r\nsecond\r\n");
+        settings_.MailboxRoot = temp_.str() + "\\MAIL\\";
+        settings_.MailQueueDir = temp_.str() + "\\QUEUE";
+        settings_.MaiserPasswordFile = temp_.str() + "\\maiser.pw";
+        settings_.PostmasterName = "ADMIN";
+        settings_.PostmasterPassword = "master";
+        settings_.HostName = "mail.example.test";
+    }
+
+    std::string Mail(std::string_view relative) const {
+        return ReadWholeFile(temp_.path() / "MAIL" / relative);
+    }
+
+    testing_support::TempDir temp_;
+    platform::Files files_;
+    testing_support::FakeRegistry registry_;
+    testing_support::FakeClock clock_;
+    text::LogList session_{1000};
+    corvane::CorvaneContext context_{files_, registry_, clock_, session_};
+    corvane::CorvaneSettings settings_;
+};
+
+TEST_F(Users, LoginTakesTheMailboxsOwnOrThePostmastersPasswordButNeverAnEmptyOne) {
+    struct Case {
+        const char* name;
+        const char* password;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"bob", "bobpw", true},
+        {"bob", "master", true},
+        {"bob", "BOBPW", false},
+        {"bob", "wrong", false},
+        {"BOB", "bobpw", true},
+        {"  bob ", "bobpw", true},
+        {"bare", "master", true},  // a folder without a password file opens with the postmaster's
+        {"bare", "", false},
+        {"nopass", "", false},  // an empty password never logs in
+        {"hash", "ab#cd", false},
+        {"hash", "ab", true},  // the reader stops at "#"
+        {"nobody", "master", false},
+        {"", "master", false},
+        {"..", "master", false},
+        {"bob\\..\\bob", "bobpw", false},
+        {"../MAIL/bob", "bobpw", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ":" + c.password);
+        EXPECT_EQ(corvane::CheckMailboxLogin(context_, settings_, c.name, c.password), c.ok);
+    }
+    settings_.PostmasterPassword.clear();
+    EXPECT_FALSE(corvane::CheckMailboxLogin(context_, settings_, "nopass", ""));
+    EXPECT_FALSE(corvane::CheckMailboxLogin(context_, settings_, "bare", "x"));
+}
+
+TEST_F(Users, ShortMailboxNamesLogInByTheirFirstEightCharacters) {
+    settings_.ShortMailboxNames = true;
+    temp_.Write("MAIL/maximili/PASSWD.CV", "POP3_access: max\r\n");
+    EXPECT_TRUE(corvane::CheckMailboxLogin(context_, settings_, "maximilian", "max"));
+    settings_.ShortMailboxNames = false;
+    EXPECT_FALSE(corvane::CheckMailboxLogin(context_, settings_, "maximilian", "max"));
+}
+
+TEST_F(Users, PasswordChangeRewritesOnlyThePop3Line) {
+    EXPECT_TRUE(corvane::ChangeMailboxPassword(context_, settings_, "bob", "newpw"));
+    EXPECT_EQ(Mail("bob/PASSWD.CV"), "# note\r\nPOP3_ACCESS: newpw\r\nAPOP_secret: \r\n");
+    EXPECT_EQ(session_.Lines(), Lines{"Changing password for bob"});
+    EXPECT_TRUE(corvane::CheckMailboxLogin(context_, settings_, "bob", "newpw"));
+
+    EXPECT_FALSE(corvane::ChangeMailboxPassword(context_, settings_, "nopass", "x"));
+    EXPECT_EQ(Mail("nopass/PASSWD.CV"), "APOP_secret: \r\n");
+    EXPECT_FALSE(corvane::ChangeMailboxPassword(context_, settings_, "..", "x"));
+
+    settings_.MailboxRoot.clear();
+    EXPECT_FALSE(corvane::ChangeMailboxPassword(context_, settings_, "bob", "x"));
+    EXPECT_EQ(session_.Lines().back(), "Mailbox directory not found");
+}
+
+TEST_F(Users, NewUserGetsFolderPasswordFileUserLineAndAReloadMessage) {
+    EXPECT_TRUE(corvane::CreateUser(context_, settings_, " carol ", "Carol Example", "carolpw", "Admin"));
+    EXPECT_EQ(Mail("carol/PASSWD.CV"),
+              "# Corvane User Information File\r\nPOP3_access: carolpw\r\nAPOP_secret: \r\n");
+    EXPECT_EQ(Mail("CMAIL.USR"), "U;Admin;Postmaster\r\nU;bob;Bob Example\r\nU;carol;Carol Example\r\n");
+    EXPECT_EQ(ReadWholeFile(temp_.path() / "QUEUE" / "reload.101"),
+              "$$ Admin@mail.example.test\r\n"
+              "maiser@mail.example.test\r\n"
+              "\r\n"
+              "From: Admin <Admin@mail.example.test>\r\n"
+              "To: maiser@mail.example.test\r\n"
+              "Date: Sun, 6 Dec 2026 20:45:12 +0100\r\n"
+              "Subject: Reload\r\n"
+              "\r\n"
+              "PASSWORD maisersecret\r\n"
+              "RELOAD USERS\r\n");
+    EXPECT_EQ(session_.Lines(),
+              (Lines{settings_.MaiserPasswordFile, "Creating user carol", "Reloading users"}));
+    EXPECT_TRUE(corvane::CheckMailboxLogin(context_, settings_, "carol", "carolpw"));
+    // Nothing but the three files changed hands.
+    for (const auto& entry : std::filesystem::directory_iterator(temp_.path() / "MAIL" / "carol")) {
+        EXPECT_EQ(entry.path().filename(), "PASSWD.CV");
+    }
+}
+
+TEST_F(Users, ShortNamesMakeAnEightCharacterFolderButKeepTheWholeNameInTheUserList) {
+    settings_.ShortMailboxNames = true;
+    EXPECT_TRUE(corvane::CreateUser(context_, settings_, "maximilian", "Max", "pw", ""));
+    EXPECT_TRUE(std::filesystem::exists(temp_.path() / "MAIL" / "maximili" / "PASSWD.CV"));
+    EXPECT_NE(Mail("CMAIL.USR").find("U;maximilian;Max\r\n"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(temp_.path() / "QUEUE" / "reload.101").substr(0, 23),
+              "$$ @mail.example.test\r\n");
+}
+
+TEST_F(Users, RefusedCreationsSayWhyAndLeaveTheFilesAlone) {
+    struct Case {
+        std::string name;
+        std::function<void()> arrange;
+        Lines log;
+    };
+    const Case cases[] = {
+        {"bob", [] {}, {settings_.MaiserPasswordFile, "Error, mailbox bob already exists"}},
+        {"..", [] {}, {settings_.MaiserPasswordFile, "Unable to create mailbox directory for .."}},
+        {"dave",
+         [this] { temp_.Write("MAIL/CMAIL.USR", ""); },
+         {settings_.MaiserPasswordFile, "User file not found or empty; new user dave not created"}},
+        {"erin",
+         [this] { temp_.Write("maiser.pw", "\r\n"); },
+         {settings_.MaiserPasswordFile,
+          "Unable to create new user - password error:", "Define at least one mail server password!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        text::LogList session(100);
+        corvane::CorvaneContext context(files_, registry_, clock_, session);
+        EXPECT_FALSE(corvane::CreateUser(context, settings_, c.name, "Full", "pw", "Admin"));
+        EXPECT_EQ(session.Lines(), c.log);
+        EXPECT_FALSE(std::filesystem::exists(temp_.path() / "QUEUE" / "reload.101"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "MAIL" / "dave"));
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "MAIL" / "erin"));
+    EXPECT_EQ(Mail("bob/PASSWD.CV"), "# note\r\nPOP3_access: bobpw\r\nAPOP_secret: \r\n");
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "http/request_handler.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The handler over a real web root, with logins and pages the test decides.
+class RequestHandler : public ::testing::Test {
+protected:
+    RequestHandler() {
+        dir_.Write("index.html", "home");
+        services_.postmaster_name = "ADMIN";
+        services_.check_login = [this](std::string_view user, std::string_view password) {
+            logins_.push_back(std::string(user) + ":" + std::string(password));
+            return password == "right";
+        };
+        services_.pages.dispatch = [this](http::Params& params, http::Output& output, std::string_view,
+                                          std::string_view user) {
+            dispatched_params_ = params;
+            dispatched_user_ = std::string(user);
+            output.push_back("<p>page</p>");
+        };
+    }
+
+    int Handle(std::string_view request, std::string user = "", std::string password = "",
+               std::string body = "") {
+        worker_.User = std::move(user);
+        worker_.Password = std::move(password);
+        worker_.InputData = std::move(body);
+        worker_.OutputData.clear();
+        worker_.Realm.clear();
+        dispatched_params_.clear();
+        return http::HandleRequest(request, worker_, site_, services_);
+    }
+
+    testing_support::TempDir dir_;
+    platform::Files files_;
+    text::LogList log_{1000};
+    http::RequestSite site_{files_, dir_.str(), true, log_};
+    http::RequestServices services_;
+    http::TTCPHttpThrd worker_{platform::kInvalidSocket, std::make_shared<http::WorkerSetup>()};
+    Lines logins_;
+    http::Params dispatched_params_;
+    std::string dispatched_user_;
+};
+
+TEST_F(RequestHandler, FailedLoginGets401WithTheChallengeAndNothingIsLogged) {
+    EXPECT_EQ(Handle("GET /?action=tools", "admin", "wrong"), 401);
+    EXPECT_EQ(worker_.OutputData,
+              "<html>\r\n<head><title>Error</title></head>\r\n<body><h1>Authentication failed</h1></body>\r\n"
+              "</html>\r\n");
+    EXPECT_EQ(worker_.Realm, "Mailbox http tools");
+    EXPECT_TRUE(log_.Lines().empty());
+    EXPECT_TRUE(dispatched_params_.empty());
+    // Names and passwords reach the check cut to 80 characters.
+    Handle("GET /", std::string(90, 'n'), std::string(90, 'p'));
+    EXPECT_EQ(logins_.back(), std::string(80, 'n') + ":" + std::string(80, 'p'));
+}
+
+TEST_F(RequestHandler, ActionRequestsAreLoggedWithPasswordsHiddenAndGoToThePages) {
+    EXPECT_EQ(
+        Handle("POST /?action=mailbox&account=bob", "bob", "right", "password=s3cret&PassWord2=x&save=1"),
+        200);
+    const auto lines = log_.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Command POST / received from :0");
+    EXPECT_EQ(lines[1], "  Parameters: action=mailbox account=bob password=***** PassWord2=***** save=1 ");
+    EXPECT_EQ(dispatched_params_, (Lines{"action=mailbox", "account=bob", "password=s3cret", "PassWord2=x",
+                                         "save=1", "template=usermbox.html"}));
+    EXPECT_EQ(dispatched_user_, "bob");
+    EXPECT_NE(worker_.OutputData.find("<p>page</p>\r\n"), std::string::npos);
+}
+
+TEST_F(RequestHandler, OnlyTheAuthenticatedPostmasterKeepsTheAdministratorsTemplate) {
+    struct Case {
+        std::string request;
+        std::string user;
+        bool authentication;
+        bool usermbox;
+    };
+    const Case cases[] = {
+        {"GET /?action=tools", "Admin", true, false},  // compared in upper case
+        {"GET /", "admin", true, false},               // the start page
+        {"GET /?action=tools", "bob", true, true},
+        {"GET /?action=tools", "Admin", false, true},  // unauthenticated credentials count for nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request + " " + c.user);
+        site_.require_authentication = c.authentication;
+        EXPECT_EQ(Handle(c.request, c.user, "right"), 200);
+        const bool has_usermbox =
+            !dispatched_params_.empty() && dispatched_params_.back() == "template=usermbox.html";
+        EXPECT_EQ(has_usermbox, c.usermbox);
+    }
+    // With no postmaster known, nobody becomes the administrator.
+    services_.postmaster_name.clear();
+    site_.require_authentication = true;
+    Handle("GET /?action=tools", "", "right");
+    EXPECT_EQ(dispatched_params_.back(), "template=usermbox.html");
+}
+
+TEST_F(RequestHandler, CallersTemplateComesFirstAndWins) {
+    Handle("GET /?template=mine.html", "bob", "right");
+    EXPECT_EQ(dispatched_params_, (Lines{"template=mine.html", "template=usermbox.html"}));
+}
+
+TEST_F(RequestHandler, WithoutAuthenticationTheStartPageIsTheIndexFile) {
+    site_.require_authentication = false;
+    EXPECT_EQ(Handle("GET /"), 200);
+    EXPECT_EQ(worker_.OutputData, "home");
+    EXPECT_TRUE(dispatched_params_.empty());
+    EXPECT_TRUE(logins_.empty());
+}
+
+TEST_F(RequestHandler, BodyParametersFollowTheQueryOnlyForPost) {
+    Handle("POST /?a=1", "bob", "right", "b=2&c=3");
+    EXPECT_EQ(dispatched_params_, (Lines{"a=1", "b=2", "c=3", "template=usermbox.html"}));
+    Handle("PUT /?a=1", "bob", "right", "b=2");
+    EXPECT_EQ(dispatched_params_, (Lines{"a=1", "template=usermbox.html"}));
+    // A POST without query but with a body is an action request too.
+    Handle("POST /", "bob", "right", "b=2");
+    EXPECT_EQ(dispatched_params_, (Lines{"b=2", "template=usermbox.html"}));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "pages/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include "pages/page_frame.h"
+#include "pages_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Dispatcher : public pages_testing::Installation {
+protected:
+    Lines Dispatch(http::Params& params, std::string_view user) {
+        http::Output output = {"<head>"};
+        pages::DispatchAction(context_, settings_, params, output, WebRoot(), user);
+        return output;
+    }
+};
+
+TEST_F(Dispatcher, AdministratorWithoutModelOrActionGetsTheToolsSectionsAfterItsOwn) {
+    for (const char* first : {"service=log", "model=status"}) {
+        SCOPED_TRACE(first);
+        http::Params params = {first};
+        Dispatch(params, "Admin");
+        EXPECT_EQ(params, (Lines{first, "service=status", "service=queue", "service=disk"}));
+    }
+    http::Params other = {"action=users"};
+    Dispatch(other, "Admin");
+    EXPECT_EQ(other, Lines{"action=users"});
+}
+
+TEST_F(Dispatcher, ModelsInsertTheirFragmentAndControlTurnsToTheTools) {
+    temp_.Write("web/menu.sub", "<ul>\r\n<li>menu</li></ul>");
+    temp_.Write("web/control.sub", "<h2>Control</h2>");
+    http::Params menu = {"model=menu"};
+    EXPECT_EQ(Dispatch(menu, "admin"),
+              (Lines{"<head>", "<ul>", "<li>menu</li></ul>", "<BR><BR><BR><BR><BR><BR>"}));
+    http::Params control = {"model=control"};
+    EXPECT_EQ(Dispatch(control, "admin"), (Lines{"<head>", "<h2>Control</h2>", "<H2>Unknown request</H2>"}));
+    EXPECT_EQ(control, (Lines{"model=control", "statusicon=1"}));
+
+    temp_.Write("secret.sub", "outside the web root");
+    http::Params escape = {"model=..\\secret"};
+    EXPECT_EQ(Dispatch(escape, "admin"), (Lines{"<head>", "<BR><BR><BR><BR><BR><BR>"}));
+    http::Params missing = {"model=control", "action=x"};
+    temp_.Write("web/control.sub", "");
+    EXPECT_EQ(Dispatch(missing, "admin"), (Lines{"<head>", "<H2>Unknown request</H2>"}));
+}
+
+TEST_F(Dispatcher, EveryoneButTheAdministratorReachesTheMailboxBranch) {
+    // A refusal ends with the back link and the frame's closing pieces.
+    const auto refused = [](const std::string& message) {
+        Lines lines = {"<head>"};
+        http::AppendHtml(lines, message + pages::SectionSeparator() +
+                                    pages::BackRow(pages::BackRowForm::kMailboxPage) + "</TABLE>\r\n" +
+                                    pages::PageFrameClose());
+        return lines;
+    };
+    struct Case {
+        http::Params params;
+        std::string user;
+        Lines output;
+    };
+    const Case cases[] = {
+        {{"action=tools"}, "", refused("<P><STRONG>Mailbox name not given</STRONG></P>")},
+        {{"model=control", "action=tools", "account=bob", "password=nope"},
+         "",
+         refused("<P><STRONG>Password error for mailbox bob</STRONG></P>")},
+        {{"action=users", "account=Admin"},
+         "bob",
+         refused(
+             "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r")},
+        // Granted: the settings page itself is still to come.
+        {{"action=users"}, "bob", {"<head>", "<H2>Unknown request</H2>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.front() + " as " + c.user);
+        http::Params params = c.params;
+        EXPECT_EQ(Dispatch(params, c.user), c.output);
+    }
+    EXPECT_EQ(session_.Lines(), (Lines{"Getting mailbox info for bob", "Getting mailbox info for bob"}));
+
+    // With no postmaster known (Corvane not found), nobody is the administrator.
+    settings_.PostmasterName.clear();
+    http::Params params = {"action=users"};
+    EXPECT_EQ(Dispatch(params, ""), refused("<P><STRONG>Mailbox name not given</STRONG></P>"));
+}
+
+TEST_F(Dispatcher, ActionsAreCutToEightCharactersAndUnknownOnesSaySo) {
+    http::Params params = {"action=readmailXYZ"};
+    EXPECT_EQ(Dispatch(params, "admin"), (Lines{"<head>", "<H2>Unknown request</H2>"}));
+    http::Params empty_action = {"model=none"};
+    EXPECT_EQ(Dispatch(empty_action, "admin"), (Lines{"<head>", "<BR><BR><BR><BR><BR><BR>"}));
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// A Corvane installation with mailboxes and a web root, for the page builders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "corvane/corvane_context.h"
+#include "support/fake_clock.h"
+#include "support/fake_registry.h"
+#include "support/temp_dir.h"
+
+namespace pages_testing {
+
+class Installation : public ::testing::Test {
+protected:
+    Installation() {
+        temp_.Write("MAIL/Admin/PASSWD.CV", "POP3_access: master\r\n");
+        temp_.Write("MAIL/bob/PASSWD.CV", "POP3_access: bobpw\r\n");
+        temp_.Write("MAIL/maximili/PASSWD.CV", "POP3_access: max\r\n");
+        temp_.MakeFolder("MAIL/nopass");
+        temp_.MakeFolder("web");
+        settings_.MailboxRoot = temp_.str() + "\\MAIL\\";
+        settings_.PostmasterName = "ADMIN";
+        settings_.PostmasterPassword = "master";
+        settings_.HostName = "mail.example.test";
+    }
+
+    std::string WebRoot() const { return temp_.str() + "\\web"; }
+
+    testing_support::TempDir temp_;
+    platform::Files files_;
+    testing_support::FakeRegistry registry_;
+    testing_support::FakeClock clock_;
+    text::LogList session_{1000};
+    corvane::CorvaneContext context_{files_, registry_, clock_, session_};
+    corvane::CorvaneSettings settings_;
+};
+
+}  // namespace pages_testing
