@@ -20,9 +20,25 @@ fi
 cmake --preset release >/dev/null
 cmake --build --preset release
 
-# The demo installation is copied, so running the server never changes the repository.
+# The demo installation is copied, so running the server never changes the repository. Each run
+# gives its mailboxes fresh random passwords; none is kept in the repository or the program.
 rm -rf demo-run
 cp -r demo demo-run
+mkdir -p demo-run/QUEUE
+new_password() {
+    local random
+    random=$(head -c 96 /dev/urandom | base64 -w0 | tr -dc 'A-Za-z0-9')
+    printf '%s' "${random:0:12}"
+}
+declare -A password
+for mailbox in Admin alice bob; do
+    password[$mailbox]=$(new_password)
+    printf '# Corvane User Information File\r\nPOP3_access: %s\r\nAPOP_secret: \r\n' "${password[$mailbox]}" \
+        > "demo-run/MAIL/$mailbox/PASSWD.CV"
+done
+printf '%s\r\n' "$(new_password)" > demo-run/maiser.pw
+printf '\r\n[Maiser]\r\nAdmin_Passwords : %s\r\n' "$top/demo-run/maiser.pw" >> demo-run/corvane.ini
+
 cat > demo-run/http.ini <<INI
 [Defaults]
 BindPort=$port
@@ -34,6 +50,8 @@ INI
 
 echo
 echo "Corvane web tools on the demo installation: open http://127.0.0.1:$port/"
-echo "Logins are not required yet (--no-auth). Ctrl-C stops the server."
+echo "  administrator:  Admin / ${password[Admin]}"
+echo "  mailbox owner:  alice / ${password[alice]}   (and bob / ${password[bob]})"
+echo "Ctrl-C stops the server."
 echo
-exec build/release/corvane-http --config demo-run/http.ini --no-auth
+exec build/release/corvane-http --config demo-run/http.ini

@@ -24,8 +24,16 @@ protected:
         std::filesystem::copy(testing_support::SourcePath("demo"), dir_.path() / "corvane",
                               std::filesystem::copy_options::recursive);
         dir_.Write("web/index.html", "<html>demo home</html>");
+        dir_.Write("web/template.html", "<html><title>admin</title>\r\n<!--## page ##-->\r\n</html>");
+        dir_.Write("web/usermbox.html", "<html><title>owner</title>\r\n<!--## page ##-->\r\n</html>");
         dir_.Write("web/up.gif", "GIF89a");
         dir_.Write("outside.txt", "not served");
+    }
+
+    void SetPassword(std::string_view mailbox, std::string_view password) const {
+        dir_.Write("corvane/MAIL/" + std::string(mailbox) + "/PASSWD.CV",
+                   "# Corvane User Information File\r\nPOP3_access: " + std::string(password) +
+                       "\r\nAPOP_secret: \r\n");
     }
 
     std::string Path(std::string_view relative) const {
@@ -104,6 +112,89 @@ TEST_F(Server, SmokeStartsOnTheDemoAndServesTheWebRoot) {
                line.find("up.gif (6 bytes) to 127.0.0.1:") != line.npos;
     }));
     EXPECT_TRUE(server_.WaitForLineStartingWith("[request] 403 - access denied. File "));
+    Stop();
+}
+
+TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
+    using testing_support::BasicAuthorization;
+    using testing_support::GetRequest;
+    SetPassword("Admin", "adminpw");
+    SetPassword("alice", "alicepw");
+    StartListening("", {});
+
+    const auto anonymous = Get(port_, "/");
+    EXPECT_EQ(anonymous.status, 401);
+    EXPECT_EQ(anonymous.Header("WWW-Authenticate"), "Basic realm=\"Mailbox http tools\"");
+    EXPECT_EQ(anonymous.body,
+              "<html>\r\n<head><title>Error</title></head>\r\n<body><h1>Authentication "
+              "failed</h1></body>\r\n</html>\r\n");
+    EXPECT_EQ(Exchange(port_, GetRequest("/?action=tools", BasicAuthorization("alice", "wrong"))).status,
+              401);
+    EXPECT_EQ(Exchange(port_, GetRequest("/", BasicAuthorization("alice", ""))).status, 401);
+
+    const auto admin = Exchange(port_, GetRequest("/", BasicAuthorization("admin", "adminpw")));
+    EXPECT_EQ(admin.status, 200);
+    EXPECT_EQ(admin.Header("Content-type"), "text/html");
+    EXPECT_EQ(admin.body, "<html><title>admin</title>\r\n<H2>Unknown request</H2>\r\n\r\n</html>\r\n");
+
+    const auto owner = Exchange(
+        port_, GetRequest("/?action=mailbox&password=secret", BasicAuthorization("alice", "alicepw")));
+    EXPECT_EQ(owner.body, "<html><title>owner</title>\r\n<H2>Unknown request</H2>\r\n\r\n</html>\r\n");
+    // The postmaster's password opens every mailbox.
+    EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox", BasicAuthorization("alice", "adminpw"))).status,
+              200);
+
+    EXPECT_TRUE(server_.WaitForLine([](std::string_view line) {
+        return line == "[request]   Parameters: action=mailbox password=***** ";
+    }));
+    // Refused logins leave no trace in the request log.
+    for (const auto& line : server_.OutputLines())
+        EXPECT_EQ(line.find("action=tools"), std::string::npos) << line;
+    Stop();
+}
+
+TEST_F(Server, WithoutAuthenticationMailboxPagesAskForThePassword) {
+    SetPassword("alice", "alicepw");
+    StartListening();
+    EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
+    const auto page = [&](std::string_view query) { return Get(port_, "/?" + std::string(query)).body; };
+    EXPECT_NE(
+        page("action=mailbox&account=alice").find("<P><STRONG>Password error for mailbox alice</STRONG></P>"),
+        std::string::npos);
+    EXPECT_NE(page("action=mailbox&account=alice&password=alicepw").find("<H2>Unknown request</H2>"),
+              std::string::npos);
+    EXPECT_NE(
+        page("action=mailbox&account=%3Cb%3E").find("<P><STRONG>Mailbox &lt;b&gt; not found</STRONG></P>"),
+        std::string::npos);
+    EXPECT_NE(page("action=mailbox").find("<P><STRONG>Mailbox name not given</STRONG></P>"),
+              std::string::npos);
+    // Anonymous callers are never the administrator, whatever credentials they send.
+    EXPECT_NE(Exchange(port_, testing_support::GetRequest("/?action=tools",
+                                                          testing_support::BasicAuthorization("Admin", "x")))
+                  .body.find("<title>owner</title>"),
+              std::string::npos);
+    Stop();
+}
+
+TEST_F(Server, SmokeBrokenCredentialsAndNamesGetA401AndTheServerGoesOn) {
+    SetPassword("alice", "alicepw");
+    StartListening("", {});
+    const std::string attempts[] = {
+        "Authorization: Basic !!!not base64###\r\n",
+        "Authorization: Basic\r\n",
+        testing_support::BasicAuthorization(std::string(500, 'x'), "alicepw"),
+        testing_support::BasicAuthorization("../MAIL/alice", "alicepw"),
+        testing_support::BasicAuthorization("alice\\..\\alice", "alicepw"),
+        testing_support::BasicAuthorization("alice", std::string(500, 'p')),
+    };
+    for (const auto& header : attempts) {
+        SCOPED_TRACE(header);
+        EXPECT_EQ(Exchange(port_, testing_support::GetRequest("/?action=mailbox", header)).status, 401);
+    }
+    EXPECT_EQ(Exchange(port_, testing_support::GetRequest(
+                                  "/", testing_support::BasicAuthorization("alice", "alicepw")))
+                  .status,
+              200);
     Stop();
 }
 

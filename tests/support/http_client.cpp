@@ -128,6 +128,27 @@ HttpReply Get(int port, std::string_view target) {
     return Exchange(port, "GET " + std::string(target) + " HTTP/1.0\r\n\r\n");
 }
 
+std::string BasicAuthorization(std::string_view user, std::string_view password) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string plain = std::string(user) + ":" + std::string(password);
+    std::string encoded;
+    for (std::size_t i = 0; i < plain.size(); i += 3) {
+        const auto byte = [&](std::size_t k) {
+            return k < plain.size() ? static_cast<unsigned char>(plain[k]) : 0u;
+        };
+        const unsigned group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        encoded += kAlphabet[(group >> 18) & 63];
+        encoded += kAlphabet[(group >> 12) & 63];
+        encoded += i + 1 < plain.size() ? kAlphabet[(group >> 6) & 63] : '=';
+        encoded += i + 2 < plain.size() ? kAlphabet[group & 63] : '=';
+    }
+    return "Authorization: Basic " + encoded + "\r\n";
+}
+
+std::string GetRequest(std::string_view target, std::string_view header_lines) {
+    return "GET " + std::string(target) + " HTTP/1.0\r\n" + std::string(header_lines) + "\r\n";
+}
+
 int FreeLoopbackPort() {
     static const int started = platform::StartSockets();
     (void)started;

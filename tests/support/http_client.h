@@ -52,6 +52,11 @@ HttpReply ParseReply(std::string raw);
 HttpReply Exchange(int port, std::string_view request, int timeout_ms = 10000);
 HttpReply Get(int port, std::string_view target);
 
+// The header line "Authorization: Basic ..." for these credentials.
+std::string BasicAuthorization(std::string_view user, std::string_view password);
+// A GET request line with the header lines given, each ended by CR LF, and the empty line.
+std::string GetRequest(std::string_view target, std::string_view header_lines = "");
+
 // A port on 127.0.0.1 that was free a moment ago.
 int FreeLoopbackPort();
 

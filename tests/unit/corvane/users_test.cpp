@@ -81,6 +81,17 @@ TEST_F(Users, LoginTakesTheMailboxsOwnOrThePostmastersPasswordButNeverAnEmptyOne
     EXPECT_FALSE(corvane::CheckMailboxLogin(context_, settings_, "bare", "x"));
 }
 
+TEST_F(Users, APasswordFileFullOfGarbageOpensNothing) {
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 7919) % 256);
+    garbage += "\r\nPOP3_access\r\n:\r\n" + std::string(300, ':') + "\r\n";
+    temp_.Write("MAIL/junk/PASSWD.CV", garbage);
+    EXPECT_FALSE(corvane::CheckMailboxLogin(context_, settings_, "junk", "x"));
+    EXPECT_FALSE(corvane::CheckMailboxLogin(context_, settings_, "junk", ""));
+    EXPECT_TRUE(corvane::CheckMailboxLogin(context_, settings_, "junk", "master"));
+    EXPECT_FALSE(corvane::ChangeMailboxPassword(context_, settings_, "junk", "x"));
+}
+
 TEST_F(Users, ShortMailboxNamesLogInByTheirFirstEightCharacters) {
     settings_.ShortMailboxNames = true;
     temp_.Write("MAIL/maximili/PASSWD.CV", "POP3_access: max\r\n");

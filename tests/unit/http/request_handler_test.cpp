@@ -121,6 +121,9 @@ TEST_F(RequestHandler, BodyParametersFollowTheQueryOnlyForPost) {
     EXPECT_EQ(dispatched_params_, (Lines{"a=1", "b=2", "c=3", "template=usermbox.html"}));
     Handle("PUT /?a=1", "bob", "right", "b=2");
     EXPECT_EQ(dispatched_params_, (Lines{"a=1", "template=usermbox.html"}));
+    // A body that is not form data gives whatever items it happens to hold.
+    Handle("POST /", "bob", "right", std::string("\0\xff=\x01&&==&%", 10));
+    EXPECT_EQ(dispatched_params_.back(), "template=usermbox.html");
     // A POST without query but with a body is an action request too.
     Handle("POST /", "bob", "right", "b=2");
     EXPECT_EQ(dispatched_params_, (Lines{"b=2", "template=usermbox.html"}));
