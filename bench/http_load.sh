@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Load test of the static file server beside nginx, in one run on the same machine: requests per
 # second and latency for a 1 KiB and a 64 KiB file with "Connection: close" at 64 connections,
-# and the server's resident memory after at least 100000 requests.
+# the server's resident memory after at least 100000 requests, and the rate of two logged-in
+# pages (the administrator's start page, a mailbox owner's page) beside its own static rate.
 #
 # Our responses end where the connection ends (they carry "Content-size", not Content-Length).
 # wrk then opens a second connection per request that it closes unused, so for our server it
@@ -33,6 +34,12 @@ work=$(mktemp -d)
 chmod 755 "$work"
 mkdir -p "$work/web" "$work/nginx"
 head -c 1024 /dev/urandom > "$work/web/1k.bin"
+cp web/*.html web/*.sub "$work/web/"
+# A working copy of the demo installation with passwords of its own.
+cp -r demo "$work/corvane"
+for mailbox in Admin alice; do
+    printf '# Corvane User Information File\r\nPOP3_access: bench-%s\r\n' "$mailbox" > "$work/corvane/MAIL/$mailbox/PASSWD.CV"
+done
 head -c 65536 /dev/urandom > "$work/web/64k.bin"
 chmod 644 "$work/web/"*
 
@@ -47,7 +54,7 @@ BindPort=$our_port
 BindIP=127.0.0.1
 Autostart=1
 WebRoot=$work/web
-CorvDir=$top/demo
+CorvDir=$work/corvane
 INI
 cat > "$work/nginx/nginx.conf" <<CONF
 worker_processes 1;
@@ -73,7 +80,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wait_for() { for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$1/1k.bin" && return 0; sleep 0.1; done; return 1; }
+wait_for() {
+    for _ in $(seq 100); do
+        [ "$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$1/1k.bin")" = 200 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 wait_for "$our_port" || { echo "corvane-http did not start"; cat "$work/server.log"; exit 1; }
 wait_for "$nginx_port" || { echo "nginx did not start"; exit 1; }
 
@@ -83,7 +96,9 @@ active_opens() { awk '/^Tcp:/ { if (!n++) { for (i = 1; i <= NF; i++) if ($i == 
 measure() {
     local before after
     before=$(active_opens)
-    wrk -t"$threads" -c"$connections" -d"${duration}s" --latency -H 'Connection: close' "$1" > "$work/wrk.out"
+    local url=$1
+    shift
+    wrk -t"$threads" -c"$connections" -d"${duration}s" --latency -H 'Connection: close' "$@" "$url" > "$work/wrk.out"
     after=$(active_opens)
     awk -v opens=$((after - before)) -v seconds="$duration" '
         function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
@@ -126,6 +141,21 @@ for file in 1k.bin 64k.bin; do
     printf '%-8s %-14s %12s %10s %10s\n' "$file" nginx "$ng_rps" "$ng_p50" "$ng_p99"
     awk -v a="$our_rps" -v b="$ng_rps" -v f="$file" 'BEGIN { printf "%-8s ratio to nginx: requests/s %.2f\n", f, a / b }'
 done
+echo
+echo "logged-in pages beside the static rate (wrk):"
+basic() { printf 'Authorization: Basic %s' "$(printf '%s:%s' "$1" "$2" | base64 -w0)"; }
+read -r static_rps _ _ n _ < <(measure "http://127.0.0.1:$our_port/1k.bin")
+served=$((served + n))
+read -r admin_rps _ admin_p99 n _ < <(measure "http://127.0.0.1:$our_port/" -H "$(basic Admin bench-Admin)")
+served=$((served + n))
+read -r owner_rps _ owner_p99 n _ < <(measure "http://127.0.0.1:$our_port/?action=mailbox" -H "$(basic alice bench-alice)")
+served=$((served + n))
+printf '%-30s %12s %10s\n' page "requests/s" "p99 ms"
+printf '%-30s %12s\n' "static 1k.bin" "$static_rps"
+printf '%-30s %12s %10s\n' "administrator start page" "$admin_rps" "$admin_p99"
+printf '%-30s %12s %10s\n' "mailbox owner page" "$owner_rps" "$owner_p99"
+awk -v a="$admin_rps" -v o="$owner_rps" -v s="$static_rps" \
+    'BEGIN { printf "ratio to static: administrator %.2f, owner %.2f (target >= 0.5)\n", a / s, o / s }'
 echo
 while [ "$served" -lt 100000 ]; do
     read -r _ _ _ n _ < <(measure "http://127.0.0.1:$our_port/1k.bin")
