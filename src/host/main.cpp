@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
 
     if (platform::IsLocalSystemLogon()) {
         // Started by the service control manager: run as the service if it is ours.
-        if (platform::MakeSystemServiceManager()->ServiceState(host::kServiceName) >= 1) {
+        if (platform::MakeSystemServiceManager()->QueryServiceState(host::kServiceName) >= 1) {
             std::fputs("corvane-http: service mode is not available in this build.\n", stderr);
             return 1;
         }

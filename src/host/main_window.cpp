@@ -44,7 +44,7 @@ void TfmHTTPServerMain::FormCreate() {
     if (context_->IsServiceMode) {
         Installservice1.Enabled = false;
         Exit1.Caption = "St&op service";
-    } else if (context_->services.service_manager->ServiceState(kServiceName) >= 1) {
+    } else if (context_->services.service_manager->QueryServiceState(kServiceName) >= 1) {
         Installservice1.Enabled = false;
         Startservice1.Enabled = true;
     } else {

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
 
 namespace platform {
 
@@ -17,6 +21,29 @@ struct FileInfo {
     bool hidden = false;
     bool read_only = false;
     std::uint64_t size = 0;
+};
+
+// One entry of a folder listing.
+struct FolderEntry {
+    std::string name;
+    bool is_folder = false;
+    bool hidden = false;  // POSIX: the name starts with "."
+    bool system = false;  // never on POSIX
+    bool read_only = false;
+    std::uint64_t size = 0;
+    LocalTime modified;  // the last write, in local time
+};
+
+// How a file is opened for reading.
+enum class Sharing {
+    kDenyWriters,  // other readers may share it, writers may not
+    kFullSharing,  // opened for reading and writing, sharing everything (fails only when another holds it
+                   // exclusively)
+};
+
+struct DiskSpace {
+    std::int64_t free = -1;  // bytes available to this program; -1 when the query failed
+    std::int64_t total = -1;
 };
 
 enum class ReadStatus {
@@ -42,8 +69,22 @@ public:
     // The system's full-path expansion: made absolute, "." and ".." resolved, separators unified.
     std::string FullPathName(std::string_view path) const;
 
-    // Reads the whole file, allowing other readers but no writers while it is open.
-    ReadStatus ReadFile(std::string_view path, std::string& contents, std::string* error = nullptr) const;
+    // Reads the whole file; by default other readers may share it while it is open, writers not.
+    ReadStatus ReadFile(std::string_view path, std::string& contents, std::string* error = nullptr,
+                        Sharing sharing = Sharing::kDenyWriters) const;
+    // The last max_bytes of the file (all of it when it is smaller) and the file's size.
+    ReadStatus ReadFileTail(std::string_view path, std::uint64_t max_bytes, std::string& tail,
+                            std::uint64_t& file_size, std::string* error = nullptr) const;
+    // Hands the file to consume piece by piece, in order, so a large file never has to be held whole.
+    ReadStatus ReadFileInPieces(std::string_view path,
+                                const std::function<void(std::string_view piece)>& consume,
+                                std::string* error = nullptr) const;
+
+    // The entries of a folder, without "." and "..", in the order the system gives them; false
+    // when the folder cannot be read.
+    bool ListFolder(std::string_view folder, std::vector<FolderEntry>& entries) const;
+    // The space of the drive or file system that holds path.
+    DiskSpace DiskSpaceOf(std::string_view path) const;
     // Writes to a temporary file in the same folder and renames it over path, so a crash leaves
     // the old or the new content.
     bool ReplaceFileContents(std::string_view path, std::string_view contents,

@@ -2,7 +2,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cerrno>
 #include <climits>
@@ -217,7 +220,8 @@ std::string Files::FullPathName(std::string_view path) const {
     return out;
 }
 
-ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::string* error) const {
+// POSIX has no share modes; a file open elsewhere can always be read.
+ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::string* error, Sharing) const {
     contents.clear();
     int fd = -1;
     const int open_error = WithNativePath(*this, drives_, path, [&](const std::string& p) {
@@ -288,10 +292,143 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
     return true;
 }
 
+namespace {
+
+// Opens path for reading, looking names up without regard to case when it is not there as spelt.
+int OpenForReading(const Files& files, const Files::DriveMap& drives, std::string_view path, int& fd) {
+    fd = -1;
+    return WithNativePath(files, drives, path, [&](const std::string& p) {
+        fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        return fd < 0 ? -1 : 0;
+    });
+}
+
+ReadStatus OpenFailure(std::string_view path, int error_code, std::string* error) {
+    if (IsMissing(error_code)) return ReadStatus::kNotFound;
+    if (error) *error = ErrorText(path, error_code);
+    return ReadStatus::kOpenFailed;
+}
+
+bool IsRegularFile(int fd, std::uint64_t& size) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+LocalTime LocalTimeOf(std::time_t seconds) {
+    std::tm parts{};
+    localtime_r(&seconds, &parts);
+    LocalTime t;
+    t.year = parts.tm_year + 1900;
+    t.month = parts.tm_mon + 1;
+    t.day = parts.tm_mday;
+    t.hour = parts.tm_hour;
+    t.minute = parts.tm_min;
+    t.second = parts.tm_sec;
+    t.day_of_week = parts.tm_wday;
+    t.utc_offset_minutes = static_cast<int>(parts.tm_gmtoff / 60);
+    return t;
+}
+
+}  // namespace
+
+ReadStatus Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes, std::string& tail,
+                               std::uint64_t& file_size, std::string* error) const {
+    tail.clear();
+    file_size = 0;
+    int fd = -1;
+    if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {
+        return OpenFailure(path, open_error, error);
+    }
+    if (!IsRegularFile(fd, file_size)) {
+        close(fd);
+        return ReadStatus::kNotFound;
+    }
+    const std::uint64_t start = file_size > max_bytes ? file_size - max_bytes : 0;
+    tail.resize(static_cast<std::size_t>(file_size - start));
+    std::size_t filled = 0;
+    while (filled < tail.size()) {
+        const ssize_t n =
+            pread(fd, tail.data() + filled, tail.size() - filled, static_cast<off_t>(start + filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    tail.resize(filled);
+    return ReadStatus::kOk;
+}
+
+ReadStatus Files::ReadFileInPieces(std::string_view path,
+                                   const std::function<void(std::string_view piece)>& consume,
+                                   std::string* error) const {
+    int fd = -1;
+    if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {
+        return OpenFailure(path, open_error, error);
+    }
+    std::uint64_t size = 0;
+    if (!IsRegularFile(fd, size)) {
+        close(fd);
+        return ReadStatus::kNotFound;
+    }
+    std::string piece(1 << 20, '\0');
+    for (;;) {
+        const ssize_t n = read(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int read_error = errno;
+            close(fd);
+            if (error) *error = ErrorText(path, read_error);
+            return ReadStatus::kOpenFailed;
+        }
+        if (n == 0) break;
+        consume(std::string_view(piece.data(), static_cast<std::size_t>(n)));
+    }
+    close(fd);
+    return ReadStatus::kOk;
+}
+
+bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entries) const {
+    entries.clear();
+    const auto native = NativePath(folder);
+    if (!native) return false;
+    DIR* dir = opendir(native->c_str());
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0) continue;
+        FolderEntry item;
+        item.name = std::string(name);
+        item.is_folder = S_ISDIR(info.st_mode);
+        item.hidden = name.front() == '.';
+        item.read_only = (info.st_mode & S_IWUSR) == 0;
+        item.size = item.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
+        item.modified = LocalTimeOf(info.st_mtime);
+        entries.push_back(std::move(item));
+    }
+    closedir(dir);
+    return true;
+}
+
+DiskSpace Files::DiskSpaceOf(std::string_view path) const {
+    DiskSpace space;
+    const auto native = NativePath(path);
+    struct statvfs info {};
+    if (!native || statvfs(native->c_str(), &info) != 0) return space;
+    space.free = static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+    space.total = static_cast<std::int64_t>(info.f_blocks) * static_cast<std::int64_t>(info.f_frsize);
+    return space;
+}
+
 bool Files::CreateFolder(std::string_view path, std::string* error) const {
     const auto native = NativePath(path);
     if (native && mkdir(native->c_str(), 0755) == 0) return true;
-    if (error) *error = "Cannot create folder \"" + std::string(path) + "\". " + std::strerror(native ? errno : ENOENT);
+    if (error)
+        *error =
+            "Cannot create folder \"" + std::string(path) + "\". " + std::strerror(native ? errno : ENOENT);
     return false;
 }
 

@@ -4,12 +4,22 @@
 namespace platform {
 namespace {
 
+constexpr std::string_view kNoManager = "There is no service control manager on this system.";
+
 class AbsentServiceManager final : public ServiceManager {
 public:
-    int ServiceState(std::string_view, std::string* error) override {
-        if (error) *error = "There is no service control manager on this system.";
-        return 0;
+    int QueryServiceState(std::string_view, std::string* error) override {
+        if (error) *error = std::string(kNoManager);
+        return -1;
     }
+    ServiceResult StartService(std::string_view) override { return Absent(); }
+    ServiceResult StopService(std::string_view) override { return Absent(); }
+    ServiceResult PauseService(std::string_view) override { return Absent(); }
+    ServiceResult ContinueService(std::string_view) override { return Absent(); }
+    std::vector<std::string> ServiceNames(bool) override { return {}; }
+
+private:
+    static ServiceResult Absent() { return {ServiceResult::Failure::kOpenManager, std::string(kNoManager)}; }
 };
 
 }  // namespace

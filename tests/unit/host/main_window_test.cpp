@@ -166,7 +166,7 @@ TEST_F(MainWindow, MenuFollowsWhetherTheServiceIsInstalled) {
         EXPECT_FALSE(window->Uninstallservice1.Enabled);
         EXPECT_FALSE(window->Startservice1.Enabled);
     }
-    services_->states["HTTPServerForCorvane"] = 1;
+    services_->services["HTTPServerForCorvane"].state = 1;
     const auto window = Create("");
     EXPECT_FALSE(window->Installservice1.Enabled);
     EXPECT_TRUE(window->Uninstallservice1.Enabled);

@@ -101,12 +101,12 @@ TEST(Registry, ReadsWhatWasWrittenWithoutTheTerminatingNul) {
 TEST(Services, AMissingServiceHasNoStateAndAReason) {
     const auto services = platform::MakeSystemServiceManager();
     std::string error;
-    EXPECT_EQ(services->ServiceState("NoSuchServiceForCorvaneTests", &error), 0);
+    EXPECT_EQ(services->QueryServiceState("NoSuchServiceForCorvaneTests", &error), -1);
     EXPECT_NE(error, "");
     EXPECT_NE(error.back(), '\n');
 #ifdef _WIN32
     // The RPC service is installed on every Windows and in every Wine prefix.
-    const int state = services->ServiceState("RpcSs", &error);
+    const int state = services->QueryServiceState("RpcSs", &error);
     EXPECT_GE(state, 1) << error;
     EXPECT_LE(state, 7);
 #endif

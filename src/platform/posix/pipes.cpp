@@ -1,0 +1,1 @@
+// Placeholder: the pipe backend comes next.
