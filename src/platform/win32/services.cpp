@@ -1,5 +1,9 @@
-// Service states from the service control manager, and the logon session of the process token.
+// Services through the service control manager, and the logon session of the process token.
 #include <windows.h>
+// The interface's method of that name, not the system's ANSI/wide alias.
+#undef StartService
+
+#include <vector>
 
 #include "platform/services.h"
 #include "platform/win32/system_message.h"
@@ -7,29 +11,92 @@
 namespace platform {
 namespace {
 
+// Closes a service control handle when it goes out of scope.
+class ServiceHandle {
+public:
+    explicit ServiceHandle(SC_HANDLE handle) : handle_(handle) {}
+    ~ServiceHandle() {
+        if (handle_ != nullptr) CloseServiceHandle(handle_);
+    }
+    ServiceHandle(const ServiceHandle&) = delete;
+    ServiceHandle& operator=(const ServiceHandle&) = delete;
+    SC_HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+private:
+    SC_HANDLE handle_;
+};
+
+ServiceResult Failed(ServiceResult::Failure failure) {
+    return {failure, win32::SystemMessage(GetLastError())};
+}
+
+// The control code for each request; 0 stands for starting the service.
+constexpr DWORD kStart = 0;
+
+ServiceResult Control(std::string_view name, DWORD control) {
+    const ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!manager) return Failed(ServiceResult::Failure::kOpenManager);
+    const ServiceHandle service(OpenServiceA(manager.get(), std::string(name).c_str(), SERVICE_ALL_ACCESS));
+    if (!service) return Failed(ServiceResult::Failure::kOpenService);
+    SERVICE_STATUS status{};
+    const bool done = control == kStart ? StartServiceA(service.get(), 0, nullptr) != FALSE
+                                        : ControlService(service.get(), control, &status) != FALSE;
+    if (!done) return Failed(ServiceResult::Failure::kControl);
+    return {};
+}
+
+// The listing's one buffer: whatever does not fit in it is never looked at.
+constexpr DWORD kListBufferBytes = 147492;
+
 class SystemServiceManager final : public ServiceManager {
 public:
-    int ServiceState(std::string_view name, std::string* error) override {
-        const SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-        if (manager == nullptr) return Failed(error);
-        const SC_HANDLE service = OpenServiceA(manager, std::string(name).c_str(), SERVICE_QUERY_STATUS);
-        if (service == nullptr) {
-            const int result = Failed(error);
-            CloseServiceHandle(manager);
-            return result;
-        }
+    int QueryServiceState(std::string_view name, std::string* error) override {
+        const ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+        if (!manager) return Unknown(error);
+        const ServiceHandle service(
+            OpenServiceA(manager.get(), std::string(name).c_str(), SERVICE_QUERY_STATUS));
+        if (!service) return Unknown(error);
         SERVICE_STATUS status{};
-        const bool queried = QueryServiceStatus(service, &status) != FALSE;
-        const int result = queried ? static_cast<int>(status.dwCurrentState) : Failed(error);
-        CloseServiceHandle(service);
-        CloseServiceHandle(manager);
-        return result;
+        if (!QueryServiceStatus(service.get(), &status)) return Unknown(error);
+        return static_cast<int>(status.dwCurrentState);
+    }
+
+    ServiceResult StartService(std::string_view name) override { return Control(name, kStart); }
+    ServiceResult StopService(std::string_view name) override { return Control(name, SERVICE_CONTROL_STOP); }
+    ServiceResult PauseService(std::string_view name) override {
+        return Control(name, SERVICE_CONTROL_PAUSE);
+    }
+    ServiceResult ContinueService(std::string_view name) override {
+        return Control(name, SERVICE_CONTROL_CONTINUE);
+    }
+
+    std::vector<std::string> ServiceNames(bool active_only) override {
+        std::vector<std::string> names;
+        const ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
+        if (!manager) return names;
+        // Whole records, so the buffer is aligned for the pointers in them.
+        std::vector<ENUM_SERVICE_STATUSA> buffer(kListBufferBytes / sizeof(ENUM_SERVICE_STATUSA) + 1);
+        DWORD needed = 0;
+        DWORD returned = 0;
+        DWORD resume = 0;
+        // More than fits fails with ERROR_MORE_DATA, and what fit is still there.
+        if (!EnumServicesStatusA(manager.get(), SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS,
+                                 active_only ? SERVICE_ACTIVE : SERVICE_STATE_ALL, buffer.data(),
+                                 kListBufferBytes, &needed, &returned, &resume) &&
+            GetLastError() != ERROR_MORE_DATA) {
+            return names;
+        }
+        names.reserve(returned);
+        for (DWORD i = 0; i < returned; ++i)
+            names.emplace_back(buffer[i].lpServiceName);
+        return names;
     }
 
 private:
-    static int Failed(std::string* error) {
+    static int Unknown(std::string* error) {
         if (error) *error = win32::SystemMessage(GetLastError());
-        return 0;
+        return -1;
     }
 };
 
