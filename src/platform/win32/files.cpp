@@ -79,27 +79,88 @@ std::string Files::FullPathName(std::string_view path) const {
     }
 }
 
-ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::string* error) const {
-    contents.clear();
-    const auto native = NativePath(path);
+namespace {
+
+bool IsMissing(DWORD code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_DRIVE ||
+           code == ERROR_INVALID_NAME;
+}
+
+// Opens path for reading; on failure returns the status the caller reports, kOk on success.
+ReadStatus OpenForReading(const std::optional<std::string>& native, std::string_view path, DWORD access,
+                          DWORD share, DWORD flags, HANDLE& file, std::string* error) {
+    file = kNoHandle;
     if (!native) return ReadStatus::kNotFound;
-    // Other readers may share the file; a writer may not, so we never read a half-written file.
-    const HANDLE file = CreateFileA(native->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == kNoHandle) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_DRIVE ||
-            code == ERROR_INVALID_NAME) {
-            return ReadStatus::kNotFound;
-        }
-        // A folder cannot be opened this way; it is no file to read.
-        const DWORD attributes = GetFileAttributesA(native->c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return ReadStatus::kNotFound;
-        }
-        if (error) *error = OpenError(path, code);
-        return ReadStatus::kOpenFailed;
+    file = CreateFileA(native->c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags,
+                       nullptr);
+    if (file != kNoHandle) return ReadStatus::kOk;
+    const DWORD code = GetLastError();
+    if (IsMissing(code)) return ReadStatus::kNotFound;
+    // A folder cannot be opened this way; it is no file to read.
+    const DWORD attributes = GetFileAttributesA(native->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return ReadStatus::kNotFound;
     }
+    if (error) *error = OpenError(path, code);
+    return ReadStatus::kOpenFailed;
+}
+
+// Reads up to size bytes at the file pointer; returns ERROR_SUCCESS or the failure, with got set to
+// what arrived (fewer at the end of the file).
+DWORD ReadUpTo(HANDLE file, char* into, std::size_t size, std::size_t& got) {
+    got = 0;
+    while (got < size) {
+        const std::size_t room = size - got;
+        DWORD n = 0;
+        if (!::ReadFile(file, into + got, room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room), &n,
+                        nullptr)) {
+            return GetLastError();
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Sharing that lets a program that holds the file open for writing (a log, a queue file) go on.
+constexpr DWORD kShareWithWriters = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+LocalTime LocalTimeOf(const FILETIME& utc) {
+    LocalTime t;
+    FILETIME local{};
+    SYSTEMTIME parts{};
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts)) return t;
+    t.year = parts.wYear;
+    t.month = parts.wMonth;
+    t.day = parts.wDay;
+    t.hour = parts.wHour;
+    t.minute = parts.wMinute;
+    t.second = parts.wSecond;
+    t.millisecond = parts.wMilliseconds;
+    t.day_of_week = parts.wDayOfWeek;
+    // The conversion applies the bias in force now, so the offset is the one it used.
+    const auto ticks = [](const FILETIME& f) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(f.dwHighDateTime) << 32 |
+                                         f.dwLowDateTime);
+    };
+    t.utc_offset_minutes = static_cast<int>((ticks(local) - ticks(utc)) / 600000000);
+    return t;
+}
+
+}  // namespace
+
+ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::string* error,
+                           Sharing sharing) const {
+    contents.clear();
+    // By default other readers may share the file and a writer may not, so we never read a
+    // half-written file. Full sharing reads a file its owner keeps open, as the owner allows.
+    const bool full = sharing == Sharing::kFullSharing;
+    HANDLE file = kNoHandle;
+    const ReadStatus opened =
+        OpenForReading(NativePath(path), path, full ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                       full ? kShareWithWriters | FILE_SHARE_DELETE : FILE_SHARE_READ,
+                       FILE_FLAG_SEQUENTIAL_SCAN, file, error);
+    if (opened != ReadStatus::kOk) return opened;
 
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
@@ -108,11 +169,9 @@ ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::st
     std::size_t filled = 0;
     for (;;) {
         if (filled == contents.size()) contents.resize(filled + 65536);  // the file may have grown
-        const std::size_t room = contents.size() - filled;
-        DWORD got = 0;
-        if (!::ReadFile(file, contents.data() + filled,
-                        room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room), &got, nullptr)) {
-            const DWORD code = GetLastError();
+        std::size_t got = 0;
+        if (const DWORD code = ReadUpTo(file, contents.data() + filled, contents.size() - filled, got);
+            code != ERROR_SUCCESS) {
             CloseHandle(file);
             contents.clear();
             if (error) *error = OpenError(path, code);
@@ -124,6 +183,103 @@ ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::st
     CloseHandle(file);
     contents.resize(filled);
     return ReadStatus::kOk;
+}
+
+ReadStatus Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes, std::string& tail,
+                               std::uint64_t& file_size, std::string* error) const {
+    tail.clear();
+    file_size = 0;
+    HANDLE file = kNoHandle;
+    const ReadStatus opened =
+        OpenForReading(NativePath(path), path, GENERIC_READ, kShareWithWriters, 0, file, error);
+    if (opened != ReadStatus::kOk) return opened;
+    LARGE_INTEGER size{};
+    DWORD code = GetFileSizeEx(file, &size) ? ERROR_SUCCESS : GetLastError();
+    if (code == ERROR_SUCCESS) {
+        file_size = static_cast<std::uint64_t>(size.QuadPart);
+        const std::uint64_t start = file_size > max_bytes ? file_size - max_bytes : 0;
+        LARGE_INTEGER offset{};
+        offset.QuadPart = static_cast<LONGLONG>(start);
+        if (!SetFilePointerEx(file, offset, nullptr, FILE_BEGIN)) code = GetLastError();
+        if (code == ERROR_SUCCESS) {
+            tail.resize(static_cast<std::size_t>(file_size - start));
+            std::size_t got = 0;
+            code = ReadUpTo(file, tail.data(), tail.size(), got);
+            tail.resize(got);  // a file cut meanwhile gives what is left
+        }
+    }
+    CloseHandle(file);
+    if (code != ERROR_SUCCESS) {
+        tail.clear();
+        if (error) *error = OpenError(path, code);
+        return ReadStatus::kOpenFailed;
+    }
+    return ReadStatus::kOk;
+}
+
+ReadStatus Files::ReadFileInPieces(std::string_view path,
+                                   const std::function<void(std::string_view piece)>& consume,
+                                   std::string* error) const {
+    HANDLE file = kNoHandle;
+    const ReadStatus opened = OpenForReading(NativePath(path), path, GENERIC_READ, kShareWithWriters,
+                                             FILE_FLAG_SEQUENTIAL_SCAN, file, error);
+    if (opened != ReadStatus::kOk) return opened;
+    std::string piece(1 << 20, '\0');
+    for (;;) {
+        std::size_t got = 0;
+        if (const DWORD code = ReadUpTo(file, piece.data(), piece.size(), got); code != ERROR_SUCCESS) {
+            CloseHandle(file);
+            if (error) *error = OpenError(path, code);
+            return ReadStatus::kOpenFailed;
+        }
+        if (got == 0) break;
+        consume(std::string_view(piece.data(), got));
+        if (got < piece.size()) break;
+    }
+    CloseHandle(file);
+    return ReadStatus::kOk;
+}
+
+bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entries) const {
+    entries.clear();
+    const auto native = NativePath(folder);
+    if (!native) return false;
+    const std::string pattern = *native + (IsSeparator(native->back()) ? "*" : "\\*");
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == kNoHandle) {
+        // Nothing matched: an empty drive root has not even "." and "..".
+        const DWORD code = GetLastError();
+        const DWORD attributes = GetFileAttributesA(native->c_str());
+        return code == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
+               (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+    do {
+        const std::string_view name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        FolderEntry item;
+        item.name = std::string(name);
+        item.is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        item.hidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+        item.system = (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+        item.read_only = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+        item.size = static_cast<std::uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+        item.modified = LocalTimeOf(found.ftLastWriteTime);
+        entries.push_back(std::move(item));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return true;
+}
+
+DiskSpace Files::DiskSpaceOf(std::string_view path) const {
+    DiskSpace space;
+    const auto native = NativePath(path);
+    ULARGE_INTEGER available{};
+    ULARGE_INTEGER total{};
+    if (!native || !GetDiskFreeSpaceExA(native->c_str(), &available, &total, nullptr)) return space;
+    space.free = static_cast<std::int64_t>(available.QuadPart);
+    space.total = static_cast<std::int64_t>(total.QuadPart);
+    return space;
 }
 
 bool Files::ReplaceFileContents(std::string_view path, std::string_view contents, std::string* error) const {
