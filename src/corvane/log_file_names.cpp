@@ -119,11 +119,15 @@ std::string ExpandLogFileName(std::string_view pattern, int periods_back, int we
 }
 
 std::string LogFileNameFor(const CorvaneContext& context, std::string_view module_key, int periods_back) {
+    return LogFileNameFor(*context.Settings(), module_key, periods_back, context.clock.Now());
+}
+
+std::string LogFileNameFor(const CorvaneSettings& settings, std::string_view module_key, int periods_back,
+                           const platform::LocalTime& today) {
     for (const auto& module : kModuleLogs) {
         if (module.key != module_key) continue;
         // Corvane numbers its week files from 00, one below the ISO week.
-        return ExpandLogFileName(context.Settings()->Logs.*module.pattern, periods_back, 1,
-                                 context.clock.Now());
+        return ExpandLogFileName(settings.Logs.*module.pattern, periods_back, 1, today);
     }
     return {};
 }

@@ -17,5 +17,9 @@ std::string ExpandLogFileName(std::string_view pattern, int periods_back, int we
 // The log file of a module key ("core", "smtps", "smtpe", "smtpc", "pop3", "imap", "maiser",
 // "junkward", "holdgate", "scanmoat"), periods_back periods ago; empty for an unknown key.
 std::string LogFileNameFor(const CorvaneContext& context, std::string_view module_key, int periods_back);
+// The same from a request's own view of the settings and a date taken once, so the current and
+// the previous period are counted from the same day.
+std::string LogFileNameFor(const CorvaneSettings& settings, std::string_view module_key, int periods_back,
+                           const platform::LocalTime& today);
 
 }  // namespace corvane
