@@ -1,0 +1,217 @@
+// Corvane's queues hold per message a data file (.QDF) and a control file (.QCF) of "key:value"
+// lines; the mailbox root holds one folder per mailbox and the user list CMAIL.USR.
+#include "corvane/queue_report.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "platform/locale.h"
+#include "text/date_text.h"
+#include "text/html.h"
+#include "text/named_error.h"
+#include "text/text.h"
+
+namespace corvane {
+namespace {
+
+constexpr std::size_t kIdLength = 8;
+constexpr std::size_t kMaxQueueLine = 95;
+constexpr std::size_t kMaxFileTime = 19;
+
+struct QueueLabels {
+    std::string_view messages;
+    std::string_view files;
+};
+constexpr QueueLabels kMailQueueLabels{"Messages in queue: ", "Files in queue directory: "};
+constexpr QueueLabels kSmtpQueueLabels{"Messages in SMTP queue: ", "Files in SMTP queue directory: "};
+
+bool IsDataFile(std::string_view name) {
+    return name.ends_with(".QDF");
+}
+
+// The value of the first line whose text before its first ":" is key (without regard to case),
+// exactly as it follows the colon.
+std::string_view ControlValue(const std::vector<std::string>& lines, std::string_view key) {
+    for (const auto& line : lines) {
+        const text::SplitPair pair = text::SplitAt(line, ':');
+        if (pair.found && text::EqualsIgnoreCase(pair.before, key)) return pair.after;
+    }
+    return {};
+}
+
+// Inserts c before the position-th character (counted from 1). A value too short to have that
+// character is left as it is, so a short control value cannot grow separators in odd places.
+void InsertBefore(std::string& s, std::size_t position, char c) {
+    if (position >= 1 && position <= s.size()) s.insert(position - 1, 1, c);
+}
+
+// YYMMDDhhmmss becomes 20YY-MM-DD hh:mm:ss.
+std::string SubmittedText(std::string_view os_value) {
+    std::string s(text::TrimLeftView(os_value.substr(0, 13)));
+    InsertBefore(s, 11, ':');
+    InsertBefore(s, 9, ':');
+    InsertBefore(s, 7, ' ');
+    InsertBefore(s, 5, '-');
+    InsertBefore(s, 3, '-');
+    return "20" + s;
+}
+
+struct QueueCounts {
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t messages = 0;
+};
+
+void ScanQueue(CorvaneContext& context, const std::string& folder, const QueueLabels& labels, bool log_only,
+               std::string& html) {
+    std::vector<platform::FolderEntry> entries;
+    // A folder that exists but cannot be listed shows as an empty queue.
+    context.files.ListFolder(folder, entries);
+
+    // The log form opens no control file; it counts a data file whose control file is in the same
+    // listing (names compared as Windows compares them), which is what the page form counts apart
+    // from a message whose control file Corvane holds open at that moment.
+    std::unordered_set<std::string> file_names;
+    if (log_only) {
+        for (const auto& entry : entries) {
+            if (!entry.is_folder) file_names.insert(text::ToUpper(entry.name));
+        }
+    }
+
+    QueueCounts counts;
+    bool list_open = false;
+    for (const auto& entry : entries) {
+        if (entry.is_folder || entry.hidden || entry.system) continue;
+        ++counts.files;
+        counts.bytes += entry.size;
+        if (!IsDataFile(entry.name)) continue;
+        if (log_only) {
+            const std::string control = text::ToUpper(entry.name.substr(0, kIdLength)) + ".QCF";
+            if (file_names.contains(control)) ++counts.messages;
+            continue;
+        }
+        if (!list_open) {
+            html += "Messages in queue: <I>(id, from, submitted, size, first recipient)</I><BR>";
+            html += "<TEXTAREA COLS=\"100\" ROWS=\"3\">";
+            list_open = true;
+        }
+        const QueueMessage message =
+            DescribeQueueMessage(context.files, folder, entry.name, entry.size, entry.modified);
+        html += text::HtmlEscape(message.line);
+        if (message.counts) ++counts.messages;
+    }
+
+    if (log_only) {
+        LogMessage(context, std::string(labels.messages) + std::to_string(counts.messages), false);
+        LogMessage(context, std::string(labels.files) + std::to_string(counts.files), false);
+        return;
+    }
+    if (list_open) html += "</TEXTAREA><P>";
+    html += std::string(labels.messages) + std::to_string(counts.messages) + "<BR>";
+    html += std::string(labels.files) + std::to_string(counts.files) + "<BR>";
+    html += "Total bytes: " + std::to_string(counts.bytes) + "<BR>";
+}
+
+// Every line of CMAIL.USR is one user. A list that exists but cannot be opened ends the caller,
+// as the user list's other readers do.
+std::size_t CountUserLines(const platform::Files& files, const std::string& path) {
+    std::string contents;
+    std::string error;
+    if (files.ReadFile(path, contents, &error) == platform::ReadStatus::kOpenFailed)
+        throw text::FileOpenError(error);
+    return text::SplitLines(contents).size();
+}
+
+// Mailbox folders are the names without an extension that hold a password file.
+std::size_t CountMailboxFolders(const platform::Files& files, const std::string& root) {
+    std::vector<platform::FolderEntry> entries;
+    files.ListFolder(root, entries);
+    std::size_t count = 0;
+    for (const auto& entry : entries) {
+        if (!entry.is_folder || entry.name.find('.') != std::string::npos) continue;
+        if (files.FileExists(root + entry.name + "\\PASSWD.CV")) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+QueueMessage DescribeQueueMessage(const platform::Files& files, std::string_view folder,
+                                  std::string_view name, std::uint64_t size,
+                                  const platform::LocalTime& file_time) {
+    const std::string id(name.substr(0, kIdLength));
+    const std::string control_file = std::string(folder) + "\\" + id + ".QCF";
+    QueueMessage message;
+    std::string contents;
+    // Full sharing, so that a control file Corvane merely has open is still read; only one it
+    // holds exclusively fails to open.
+    switch (files.ReadFile(control_file, contents, nullptr, platform::Sharing::kFullSharing)) {
+        case platform::ReadStatus::kNotFound:
+            message.line = "Error: Message file " + std::string(name) + " has no matching control file";
+            break;
+        case platform::ReadStatus::kOpenFailed: {
+            const std::string time = text::CutTo(
+                text::FormatLocaleDateTime(file_time, platform::SystemLocaleFormats()), kMaxFileTime);
+            message.line = id + "  [Unknown; file locked]  " + time + "  (" + std::to_string(size) +
+                           ") [Unknown; file locked]";
+            break;
+        }
+        case platform::ReadStatus::kOk: {
+            const std::vector<std::string> lines = text::SplitLines(contents);
+            const std::string_view sender = text::TrimLeftView(ControlValue(lines, "FR").substr(0, 25));
+            const std::string line = id + "  " + std::string(sender) + "  " +
+                                     SubmittedText(ControlValue(lines, "OS")) + "  (" + std::to_string(size) +
+                                     ") " + std::string(ControlValue(lines, "BA"));
+            message.line = text::CutTo(line, kMaxQueueLine);
+            message.counts = true;
+            break;
+        }
+    }
+    message.line += "\r\n";
+    return message;
+}
+
+std::string QueueReport(CorvaneContext& context, const CorvaneSettings& settings, bool log_only) {
+    std::string html;
+    if (!context.files.FolderExists(settings.MailQueueDir)) {
+        LogMessage(context, "Mail queue directory missing", false);
+    } else {
+        if (log_only) LogMessage(context, "Mail queue: " + settings.MailQueueDir, false);
+        ScanQueue(context, settings.MailQueueDir, kMailQueueLabels, log_only, html);
+    }
+
+    if (settings.SmtpQueueDir == settings.MailQueueDir) return html;
+    if (!context.files.FolderExists(settings.SmtpQueueDir)) {
+        LogMessage(context, "SMTP queue directory missing", false);
+        return html;
+    }
+    if (log_only) {
+        LogMessage(context, "SMTP queue", false);
+    } else {
+        html += "SMTP queue<BR>";
+    }
+    ScanQueue(context, settings.SmtpQueueDir, kSmtpQueueLabels, log_only, html);
+    return html;
+}
+
+void MailboxInventory(CorvaneContext& context, const CorvaneSettings& settings) {
+    const std::string& root = settings.MailboxRoot;
+    if (!context.files.FolderExists(root)) {
+        LogMessage(context, "Mailbox directory missing", false);
+        QueueReport(context, settings, true);
+        return;
+    }
+    LogMessage(context, "Mailbox directory: " + root, false);
+    const std::string user_file = root + "CMAIL.USR";
+    std::size_t count = 0;
+    if (context.files.FileExists(user_file)) {
+        count = CountUserLines(context.files, user_file);
+    } else {
+        LogMessage(context, "Mailbox user file missing", false);
+        count = CountMailboxFolders(context.files, root);
+    }
+    LogMessage(context, "Mailbox count: " + std::to_string(count), false);
+    QueueReport(context, settings, true);
+}
+
+}  // namespace corvane

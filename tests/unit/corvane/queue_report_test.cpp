@@ -1,0 +1,235 @@
+#include "corvane/queue_report.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_clock.h"
+#include "support/fake_registry.h"
+#include "support/temp_dir.h"
+#include "text/date_text.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* kControl = "FR: john\r\nOS: 261207203015\r\nBA: mary\r\n";
+
+// A Corvane folder with a mail queue, an SMTP queue and a mailbox root.
+class Queue : public ::testing::Test {
+protected:
+    Queue() {
+        temp_.MakeFolder("QUEUE");
+        temp_.MakeFolder("SMTPQ");
+        settings_.MailQueueDir = temp_.str() + "\\QUEUE";
+        settings_.SmtpQueueDir = temp_.str() + "\\SMTPQ";
+        settings_.MailboxRoot = temp_.str() + "\\MAIL\\";
+    }
+
+    testing_support::TempDir temp_;
+    platform::Files files_;
+    testing_support::FakeRegistry registry_;
+    testing_support::FakeClock clock_;
+    text::LogList session_{1000};
+    corvane::CorvaneContext context_{files_, registry_, clock_, session_};
+    corvane::CorvaneSettings settings_;
+
+    // The session lines written since the last call.
+    Lines TakeLog() {
+        const Lines all = session_.Lines();
+        Lines fresh(all.begin() + static_cast<std::ptrdiff_t>(taken_), all.end());
+        taken_ = all.size();
+        return fresh;
+    }
+
+private:
+    std::size_t taken_ = 0;
+};
+
+TEST_F(Queue, ControlFileGivesSenderSubmissionTimeSizeAndFirstRecipient) {
+    struct Case {
+        const char* what;
+        std::string control;
+        std::string line;
+    };
+    const std::string long_recipient(120, 'r');
+    const Case cases[] = {
+        {"usual", kControl, "A0001234  john  2026-12-07 20:30:15  (1234)  mary\r\n"},
+        {"keys without regard to case, first one wins",
+         "fr: first\nFR: second\nos: 261207203015\nba:r1\nBA: r2\n",
+         "A0001234  first  2026-12-07 20:30:15  (1234) r1\r\n"},
+        {"sender cut to 25 before its blanks go",
+         "FR:    " + std::string(30, 's') + "\r\nOS: 261207203015\r\nBA: m\r\n",
+         "A0001234  " + std::string(21, 's') + "  2026-12-07 20:30:15  (1234)  m\r\n"},
+        {"line cut to 95", std::string("FR: john\r\nOS: 261207203015\r\nBA: ") + long_recipient,
+         ("A0001234  john  2026-12-07 20:30:15  (1234)  " + long_recipient).substr(0, 95) + "\r\n"},
+        {"a key needs its colon at once", "FR john\r\n FR: x\r\nOS: 261207203015\r\n",
+         "A0001234    2026-12-07 20:30:15  (1234) \r\n"},
+        {"no keys", "", "A0001234    20  (1234) \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_.Write("QUEUE/A0001234.QCF", c.control);
+        const auto message =
+            corvane::DescribeQueueMessage(files_, settings_.MailQueueDir, "A0001234.QDF", 1234, clock_.now);
+        EXPECT_EQ(message.line, c.line);
+        EXPECT_TRUE(message.counts);
+    }
+
+    const auto orphan =
+        corvane::DescribeQueueMessage(files_, settings_.MailQueueDir, "B0000001.QDF", 7, clock_.now);
+    EXPECT_EQ(orphan.line, "Error: Message file B0000001.QDF has no matching control file\r\n");
+    EXPECT_FALSE(orphan.counts);
+}
+
+#ifdef _WIN32
+TEST_F(Queue, AControlFileCorvaneHoldsShowsTheDataFilesTimeInstead) {
+    const auto control = temp_.Write("QUEUE/A0001234.QCF", kControl);
+    int fd = -1;
+    ASSERT_EQ(_sopen_s(&fd, control.string().c_str(), _O_RDWR, _SH_DENYRW, _S_IREAD | _S_IWRITE), 0);
+    clock_.SetDate(2026, 12, 7, 20, 30, 15);
+    const auto message =
+        corvane::DescribeQueueMessage(files_, settings_.MailQueueDir, "A0001234.QDF", 1234, clock_.now);
+    _close(fd);
+    const std::string time =
+        text::FormatLocaleDateTime(clock_.now, platform::SystemLocaleFormats()).substr(0, 19);
+    EXPECT_EQ(message.line,
+              "A0001234  [Unknown; file locked]  " + time + "  (1234) [Unknown; file locked]\r\n");
+    EXPECT_FALSE(message.counts);
+}
+#endif
+
+TEST_F(Queue, PageFormListsEachQueueAndCountsFilesBytesAndMessages) {
+    temp_.Write("QUEUE/A0001234.QDF", std::string(1000, 'd'));
+    temp_.Write("QUEUE/A0001234.QCF", kControl);  // 38 bytes
+    temp_.Write("QUEUE/x.qdf", "abc");            // a file, not a message
+    temp_.Write("QUEUE/sub/C0000001.QDF", "not scanned");
+#ifndef _WIN32
+    temp_.Write("QUEUE/.hidden.QDF", "hidden files are left out");
+#endif
+    temp_.Write("SMTPQ/B0000001.QDF", "<b>&</b>");  // no control file: listed, not counted
+
+    const std::string html = corvane::QueueReport(context_, settings_, false);
+    EXPECT_EQ(html,
+              "Messages in queue: <I>(id, from, submitted, size, first recipient)</I><BR>"
+              "<TEXTAREA COLS=\"100\" ROWS=\"3\">"
+              "A0001234  john  2026-12-07 20:30:15  (1000)  mary\r\n"
+              "</TEXTAREA><P>"
+              "Messages in queue: 1<BR>Files in queue directory: 3<BR>Total bytes: 1041<BR>"
+              "SMTP queue<BR>"
+              "Messages in queue: <I>(id, from, submitted, size, first recipient)</I><BR>"
+              "<TEXTAREA COLS=\"100\" ROWS=\"3\">"
+              "Error: Message file B0000001.QDF has no matching control file\r\n"
+              "</TEXTAREA><P>"
+              "Messages in SMTP queue: 0<BR>Files in SMTP queue directory: 1<BR>Total bytes: 8<BR>");
+    EXPECT_TRUE(session_.Lines().empty());
+}
+
+TEST_F(Queue, QueueLinesCannotCloseTheTextArea) {
+    temp_.Write("QUEUE/A0001234.QDF", "d");
+    temp_.Write("QUEUE/A0001234.QCF", "FR: </TEXTAREA><script>\r\nOS: 261207203015\r\nBA: \"x\"\r\n");
+    const std::string html = corvane::QueueReport(context_, settings_, false);
+    EXPECT_NE(
+        html.find("A0001234  &lt;/TEXTAREA&gt;&lt;script&gt;  2026-12-07 20:30:15  (1)  &quot;x&quot;\r\n"),
+        std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+}
+
+TEST_F(Queue, LogFormWritesCountsAndReadsNoControlFile) {
+    temp_.Write("QUEUE/A0001234.QDF", "d");
+    temp_.Write("QUEUE/A0001234.QCF", kControl);
+    temp_.Write("QUEUE/A0009999.QDF", "d");
+    temp_.Write("QUEUE/B0000001.QDF", "d");
+    temp_.Write("QUEUE/b0000001.qcf", "");  // found as Windows finds names
+    temp_.Write("QUEUE/C0000001.QDF", "no control file");
+    temp_.Write("QUEUE/x.qdf", "abc");
+    temp_.Write("QUEUE/x.QCF", "");
+
+    EXPECT_EQ(corvane::QueueReport(context_, settings_, true), "");
+    EXPECT_EQ(session_.Lines(), (Lines{"Mail queue: " + settings_.MailQueueDir, "Messages in queue: 2",
+                                       "Files in queue directory: 8", "SMTP queue",
+                                       "Messages in SMTP queue: 0", "Files in SMTP queue directory: 0"}));
+}
+
+TEST_F(Queue, MissingAndSharedFoldersReportOnlyWhatIsThere) {
+    temp_.Write("QUEUE/A0001234.QDF", "d");
+    temp_.Write("QUEUE/A0001234.QCF", kControl);
+    const std::string queue = settings_.MailQueueDir;
+    const std::string smtp = settings_.SmtpQueueDir;
+    const std::string missing = temp_.str() + "\\NOWHERE";
+    struct Case {
+        std::string mail;
+        std::string smtp;
+        Lines log;
+        std::string page;
+    };
+    const std::string queue_page =
+        "Messages in queue: 1<BR>Files in queue directory: 2<BR>Total bytes: 39<BR>";
+    const std::string smtp_page =
+        "SMTP queue<BR>Messages in SMTP queue: 0<BR>Files in SMTP queue directory: 0<BR>Total bytes: 0<BR>";
+    const Case cases[] = {
+        {queue,
+         queue,
+         {"Mail queue: " + queue, "Messages in queue: 1", "Files in queue directory: 2"},
+         queue_page},
+        {queue,
+         missing,
+         {"Mail queue: " + queue, "Messages in queue: 1", "Files in queue directory: 2",
+          "SMTP queue directory missing"},
+         queue_page},
+        {missing,
+         smtp,
+         {"Mail queue directory missing", "SMTP queue", "Messages in SMTP queue: 0",
+          "Files in SMTP queue directory: 0"},
+         smtp_page},
+        {missing, missing, {"Mail queue directory missing"}, ""},
+        {"", "", {"Mail queue directory missing"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mail + " / " + c.smtp);
+        settings_.MailQueueDir = c.mail;
+        settings_.SmtpQueueDir = c.smtp;
+        EXPECT_EQ(corvane::QueueReport(context_, settings_, true), "");
+        EXPECT_EQ(TakeLog(), c.log);
+
+        const std::string page = corvane::QueueReport(context_, settings_, false);
+        TakeLog();
+        const std::string list_end = "</TEXTAREA><P>";
+        const auto list = page.find(list_end);
+        EXPECT_EQ(list == std::string::npos ? page : page.substr(list + list_end.size()), c.page);
+    }
+}
+
+TEST_F(Queue, InventoryCountsUserLinesOrMailboxFoldersWithPasswordFiles) {
+    settings_.SmtpQueueDir = settings_.MailQueueDir;
+    auto then_queue = [&](Lines head) {
+        const Lines queue{"Mail queue: " + settings_.MailQueueDir, "Messages in queue: 0",
+                          "Files in queue directory: 0"};
+        head.insert(head.end(), queue.begin(), queue.end());
+        return head;
+    };
+
+    corvane::MailboxInventory(context_, settings_);
+    EXPECT_EQ(TakeLog(), then_queue({"Mailbox directory missing"}));
+
+    temp_.Write("MAIL/Admin/PASSWD.CV", "POP3_access: a\r\n");
+    temp_.Write("MAIL/bob/PASSWD.CV", "");
+    temp_.MakeFolder("MAIL/bare");
+    temp_.Write("MAIL/old.box/PASSWD.CV", "");  // a name with an extension is no mailbox
+    temp_.Write("MAIL/PASSWD.CV", "");
+    corvane::MailboxInventory(context_, settings_);
+    EXPECT_EQ(TakeLog(), then_queue({"Mailbox directory: " + settings_.MailboxRoot,
+                                     "Mailbox user file missing", "Mailbox count: 2"}));
+
+    temp_.Write("MAIL/CMAIL.USR", "U;Admin;Postmaster\r\nU;bob;Bob\r\n\r\nU;gone;Gone\r\n");
+    corvane::MailboxInventory(context_, settings_);
+    EXPECT_EQ(TakeLog(), then_queue({"Mailbox directory: " + settings_.MailboxRoot, "Mailbox count: 4"}));
+}
+
+}  // namespace
