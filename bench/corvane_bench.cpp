@@ -1,0 +1,209 @@
+// The queue report, the log tail and the Holdgate summary on large inputs, in temporary folders
+// removed at exit. Targets: the page form for 10000 queued messages under 200 ms; the tail of a
+// 1 GB log no slower than that of a 1 MB log; the summary of a 100 MB log under 1 s, holding
+// memory that grows with the number of days, not with the size of the file.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "corvane/log_files.h"
+#include "corvane/queue_report.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Live and peak bytes of the heap, kept by the replaced operator new and delete below.
+std::atomic<std::int64_t> g_live_bytes{0};
+std::atomic<std::int64_t> g_peak_bytes{0};
+
+void CountAllocation(std::int64_t bytes) {
+    const std::int64_t live = g_live_bytes.fetch_add(bytes) + bytes;
+    std::int64_t peak = g_peak_bytes.load();
+    while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live)) {
+    }
+}
+
+// A folder of its own below the system's temporary folder, removed with all it holds.
+class BenchFolder {
+public:
+    explicit BenchFolder(std::string_view name)
+        : path_(fs::temp_directory_path() /
+                ("corvane-bench-" + std::to_string(getpid()) + "-" + std::string(name))) {
+        fs::create_directories(path_);
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void WriteFile(const fs::path& path, std::string_view contents) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+struct Corvane {
+    platform::Files files;
+    std::unique_ptr<platform::Registry> registry = platform::MakeSystemRegistry();
+    platform::SystemClock clock;
+    text::LogList session{1000};
+    corvane::CorvaneContext context{files, *registry, clock, session};
+};
+
+Corvane& TheCorvane() {
+    static Corvane corvane;
+    return corvane;
+}
+
+void BM_QueueReportPage(benchmark::State& state) {
+    const int messages = static_cast<int>(state.range(0));
+    static BenchFolder folder("queue");
+    static bool filled = false;
+    if (!filled) {
+        char id[16];
+        for (int i = 0; i < messages; ++i) {
+            std::snprintf(id, sizeof id, "A%07d", i);
+            WriteFile(folder.path() / (std::string(id) + ".QDF"), std::string(2000, 'm'));
+            WriteFile(folder.path() / (std::string(id) + ".QCF"),
+                      "FR: sender" + std::to_string(i) +
+                          "@example.test\r\nOS: 261207203015\r\nBA: rcpt@example.test\r\nHP: 1\r\n");
+        }
+        filled = true;
+    }
+    corvane::CorvaneSettings settings;
+    settings.MailQueueDir = folder.path().string();
+    settings.SmtpQueueDir = settings.MailQueueDir;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string html = corvane::QueueReport(TheCorvane().context, settings, false);
+        bytes = html.size();
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.counters["messages"] = messages;
+    state.counters["html_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_QueueReportPage)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A log of the given size whose last MiB (all of a smaller log) holds real lines; everything
+// before is a hole in the file, so a 1 GB log costs the disk no more than the 1 MB one.
+fs::path LogOfSize(const BenchFolder& folder, std::uintmax_t size) {
+    const fs::path path = folder.path() / ("log-" + std::to_string(size) + ".LOG");
+    std::string lines;
+    const auto tail_size = static_cast<std::size_t>(std::min<std::uintmax_t>(size, 1 << 20));
+    for (int i = 0; lines.size() < tail_size; ++i)
+        lines += "20261207 083015 SMTP session " + std::to_string(i) + " from 192.0.2.7: 250 OK queued\r\n";
+    lines.resize(tail_size);
+    WriteFile(path, "");
+    fs::resize_file(path, size - tail_size);
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    return path;
+}
+
+void BM_ReadLogTail(benchmark::State& state) {
+    static BenchFolder folder("tail");
+    static std::map<std::int64_t, fs::path> logs;
+    if (!logs.contains(state.range(0)))
+        logs[state.range(0)] = LogOfSize(folder, static_cast<std::uintmax_t>(state.range(0)));
+    const fs::path& path = logs[state.range(0)];
+    auto& context = TheCorvane().context;
+    context.LogCut = 64000;
+    std::size_t text = 0;
+    for (auto _ : state) {
+        const corvane::LogTail tail = corvane::ReadLogTail(context, path.string());
+        text = tail.text.size();
+        benchmark::DoNotOptimize(tail.text.data());
+    }
+    state.counters["file_mb"] = static_cast<double>(state.range(0)) / 1e6;
+    state.counters["text_bytes"] = static_cast<double>(text);
+}
+BENCHMARK(BM_ReadLogTail)->Arg(1000000)->Arg(1000000000)->Unit(benchmark::kMicrosecond);
+
+// A week of Holdgate lines of about 90 bytes, the days in order, filling size bytes.
+fs::path HoldgateLog(const BenchFolder& folder, std::size_t size) {
+    const fs::path path = folder.path() / ("hg-" + std::to_string(size) + ".LOG");
+    static constexpr char kCodes[] = "___________NNNNOOUWLH";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::size_t written = 0;
+    const std::size_t lines = size / 90;
+    char line[160];
+    for (std::size_t i = 0; written < size; ++i) {
+        const std::size_t day = std::min<std::size_t>(i * 7 / lines, 6);
+        const std::size_t second = i % 86400;
+        const int n = std::snprintf(line, sizeof line,
+                                    "%c 202612%02zu %02zu%02zu%02zu 192.0.2.%zu <sender%zu@example.test> "
+                                    "<rcpt@example.test> mx.example.test\r\n",
+                                    kCodes[i % (sizeof kCodes - 1)], day + 7, second / 3600, second / 60 % 60,
+                                    second % 60, i % 250, i % 1000);
+        out.write(line, n);
+        written += static_cast<std::size_t>(n);
+    }
+    return path;
+}
+
+void BM_LogSummary(benchmark::State& state) {
+    static BenchFolder folder("holdgate");
+    const auto size = static_cast<std::size_t>(state.range(0));
+    static std::map<std::size_t, fs::path> logs;
+    if (!logs.contains(size)) logs[size] = HoldgateLog(folder, size);
+    const fs::path& path = logs[size];
+    const platform::Files& files = TheCorvane().files;
+    std::string html;
+    for (auto _ : state) {
+        html = corvane::LogSummary(files, path.string());
+        benchmark::DoNotOptimize(html.data());
+    }
+    html.clear();
+    html.shrink_to_fit();
+    const std::int64_t before = g_live_bytes.load();
+    g_peak_bytes.store(before);
+    html = corvane::LogSummary(files, path.string());
+    const std::int64_t peak = g_peak_bytes.load();
+    std::size_t days = 0;
+    for (auto at = html.find("<DIV id=\"f"); at != std::string::npos; at = html.find("<DIV id=\"f", at + 1))
+        ++days;
+    state.counters["file_mb"] = static_cast<double>(size) / 1e6;
+    state.counters["days"] = static_cast<double>(days);
+    // Everything the call held at its peak, the 1 MiB read piece and the page it returns included.
+    state.counters["peak_heap_kib"] = static_cast<double>(peak - before) / 1024;
+}
+BENCHMARK(BM_LogSummary)->Arg(10000000)->Arg(100000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) throw std::bad_alloc();
+    CountAllocation(static_cast<std::int64_t>(malloc_usable_size(block)));
+    return block;
+}
+void operator delete(void* block) noexcept {
+    if (block == nullptr) return;
+    CountAllocation(-static_cast<std::int64_t>(malloc_usable_size(block)));
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
