@@ -1,1 +1,398 @@
-// Placeholder: the pipe backend comes next.
+// Named pipes as Unix sockets of type SOCK_SEQPACKET, which keep message boundaries as a pipe
+// read keeps them, with a self-pipe that wakes a waiting read or accept when it is stopped.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/pipes.h"
+
+namespace platform {
+namespace {
+
+constexpr int kInvalidHandle = 6;       // ERROR_INVALID_HANDLE
+constexpr int kNotEnoughMemory = 8;     // ERROR_NOT_ENOUGH_MEMORY
+constexpr int kGeneralFailure = 31;     // ERROR_GEN_FAILURE
+constexpr int kInvalidParameter = 87;   // ERROR_INVALID_PARAMETER
+constexpr int kFileNameTooLong = 206;   // ERROR_FILENAME_EXCED_RANGE
+constexpr int kPipeNotConnected = 233;  // ERROR_PIPE_NOT_CONNECTED
+constexpr int kStoppedAccept = -1;
+
+int WindowsCodeOf(int error) {
+    switch (error) {
+        case 0:
+            return 0;
+        case ENOENT:
+        case ENOTDIR:
+        case ECONNREFUSED:
+            return pipe_error::kFileNotFound;
+        case EACCES:
+        case EPERM:
+        case EADDRINUSE:
+            return pipe_error::kAccessDenied;
+        case EPIPE:
+        case ECONNRESET:
+            return pipe_error::kBrokenPipe;
+        case EAGAIN:
+            return pipe_error::kPipeBusy;
+        case EBADF:
+        case ENOTSOCK:
+            return kInvalidHandle;
+        case ENOMEM:
+        case ENOBUFS:
+            return kNotEnoughMemory;
+        case EINVAL:
+        case EMSGSIZE:
+            return kInvalidParameter;
+        case ENAMETOOLONG:
+            return kFileNameTooLong;
+        case ENOTCONN:
+            return kPipeNotConnected;
+        default:
+            return kGeneralFailure;
+    }
+}
+
+int LastCode() {
+    return WindowsCodeOf(errno);
+}
+
+// A descriptor closed with its owner.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            fd_ = other.Release();
+        }
+        return *this;
+    }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void Reset() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Once set, stays readable: nothing ever drains it, so every later wait sees it at once.
+class StopFlag {
+public:
+    StopFlag() {
+        int ends[2];
+        if (pipe(ends) == 0) {
+            fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+            fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+            read_end_ = Descriptor(ends[0]);
+            write_end_ = Descriptor(ends[1]);
+        }
+    }
+
+    void Set() {
+        if (set_.exchange(true)) return;
+        const char byte = 1;
+        while (write(write_end_.get(), &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+    bool IsSet() const { return set_.load(); }
+    int wait_descriptor() const { return read_end_.get(); }
+
+private:
+    std::atomic<bool> set_{false};
+    Descriptor read_end_;
+    Descriptor write_end_;
+};
+
+enum class Wake { kReady, kStopped, kFailed };
+
+// Waits without time limit until fd is readable (or hung up) or stop is set.
+Wake WaitReadableOrStop(int fd, const StopFlag& stop) {
+    if (stop.IsSet()) return Wake::kStopped;
+    pollfd waits[2] = {{fd, POLLIN, 0}, {stop.wait_descriptor(), POLLIN, 0}};
+    for (;;) {
+        const int n = poll(waits, 2, -1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Wake::kFailed;
+        if (waits[1].revents != 0 || stop.IsSet()) return Wake::kStopped;
+        if (waits[0].revents != 0) return Wake::kReady;
+    }
+}
+
+// Only a socket whose other end runs as this user or as root is trusted with the commands.
+bool PeerIsTrusted(int fd) {
+#ifdef SO_PEERCRED
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+    const uid_t peer = credentials.uid;
+#else
+    uid_t peer = 0;
+    gid_t group = 0;
+    if (getpeereid(fd, &peer, &group) != 0) return false;
+#endif
+    return peer == geteuid() || peer == 0;
+}
+
+class PosixPipeConnection final : public PipeConnection {
+public:
+    explicit PosixPipeConnection(Descriptor socket) : socket_(std::move(socket)) {}
+
+    ReadResult ReadMessage(std::string& message, int& error) override {
+        message.clear();
+        error = 0;
+        for (;;) {
+            const Wake wake = WaitReadableOrStop(socket_.get(), stop_);
+            if (wake == Wake::kStopped) return ReadResult::kStopped;
+            if (wake == Wake::kFailed) return Failure(errno, error);
+
+            // MSG_TRUNC makes the peek report the whole message's size, however small the buffer.
+            const ssize_t size = recv(socket_.get(), buffer_.data(), 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+            if (size < 0) {
+                if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+                return Failure(errno, error);
+            }
+            if (size == 0) {
+                if (PeerHasGone()) return Failure(ECONNRESET, error);
+                // An empty message carries nothing: take it and wait for the next.
+                recv(socket_.get(), buffer_.data(), 0, MSG_DONTWAIT);
+                continue;
+            }
+            const auto needed = static_cast<std::size_t>(size);
+            if (needed > buffer_size_) buffer_size_ = needed;
+            if (buffer_.size() < buffer_size_) buffer_.resize(buffer_size_);
+            const ssize_t got = recv(socket_.get(), buffer_.data(), buffer_size_, MSG_DONTWAIT);
+            if (got < 0) {
+                if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+                return Failure(errno, error);
+            }
+            const std::string_view bytes(buffer_.data(), static_cast<std::size_t>(got));
+            message.assign(bytes.substr(0, bytes.find('\0')));
+            return ReadResult::kMessage;
+        }
+    }
+
+    int Write(std::string_view message) override {
+        // A pipe write of nothing delivers nothing; a socket would deliver an empty message.
+        if (message.empty()) return 0;
+        // One send is one whole message, so writers on several threads cannot interleave.
+        for (;;) {
+            const ssize_t sent = send(socket_.get(), message.data(), message.size(), MSG_NOSIGNAL);
+            if (sent >= 0) return 0;
+            if (errno != EINTR) return LastCode();
+        }
+    }
+
+    void Stop() override { stop_.Set(); }
+
+private:
+    // A read of nothing is the end of the stream or an empty message; only the first comes with
+    // a hang-up, or with the peer's end of writing.
+    bool PeerHasGone() const {
+#ifdef POLLRDHUP
+        constexpr short kGone = POLLHUP | POLLERR | POLLRDHUP;
+#else
+        constexpr short kGone = POLLHUP | POLLERR;
+#endif
+        pollfd entry{socket_.get(), kGone, 0};
+        return poll(&entry, 1, 0) > 0 && (entry.revents & kGone) != 0;
+    }
+
+    static ReadResult Failure(int errno_value, int& error) {
+        error = WindowsCodeOf(errno_value);
+        return error == pipe_error::kBrokenPipe ? ReadResult::kClosed : ReadResult::kError;
+    }
+
+    Descriptor socket_;
+    StopFlag stop_;
+    std::size_t buffer_size_ = 1024;
+    std::string buffer_ = std::string(1024, '\0');
+};
+
+// The identity of a socket file, so a server removes only the file that it made.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+bool IdentityOf(const std::string& path, FileIdentity& out) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return false;
+    out = {info.st_dev, info.st_ino};
+    return true;
+}
+
+class PosixPipeServer final : public PipeServer {
+public:
+    PosixPipeServer(std::string path, Descriptor listener, FileIdentity identity)
+        : path_(std::move(path)), listener_(std::move(listener)), identity_(identity) {}
+    ~PosixPipeServer() override {
+        FileIdentity now;
+        if (IdentityOf(path_, now) && now.device == identity_.device && now.inode == identity_.inode)
+            unlink(path_.c_str());
+    }
+    PosixPipeServer(const PosixPipeServer&) = delete;
+    PosixPipeServer& operator=(const PosixPipeServer&) = delete;
+
+    int Accept(std::unique_ptr<PipeConnection>& out) override {
+        for (;;) {
+            const Wake wake = WaitReadableOrStop(listener_.get(), stop_);
+            if (wake == Wake::kStopped) return kStoppedAccept;
+            if (wake == Wake::kFailed) return LastCode();
+            Descriptor client(accept(listener_.get(), nullptr, nullptr));
+            if (!client.valid()) {
+                // A client that gave up before it was taken leaves nothing to accept.
+                if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED)
+                    continue;
+                return LastCode();
+            }
+            fcntl(client.get(), F_SETFD, FD_CLOEXEC);
+            if (!PeerIsTrusted(client.get())) continue;
+            out = std::make_unique<PosixPipeConnection>(std::move(client));
+            return 0;
+        }
+    }
+
+    void Stop() override { stop_.Set(); }
+
+private:
+    std::string path_;
+    Descriptor listener_;
+    FileIdentity identity_;
+    StopFlag stop_;
+};
+
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+struct PipeFolder {
+    std::string path;
+    bool is_default = false;  // one of ours, which nobody else may own or enter
+};
+
+PipeFolder FolderOfPipes() {
+    if (const std::string chosen = EnvironmentValue("CORVANE_PIPE_DIR"); !chosen.empty())
+        return {chosen, false};
+    if (const std::string runtime = EnvironmentValue("XDG_RUNTIME_DIR"); !runtime.empty())
+        return {runtime + "/corvane", true};
+    return {"/tmp/corvane-" + std::to_string(geteuid()), true};
+}
+
+// Makes the folder when create is set and it is missing. A default folder in a shared place such
+// as /tmp could have been made by another user to catch the commands, so it must be our own and
+// closed to everyone else.
+int PrepareFolder(const PipeFolder& folder, bool create) {
+    struct stat info {};
+    if (lstat(folder.path.c_str(), &info) != 0) {
+        if (errno != ENOENT) return LastCode();
+        if (!create) return pipe_error::kFileNotFound;
+        if (mkdir(folder.path.c_str(), 0700) != 0 && errno != EEXIST) return LastCode();
+        if (lstat(folder.path.c_str(), &info) != 0) return LastCode();
+    }
+    if (!folder.is_default) return 0;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0)
+        return pipe_error::kAccessDenied;
+    return 0;
+}
+
+int AddressOf(const std::string& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return kFileNameTooLong;
+    path.copy(address.sun_path, path.size());
+    return 0;
+}
+
+int NewSocket(Descriptor& out) {
+    out = Descriptor(socket(AF_UNIX, SOCK_SEQPACKET, 0));
+    if (!out.valid()) return LastCode();
+    fcntl(out.get(), F_SETFD, FD_CLOEXEC);
+    return 0;
+}
+
+int Connect(const Descriptor& socket, const sockaddr_un& address) {
+    for (;;) {
+        if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return 0;
+        if (errno != EINTR) return LastCode();
+    }
+}
+
+// A socket file left by a server that ended without removing it may go; one that a live server
+// answers on may not, just as a second server of a Windows pipe name is refused.
+int ClearStaleSocket(const std::string& path, const sockaddr_un& address) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : LastCode();
+    if (!S_ISSOCK(info.st_mode)) return pipe_error::kAccessDenied;
+    Descriptor probe;
+    if (const int error = NewSocket(probe); error != 0) return error;
+    if (connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return pipe_error::kAccessDenied;
+    if (errno != ECONNREFUSED) return LastCode();
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return LastCode();
+    return 0;
+}
+
+}  // namespace
+
+std::string PipePath(std::string_view name) {
+    return FolderOfPipes().path + "/" + std::string(name);
+}
+
+int OpenPipe(std::string_view name, std::unique_ptr<PipeConnection>& out) {
+    const PipeFolder folder = FolderOfPipes();
+    if (const int error = PrepareFolder(folder, false); error != 0) return error;
+    sockaddr_un address;
+    if (const int error = AddressOf(folder.path + "/" + std::string(name), address); error != 0) return error;
+    Descriptor socket;
+    if (const int error = NewSocket(socket); error != 0) return error;
+    if (const int error = Connect(socket, address); error != 0) return error;
+    if (!PeerIsTrusted(socket.get())) return pipe_error::kAccessDenied;
+    out = std::make_unique<PosixPipeConnection>(std::move(socket));
+    return 0;
+}
+
+int ListenOnPipe(std::string_view name, std::unique_ptr<PipeServer>& out) {
+    const PipeFolder folder = FolderOfPipes();
+    if (const int error = PrepareFolder(folder, true); error != 0) return error;
+    const std::string path = folder.path + "/" + std::string(name);
+    sockaddr_un address;
+    if (const int error = AddressOf(path, address); error != 0) return error;
+    if (const int error = ClearStaleSocket(path, address); error != 0) return error;
+    Descriptor listener;
+    if (const int error = NewSocket(listener); error != 0) return error;
+    if (bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return LastCode();
+    FileIdentity identity;
+    if (!IdentityOf(path, identity) || listen(listener.get(), SOMAXCONN) != 0) {
+        const int error = LastCode();
+        unlink(path.c_str());
+        return error;
+    }
+    out = std::make_unique<PosixPipeServer>(path, std::move(listener), identity);
+    return 0;
+}
+
+}  // namespace platform
