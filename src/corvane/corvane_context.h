@@ -3,27 +3,61 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "corvane/corvane_settings.h"
+#include "corvane/corvane_windows.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/services.h"
+#include "platform/windows.h"
 #include "text/log_list.h"
 
 namespace corvane {
 
+class TPipeClientWrapper;
+
 struct CorvaneContext {
+    // With the machine's own windows and service manager.
     CorvaneContext(platform::Files& files_in, const platform::Registry& registry_in,
                    const platform::Clock& clock_in, text::LogList& session_list_in)
-        : files(files_in), registry(registry_in), clock(clock_in), session_list(session_list_in) {}
+        : CorvaneContext(files_in, registry_in, clock_in, session_list_in, platform::MakeSystemWindows(),
+                         platform::MakeSystemServiceManager()) {}
+    CorvaneContext(platform::Files& files_in, const platform::Registry& registry_in,
+                   const platform::Clock& clock_in, text::LogList& session_list_in,
+                   platform::WindowSystem& windows_in, platform::ServiceManager& services_in)
+        : files(files_in),
+          registry(registry_in),
+          clock(clock_in),
+          session_list(session_list_in),
+          windows(windows_in),
+          services(services_in) {}
 
     platform::Files& files;
     const platform::Registry& registry;
     const platform::Clock& clock;
     text::LogList& session_list;
+    // Corvane's process: its windows and its service.
+    platform::WindowSystem& windows;
+    platform::ServiceManager& services;
+    // Starts a program as the shell would (tests watch it); the result is the shell's.
+    std::function<int(std::string_view file, std::string_view folder)> shell_open = platform::ShellOpen;
+    // A message box for the operator; standard error when none is given.
+    std::function<void(std::string_view text)> show_message;
+    // Corvane's command interface, when the host made one.
+    TPipeClientWrapper* pipe = nullptr;
+
+    // The window inspection record: rebuilt by one request at a time, which reads what it needs
+    // of it under the same lock.
+    std::mutex inspection_mutex;
+    CorvaneWindows corvane_windows;
+    // The frame window Corvane reported over the pipe (command 104); 0 while the pipe is down.
+    std::atomic<platform::WindowHandle> PipeFrameWindow{0};
 
     int LogCut = 64000;  // bytes read from the end of a log file when a log is shown
     // [Protocols] of corvane.ini as bits of kProtocolLetters; rewritten as a whole by each status request.
@@ -48,7 +82,30 @@ struct CorvaneContext {
         SetSettings(std::move(settings));
     }
 
+    // The service found by the last successful search for Corvane's service.
+    std::string CorvaneServiceName() const {
+        std::lock_guard lock(service_name_mutex_);
+        return service_name_;
+    }
+    void SetCorvaneServiceName(std::string name) {
+        std::lock_guard lock(service_name_mutex_);
+        service_name_ = std::move(name);
+    }
+
 private:
+    CorvaneContext(platform::Files& files_in, const platform::Registry& registry_in,
+                   const platform::Clock& clock_in, text::LogList& session_list_in,
+                   std::unique_ptr<platform::WindowSystem> windows_in,
+                   std::unique_ptr<platform::ServiceManager> services_in)
+        : CorvaneContext(files_in, registry_in, clock_in, session_list_in, *windows_in, *services_in) {
+        own_windows_ = std::move(windows_in);
+        own_services_ = std::move(services_in);
+    }
+
+    std::unique_ptr<platform::WindowSystem> own_windows_;
+    std::unique_ptr<platform::ServiceManager> own_services_;
+    mutable std::mutex service_name_mutex_;
+    std::string service_name_;
     mutable std::mutex settings_mutex_;
     std::shared_ptr<const CorvaneSettings> settings_ = std::make_shared<const CorvaneSettings>();
 };

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "corvane/queue_report.h"
 #include "corvane/settings_reader.h"
 #include "corvane/users.h"
 #include "host/http_ini.h"
@@ -25,6 +26,7 @@ std::string FolderOf(std::string_view path) {
 TfmHTTPServerMain::TfmHTTPServerMain(HostSetup setup)
     : setup_(std::move(setup)), context_(std::make_shared<ServerContext>(setup_.services)) {
     context_->IsServiceMode = setup_.is_service_mode;
+    context_->corvane.show_message = setup_.show_error;
 }
 
 TfmHTTPServerMain::~TfmHTTPServerMain() {
@@ -73,8 +75,14 @@ void TfmHTTPServerMain::FormCreate() {
 
     context_->session_list.Append("Host is: " + corvane.Settings()->HostName);
 
-    // FIXME: the command pipe client to HostName + ".corvane.commandPipe" and its reply table are
-    // created here once the command interface exists.
+    try {
+        context_->pipe_client = std::make_unique<corvane::TPipeClientWrapper>(
+            corvane, corvane.Settings()->HostName + ".corvane.commandPipe");
+        corvane.pipe = context_->pipe_client.get();
+    } catch (const std::exception& error) {
+        // A host name the pipe cannot be named after: no command interface, the rest works.
+        if (setup_.show_error) setup_.show_error(error.what());
+    }
 
     if (Autostart) {
         SetActive(true);
@@ -190,7 +198,9 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
         };
         services.pages.dispatch = [&](http::Params& params, http::Output& output, std::string_view web_root,
                                       std::string_view current_user) {
-            pages::DispatchAction(context->corvane, *settings, params, output, web_root, current_user);
+            const pages::PageRequest page{context->corvane, *settings, current_user,
+                                          context->ModulePauseControl};
+            pages::DispatchAction(page, params, output, web_root);
         };
         // FIXME: the downloads of a whole message or one part are streamed here once the mail
         // reader exists; until then the dispatcher never asks for one.
@@ -199,7 +209,7 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
 }
 
 void TfmHTTPServerMain::RefreshMailboxInventory() {
-    // FIXME: the queue and mailbox inventory is written to the session list here once it exists.
+    corvane::MailboxInventory(context_->corvane, *context_->corvane.Settings());
 }
 
 void TfmHTTPServerMain::StopListenerForShutdown() {
@@ -214,7 +224,7 @@ void TfmHTTPServerMain::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     StopListenerForShutdown();
-    // FIXME: the command pipe client's thread is stopped and released here once it exists.
+    if (context_->pipe_client) context_->pipe_client->Stop();
 }
 
 void TfmHTTPServerMain::lbSessionListDblClick() {

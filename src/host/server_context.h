@@ -5,12 +5,14 @@
 
 #include <memory>
 
+#include "corvane/command_pipe.h"
 #include "corvane/corvane_context.h"
 #include "http/request_limits.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/windows.h"
 #include "text/log_list.h"
 
 namespace host {
@@ -20,12 +22,14 @@ struct PlatformServices {
     std::shared_ptr<platform::Registry> registry = platform::MakeSystemRegistry();
     std::shared_ptr<platform::ServiceManager> service_manager = platform::MakeSystemServiceManager();
     std::shared_ptr<const platform::Clock> clock = std::make_shared<platform::SystemClock>();
+    std::shared_ptr<platform::WindowSystem> windows = platform::MakeSystemWindows();
 };
 
 struct ServerContext {
     explicit ServerContext(PlatformServices services_in)
         : services(std::move(services_in)),
-          corvane(*services.files, *services.registry, *services.clock, session_list) {}
+          corvane(*services.files, *services.registry, *services.clock, session_list, *services.windows,
+                  *services.service_manager) {}
 
     const PlatformServices services;
     text::LogList request_log;   // the HTTP side: activation, requests, files served
@@ -35,6 +39,9 @@ struct ServerContext {
     bool IsServiceMode = false;
     bool ModulePauseControl = false;
     bool SettingsFresh = false;  // from the first reading of Corvane's settings until the next activation
+    // Corvane's command interface; made at start-up and stopped at shutdown, but kept until the
+    // last request that may still use it has ended.
+    std::unique_ptr<corvane::TPipeClientWrapper> pipe_client;
 };
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include "corvane/read_file.h"
 #include "http/request_handler.h"
 #include "pages/mailbox_page.h"
+#include "pages/status_page.h"
 #include "text/path_component.h"
 #include "text/text.h"
 
@@ -15,12 +16,12 @@ constexpr std::string_view kUnknownRequest = "<H2>Unknown request</H2>";
 
 }  // namespace
 
-void DispatchAction(corvane::CorvaneContext& context, const corvane::CorvaneSettings& settings,
-                    http::Params& params, http::Output& output, std::string_view web_root,
-                    std::string_view current_user) {
+void DispatchAction(const PageRequest& request, http::Params& params, http::Output& output,
+                    std::string_view web_root) {
+    corvane::CorvaneContext& context = request.corvane;
     std::string model;
     std::string action = "mailbox";
-    if (http::IsAdministrator(current_user, settings.PostmasterName)) {
+    if (http::IsAdministrator(request.current_user, request.settings.PostmasterName)) {
         model = text::CutTo(http::ParamValue(params, "model"), kMaxModelOrAction);
         action = text::CutTo(http::ParamValue(params, "action"), kMaxModelOrAction);
         if (model == "status" || (model.empty() && action.empty())) {
@@ -46,12 +47,16 @@ void DispatchAction(corvane::CorvaneContext& context, const corvane::CorvaneSett
         }
     }
 
-    // FIXME: the status and tools page, the user list, the reader and the download preparation
-    // answer here as they are built; until then they are unknown requests.
+    // FIXME: the reader and the download preparation answer here as they are built; until then
+    // they are unknown requests.
     if (action.empty()) {
         http::AppendHtml(output, "<BR><BR><BR><BR><BR><BR>");
+    } else if (action == "tools") {
+        http::AppendHtml(output, BuildStatusPage(request, params));
+    } else if (action == "users") {
+        http::AppendHtml(output, BuildUserList(request));
     } else if (action == "mailbox" && http::ParamValue(params, "service") != "readmail") {
-        http::AppendHtml(output, BuildMailboxPage(context, settings, params, current_user));
+        http::AppendHtml(output, BuildMailboxPage(request, params));
     } else {
         http::AppendHtml(output, kUnknownRequest);
     }

@@ -4,15 +4,14 @@
 
 #include <string_view>
 
-#include "corvane/corvane_context.h"
 #include "http/params.h"
 #include "http/template_engine.h"
+#include "pages/page_request.h"
 
 namespace pages {
 
 // Appends the generated HTML to output, or empties output for a download.
-void DispatchAction(corvane::CorvaneContext& context, const corvane::CorvaneSettings& settings,
-                    http::Params& params, http::Output& output, std::string_view web_root,
-                    std::string_view current_user);
+void DispatchAction(const PageRequest& request, http::Params& params, http::Output& output,
+                    std::string_view web_root);
 
 }  // namespace pages

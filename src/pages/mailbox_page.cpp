@@ -6,11 +6,10 @@
 
 namespace pages {
 
-std::string BuildMailboxPage(corvane::CorvaneContext& context, const corvane::CorvaneSettings& settings,
-                             http::Params& params, std::string_view current_user) {
-    const MailboxAccess access =
-        CheckMailboxAccess(context, settings, params, current_user, [&](std::string_view mailbox) {
-            corvane::LogMessage(context, "Getting mailbox info for " + std::string(mailbox), false);
+std::string BuildMailboxPage(const PageRequest& request, http::Params& params) {
+    const MailboxAccess access = CheckMailboxAccess(
+        request.corvane, request.settings, params, request.current_user, [&](std::string_view mailbox) {
+            corvane::LogMessage(request.corvane, "Getting mailbox info for " + std::string(mailbox), false);
         });
     if (!access.Granted()) {
         // The refusal still ends with the back link and the frame's closing pieces.

@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "corvane/corvane_context.h"
 #include "http/params.h"
+#include "pages/page_request.h"
 
 namespace pages {
 
-std::string BuildMailboxPage(corvane::CorvaneContext& context, const corvane::CorvaneSettings& settings,
-                             http::Params& params, std::string_view current_user);
+std::string BuildMailboxPage(const PageRequest& request, http::Params& params);
 
 }  // namespace pages

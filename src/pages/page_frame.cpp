@@ -44,4 +44,17 @@ std::string AccessDeniedText(AccessDeniedForm form) {
     return denied;
 }
 
+std::string SectionBoxOpen(std::string_view width) {
+    return "<tr height=\"1\"><td bgcolor=\"white\"></td></tr><tr><td bgcolor=\"#cccccc\"><table width=\"" +
+           std::string(width) + "\" cellpadding=\"2\"><tr><td align=\"left\" width=\"100%\" nowrap>\r\n";
+}
+
+std::string SectionBoxClose(int columns) {
+    std::string html = "</TD></TR></TABLE>\r\n</TD>";
+    if (columns > 1) html += "<td width=\"100%\">&nbsp;</TD>";
+    html += "</TR><tr height=\"1\"><td bgcolor=\"#888888\"></TD>";
+    if (columns > 1) html += "<TD></TD></TR>\r\n";
+    return html;
+}
+
 }  // namespace pages

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pages {
 
@@ -21,5 +22,10 @@ enum class AccessDeniedForm {
     kWithoutBackLink,  // the mailbox settings page and the reader
 };
 std::string AccessDeniedText(AccessDeniedForm form);
+
+// A grey box around a section's content, width "100%", "80%", "30%" or "25%".
+std::string SectionBoxOpen(std::string_view width);
+// Closes the box; with one column the grey separator row is left open.
+std::string SectionBoxClose(int columns);
 
 }  // namespace pages

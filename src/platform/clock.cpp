@@ -1,5 +1,6 @@
 // The tick counter, common to both platforms.
 #include <chrono>
+#include <thread>
 
 #include "platform/clock.h"
 
@@ -9,6 +10,10 @@ std::uint64_t SystemClock::TickCountMs() const {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void SystemClock::Sleep(int milliseconds) const {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace platform

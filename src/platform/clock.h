@@ -22,6 +22,8 @@ public:
     virtual ~Clock() = default;
     virtual LocalTime Now() const = 0;
     virtual std::uint64_t TickCountMs() const = 0;
+    // Waits; a fake clock only moves its ticks on.
+    virtual void Sleep(int milliseconds) const = 0;
 };
 
 // The machine's clock and time zone (TZ on POSIX, the time zone information on Windows).
@@ -29,6 +31,7 @@ class SystemClock final : public Clock {
 public:
     LocalTime Now() const override;
     std::uint64_t TickCountMs() const override;
+    void Sleep(int milliseconds) const override;
 };
 
 }  // namespace platform

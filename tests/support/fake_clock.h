@@ -8,10 +8,15 @@ namespace testing_support {
 class FakeClock final : public platform::Clock {
 public:
     platform::LocalTime now;
-    std::uint64_t ticks = 0;
+    mutable std::uint64_t ticks = 0;
+    mutable int slept_ms = 0;  // everything the code under test waited
 
     platform::LocalTime Now() const override { return now; }
     std::uint64_t TickCountMs() const override { return ticks; }
+    void Sleep(int milliseconds) const override {
+        ticks += static_cast<std::uint64_t>(milliseconds);
+        slept_ms += milliseconds;
+    }
 
     // Sets the date (and a time of noon unless given); the day of the week is computed.
     void SetDate(int year, int month, int day, int hour = 12, int minute = 0, int second = 0,

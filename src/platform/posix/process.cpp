@@ -1,9 +1,11 @@
 // Starting programs and the working set, on POSIX.
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/services.h"
@@ -35,6 +37,8 @@ int ShellOpen(std::string_view file, std::string_view working_folder) {
     posix_spawn_file_actions_destroy(&actions);
     if (result == ENOENT) return kFileNotFound;
     if (result != 0) return kAccessDenied;
+    // Started and forgotten, as the shell would; someone must still collect its exit.
+    std::thread([child] { waitpid(child, nullptr, 0); }).detach();
     return kStarted;
 }
 

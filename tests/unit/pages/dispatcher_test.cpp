@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "pages/page_frame.h"
 #include "pages_fixture.h"
 
@@ -13,7 +15,7 @@ class Dispatcher : public pages_testing::Installation {
 protected:
     Lines Dispatch(http::Params& params, std::string_view user) {
         http::Output output = {"<head>"};
-        pages::DispatchAction(context_, settings_, params, output, WebRoot(), user);
+        pages::DispatchAction({context_, settings_, user}, params, output, WebRoot());
         return output;
     }
 };
@@ -37,15 +39,24 @@ TEST_F(Dispatcher, ModelsInsertTheirFragmentAndControlTurnsToTheTools) {
     EXPECT_EQ(Dispatch(menu, "admin"),
               (Lines{"<head>", "<ul>", "<li>menu</li></ul>", "<BR><BR><BR><BR><BR><BR>"}));
     http::Params control = {"model=control"};
-    EXPECT_EQ(Dispatch(control, "admin"), (Lines{"<head>", "<h2>Control</h2>", "<H2>Unknown request</H2>"}));
+    const Lines with_fragment = Dispatch(control, "admin");
+    ASSERT_GE(with_fragment.size(), 3u);
+    EXPECT_EQ(with_fragment[1], "<h2>Control</h2>");
+    EXPECT_NE(with_fragment[5].find("<H3 align=\"left\">Corvane status: "),
+              std::string::npos);  // the tools page
     EXPECT_EQ(control, (Lines{"model=control", "statusicon=1"}));
 
     temp_.Write("secret.sub", "outside the web root");
     http::Params escape = {"model=..\\secret"};
     EXPECT_EQ(Dispatch(escape, "admin"), (Lines{"<head>", "<BR><BR><BR><BR><BR><BR>"}));
-    http::Params missing = {"model=control", "action=x"};
+    // An empty fragment adds nothing, but "control" still turns to the tools page.
     temp_.Write("web/control.sub", "");
-    EXPECT_EQ(Dispatch(missing, "admin"), (Lines{"<head>", "<H2>Unknown request</H2>"}));
+    http::Params empty = {"model=control", "action=x"};
+    EXPECT_NE(Dispatch(empty, "admin")[1].find("<table width=\"760\""), std::string::npos);
+    // Without the file, "control" has no effect.
+    std::filesystem::remove(temp_.path() / "web" / "control.sub");
+    http::Params missing = {"model=control"};
+    EXPECT_EQ(Dispatch(missing, "admin"), (Lines{"<head>", "<BR><BR><BR><BR><BR><BR>"}));
 }
 
 TEST_F(Dispatcher, EveryoneButTheAdministratorReachesTheMailboxBranch) {

@@ -6,6 +6,8 @@
 #include "corvane/corvane_context.h"
 #include "support/fake_clock.h"
 #include "support/fake_registry.h"
+#include "support/fake_service_manager.h"
+#include "support/fake_windows.h"
 #include "support/temp_dir.h"
 
 namespace pages_testing {
@@ -30,8 +32,10 @@ protected:
     platform::Files files_;
     testing_support::FakeRegistry registry_;
     testing_support::FakeClock clock_;
+    testing_support::FakeWindows windows_;
+    testing_support::FakeServiceManager services_;
     text::LogList session_{1000};
-    corvane::CorvaneContext context_{files_, registry_, clock_, session_};
+    corvane::CorvaneContext context_{files_, registry_, clock_, session_, windows_, services_};
     corvane::CorvaneSettings settings_;
 };
 

@@ -1,0 +1,35 @@
+// Corvane's module status read from its windows, for when its command interface is not there.
+#pragma once
+
+#include <string_view>
+
+#include "corvane/corvane_context.h"
+
+namespace corvane {
+
+enum class ModuleState { msRunning, msPaused, msNotRunning, msNotActive };
+
+// What an inspection needs to know of one module.
+struct ModuleWindowInfo {
+    WindowModule module;
+    std::string_view dialog_class;
+    int frame_child_id;  // 0: the module has no frame child
+    int pause_box;       // 0: the module cannot be paused
+    int protocol_bit;    // -1: always configured
+};
+const ModuleWindowInfo& WindowInfoOf(WindowModule module);
+
+// Rebuilds context.corvane_windows. The caller holds context.inspection_mutex and reads what it
+// needs of the result before letting go of it.
+void InspectCorvaneWindows(CorvaneContext& context, const CorvaneSettings& settings);
+
+// Records what one descendant window of the frame tells about Corvane's modules.
+void ClassifyChildWindow(CorvaneContext& context, const CorvaneSettings& settings,
+                         platform::WindowHandle window);
+
+ModuleState ModuleStateOf(platform::WindowSystem& windows, platform::WindowHandle window, int pause_box,
+                          bool configured);
+bool IsPauseBoxChecked(platform::WindowSystem& windows, platform::WindowHandle dialog, int control_id);
+void ClickDialogButton(platform::WindowSystem& windows, platform::WindowHandle dialog, int control_id);
+
+}  // namespace corvane

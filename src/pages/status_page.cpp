@@ -1,0 +1,402 @@
+// The status and tools page.
+#include "pages/status_page.h"
+
+#include "corvane/command_pipe.h"
+#include "corvane/log_files.h"
+#include "corvane/process_control.h"
+#include "corvane/queue_report.h"
+#include "corvane/settings_reader.h"
+#include "corvane/window_inspection.h"
+#include "http/request_handler.h"
+#include "pages/page_frame.h"
+#include "platform/services.h"
+#include "text/html.h"
+#include "text/text.h"
+
+namespace pages {
+namespace {
+
+using corvane::ModuleState;
+using corvane::WindowModule;
+
+// Corvane's modules by the letter its status replies give them.
+struct ReplyModule {
+    char letter;
+    std::string_view name;
+};
+constexpr ReplyModule kReplyModules[] = {
+    {'@', "Core process"},         {'S', "SMTP server"},
+    {'P', "POP3 server"},          {'E', "SMTP end-to-end client"},
+    {'C', "SMTP relay client"},    {'D', "POP3 client"},
+    {'H', "PH directory service"}, {'F', "Finger protocol server"},
+    {'W', "PopPass server"},       {'X', "Corvane scheduler"},
+    {'I', "IMAP4 server"},         {'B', "HTTP server"},
+};
+
+// The module lines shown from window inspection, in their order.
+struct InspectedModule {
+    std::string_view label;
+    WindowModule module;
+};
+constexpr InspectedModule kInspectedModules[] = {
+    {"Core process - ", WindowModule::kCore},
+    {"SMTP server - ", WindowModule::kSmtpServer},
+    {"POP3 server - ", WindowModule::kPop3Server},
+    {"IMAP4 server - ", WindowModule::kImapServer},
+    {"SMTP end-to-end client - ", WindowModule::kSmtpEndToEnd},
+    {"SMTP relay client - ", WindowModule::kSmtpRelay},
+    {"POP3 client - ", WindowModule::kPop3Client},
+    {"HTTP server - ", WindowModule::kHttpServer},
+    {"PopPass server - ", WindowModule::kPopPass},
+};
+
+// The pause and unpause buttons, with the module letter each one sends.
+struct PauseTarget {
+    std::string_view key;
+    char letter;
+    int protocol_bit;
+    std::string_view label;  // after "Pause " / "Unpause "
+};
+constexpr PauseTarget kPauseTargets[] = {
+    {"smtp", 'S', 0, "SMTP server"}, {"smtpe", 'E', 2, "SMTP client"}, {"smtpc", 'C', 3, "SMTP client"},
+    {"pop3", 'P', 1, "POP3 server"}, {"imap", 'I', 9, "IMAP4 server"},
+};
+
+std::string_view Display(ModuleState state) {
+    switch (state) {
+        case ModuleState::msRunning:
+            return "<font color=\"green\">running</font>";
+        case ModuleState::msPaused:
+            return "<font color=\"yellow\">paused</font>";
+        case ModuleState::msNotActive:
+            return "<font color=\"white\">not active</font>";
+        case ModuleState::msNotRunning:
+            break;
+    }
+    return "<font color=\"red\">not running</font>";
+}
+
+ModuleState StateOfWord(std::string_view word) {
+    if (word == "Online") return ModuleState::msRunning;
+    if (word == "Offline") return ModuleState::msPaused;
+    if (word == "Not active") return ModuleState::msNotActive;
+    return ModuleState::msNotRunning;
+}
+
+// One line of the reply to the status command.
+std::string StatusReplyLine(std::string_view line) {
+    if (line.size() < 9) return "<font color=\"magenta\">Unknown error</font>";
+    std::string name = "Unknown module (" + text::HtmlEscape(line.substr(0, 1)) + ")";
+    for (const auto& module : kReplyModules) {
+        if (module.letter == line[0]) name = std::string(module.name);
+    }
+    const std::string word = text::CutTo(line.substr(3), 10);
+    return text::CutTo(name + " - ", 28) + std::string(Display(StateOfWord(word))) + "<BR>";
+}
+
+bool Configured(const PageRequest& request, int protocol_bit) {
+    return protocol_bit < 0 || (request.corvane.LoadedProtocols.load() >> protocol_bit & 1u) != 0;
+}
+
+// What the page computes once before its sections.
+struct PageState {
+    bool as_service = false;
+    bool command_interface = false;
+    corvane::CorvaneWindows windows;  // a copy of what this page's inspection found
+};
+
+class StatusPage {
+public:
+    StatusPage(const PageRequest& request, const http::Params& params) : request_(request), params_(params) {}
+
+    std::string Build();
+
+private:
+    corvane::CorvaneContext& Corvane() const { return request_.corvane; }
+    const corvane::CorvaneSettings& Settings() const { return request_.settings; }
+    void Log(std::string_view text) const { corvane::LogMessage(Corvane(), text, false); }
+
+    std::string ServerState();
+    std::string StatusIcon();
+    void StatusSection();
+    void QueueSection();
+    void DiskSection();
+    void CommandSection(std::string_view command);
+    void PollSection(std::string_view key);
+    void PauseSection(std::string_view key, bool pause);
+    void LogSection(std::string_view key);
+    void PauseForms();
+    std::string PipeRequest(int command, std::optional<std::string_view> parameter = {});
+
+    const PageRequest& request_;
+    const http::Params& params_;
+    PageState state_;
+    std::string html_;
+};
+
+std::string StatusPage::Build() {
+    if (!http::IsAdministrator(request_.current_user, Settings().PostmasterName)) {
+        return AccessDeniedText(AccessDeniedForm::kWithBackLink);
+    }
+    state_.as_service = corvane::IsCorvaneServiceRunning(Corvane(), Settings());
+    state_.command_interface = Corvane().pipe && Corvane().pipe->Connected();
+    if (!state_.as_service) {
+        // One inspection at a time; the page works on a copy of what it found.
+        std::lock_guard lock(Corvane().inspection_mutex);
+        corvane::InspectCorvaneWindows(Corvane(), Settings());
+        state_.windows = Corvane().corvane_windows;
+    }
+
+    html_ = PageFrameOpen() + InnerTableOpen();
+    for (const auto& param : params_) {
+        const auto split = text::SplitAt(param, '=');
+        const std::string_view name = split.before;
+        const std::string_view value = split.after;
+        if (name == "service") {
+            const std::string service = text::CutTo(value, 20);
+            if (service == "status") StatusSection();
+            if (service == "queue") QueueSection();
+            if (service == "disk") DiskSection();
+            // FIXME: "newuser" and "alias" run the new-user and new-alias forms once they exist.
+        } else if (name == "control") {
+            CommandSection(value);
+        } else if (name == "statusicon") {
+            html_ += "<H3 align=\"left\">Corvane status: " + StatusIcon() + "</H3>";
+        } else if (name == "poll") {
+            PollSection(value);
+        } else if (name == "pause" || name == "unpause") {
+            PauseSection(value, name == "pause");
+        } else if (name == "log") {
+            LogSection(value);
+        }
+    }
+    html_ += SectionSeparator() + BackRow(BackRowForm::kStatusPage) + "</TABLE>\r\n" + PageFrameClose();
+    return html_;
+}
+
+std::string StatusPage::ServerState() {
+    if (state_.as_service) {
+        const int service_state = corvane::QueryServiceState(Corvane(), Corvane().CorvaneServiceName());
+        if (service_state == 4) return "up";
+        if (service_state >= 5 && service_state <= 7) return "offline";
+        return "down";
+    }
+    if (state_.windows.FrameWindow == 0) return "down";
+    if (state_.windows.Online == corvane::OnlineState::osOffline) return "offline";
+    return "up";
+}
+
+std::string StatusPage::StatusIcon() {
+    const std::string state = ServerState();
+    return "<Img src=" + state + ".gif border=\"0\" title=\"Server is " + state +
+           "\" style=\"vertical-align:-10px;\"><br>";
+}
+
+std::string StatusPage::PipeRequest(int command, std::optional<std::string_view> parameter) {
+    auto& pipe = *Corvane().pipe;
+    const auto id = corvane::TPipeClientWrapper::NewRequestId();
+    pipe.SendCommand(command, id, parameter);
+    return pipe.WaitReply(id);
+}
+
+void StatusPage::StatusSection() {
+    Log("Getting Corvane status");
+    corvane::ReadLoadedProtocols(Corvane());
+    const std::string state = ServerState();
+    html_ += SectionBoxOpen("25%");
+    html_ += "<H2>Corvane status: " + StatusIcon() + "</H2>";
+    if (state != "down")
+        html_ += state_.as_service ? "<H3>Running as service</H3><br>" : "<H3>Running as program</H3><br>";
+    if (!state_.as_service && state_.windows.InstanceCount > 1) {
+        html_ += "<font color=\"red\">Warning:</font> " + std::to_string(state_.windows.InstanceCount) +
+                 " instances of Corvane are running!<BR>";
+        html_ += "         Listing only modules in the first instance.<BR>";
+    }
+    html_ += "Program version - " + text::HtmlEscape(Settings().CorvaneVersion) + "<BR>";
+    html_ += "Hostname - " + text::HtmlEscape(Settings().HostName) + "<BR>";
+
+    if (state_.as_service && !state_.command_interface) {
+        html_ += "Module status information not available<BR>";
+        html_ += "(Corvane is running as service without command daemon loaded)<BR>";
+    } else if (state_.command_interface) {
+        const std::string reply = PipeRequest(corvane::kCommandStatus);
+        if (reply.empty()) {
+            html_ += "Module status information not available<BR>";
+            html_ += "(Timeout while waiting for server reply)";
+        } else {
+            for (const auto& line : text::SplitLines(reply))
+                html_ += StatusReplyLine(line);
+        }
+        if (request_.module_pause_control) PauseForms();
+    } else {
+        for (const auto& module : kInspectedModules) {
+            const auto& info = corvane::WindowInfoOf(module.module);
+            const ModuleState module_state =
+                corvane::ModuleStateOf(Corvane().windows, state_.windows.Module(module.module),
+                                       info.pause_box, Configured(request_, info.protocol_bit));
+            html_ += std::string(module.label) + std::string(Display(module_state)) + "<BR>";
+        }
+    }
+    html_ += SectionBoxClose(2) + SectionSeparator();
+}
+
+void StatusPage::PauseForms() {
+    std::string pause_buttons;
+    std::string unpause_buttons;
+    for (const auto& target : kPauseTargets) {
+        if (!Configured(request_, target.protocol_bit)) continue;
+        pause_buttons += "<input type=\"radio\" name=\"pause\" value=\"" + std::string(target.key) +
+                         "\">Pause " + std::string(target.label);
+        unpause_buttons += "<input type=\"radio\" name=\"unpause\" value=\"" + std::string(target.key) +
+                           "\">Unpause " + std::string(target.label);
+    }
+    html_ += "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><BR><p>" +
+             pause_buttons + "</p><input type=\"Submit\" value=\"Pause\"></form>";
+    html_ += "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><p>" +
+             unpause_buttons + "</p><input type=\"Submit\" value=\"Unpause\"></form>";
+}
+
+void StatusPage::QueueSection() {
+    Log("Getting queue status");
+    html_ += SectionBoxOpen("30%") + "<H2>Mail queue status</H2>";
+    html_ += corvane::QueueReport(Corvane(), Settings(), false);
+    html_ += SectionBoxClose(2) + SectionSeparator();
+}
+
+void StatusPage::DiskSection() {
+    Log("Getting disk usage");
+    const std::string& root = Settings().MailboxRoot;
+    const std::string drive = root.size() >= 2 && root[1] == ':' ? root.substr(0, 2) : std::string();
+    // Without a drive part the space is that of the file system that holds the mailboxes.
+    const platform::DiskSpace space = Corvane().files.DiskSpaceOf(drive.empty() ? root : drive + "\\");
+    html_ += SectionBoxOpen("80%") + "<H2>Disk capacity</H2>";
+    html_ += "Total disk capacity on drive " + text::HtmlEscape(drive) + " " + std::to_string(space.total) +
+             " bytes";
+    html_ += "&nbsp;&nbsp; Available: " + std::to_string(space.free) + " bytes<BR>";
+    // Below 100 bytes (or unknown) the percentage has no meaning and is left out.
+    if (space.total >= 100 && space.free >= 0) {
+        const std::int64_t percent = space.free / (space.total / 100);
+        const std::int64_t megabytes = space.free / 1024 / 1024;
+        html_ += std::to_string(percent) + " percent of the space is free - " + std::to_string(megabytes) +
+                 " MB free. ";
+    }
+    html_ += SectionBoxClose(2);
+    platform::TrimWorkingSet();
+}
+
+void StatusPage::CommandSection(std::string_view command) {
+    corvane::ExecuteAdminCommand(Corvane(), Settings(), command, http::HasParam(params_, "loader"),
+                                 state_.windows.FrameWindow);
+    html_ += "<H2>Server command sent</H2>";
+    html_ += "Command <u>" + text::HtmlEscape(command) + "</u> has been sent to server.";
+}
+
+void StatusPage::PollSection(std::string_view key) {
+    if (state_.as_service) {
+        html_ += "Poll function not available when Corvane is running as service<BR>";
+        return;
+    }
+    if (key.empty()) return;
+    platform::WindowHandle target = 0;
+    if (key == "core") target = state_.windows.Module(WindowModule::kCore);
+    if (key == "pop3") target = state_.windows.Module(WindowModule::kPop3Client);
+    if (key == "smtpe") target = state_.windows.Module(WindowModule::kSmtpEndToEnd);
+    if (key == "smtpc") target = state_.windows.Module(WindowModule::kSmtpRelay);
+    html_ += SectionSeparator() + SectionBoxOpen("30%") + "<H2>Polling</H2>";
+    if (target != 0) {
+        corvane::ClickDialogButton(Corvane().windows, target, 201);
+        html_ += text::HtmlEscape(key) + " poll request sent";
+    } else {
+        html_ += text::HtmlEscape(key) + " polling failed - control not found";
+    }
+    html_ += "<P>" + SectionBoxClose(2) + SectionSeparator();
+}
+
+void StatusPage::PauseSection(std::string_view key, bool pause) {
+    const std::string verb = pause ? "Pause" : "Unpause";
+    if (!state_.command_interface) {
+        html_ += verb + " function only available when the command interface daemon is loaded<BR>";
+        return;
+    }
+    if (key.empty()) return;
+    std::optional<char> letter;
+    for (const auto& target : kPauseTargets) {
+        if (target.key == key) letter = target.letter;
+    }
+    html_ += SectionSeparator() + SectionBoxOpen("30%") + (pause ? "<H2>Pausing</H2>" : "<H2>Unpausing</H2>");
+    if (letter) {
+        const std::string parameter(1, *letter);
+        html_ += text::HtmlEscape(
+            PipeRequest(pause ? corvane::kCommandPause : corvane::kCommandUnpause, parameter));
+    } else {
+        html_ += text::HtmlEscape(key) + (pause ? " pause failed" : " unpause failed");
+    }
+    html_ += "<P>" + SectionBoxClose(2) + SectionSeparator();
+}
+
+void StatusPage::LogSection(std::string_view key) {
+    html_ += "<TR><td align=\"left\">";
+    const std::string escaped_key = text::HtmlEscape(key);
+    const corvane::LogFileChoice choice = corvane::FindLogFile(Corvane(), Settings(), key);
+    if (choice.result == corvane::LogFileSearch::kUnknownKey) {
+        html_ += "No such log file (" + escaped_key + ")";
+    } else if (choice.result == corvane::LogFileSearch::kNotFound) {
+        html_ += "<H2>" + escaped_key + " log not found</H2>";
+    } else {
+        const corvane::LogTail tail = corvane::ReadLogTail(Corvane(), choice.name);
+        html_ += "<H2>" + escaped_key + " log  (latest entries)</H2>";
+        if (!tail.text.empty()) {
+            const bool filter = key == "smtps" || key == "smtpe";
+            if (filter) html_ += "<SCRIPT language=\"JavaScript1.1\" src=\"logfilter.js\"></SCRIPT>";
+            html_ +=
+                "<FORM><TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" READONLY>" +
+                text::HtmlEscape(tail.text) + "</TEXTAREA>";
+            if (filter) {
+                html_ +=
+                    "&nbsp;<INPUT type=\"text\" name=\"filter\" size=\"15\" title=\"Show only lines with "
+                    "this "
+                    "text.&#13;If empty, show only lines with errors or notifications.\"><P>";
+                html_ +=
+                    "&nbsp;<INPUT type=\"button\" value=\"Filter log\" title=\"Apply or remove filter\" "
+                    "onClick=\"filterText(this.form.logtext,this.form.filter);\">";
+            }
+            html_ += "</FORM>";
+        }
+        if (key == "holdgate")
+            html_ += "<p style=\"clear:both;\"><BR>" + corvane::LogSummary(Corvane().files, choice.name);
+    }
+    html_ += "</TD></TR>";
+}
+
+}  // namespace
+
+std::string BuildStatusPage(const PageRequest& request, const http::Params& params) {
+    return StatusPage(request, params).Build();
+}
+
+std::string BuildUserList(const PageRequest& request) {
+    std::string html = "<form style=\"display:inline;\"><select name=\"users\">";
+    std::string users;
+    const std::string path = request.settings.MailboxRoot + "CMAIL.USR";
+    if (request.corvane.files.FileExists(path) &&
+        request.corvane.files.ReadFile(path, users) == platform::ReadStatus::kOk) {
+        for (const auto& line : text::SplitLines(users)) {
+            // The type field, the mailbox, and the rest of the line as the full name.
+            const auto rest = text::SplitAt(line, ';').after;
+            const auto mailbox_and_name = text::SplitAt(rest, ';');
+            const std::string mailbox = text::HtmlEscape(mailbox_and_name.before);
+            if (mailbox.empty()) continue;
+            html += "<option value=\"" + mailbox + "\">" + mailbox + " (" +
+                    text::HtmlEscape(text::TrimView(mailbox_and_name.after)) + ")</option>";
+        }
+    }
+    html += "</select>";
+    html +=
+        "<P><INPUT TYPE=\"button\" VALUE=\"OK\" "
+        "onClick=\"opener.document.mbtools.account.value=form.users.options[form.users.selectedIndex].value;"
+        "window.close();\">";
+    html += "</form>";
+    return html;
+}
+
+}  // namespace pages

@@ -1,0 +1,186 @@
+#include "pages/status_page.h"
+
+#include <gtest/gtest.h>
+
+#include "pages/page_frame.h"
+#include "pages_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using platform::WindowHandle;
+
+class StatusPage : public pages_testing::Installation {
+protected:
+    StatusPage() {
+        settings_.CorvaneDir = temp_.str() + "\\";
+        settings_.CorvaneVersion = "4.73";
+        temp_.Write("corvane.ini",
+                    "[Protocols]\r\nc:\\corvane\\corvanes.dll\r\nc:\\corvane\\corvaned.dll\r\n");
+    }
+
+    std::string Page(const http::Params& params, std::string_view user = "admin",
+                     bool pause_control = false) {
+        return pages::BuildStatusPage({context_, settings_, user, pause_control}, params);
+    }
+
+    // A running Corvane program: its frame, the core and SMTP server dialogs, and the POP3 client.
+    void ProgramWindows(const std::string& smtp_status = "Ready") {
+        const WindowHandle frame = windows_.Add("CVNFRAME", 0, 0, "Corvane");
+        core_ = windows_.Add("mdlg_core", frame);
+        const WindowHandle smtp = windows_.Add("mdlg_msc", frame);
+        windows_.Add("STATIC", smtp, 102, "", smtp_status);
+        pop3_client_ = windows_.Add("mdlg_dpc", frame);
+        windows_[windows_.Add("BUTTON", pop3_client_, 202)].check_state = 1;
+    }
+
+    static std::string Frame(const std::string& sections) {
+        return pages::PageFrameOpen() + pages::InnerTableOpen() + sections + pages::SectionSeparator() +
+               pages::BackRow(pages::BackRowForm::kStatusPage) + "</TABLE>\r\n" + pages::PageFrameClose();
+    }
+
+    WindowHandle core_ = 0;
+    WindowHandle pop3_client_ = 0;
+};
+
+TEST_F(StatusPage, OnlyTheAdministratorSeesIt) {
+    const std::string denied =
+        "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r"
+        "<p><a href=\"javascript:history.back();\">Back</a></p>";
+    EXPECT_EQ(Page({"service=status"}, "bob"), denied);
+    EXPECT_EQ(Page({"service=status"}, ""), denied);
+}
+
+TEST_F(StatusPage, StatusOfARunningProgramComesFromItsWindows) {
+    ProgramWindows();
+    const std::string page = Page({"service=status"});
+    EXPECT_EQ(page, Frame(pages::SectionBoxOpen("25%") +
+                          "<H2>Corvane status: <Img src=up.gif border=\"0\" title=\"Server is up\" "
+                          "style=\"vertical-align:-10px;\"><br></H2>"
+                          "<H3>Running as program</H3><br>"
+                          "Program version - 4.73<BR>Hostname - mail.example.test<BR>"
+                          "Core process - <font color=\"green\">running</font><BR>"
+                          "SMTP server - <font color=\"green\">running</font><BR>"
+                          "POP3 server - <font color=\"white\">not active</font><BR>"
+                          "IMAP4 server - <font color=\"white\">not active</font><BR>"
+                          "SMTP end-to-end client - <font color=\"white\">not active</font><BR>"
+                          "SMTP relay client - <font color=\"white\">not active</font><BR>"
+                          "POP3 client - <font color=\"yellow\">paused</font><BR>"
+                          "HTTP server - <font color=\"white\">not active</font><BR>"
+                          "PopPass server - <font color=\"white\">not active</font><BR>" +
+                          pages::SectionBoxClose(2) + pages::SectionSeparator()));
+    EXPECT_EQ(session_.Lines(), Lines{"Getting Corvane status"});
+}
+
+TEST_F(StatusPage, IconFollowsTheWindowsOrTheService) {
+    struct Case {
+        std::string name;
+        std::function<void()> arrange;
+        std::string state;
+    };
+    const Case cases[] = {
+        {"no window", [] {}, "down"},
+        {"offline program", [this] { ProgramWindows("Paused"); }, "offline"},
+        {"paused service",
+         [this] {
+             services_.services["CorvaneSvc"].state = 7;
+             registry_.Set("SYSTEM\\CurrentControlSet\\Services\\CorvaneSvc", "ImagePath",
+                           settings_.CorvaneDir + "corvane.exe");
+         },
+         "offline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        EXPECT_NE(Page({"statusicon=1"})
+                      .find("<H3 align=\"left\">Corvane status: <Img src=" + c.state +
+                            ".gif border=\"0\" title=\"Server is " + c.state + "\""),
+                  std::string::npos);
+    }
+}
+
+TEST_F(StatusPage, ServiceWithoutCommandInterfaceCannotListModules) {
+    services_.services["CorvaneSvc"].state = 4;
+    registry_.Set("SYSTEM\\CurrentControlSet\\Services\\CorvaneSvc", "ImagePath",
+                  settings_.CorvaneDir + "corvane.exe");
+    const std::string page = Page({"service=status", "poll=core"});
+    EXPECT_NE(page.find("<H3>Running as service</H3><br>"), std::string::npos);
+    EXPECT_NE(page.find("Module status information not available<BR>(Corvane is running as service without "
+                        "command daemon loaded)<BR>"),
+              std::string::npos);
+    EXPECT_NE(page.find("Poll function not available when Corvane is running as service<BR>"),
+              std::string::npos);
+}
+
+TEST_F(StatusPage, PollsClickTheModulesButtonWhenItsWindowIsThere) {
+    ProgramWindows();
+    EXPECT_EQ(Page({"poll=core"}), Frame(pages::SectionSeparator() + pages::SectionBoxOpen("30%") +
+                                         "<H2>Polling</H2>core poll request sent<P>" +
+                                         pages::SectionBoxClose(2) + pages::SectionSeparator()));
+    EXPECT_EQ(windows_.messages, Lines{"click " + std::to_string(core_) + " 201"});
+    const std::string page = Page({"poll=pop3", "poll=smtps", "poll="});
+    EXPECT_NE(page.find("pop3 poll request sent"), std::string::npos);
+    EXPECT_NE(page.find("smtps polling failed - control not found"), std::string::npos);
+    EXPECT_EQ(windows_.messages.back(), "click " + std::to_string(pop3_client_) + " 201");
+}
+
+TEST_F(StatusPage, PausingNeedsTheCommandInterface) {
+    const std::string page = Page({"pause=smtp", "unpause=smtp"});
+    EXPECT_NE(page.find("Pause function only available when the command interface daemon is loaded<BR>"),
+              std::string::npos);
+    EXPECT_NE(page.find("Unpause function only available when the command interface daemon is loaded<BR>"),
+              std::string::npos);
+}
+
+TEST_F(StatusPage, CommandsAreCarriedOutAndSaidSent) {
+    ProgramWindows();
+    const std::string page = Page({"control=<offline>"});
+    EXPECT_NE(
+        page.find("<H2>Server command sent</H2>Command <u>&lt;offline&gt;</u> has been sent to server."),
+        std::string::npos);
+    EXPECT_EQ(session_.Lines().back(), "Unknown command (<offline>)");
+    Page({"control=offline"});
+    EXPECT_EQ(windows_.messages.back(), "command 256 320");  // the frame, as the inspection found it
+}
+
+TEST_F(StatusPage, DiskSectionGivesBytesPercentAndMegabytes) {
+    const std::string page = Page({"service=disk"});
+    EXPECT_NE(page.find("<H2>Disk capacity</H2>Total disk capacity on drive  "), std::string::npos) << page;
+    EXPECT_NE(page.find(" percent of the space is free - "), std::string::npos);
+    EXPECT_EQ(session_.Lines().back(), "Getting disk usage");
+}
+
+TEST_F(StatusPage, LogSectionsSayWhatIsMissing) {
+    settings_.Logs.core = temp_.str() + "\\LOGS\\CORV~Y~M.LOG";
+    const std::string page = Page({"log=nonsense", "log=core"});
+    EXPECT_NE(page.find("<TR><td align=\"left\">No such log file (nonsense)</TD></TR>"), std::string::npos);
+    EXPECT_NE(page.find("<TR><td align=\"left\"><H2>core log not found</H2></TD></TR>"), std::string::npos);
+}
+
+TEST_F(StatusPage, LogSectionsShowTheNewestEntriesEscapedAndTheFilterForSmtp) {
+    settings_.Logs.smtp_server = temp_.str() + "\\LOGS\\SMTP.LOG";
+    temp_.Write("LOGS/SMTP.LOG", "first <a>\r\nsecond\r\n");
+    const std::string page = Page({"log=smtps"});
+    EXPECT_NE(
+        page.find("<H2>smtps log  (latest entries)</H2><SCRIPT language=\"JavaScript1.1\" "
+                  "src=\"logfilter.js\"></SCRIPT><FORM><TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" "
+                  "style=\"float:left;\" READONLY>second\r\nfirst &lt;a&gt;\r\n</TEXTAREA>&nbsp;<INPUT"),
+        std::string::npos)
+        << page;
+    EXPECT_NE(page.find("onClick=\"filterText(this.form.logtext,this.form.filter);\"></FORM></TD></TR>"),
+              std::string::npos);
+}
+
+TEST_F(StatusPage, UserListOffersEveryMailboxEscaped) {
+    temp_.Write("MAIL/CMAIL.USR", "U;Admin;Postmaster\r\nU;bob; Bob \"B\" Example \r\nU\r\nU;x<y;\r\n");
+    EXPECT_EQ(
+        pages::BuildUserList({context_, settings_, "admin"}),
+        "<form style=\"display:inline;\"><select name=\"users\">"
+        "<option value=\"Admin\">Admin (Postmaster)</option>"
+        "<option value=\"bob\">bob (Bob &quot;B&quot; Example)</option>"
+        "<option value=\"x&lt;y\">x&lt;y ()</option>"
+        "</select><P><INPUT TYPE=\"button\" VALUE=\"OK\" onClick=\"opener.document.mbtools.account.value="
+        "form.users.options[form.users.selectedIndex].value;window.close();\"></form>");
+}
+
+}  // namespace
