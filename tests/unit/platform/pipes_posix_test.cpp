@@ -1,0 +1,219 @@
+// The POSIX side of named pipes: where the sockets live, which folders are trusted, and what a
+// name that nobody serves reads as.
+#include "platform/pipes.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::PipeConnection;
+using ReadResult = platform::PipeConnection::ReadResult;
+using testing_support::TempDir;
+
+// Sets or clears an environment variable for one test and puts the old value back after it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            setenv(name, value->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The folder of the pipes chosen for one test.
+struct PipeFolders {
+    ScopedVariable chosen;
+    ScopedVariable runtime;
+    PipeFolders(std::optional<std::string> pipe_dir, std::optional<std::string> runtime_dir)
+        : chosen("CORVANE_PIPE_DIR", std::move(pipe_dir)),
+          runtime("XDG_RUNTIME_DIR", std::move(runtime_dir)) {}
+};
+
+std::string Read(PipeConnection& connection) {
+    std::string message;
+    int error = -1;
+    EXPECT_EQ(connection.ReadMessage(message, error), ReadResult::kMessage) << "error " << error;
+    return message;
+}
+
+// A socket file whose server ended without removing it.
+void LeaveStaleSocket(const fs::path& path) {
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+}
+
+TEST(PosixPipes, TheChosenFolderHoldsTheSocketWhileTheServerLives) {
+    const TempDir temp;
+    const fs::path folder = temp.path() / "pipes";  // made by the server
+    const PipeFolders folders(folder.string(), std::nullopt);
+    const std::string name = "demo.corvane.test.corvane.commandPipe";
+    EXPECT_EQ(platform::PipePath(name), (folder / name).string());
+
+    std::unique_ptr<platform::PipeServer> server;
+    ASSERT_EQ(platform::ListenOnPipe(name, server), 0);
+    EXPECT_TRUE(fs::is_socket(folder / name));
+    std::unique_ptr<PipeConnection> client;
+    std::unique_ptr<PipeConnection> served;
+    ASSERT_EQ(platform::OpenPipe(name, client), 0);
+    ASSERT_EQ(server->Accept(served), 0);
+
+    ASSERT_EQ(client->Write("17|504"), 0);
+    EXPECT_EQ(Read(*served), "17|504");
+    // Longer than the first buffer, then one that must not carry any of it.
+    const std::string long_reply = "17|0|" + std::string(4995, 'x');
+    ASSERT_EQ(served->Write(long_reply), 0);
+    ASSERT_EQ(served->Write("18|0|ok"), 0);
+    EXPECT_EQ(Read(*client), long_reply);
+    EXPECT_EQ(Read(*client), "18|0|ok");
+
+    served.reset();
+    server.reset();
+    std::string message;
+    int error = -1;
+    EXPECT_EQ(client->ReadMessage(message, error), ReadResult::kClosed);
+    EXPECT_EQ(error, platform::pipe_error::kBrokenPipe);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / name))) << "the server removes its socket";
+    EXPECT_EQ(platform::OpenPipe(name, client), platform::pipe_error::kFileNotFound);
+}
+
+TEST(PosixPipes, TheDefaultFolderIsTheUsersRuntimeFolderElseOneInTmp) {
+    const TempDir temp;
+    const std::string tmp_folder = "/tmp/corvane-" + std::to_string(geteuid());
+    const struct {
+        const char* what;
+        std::optional<std::string> runtime_dir;
+        std::string folder;
+    } cases[] = {
+        {"with a runtime folder", temp.str(), temp.str() + "/corvane"},
+        {"without one", std::nullopt, tmp_folder},
+        {"with an empty one", std::string(), tmp_folder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PipeFolders folders(std::nullopt, c.runtime_dir);
+        const std::string name = "corvane-test-" + std::to_string(getpid());
+        EXPECT_EQ(platform::PipePath(name), c.folder + "/" + name);
+        std::unique_ptr<platform::PipeServer> server;
+        ASSERT_EQ(platform::ListenOnPipe(name, server), 0);
+        struct stat info {};
+        ASSERT_EQ(stat(c.folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        std::unique_ptr<PipeConnection> client;
+        EXPECT_EQ(platform::OpenPipe(name, client), 0);
+    }
+}
+
+TEST(PosixPipes, ADefaultFolderThatIsNotOursAloneIsRefused) {
+    const struct {
+        const char* what;
+        void (*make)(const fs::path& folder);
+    } cases[] = {
+        {"open to others",
+         [](const fs::path& folder) {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+         }},
+        {"a link to a folder",
+         [](const fs::path& folder) {
+             fs::create_directory(folder.string() + "-target");
+             fs::permissions(folder.string() + "-target", fs::perms::owner_all);
+             fs::create_directory_symlink(folder.string() + "-target", folder);
+         }},
+        {"a file", [](const fs::path& folder) { std::fclose(std::fopen(folder.c_str(), "w")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir temp;
+        c.make(temp.path() / "corvane");
+        const PipeFolders folders(std::nullopt, temp.str());
+        std::unique_ptr<platform::PipeServer> server;
+        EXPECT_EQ(platform::ListenOnPipe("refused", server), platform::pipe_error::kAccessDenied);
+        std::unique_ptr<PipeConnection> client;
+        EXPECT_EQ(platform::OpenPipe("refused", client), platform::pipe_error::kAccessDenied);
+        EXPECT_FALSE(server || client);
+    }
+}
+
+TEST(PosixPipes, ANameThatNobodyServesIsFileNotFound) {
+    const struct {
+        const char* what;
+        bool make_folder;
+        bool stale_socket;
+    } cases[] = {
+        {"no folder", false, false},
+        {"no socket", true, false},
+        {"a socket left behind", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir temp;
+        const fs::path folder = temp.path() / "pipes";
+        if (c.make_folder) fs::create_directory(folder);
+        if (c.stale_socket) {
+            ASSERT_NO_FATAL_FAILURE(LeaveStaleSocket(folder / "gone"));
+        }
+        const PipeFolders folders(folder.string(), std::nullopt);
+        std::unique_ptr<PipeConnection> client;
+        EXPECT_EQ(platform::OpenPipe("gone", client), platform::pipe_error::kFileNotFound);
+        EXPECT_FALSE(client);
+    }
+}
+
+TEST(PosixPipes, AServerTakesOverALeftSocketButNotALiveOneNorAnotherFile) {
+    const TempDir temp;
+    const PipeFolders folders(temp.str(), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(LeaveStaleSocket(temp.path() / "cmd"));
+    std::unique_ptr<platform::PipeServer> first;
+    ASSERT_EQ(platform::ListenOnPipe("cmd", first), 0);
+    std::unique_ptr<PipeConnection> client;
+    EXPECT_EQ(platform::OpenPipe("cmd", client), 0);
+
+    std::unique_ptr<platform::PipeServer> second;
+    EXPECT_EQ(platform::ListenOnPipe("cmd", second), platform::pipe_error::kAccessDenied);
+    std::unique_ptr<PipeConnection> later;
+    EXPECT_EQ(platform::OpenPipe("cmd", later), 0) << "the first server still has its name";
+
+    temp.Write("notes", "not a socket");
+    EXPECT_EQ(platform::ListenOnPipe("notes", second), platform::pipe_error::kAccessDenied);
+    EXPECT_EQ(testing_support::ReadWholeFile(temp.path() / "notes"), "not a socket");
+}
+
+}  // namespace
+#endif
