@@ -1,0 +1,89 @@
+// A command interface daemon for tests: a real pipe server that answers each request with what
+// the test's function returns.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/pipes.h"
+
+namespace testing_support {
+
+inline std::string UniquePipeName() {
+    static std::atomic<int> counter{0};
+    return "corvane-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++) +
+           ".corvane.commandPipe";
+}
+
+// Answers each request with what the function returns (nothing: no reply).
+class TestDaemon {
+public:
+    using Answer = std::function<std::optional<std::string>(std::string_view request)>;
+
+    TestDaemon(std::string name, Answer answer) : answer_(std::move(answer)) {
+        EXPECT_EQ(platform::ListenOnPipe(name, server_), 0);
+        thread_ = std::thread([this] {
+            std::unique_ptr<platform::PipeConnection> client;
+            while (server_->Accept(client) == 0) {
+                clients_.push_back(std::thread([this, connection = std::shared_ptr(std::move(client))] {
+                    {
+                        std::lock_guard lock(mutex_);
+                        connections_.push_back(connection);
+                    }
+                    std::string message;
+                    int error = 0;
+                    while (connection->ReadMessage(message, error) ==
+                           platform::PipeConnection::ReadResult::kMessage) {
+                        if (auto reply = answer_(message)) connection->Write(*reply);
+                    }
+                }));
+            }
+        });
+    }
+    ~TestDaemon() { Close(); }
+
+    void Close() {
+        if (!server_) return;
+        server_->Stop();
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& connection : connections_)
+                connection->Stop();
+        }
+        thread_.join();
+        for (auto& client : clients_)
+            client.join();
+        // The last references go, and with them the connections: the client sees them close.
+        connections_.clear();
+        clients_.clear();
+        server_.reset();
+    }
+
+private:
+    Answer answer_;
+    std::unique_ptr<platform::PipeServer> server_;
+    std::thread thread_;
+    std::vector<std::thread> clients_;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<platform::PipeConnection>> connections_;
+};
+
+inline std::string IdOf(std::string_view request) {
+    return std::string(request.substr(0, request.find('|')));
+}
+inline std::string CommandOf(std::string_view request) {
+    const auto rest = request.substr(request.find('|') + 1);
+    return std::string(rest.substr(0, rest.find('|')));
+}
+
+}  // namespace testing_support
