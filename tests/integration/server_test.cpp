@@ -86,14 +86,16 @@ protected:
 
 TEST_F(Server, SmokeStartsOnTheDemoAndServesTheWebRoot) {
     StartListening();
-    EXPECT_EQ(server_.OutputLines(),
-              (std::vector<std::string>{
-                  "[session] Corvane version 4.7.3.0 found.",
-                  "[session] Corvane settings retrieved.",
-                  "[session] Standard daemon settings retrieved.",
-                  "[session] Host is: demo.corvane.test",
-                  "[request] Listening for HTTP connections on 127.0.0.1:" + std::to_string(port_),
-              }))
+    ASSERT_TRUE(server_.WaitForLineStartingWith("[session] Files in queue directory: "));
+    auto lines = server_.OutputLines();
+    lines.resize(5);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "[session] Corvane version 4.7.3.0 found.",
+                         "[session] Corvane settings retrieved.",
+                         "[session] Standard daemon settings retrieved.",
+                         "[session] Host is: demo.corvane.test",
+                         "[request] Listening for HTTP connections on 127.0.0.1:" + std::to_string(port_),
+                     }))
         << Dump();
 
     const auto home = Get(port_, "/");
@@ -135,7 +137,12 @@ TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
     const auto admin = Exchange(port_, GetRequest("/", BasicAuthorization("admin", "adminpw")));
     EXPECT_EQ(admin.status, 200);
     EXPECT_EQ(admin.Header("Content-type"), "text/html");
-    EXPECT_EQ(admin.body, "<html><title>admin</title>\r\n<H2>Unknown request</H2>\r\n\r\n</html>\r\n");
+    // The administrator's start page: the status, queue and disk sections inside template.html.
+    EXPECT_TRUE(admin.body.starts_with("<html><title>admin</title>\r\n<table width=\"760\"")) << admin.body;
+    EXPECT_NE(admin.body.find("<H2>Corvane status: <Img src=down.gif"), std::string::npos);
+    EXPECT_NE(admin.body.find("<H2>Mail queue status</H2>"), std::string::npos);
+    EXPECT_NE(admin.body.find("<H2>Disk capacity</H2>"), std::string::npos);
+    EXPECT_TRUE(admin.body.ends_with("</TABLE>\r\n\r\n</html>\r\n"));
 
     const auto owner = Exchange(
         port_, GetRequest("/?action=mailbox&password=secret", BasicAuthorization("alice", "alicepw")));
@@ -215,6 +222,7 @@ TEST_F(Server, SmokeMalformedRequestsLeaveTheServerAnswering) {
 
 TEST_F(Server, SmokeSaveWritesTheSessionListWithCrLf) {
     StartListening();
+    ASSERT_TRUE(server_.WaitForLineStartingWith("[session] Files in queue directory: "));
     server_.SendInput("save\n");
     const auto saved = dir_.path() / "httplog.wri";
     for (int i = 0; i < 200 && !std::filesystem::exists(saved); ++i) {
@@ -223,7 +231,9 @@ TEST_F(Server, SmokeSaveWritesTheSessionListWithCrLf) {
     EXPECT_EQ(testing_support::ReadWholeFile(saved),
               "Corvane version 4.7.3.0 found.\r\nCorvane settings retrieved.\r\nStandard daemon settings "
               "retrieved.\r\n"
-              "Host is: demo.corvane.test\r\n");
+              "Host is: demo.corvane.test\r\nMailbox directory: " +
+                  Path("corvane") + "\\MAIL\\\r\nMailbox count: 3\r\nMail queue: " + Path("corvane") +
+                  "\\QUEUE\r\nMessages in queue: 3\r\nFiles in queue directory: 7\r\n");
     Stop();
 }
 

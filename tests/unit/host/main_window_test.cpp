@@ -86,10 +86,14 @@ TEST_F(MainWindow, AutostartActivatesAndEachLaterActivationReadsTheSettingsAgain
     EXPECT_TRUE(window->edPort.Enabled);
     EXPECT_TRUE(window->cbEnableLog.Enabled);
 
-    const auto settings_lines_before = window->SessionList().Lines().size();
+    const auto lines_before = window->SessionList().Lines().size();
     window->SetActive(true);
-    EXPECT_EQ(window->SessionList().Lines().size(), settings_lines_before + 3);
-    EXPECT_EQ(window->SessionList().Lines().back(), "Standard daemon settings retrieved.");
+    // The settings are read again, then the mailbox inventory follows, as at every activation.
+    const auto lines = window->SessionList().Lines();
+    ASSERT_GE(lines.size(), lines_before + 3);
+    EXPECT_EQ(lines[lines_before], "Corvane version 4.7.3.0 found.");
+    EXPECT_EQ(lines[lines_before + 2], "Standard daemon settings retrieved.");
+    EXPECT_EQ(lines.back(), "Mail queue directory missing");
 }
 
 TEST_F(MainWindow, PortBindAddressAndRootFollowTheirRules) {
@@ -187,7 +191,9 @@ TEST_F(MainWindow, UnreadableVersionIsShownAtStartAndEndsALaterActivation) {
     dir_.Write("corvane/corvane.exe", std::string("\xBD\x04\xEF\xFE\0\0\1\0", 8));
     const auto window = Create("Autostart=1\r\n");
     EXPECT_EQ(errors_, Lines{"Fixed file information record wrong size"});
-    EXPECT_EQ(window->SessionList().Lines(), Lines{"Host is: "});  // the rest of the settings were not read
+    // The rest of the settings were not read, so no folder is known for the inventory either.
+    EXPECT_EQ(window->SessionList().Lines(),
+              (Lines{"Host is: ", "Mailbox directory missing", "Mail queue directory missing"}));
     EXPECT_TRUE(window->cbActive.Checked);
 
     window->SetActive(false);
