@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "corvane/command_pipe.h"
 #include "pages/page_frame.h"
 #include "pages_fixture.h"
+#include "support/test_daemon.h"
 
 namespace {
 
@@ -21,6 +27,7 @@ protected:
 
     std::string Page(const http::Params& params, std::string_view user = "admin",
                      bool pause_control = false) {
+        context_.SetSettings(settings_);  // what the log lines and the protocol reading see
         return pages::BuildStatusPage({context_, settings_, user, pause_control}, params);
     }
 
@@ -181,6 +188,119 @@ TEST_F(StatusPage, UserListOffersEveryMailboxEscaped) {
         "<option value=\"x&lt;y\">x&lt;y ()</option>"
         "</select><P><INPUT TYPE=\"button\" VALUE=\"OK\" onClick=\"opener.document.mbtools.account.value="
         "form.users.options[form.users.selectedIndex].value;window.close();\"></form>");
+}
+
+}  // namespace
+
+namespace {
+
+// The status page with Corvane's command interface up.
+class StatusPageWithPipe : public StatusPage {
+protected:
+    void Connect(testing_support::TestDaemon::Answer answer) {
+#ifndef _WIN32
+        setenv("CORVANE_PIPE_DIR", temp_.str().c_str(), 1);
+#endif
+        const std::string name = testing_support::UniquePipeName();
+        daemon_ = std::make_unique<testing_support::TestDaemon>(name, std::move(answer));
+        pipe_ = std::make_unique<corvane::TPipeClientWrapper>(context_, name);
+        context_.pipe = pipe_.get();
+        for (int i = 0; i < 300 && !pipe_->Connected(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(pipe_->Connected());
+    }
+    ~StatusPageWithPipe() override {
+        context_.pipe = nullptr;
+        pipe_.reset();
+        daemon_.reset();
+    }
+
+    std::vector<std::string> requests_;
+    std::mutex requests_mutex_;
+    std::unique_ptr<testing_support::TestDaemon> daemon_;
+    std::unique_ptr<corvane::TPipeClientWrapper> pipe_;
+};
+
+TEST_F(StatusPageWithPipe, ModuleLinesComeFromTheStatusReplyAndPauseFormsFromTheConfiguration) {
+    Connect([this](std::string_view request) -> std::optional<std::string> {
+        const std::string id = testing_support::IdOf(request);
+        const std::string command = testing_support::CommandOf(request);
+        {
+            std::lock_guard lock(requests_mutex_);
+            requests_.emplace_back(request.substr(request.find('|') + 1));
+        }
+        if (command == "504")
+            return id + "|0|S -Online\r\nQ -Online\r\nP -Offline\r\nI -Not active\r\nshort\r\nC -Stopped";
+        return id + "|0|x";
+    });
+    const std::string page = Page({"service=status"}, "admin", true);
+    EXPECT_NE(page.find("SMTP server - <font color=\"green\">running</font><BR>"
+                        "Unknown module (Q) - <font color=\"green\">running</font><BR>"
+                        "POP3 server - <font color=\"yellow\">paused</font><BR>"
+                        "IMAP4 server - <font color=\"white\">not active</font><BR>"
+                        "<font color=\"magenta\">Unknown error</font>"
+                        "SMTP relay client - <font color=\"red\">not running</font><BR>"
+                        // Only the SMTP server is configured among the modules that can be paused.
+                        "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><BR><p>"
+                        "<input type=\"radio\" name=\"pause\" value=\"smtp\">Pause SMTP server</p>"
+                        "<input type=\"Submit\" value=\"Pause\"></form>"
+                        "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><p>"
+                        "<input type=\"radio\" name=\"unpause\" value=\"smtp\">Unpause SMTP server</p>"
+                        "<input type=\"Submit\" value=\"Unpause\"></form>"),
+              std::string::npos)
+        << page;
+    // Without ModulePauseControl there are no forms.
+    EXPECT_EQ(Page({"service=status"}).find("<form"), std::string::npos);
+}
+
+TEST_F(StatusPageWithPipe, PauseAndUnpauseSendTheModuleLetterAndShowTheReplyEscaped) {
+    Connect([this](std::string_view request) -> std::optional<std::string> {
+        {
+            std::lock_guard lock(requests_mutex_);
+            requests_.emplace_back(request.substr(request.find('|') + 1));
+        }
+        return testing_support::IdOf(request) + "|0|<b>done</b>";
+    });
+    const std::string page = Page({"pause=imap", "unpause=smtpc", "pause=bogus"});
+    EXPECT_NE(page.find("<H2>Pausing</H2>&lt;b&gt;done&lt;/b&gt;<P>"), std::string::npos);
+    EXPECT_NE(page.find("<H2>Unpausing</H2>&lt;b&gt;done&lt;/b&gt;<P>"), std::string::npos);
+    EXPECT_NE(page.find("<H2>Pausing</H2>bogus pause failed<P>"), std::string::npos);
+    std::lock_guard lock(requests_mutex_);
+    EXPECT_EQ(requests_, (Lines{"104", "501|I", "502|C"}));
+}
+
+TEST_F(StatusPageWithPipe, AStatusReplyThatNeverComesIsSaid) {
+    Connect([](std::string_view request) -> std::optional<std::string> {
+        if (testing_support::CommandOf(request) == "104") return testing_support::IdOf(request) + "|0|0";
+        return std::nullopt;
+    });
+    EXPECT_NE(Page({"service=status"})
+                  .find("Module status information not available<BR>(Timeout while waiting for "
+                        "server reply)"),
+              std::string::npos);
+}
+
+TEST_F(StatusPageWithPipe, ExitGoesThroughThePipeAndARestartStartsTheLoader) {
+    Connect([this](std::string_view request) -> std::optional<std::string> {
+        {
+            std::lock_guard lock(requests_mutex_);
+            requests_.emplace_back(request.substr(request.find('|') + 1));
+        }
+        return testing_support::IdOf(request) + "|0|Corvane is shutting down";
+    });
+    Lines opened;
+    context_.shell_open = [&](std::string_view file, std::string_view) {
+        opened.emplace_back(file);
+        return 42;
+    };
+    Page({"control=exit"});
+    EXPECT_EQ(session_.Lines().back(), "mail.example.test: Corvane is shutting down");
+    Page({"control=restart", "loader=1"});
+    EXPECT_EQ(opened, Lines{settings_.CorvaneDir + "loader.exe"});
+    EXPECT_EQ(clock_.slept_ms, 1000);
+    std::lock_guard lock(requests_mutex_);
+    EXPECT_EQ(requests_, (Lines{"104", "101", "101"}));
+    EXPECT_TRUE(windows_.messages.empty());
 }
 
 }  // namespace
