@@ -1,0 +1,130 @@
+// Parsing of the stand-in's command line.
+#include "options.h"
+
+#include <charconv>
+
+#include "text/text.h"
+
+namespace standin {
+
+const std::string_view kUsage =
+    "usage: corvane-standin DIR [options]\n"
+    "Plays Corvane for the installation in DIR (the folder that holds corvane.ini).\n"
+    "  --modules L=WORD,...   status words of modules, for example S=Online,P=Offline,I=Not active\n"
+    "  --version V            the version named in the log (default 4.73)\n"
+    "  --delay MS             wait before each reply\n"
+    "  --fault KIND[:N,...]   too-many-fields, error-status or no-reply, for commands N (default all)\n"
+    "  --frame-window N       the number command 104 reports (default 0)\n"
+    "  --pipe-dir DIR         the folder of the pipe sockets (sets CORVANE_PIPE_DIR)\n";
+
+namespace {
+
+template <typename Number>
+bool ParseNumber(std::string_view s, Number& out) {
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return error == std::errc() && end == s.data() + s.size();
+}
+
+bool ParseModules(std::string_view list, Options& options, std::string& error) {
+    while (!list.empty()) {
+        const auto item = text::SplitAt(list, ',');
+        const auto module = text::SplitAt(item.before, '=');
+        if (!module.found || module.before.size() != 1) {
+            error = "--modules wants LETTER=WORD items, not \"" + std::string(item.before) + "\"";
+            return false;
+        }
+        options.modules.emplace_back(module.before[0], std::string(module.after));
+        list = item.after;
+    }
+    return true;
+}
+
+bool ParseFault(std::string_view value, Options& options, std::string& error) {
+    const auto kind = text::SplitAt(value, ':');
+    if (kind.before == "too-many-fields") {
+        options.fault = Fault::kTooManyFields;
+    } else if (kind.before == "error-status") {
+        options.fault = Fault::kErrorStatus;
+    } else if (kind.before == "no-reply") {
+        options.fault = Fault::kNoReply;
+    } else {
+        error = "unknown fault \"" + std::string(kind.before) + "\"";
+        return false;
+    }
+    for (std::string_view commands = kind.after; !commands.empty();) {
+        const auto item = text::SplitAt(commands, ',');
+        int command = 0;
+        if (!ParseNumber(item.before, command)) {
+            error = "--fault wants command numbers after the colon";
+            return false;
+        }
+        options.fault_commands.insert(command);
+        commands = item.after;
+    }
+    return true;
+}
+
+bool TakeOption(std::string_view name, std::string_view value, Options& options, std::string& error) {
+    if (name == "--modules") return ParseModules(value, options, error);
+    if (name == "--fault") return ParseFault(value, options, error);
+    if (name == "--version") {
+        options.version = std::string(value);
+        return true;
+    }
+    if (name == "--pipe-dir") {
+        options.pipe_dir = std::string(value);
+        return true;
+    }
+    if (name == "--delay") {
+        if (ParseNumber(value, options.delay_ms) && options.delay_ms >= 0) return true;
+        error = "--delay wants milliseconds";
+        return false;
+    }
+    if (name == "--frame-window") {
+        if (ParseNumber(value, options.frame_window)) return true;
+        error = "--frame-window wants a number";
+        return false;
+    }
+    error = "unknown option " + std::string(name);
+    return false;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
+    Options options;
+    bool have_folder = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return options;
+        }
+        if (!argument.starts_with("--")) {
+            if (have_folder) {
+                error = "one installation folder only";
+                return std::nullopt;
+            }
+            options.folder = std::string(argument);
+            have_folder = true;
+            continue;
+        }
+        const auto inline_value = text::SplitAt(argument, '=');
+        std::string_view value = inline_value.after;
+        if (!inline_value.found) {
+            if (i + 1 == arguments.size()) {
+                error = std::string(argument) + " wants a value";
+                return std::nullopt;
+            }
+            value = arguments[++i];
+        }
+        if (!TakeOption(inline_value.before, value, options, error)) return std::nullopt;
+    }
+    if (!have_folder || options.folder.empty()) {
+        error = "the installation folder is missing";
+        return std::nullopt;
+    }
+    return options;
+}
+
+}  // namespace standin

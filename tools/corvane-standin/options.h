@@ -1,0 +1,39 @@
+// The stand-in's command line: the installation folder and the options that shape its answers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace standin {
+
+enum class Fault {
+    kNone,
+    kTooManyFields,  // "id|0|a|b"
+    kErrorStatus,    // "id|5|Command N failed"
+    kNoReply,
+};
+
+struct Options {
+    std::string folder;  // the Corvane installation folder, which holds corvane.ini
+    // Module letter and status word, in the order given, over the defaults.
+    std::vector<std::pair<char, std::string>> modules;
+    std::string version = "4.73";
+    int delay_ms = 0;
+    Fault fault = Fault::kNone;
+    std::set<int> fault_commands;  // the commands the fault applies to; empty: every one
+    std::int64_t frame_window = 0;
+    std::string pipe_dir;
+    bool help = false;
+};
+
+// The options of arguments (without the program name); nothing, with the reason, when they are wrong.
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error);
+
+extern const std::string_view kUsage;
+
+}  // namespace standin
