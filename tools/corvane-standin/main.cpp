@@ -1,5 +1,6 @@
 // corvane-standin DIR [options]: plays Corvane for the installation in DIR on POSIX, for the tests
 // and the demo: the command pipe, the files Corvane keeps, its reload mail and its core log.
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <iostream>
@@ -31,9 +32,10 @@ public:
         }
         changed_.notify_all();
     }
-    void Wait() {
+    // True once requested; false when the time ran out first.
+    bool WaitFor(std::chrono::milliseconds timeout) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return requested_; });
+        return changed_.wait_for(lock, timeout, [this] { return requested_; });
     }
 
 private:
@@ -70,11 +72,18 @@ int Serve(const standin::Options& options, StopRequest& stop) {
 
     {
         const standin::ReloadWatcher watcher(files, *installation, log);
-        stop.Wait();
+        // A stand-in whose installation was removed (a test's or a demo's copy) has nothing left to play.
+        while (!stop.WaitFor(std::chrono::seconds(1))) {
+            if (!files.FolderExists(settings.CorvaneDir)) {
+                std::cerr << "corvane-standin: the installation folder is gone\n";
+                break;
+            }
+        }
         server.Stop();
         serving.join();
     }
-    log.Write("Corvane " + options.version + " (stand-in) stopped");
+    if (files.FolderExists(settings.CorvaneDir))
+        log.Write("Corvane " + options.version + " (stand-in) stopped");
     return 0;
 }
 

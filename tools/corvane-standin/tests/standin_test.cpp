@@ -345,4 +345,20 @@ TEST_F(Standin, ASecondStandInForTheSamePipeIsRefused) {
     EXPECT_EQ(Ask("1|104"), "1|0|0") << "the first one still serves";
 }
 
+TEST_F(Standin, TheInstalledLoaderStartsItInTheBackground) {
+    const std::string install = std::string(CORVANE_SOURCE_DIR) +
+                                "/tools/corvane-standin/install-loader.sh '" + dir_.string() + "' '" +
+                                CORVANE_STANDIN_BINARY + "' --frame-window 77";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    // As the server starts it: the loader alone, in the installation folder, and back at once.
+    const std::string loader = "cd '" + dir_.string() + "' && ./loader.exe";
+    ASSERT_EQ(std::system(loader.c_str()), 0);
+    std::unique_ptr<PipeConnection> client;
+    ASSERT_TRUE(WaitUntil([&] { return platform::OpenPipe(kPipeName, client) == 0; }));
+    EXPECT_EQ(Ask(*client, "1|104"), "1|0|77");
+    EXPECT_EQ(Ask(*client, "2|101"), "2|0|Corvane is shutting down");
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(fs::symlink_status(pipes_ / kPipeName)); }));
+    EXPECT_TRUE(ReadWholeFile(dir_ / "LOGS" / "standin.out").starts_with("Listening on "));
+}
+
 }  // namespace
