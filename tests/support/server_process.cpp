@@ -45,12 +45,17 @@ ServerProcess::~ServerProcess() {
 }
 
 bool ServerProcess::Start(const std::vector<std::string>& arguments, const std::string& working_folder) {
-    std::vector<std::string> command;
     if (UnderWine()) {
-        command = {EnvOr("CORVANE_WINE_RUNNER", "wine"), EnvOr("CORVANE_SERVER_EXE", "")};
-    } else {
-        command = {EnvOr("CORVANE_SERVER_BINARY", CORVANE_SERVER_BINARY)};
+        std::vector<std::string> under_wine = {EnvOr("CORVANE_SERVER_EXE", "")};
+        under_wine.insert(under_wine.end(), arguments.begin(), arguments.end());
+        return StartProgram(EnvOr("CORVANE_WINE_RUNNER", "wine"), under_wine, working_folder);
     }
+    return StartProgram(EnvOr("CORVANE_SERVER_BINARY", CORVANE_SERVER_BINARY), arguments, working_folder);
+}
+
+bool ServerProcess::StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                 const std::string& working_folder) {
+    std::vector<std::string> command = {program};
     command.insert(command.end(), arguments.begin(), arguments.end());
 
     int in[2], out[2], err[2];
@@ -135,6 +140,16 @@ std::optional<std::string> ServerProcess::WaitForLineStartingWith(std::string_vi
                                                                   bool from_stderr) {
     return WaitForLine([prefix](std::string_view line) { return line.starts_with(prefix); }, timeout,
                        from_stderr);
+}
+
+bool ServerProcess::WaitForLineCount(std::string_view line, int count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        int seen = 0;
+        for (const auto& each : out_lines_)
+            seen += each == line;
+        return seen >= count;
+    });
 }
 
 std::vector<std::string> ServerProcess::OutputLines() const {

@@ -29,6 +29,9 @@ public:
 
     // Starts the server with these arguments in working_folder; false when it cannot be started.
     bool Start(const std::vector<std::string>& arguments, const std::string& working_folder);
+    // Starts another program (the stand-in for Corvane) the same way.
+    bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& working_folder);
 
     // Waits until a line of standard output (or of standard error when asked) satisfies the
     // predicate; returns that line.
@@ -38,6 +41,9 @@ public:
     std::optional<std::string> WaitForLineStartingWith(
         std::string_view prefix, std::chrono::milliseconds timeout = std::chrono::seconds(30),
         bool from_stderr = false);
+    // Waits until count lines of standard output equal line.
+    bool WaitForLineCount(std::string_view line, int count,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(30));
     std::vector<std::string> OutputLines() const;
     std::vector<std::string> ErrorLines() const;
 

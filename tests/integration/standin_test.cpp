@@ -1,0 +1,145 @@
+// The server binary with the stand-in for Corvane on the demo installation: the status page over
+// the command pipe, module control, shutdown and start through the loader, and the logs.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/http_client.h"
+#include "support/server_process.h"
+#include "support/source_paths.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::BasicAuthorization;
+using testing_support::Exchange;
+using testing_support::ServerProcess;
+
+class WithStandin : public ::testing::Test {
+protected:
+    WithStandin() {
+        std::filesystem::copy(testing_support::SourcePath("demo"), corvane_,
+                              std::filesystem::copy_options::recursive);
+        dir_.Write("corvane/MAIL/Admin/PASSWD.CV", "POP3_access: adminpw\r\n");
+        // Both programs find the pipe through this folder.
+        setenv("CORVANE_PIPE_DIR", (dir_.path() / "pipes").c_str(), 1);
+        dir_.Write("http.ini", "[Defaults]\r\nBindPort=" + std::to_string(port_) +
+                                   "\r\nAutostart=1\r\nWebRoot=" + testing_support::SourcePath("web") +
+                                   "\r\nCorvDir=" + corvane_.string() + "\r\nModulePauseControl=1\r\n");
+    }
+    ~WithStandin() override {
+        // A stand-in started by the loader runs detached; the shutdown command ends it.
+        if (detached_) Page("control=exit");
+        unsetenv("CORVANE_PIPE_DIR");
+    }
+
+    void StartStandin(std::vector<std::string> options = {}) {
+        options.insert(options.begin(), {corvane_.string(), "--frame-window", "4242"});
+        ASSERT_TRUE(standin_.StartProgram(CORVANE_STANDIN_BINARY, options, dir_.str()));
+        ASSERT_TRUE(standin_.WaitForLineStartingWith("Listening on "));
+    }
+
+    void StartServer() {
+        ASSERT_TRUE(server_.Start({"--config", (dir_.path() / "http.ini").string()}, dir_.str()));
+        ASSERT_TRUE(WaitConnected());
+    }
+
+    bool WaitConnected(int times = 1) {
+        return server_.WaitForLineCount("[session] demo.corvane.test: Connected.", times);
+    }
+
+    std::string Page(std::string_view query) {
+        return Exchange(port_, "POST / HTTP/1.0\r\n" + BasicAuthorization("Admin", "adminpw") +
+                                   "Content-Length: " + std::to_string(query.size()) + "\r\n\r\n" +
+                                   std::string(query))
+            .body;
+    }
+
+    testing_support::TempDir dir_;
+    std::filesystem::path corvane_ = dir_.path() / "corvane";
+    int port_ = testing_support::FreeLoopbackPort();
+    ServerProcess standin_;
+    ServerProcess server_;
+    bool detached_ = false;
+};
+
+TEST_F(WithStandin, StatusPageShowsTheModulesTheStandinReportsAndPausingChangesThem) {
+    StartStandin();
+    StartServer();
+    const std::string start =
+        Exchange(port_, testing_support::GetRequest("/", BasicAuthorization("Admin", "adminpw"))).body;
+    EXPECT_NE(start.find("<H2>Corvane status: <Img src=up.gif"), std::string::npos) << start;
+    EXPECT_NE(
+        start.find("<H3>Running as program</H3><br>Program version - 4.73<BR>Hostname - demo.corvane.test<BR>"
+                   "Core process - <font color=\"green\">running</font><BR>"
+                   "SMTP server - <font color=\"green\">running</font><BR>"),
+        std::string::npos);
+    EXPECT_NE(start.find("<input type=\"radio\" name=\"pause\" value=\"smtp\">Pause SMTP server"),
+              std::string::npos);
+    EXPECT_NE(start.find("<H2>Mail queue status</H2>"), std::string::npos);
+
+    EXPECT_NE(Page("action=tools&pause=smtp").find("<H2>Pausing</H2>"), std::string::npos);
+    EXPECT_NE(
+        Page("action=tools&service=status").find("SMTP server - <font color=\"yellow\">paused</font><BR>"),
+        std::string::npos);
+    Page("action=tools&unpause=smtp");
+    EXPECT_NE(
+        Page("action=tools&service=status").find("SMTP server - <font color=\"green\">running</font><BR>"),
+        std::string::npos);
+}
+
+TEST_F(WithStandin, ShutdownEndsTheStandinAndTheLoaderStartsItAgain) {
+    ASSERT_EQ(
+        std::system(("'" + testing_support::SourcePath("tools/corvane-standin/install-loader.sh") + "' '" +
+                     corvane_.string() + "' '" + CORVANE_STANDIN_BINARY + "' --frame-window 4242")
+                        .c_str()),
+        0);
+    StartStandin();
+    StartServer();
+    EXPECT_NE(Page("action=tools&control=exit").find("Command <u>exit</u> has been sent to server."),
+              std::string::npos);
+    EXPECT_EQ(standin_.WaitForExit(std::chrono::seconds(10)), 0);
+    EXPECT_TRUE(server_.WaitForLine(
+        [](std::string_view line) { return line == "[session] demo.corvane.test: Disconnected."; }));
+
+    // Without the pipe the page falls back to the windows, and there are none.
+    const std::string down = Page("action=tools&service=status");
+    EXPECT_NE(down.find("<Img src=down.gif"), std::string::npos) << down;
+    EXPECT_NE(down.find("Core process - <font color=\"red\">not running</font><BR>"), std::string::npos);
+
+    Page("action=tools&control=start&loader=1");
+    detached_ = true;
+    EXPECT_TRUE(WaitConnected(2));
+    EXPECT_NE(Page("action=tools&service=status").find("<Img src=up.gif"), std::string::npos);
+    EXPECT_TRUE(server_.WaitForLine(
+        [](std::string_view line) { return line == "[session] Admin command start received"; }));
+}
+
+TEST_F(WithStandin, LogsShowTheNewestEntriesAndTheHoldgateSummary) {
+    ASSERT_EQ(std::system(("'" + testing_support::SourcePath("tools/prepare-demo-logs.sh") + "' '" +
+                           corvane_.string() + "' >/dev/null")
+                              .c_str()),
+              0);
+    StartStandin();
+    StartServer();
+    const std::string core = Page("action=tools&log=core");
+    EXPECT_NE(core.find("<H2>core log  (latest entries)</H2><FORM><TEXTAREA name=\"logtext\""),
+              std::string::npos)
+        << core;
+    EXPECT_NE(Page("action=tools&log=smtps").find("filterText(this.form.logtext,this.form.filter)"),
+              std::string::npos);
+    const std::string holdgate = Page("action=tools&log=holdgate");
+    EXPECT_NE(holdgate.find("<H2>Log summary</H2><H4>From "), std::string::npos) << holdgate;
+    EXPECT_NE(holdgate.find("<h3>TOTALS</H3>"), std::string::npos);
+}
+
+TEST_F(WithStandin, AStatusReplyThatNeverComesIsSaidOnThePage) {
+    StartStandin({"--fault", "no-reply:504"});
+    StartServer();
+    EXPECT_NE(Page("action=tools&service=status").find("(Timeout while waiting for server reply)"),
+              std::string::npos);
+}
+
+}  // namespace
