@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the server in release mode and runs it in the foreground on a working copy of the demo
-# Corvane installation. PORT chooses another port than 8080.
+# Corvane installation, with the stand-in for Corvane serving that copy. PORT chooses another
+# port than 8080.
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
@@ -22,9 +23,10 @@ cmake --build --preset release
 
 # The demo installation is copied, so running the server never changes the repository. Each run
 # gives its mailboxes fresh random passwords; none is kept in the repository or the program.
+pkill -f "corvane-standin $top/demo-run" 2>/dev/null || true
 rm -rf demo-run
 cp -r demo demo-run
-mkdir -p demo-run/QUEUE
+tools/prepare-demo-logs.sh demo-run >/dev/null
 new_password() {
     local random
     random=$(head -c 96 /dev/urandom | base64 -w0 | tr -dc 'A-Za-z0-9')
@@ -46,12 +48,20 @@ BindIP=127.0.0.1
 Autostart=1
 WebRoot=$top/web
 CorvDir=$top/demo-run
+ModulePauseControl=1
 INI
+
+# The stand-in plays Corvane: its command pipe, its logs, its users. The demo's loader.exe starts
+# it, as "start" with the loader on the status page does again after a shutdown.
+export CORVANE_PIPE_DIR="$top/demo-run/pipes"
+tools/corvane-standin/install-loader.sh demo-run build/release/corvane-standin --frame-window 4242
+demo-run/loader.exe
+trap 'pkill -f "corvane-standin $top/demo-run" 2>/dev/null || true' EXIT
 
 echo
 echo "Corvane web tools on the demo installation: open http://127.0.0.1:$port/"
 echo "  administrator:  Admin / ${password[Admin]}"
 echo "  mailbox owner:  alice / ${password[alice]}   (and bob / ${password[bob]})"
-echo "Ctrl-C stops the server."
+echo "Ctrl-C stops the server and the stand-in for Corvane."
 echo
-exec build/release/corvane-http --config demo-run/http.ini
+build/release/corvane-http --config demo-run/http.ini
