@@ -199,7 +199,8 @@ int OpenPipe(std::string_view name, std::unique_ptr<PipeConnection>& out) {
 
 int ListenOnPipe(std::string_view name, std::unique_ptr<PipeServer>& out) {
     const std::string path = PipePath(name);
-    // The first instance claims the name: a second server of the same name fails here.
+    // The first instance claims the name: on Windows a second server of the same name fails here
+    // (Wine 8 lets it through).
     const HANDLE first = CreateInstance(path, true);
     if (first == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
     out = std::make_unique<Win32PipeServer>(path, first);
