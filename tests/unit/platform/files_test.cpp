@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -184,36 +186,59 @@ TEST(FilesRead, AFolderIsNoFile) {
 }
 
 #ifdef _WIN32
-TEST(FilesRead, OtherReadersShareTheFileButAWriterLocksUsOut) {
+TEST(FilesRead, EachKindOfReadSharesTheFileAsFarAsItsHolderAllows) {
     WindowsFolder f;
     f.dir.Write("Logs/today.log", "line");
     const std::string path = f.root + "\\Logs\\today.log";
+    constexpr ReadStatus kOk = ReadStatus::kOk;
+    constexpr ReadStatus kFailed = ReadStatus::kOpenFailed;
     const struct {
         const char* holder;
         int flags;
         int share;
-        ReadStatus expected;
+        ReadStatus plain;  // ReadFile as it is by default
+        ReadStatus full;   // ReadFile with full sharing, which also asks to write
+        ReadStatus tail;   // ReadFileTail and ReadFileInPieces
     } cases[] = {
-        {"a reader that lets others read", _O_RDONLY, _SH_DENYWR, ReadStatus::kOk},
-        {"a writer that lets others read", _O_WRONLY, _SH_DENYWR, ReadStatus::kOpenFailed},
-        {"a writer that shares everything", _O_WRONLY, _SH_DENYNO, ReadStatus::kOpenFailed},
+        {"a reader that lets others read", _O_RDONLY, _SH_DENYWR, kOk, kFailed, kOk},
+        {"a writer that lets others read", _O_WRONLY, _SH_DENYWR, kFailed, kFailed, kOk},
+        {"a writer that shares everything", _O_WRONLY, _SH_DENYNO, kFailed, kOk, kOk},
+        {"a writer that shares nothing", _O_WRONLY, _SH_DENYRW, kFailed, kFailed, kFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.holder);
         int held = -1;
         ASSERT_EQ(_sopen_s(&held, path.c_str(), c.flags | _O_BINARY, c.share, _S_IREAD | _S_IWRITE), 0);
-        std::string contents;
-        std::string error;
-        EXPECT_EQ(f.files.ReadFile(path, contents, &error), c.expected);
-        if (c.expected == ReadStatus::kOk) {
-            EXPECT_EQ(contents, "line");
-        } else {
+        const auto check = [&](const char* read, ReadStatus status, ReadStatus expected,
+                               const std::string& contents, const std::string& error) {
+            SCOPED_TRACE(read);
+            EXPECT_EQ(status, expected);
+            if (expected == kOk) {
+                EXPECT_EQ(contents, "line");
+                return;
+            }
             EXPECT_EQ(contents, "");
             const std::string prefix = "Cannot open file \"" + path + "\". ";
             EXPECT_TRUE(error.starts_with(prefix)) << error;
             EXPECT_GT(error.size(), prefix.size()) << "the system's reason follows";
             EXPECT_NE(error.back(), '\n');
-        }
+        };
+        std::string contents;
+        std::string error;
+        ReadStatus status = f.files.ReadFile(path, contents, &error);
+        check("plain", status, c.plain, contents, error);
+        error.clear();
+        status = f.files.ReadFile(path, contents, &error, platform::Sharing::kFullSharing);
+        check("full sharing", status, c.full, contents, error);
+        error.clear();
+        std::uint64_t size = 0;
+        status = f.files.ReadFileTail(path, 100, contents, size, &error);
+        check("tail", status, c.tail, contents, error);
+        error.clear();
+        contents.clear();
+        status = f.files.ReadFileInPieces(
+            path, [&](std::string_view piece) { contents.append(piece); }, &error);
+        check("pieces", status, c.tail, contents, error);
         _close(held);
     }
 }
@@ -229,6 +254,178 @@ TEST(FilesRead, AFileThatCannotBeOpenedSaysWhy) {
     EXPECT_GT(error.size(), 26u) << "the system's reason follows";
 }
 #endif
+
+TEST(FilesRead, TailIsTheLastBytesAndSizeIsTheWholeFile) {
+    WindowsFolder f;
+    f.dir.Write("Logs/today.log", "0123456789");
+    f.dir.Write("Logs/empty.log", "");
+    const struct {
+        const char* file;
+        std::uint64_t max_bytes;
+        const char* tail;
+        std::uint64_t size;
+    } cases[] = {
+        {"today.log", 100, "0123456789", 10},
+        {"today.log", 10, "0123456789", 10},
+        {"today.log", 4, "6789", 10},
+        {"today.log", 0, "", 10},
+        {"empty.log", 4, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.max_bytes));
+        std::string tail = "old";
+        std::uint64_t size = 99;
+        ASSERT_EQ(f.files.ReadFileTail(f.root + "\\LOGS\\" + c.file, c.max_bytes, tail, size),
+                  ReadStatus::kOk);
+        EXPECT_EQ(tail, c.tail);
+        EXPECT_EQ(size, c.size);
+    }
+    std::string tail = "old";
+    std::uint64_t size = 99;
+    for (const std::string& path : {f.root + "\\Logs\\missing.log", f.root + "\\Logs"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(f.files.ReadFileTail(path, 4, tail, size), ReadStatus::kNotFound);
+        EXPECT_EQ(tail, "");
+        EXPECT_EQ(size, 0u);
+    }
+}
+
+TEST(FilesRead, PiecesMakeUpTheFileInOrder) {
+    WindowsFolder f;
+    // Two and a half pieces, with no two pieces alike.
+    std::string bytes((5u << 20) / 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 13) ^ (i >> 20));
+    f.dir.Write("big.bin", bytes);
+    f.dir.Write("empty.bin", "");
+    std::string joined;
+    std::size_t pieces = 0;
+    const auto consume = [&](std::string_view piece) {
+        ++pieces;
+        joined.append(piece);
+    };
+    ASSERT_EQ(f.files.ReadFileInPieces(f.root + "\\BIG.BIN", consume), ReadStatus::kOk);
+    EXPECT_EQ(pieces, 3u);
+    EXPECT_TRUE(joined == bytes) << "the pieces differ from the file";
+
+    pieces = 0;
+    joined.clear();
+    EXPECT_EQ(f.files.ReadFileInPieces(f.root + "\\empty.bin", consume), ReadStatus::kOk);
+    EXPECT_EQ(f.files.ReadFileInPieces(f.root + "\\missing.bin", consume), ReadStatus::kNotFound);
+    EXPECT_EQ(pieces, 0u);
+}
+
+// The calendar day of a listed time, and the time as seconds since 1970 in UTC.
+std::chrono::sys_days DayOf(const platform::LocalTime& t) {
+    using namespace std::chrono;
+    return year(t.year) / month(static_cast<unsigned>(t.month)) / static_cast<unsigned>(t.day);
+}
+
+std::chrono::sys_seconds UtcOf(const platform::LocalTime& t) {
+    using namespace std::chrono;
+    return DayOf(t) + hours(t.hour) + minutes(t.minute - t.utc_offset_minutes) + seconds(t.second);
+}
+
+#ifdef _WIN32
+// Sets a file attribute with the system's own tool, one attribute a call as Wine's takes them.
+void SetAttribute(const std::filesystem::path& file, const char* attribute) {
+    const std::string command = std::string("attrib ") + attribute + " \"" + file.string() + "\" >NUL";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+#endif
+
+TEST(FilesListFolder, GivesEachEntryWithItsKindSizeFlagsAndTime) {
+    WindowsFolder f;
+    f.dir.Write("Queue/MSG00001.QDF", std::string(1234, 'x'));
+    f.dir.MakeFolder("Queue/Retry");
+    namespace fs = std::filesystem;
+    const auto read_only = f.dir.Write("Queue/MSG00002.QCF", "");
+    fs::permissions(read_only, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+#ifdef _WIN32
+    SetAttribute(f.dir.Write("Queue/HIDDEN.DAT", "h"), "+h");
+    SetAttribute(f.dir.Write("Queue/SYSTEM.DAT", "s"), "+s");
+#else
+    f.dir.Write("Queue/.hidden", "h");
+#endif
+    // In the order of their names.
+    const struct {
+        const char* name;
+        bool is_folder;
+        bool hidden;
+        bool system;
+        bool read_only;
+        std::uint64_t size;
+    } expected[] = {
+#ifdef _WIN32
+        {"HIDDEN.DAT", false, true, false, false, 1},
+#else
+        {".hidden", false, true, false, false, 1},
+#endif
+        {"MSG00001.QDF", false, false, false, false, 1234},
+        {"MSG00002.QCF", false, false, false, true, 0},
+        {"Retry", true, false, false, false, 0},
+#ifdef _WIN32
+        {"SYSTEM.DAT", false, false, true, false, 1},
+#endif
+    };
+
+    for (const std::string& folder : {f.root + "\\QUEUE", f.root + "\\Queue\\"}) {
+        SCOPED_TRACE(folder);
+        std::vector<platform::FolderEntry> entries;
+        ASSERT_TRUE(f.files.ListFolder(folder, entries));
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return a.name < b.name; });
+        ASSERT_EQ(entries.size(), std::size(expected));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto& e = expected[i];
+            SCOPED_TRACE(e.name);
+            EXPECT_EQ(entries[i].name, e.name);
+            EXPECT_EQ(entries[i].is_folder, e.is_folder);
+            EXPECT_EQ(entries[i].hidden, e.hidden);
+            EXPECT_EQ(entries[i].system, e.system);
+            EXPECT_EQ(entries[i].read_only, e.read_only);
+            if (!e.is_folder) {
+                EXPECT_EQ(entries[i].size, e.size);
+            }
+        }
+        const auto entry = [&](std::string_view name) {
+            return *std::find_if(entries.begin(), entries.end(),
+                                 [&](const auto& e) { return e.name == name; });
+        };
+
+        // Written just now, in local time with the clock's offset from UTC.
+        const platform::LocalTime modified = entry("MSG00001.QDF").modified;
+        const platform::LocalTime now = platform::SystemClock().Now();
+        EXPECT_EQ(modified.utc_offset_minutes, now.utc_offset_minutes);
+        const auto age =
+            std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) - UtcOf(modified);
+        EXPECT_LE(std::chrono::abs(age).count(), 120) << "seconds between the write and now";
+        EXPECT_EQ(modified.day_of_week, static_cast<int>(std::chrono::weekday(DayOf(modified)).c_encoding()));
+    }
+
+    std::vector<platform::FolderEntry> entries(1);
+    EXPECT_TRUE(f.files.ListFolder(f.root + "\\Queue\\Retry", entries));
+    EXPECT_TRUE(entries.empty());
+    entries.resize(1);
+    for (const std::string& missing : {f.root + "\\Nowhere", f.root + "\\Queue\\MSG00001.QDF"}) {
+        SCOPED_TRACE(missing);
+        EXPECT_FALSE(f.files.ListFolder(missing, entries));
+        EXPECT_TRUE(entries.empty());
+    }
+    fs::permissions(read_only, fs::perms::owner_write, fs::perm_options::add);  // so that it can be removed
+}
+
+TEST(FilesDiskSpace, TheTemporaryFolderHasSomeFreeOfItsTotal) {
+    WindowsFolder f;
+    const platform::DiskSpace space = f.files.DiskSpaceOf(f.root);
+    EXPECT_GT(space.total, 0);
+    EXPECT_GE(space.free, 0);
+    EXPECT_GT(space.total, space.free);
+    const platform::DiskSpace none = f.files.DiskSpaceOf(f.root + "\\Nowhere\\Deeper");
+    EXPECT_EQ(none.free, -1);
+    EXPECT_EQ(none.total, -1);
+}
 
 TEST(FilesReplace, ReplacesContentAndLeavesNoTemporaryFile) {
     WindowsFolder f;
