@@ -1,0 +1,211 @@
+#include "platform/pipes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+
+using platform::PipeConnection;
+using ReadResult = platform::PipeConnection::ReadResult;
+
+// A name no other test run uses at the same time.
+std::string UniqueName() {
+    static std::atomic<unsigned> counter{0};
+    std::random_device entropy;
+    return "corvane-test-" + std::to_string(entropy()) + "-" + std::to_string(counter.fetch_add(1));
+}
+
+// A server with one client connected to it, both ends in this process.
+struct PipePair {
+    std::string name = UniqueName();
+    std::unique_ptr<platform::PipeServer> server;
+    std::unique_ptr<PipeConnection> client;
+    std::unique_ptr<PipeConnection> served;  // the server's end of the client's connection
+
+    void Open() {
+        ASSERT_EQ(platform::ListenOnPipe(name, server), 0);
+        // The server waits for clients from the start, so the client need not wait for Accept.
+        ASSERT_EQ(platform::OpenPipe(name, client), 0);
+        ASSERT_EQ(server->Accept(served), 0);
+        ASSERT_TRUE(client && served);
+    }
+};
+
+// The next message, or what ended the wait.
+std::string Read(PipeConnection& connection) {
+    std::string message;
+    int error = -1;
+    const ReadResult result = connection.ReadMessage(message, error);
+    EXPECT_EQ(result, ReadResult::kMessage) << "error " << error;
+    EXPECT_EQ(error, 0);
+    return message;
+}
+
+#ifdef _WIN32
+TEST(PipesPath, IsThePipeOfTheLocalMachine) {
+    EXPECT_EQ(platform::PipePath("CorvaneCmd"), "\\\\.\\pipe\\CorvaneCmd");
+}
+#endif
+
+TEST(PipesOpen, AMissingPipeIsFileNotFound) {
+    std::unique_ptr<PipeConnection> client;
+    EXPECT_EQ(platform::OpenPipe(UniqueName(), client), platform::pipe_error::kFileNotFound);
+    EXPECT_FALSE(client);
+}
+
+TEST(PipesMessages, EachArrivesWholeBothWaysAndTheBufferGrowsAsNeeded) {
+    PipePair pair;
+    ASSERT_NO_FATAL_FAILURE(pair.Open());
+    const auto text = [](std::size_t size, char seed) {
+        std::string s(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            s[i] = static_cast<char>('a' + (seed + i) % 26);
+        return s;
+    };
+    // In this order: each long one is longer than the buffer the one before left.
+    const struct {
+        const char* what;
+        std::string sent;
+        std::string received;
+    } cases[] = {
+        {"a request", "17|504", "17|504"},
+        {"as long as the first buffer", text(1024, 'a'), text(1024, 'a')},
+        {"one byte longer", text(1025, 'b'), text(1025, 'b')},
+        {"several buffers long", text(3000, 'c'), text(3000, 'c')},
+        {"longer still", text(20000, 'd'), text(20000, 'd')},
+        {"short after long", "1|0|ok", "1|0|ok"},
+        {"cut at a NUL", std::string("1|0|ab\0cd", 9), "1|0|ab"},
+        {"long after long", text(19999, 'e'), text(19999, 'e')},
+    };
+    for (const bool to_server : {true, false}) {
+        SCOPED_TRACE(to_server ? "client to server" : "server to client");
+        PipeConnection& writer = to_server ? *pair.client : *pair.served;
+        PipeConnection& reader = to_server ? *pair.served : *pair.client;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_EQ(writer.Write(c.sent), 0);
+            const std::string received = Read(reader);
+            EXPECT_EQ(received.size(), c.received.size());
+            EXPECT_TRUE(received == c.received) << "the message differs";
+        }
+    }
+}
+
+TEST(PipesMessages, AWriteFromAnotherThreadGoesOutWhileAReadWaits) {
+    PipePair pair;
+    ASSERT_NO_FATAL_FAILURE(pair.Open());
+    auto reply = std::async(std::launch::async, [&] { return Read(*pair.client); });
+    // Give the read time to start waiting: the write must not wait for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(pair.client->Write("5|104"), 0);
+    EXPECT_EQ(Read(*pair.served), "5|104");
+    ASSERT_EQ(pair.served->Write("5|0|1234"), 0);
+    ASSERT_EQ(reply.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(reply.get(), "5|0|1234");
+}
+
+TEST(PipesStop, EndsAWaitingReadAndEveryLaterOne) {
+    PipePair pair;
+    ASSERT_NO_FATAL_FAILURE(pair.Open());
+    auto waiting = std::async(std::launch::async, [&] {
+        std::string message;
+        int error = -1;
+        return pair.client->ReadMessage(message, error);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "nothing was sent";
+    pair.client->Stop();
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), ReadResult::kStopped);
+
+    // Even with a message waiting, a stopped connection reads no more.
+    ASSERT_EQ(pair.served->Write("late"), 0);
+    std::string message;
+    int error = -1;
+    EXPECT_EQ(pair.client->ReadMessage(message, error), ReadResult::kStopped);
+    EXPECT_EQ(message, "");
+}
+
+// What a read that brings no message reports; the layer above tells a lost connection from a
+// fault by the code.
+void ExpectClosed(ReadResult result, int error) {
+    EXPECT_EQ(result, ReadResult::kClosed);
+    EXPECT_TRUE(error == 0 || error == platform::pipe_error::kBrokenPipe) << error;
+}
+
+TEST(PipesClose, TheOtherSideReadsWhatWasSentThenClosed) {
+    for (const bool close_server : {true, false}) {
+        SCOPED_TRACE(close_server ? "the server's end goes" : "the client goes");
+        const auto ends = [&](PipePair& pair) {
+            return std::pair<std::unique_ptr<PipeConnection>&, PipeConnection&>(
+                close_server ? pair.served : pair.client, close_server ? *pair.client : *pair.served);
+        };
+        {
+            SCOPED_TRACE("while a read waits");
+            PipePair pair;
+            ASSERT_NO_FATAL_FAILURE(pair.Open());
+            auto [leaving, staying] = ends(pair);
+            auto waiting = std::async(std::launch::async, [&staying] {
+                std::string message;
+                int error = -1;
+                const ReadResult result = staying.ReadMessage(message, error);
+                return std::make_pair(result, error);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            leaving.reset();
+            ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+            const auto [result, error] = waiting.get();
+            ExpectClosed(result, error);
+        }
+        {
+            SCOPED_TRACE("after a last message");
+            PipePair pair;
+            ASSERT_NO_FATAL_FAILURE(pair.Open());
+            auto [leaving, staying] = ends(pair);
+            ASSERT_EQ(leaving->Write("bye"), 0);
+            leaving.reset();
+            EXPECT_EQ(Read(staying), "bye");
+            std::string message;
+            int error = -1;
+            for (const char* read : {"the next read", "and the one after"}) {
+                SCOPED_TRACE(read);
+                const ReadResult result = staying.ReadMessage(message, error);
+                ExpectClosed(result, error);
+            }
+        }
+    }
+}
+
+TEST(PipesServer, ServesSeveralClientsApartAndStopEndsAWaitingAccept) {
+    PipePair pair;
+    ASSERT_NO_FATAL_FAILURE(pair.Open());
+    std::unique_ptr<PipeConnection> second_client;
+    std::unique_ptr<PipeConnection> second_served;
+    ASSERT_EQ(platform::OpenPipe(pair.name, second_client), 0);
+    ASSERT_EQ(pair.server->Accept(second_served), 0);
+    ASSERT_EQ(second_client->Write("second"), 0);
+    ASSERT_EQ(pair.client->Write("first"), 0);
+    EXPECT_EQ(Read(*second_served), "second");
+    EXPECT_EQ(Read(*pair.served), "first");
+
+    auto accepting = std::async(std::launch::async, [&] {
+        std::unique_ptr<PipeConnection> none;
+        return pair.server->Accept(none);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(accepting.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "no client came";
+    pair.server->Stop();
+    ASSERT_EQ(accepting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(accepting.get(), -1);
+    // The connections accepted before go on.
+    ASSERT_EQ(pair.served->Write("still here"), 0);
+    EXPECT_EQ(Read(*pair.client), "still here");
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include "platform/services.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using Failure = platform::ServiceResult::Failure;
+
+constexpr const char* kMissingService = "CorvaneNoSuchService";
+
+TEST(Services, AMissingServiceHasNoStateAndSaysWhy) {
+    const auto services = platform::MakeSystemServiceManager();
+    std::string error;
+    EXPECT_EQ(services->QueryServiceState(kMissingService, &error), -1);
+    EXPECT_NE(error, "");
+    EXPECT_EQ(services->QueryServiceState(kMissingService), -1) << "the reason is optional";
+}
+
+#ifdef _WIN32
+TEST(Services, ControllingAMissingServiceFailsAtOpeningIt) {
+    const auto services = platform::MakeSystemServiceManager();
+    const struct {
+        const char* request;
+        platform::ServiceResult (platform::ServiceManager::*call)(std::string_view);
+    } cases[] = {
+        {"start", &platform::ServiceManager::StartService},
+        {"stop", &platform::ServiceManager::StopService},
+        {"pause", &platform::ServiceManager::PauseService},
+        {"continue", &platform::ServiceManager::ContinueService},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        const platform::ServiceResult result = ((*services).*c.call)(kMissingService);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.failure, Failure::kOpenService);
+        EXPECT_NE(result.error, "");
+        EXPECT_NE(result.error.back(), '\n');
+    }
+}
+
+TEST(Services, NamesTheInstalledServicesAndTheActiveAmongThem) {
+    const auto services = platform::MakeSystemServiceManager();
+    const std::vector<std::string> all = services->ServiceNames(false);
+    ASSERT_FALSE(all.empty()) << "Windows and Wine both install own-process services";
+    for (const auto& name : all) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(name, "");
+        const int state = services->QueryServiceState(name);
+        EXPECT_GE(state, 1);
+        EXPECT_LE(state, 7);
+    }
+    for (const auto& name : services->ServiceNames(true)) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(std::find(all.begin(), all.end(), name), all.end());
+        EXPECT_NE(services->QueryServiceState(name), 1) << "an active service is not stopped";
+    }
+}
+#endif
+
+TEST(ShellOpen, AMissingFileIsFileNotFound) {
+    testing_support::TempDir dir;
+    EXPECT_EQ(platform::ShellOpen((dir.path() / "missing.exe").string(), dir.str()), 2);
+}
+
+TEST(ShellOpen, StartsAProgramInTheWorkingFolder) {
+    testing_support::TempDir dir;
+    const auto work = dir.MakeFolder("work");
+#ifdef _WIN32
+    const auto program = dir.Write("start.bat", "@echo started> started.txt\r\n");
+#else
+    const auto program = dir.Write("start.sh", "#!/bin/sh\necho started > started.txt\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+#endif
+    EXPECT_GT(platform::ShellOpen(program.string(), work.string()), 32);
+    // The program runs on its own; its mark appears in the working folder.
+    const auto mark = work / "started.txt";
+    for (int i = 0; i < 200 && !std::filesystem::exists(mark); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(std::filesystem::exists(mark));
+    // The folder can go once the program has ended and let go of it.
+    std::error_code busy;
+    for (int i = 0; i < 200 && std::filesystem::remove_all(work, busy) == static_cast<std::uintmax_t>(-1);
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+}  // namespace
