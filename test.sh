@@ -44,9 +44,10 @@ passed=0
 failed=0
 run_tests() {
     local name=$1 dir=$2 log
+    shift 2  # what is left runs ctest
     log=$(mktemp)
     echo "== $name tests"
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
+    "$@" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
     local summary
     summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
     if [ -z "$summary" ]; then
@@ -63,7 +64,8 @@ run_tests() {
 }
 
 run_tests native build/native
-run_tests "Windows (Wine)" build/mingw
+# The window tests make real windows, which Wine shows only on a display.
+run_tests "Windows (Wine)" build/mingw xvfb-run -a tests/support/with-wine-desktop.sh
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
