@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "support/http_client.h"
 #include "support/server_process.h"
@@ -44,6 +45,16 @@ protected:
     void StartServer() {
         ASSERT_TRUE(server_.Start({"--config", (dir_.path() / "http.ini").string()}, dir_.str()));
         ASSERT_TRUE(WaitConnected());
+        ASSERT_TRUE(WaitUntilUp());
+    }
+
+    // The frame window, and with it the state "up", comes with the first reply after connecting.
+    bool WaitUntilUp() {
+        for (int i = 0; i < 100; ++i) {
+            if (Page("action=tools&statusicon=1").find("<Img src=up.gif") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
     }
 
     bool WaitConnected(int times = 1) {
@@ -112,7 +123,7 @@ TEST_F(WithStandin, ShutdownEndsTheStandinAndTheLoaderStartsItAgain) {
     Page("action=tools&control=start&loader=1");
     detached_ = true;
     EXPECT_TRUE(WaitConnected(2));
-    EXPECT_NE(Page("action=tools&service=status").find("<Img src=up.gif"), std::string::npos);
+    EXPECT_TRUE(WaitUntilUp());
     EXPECT_TRUE(server_.WaitForLine(
         [](std::string_view line) { return line == "[session] Admin command start received"; }));
 }
