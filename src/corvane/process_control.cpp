@@ -89,7 +89,7 @@ int QueryServiceState(CorvaneContext& context, std::string_view name) {
 }
 
 bool StartServiceByName(CorvaneContext& context, std::string_view name) {
-    const auto result = context.services.StartService(name);
+    const auto result = context.services.Start(name);
     if (result.ok()) return true;
     if (result.failure == platform::ServiceResult::Failure::kControl) {
         ShowMessage(context,
@@ -101,7 +101,7 @@ bool StartServiceByName(CorvaneContext& context, std::string_view name) {
 }
 
 void StopServiceByName(CorvaneContext& context, std::string_view name) {
-    const auto result = context.services.StopService(name);
+    const auto result = context.services.Stop(name);
     if (result.ok()) return;
     if (result.failure == platform::ServiceResult::Failure::kControl) {
         ShowMessage(context,
@@ -112,11 +112,11 @@ void StopServiceByName(CorvaneContext& context, std::string_view name) {
 }
 
 bool PauseServiceByName(CorvaneContext& context, std::string_view name) {
-    return context.services.PauseService(name).ok();
+    return context.services.Pause(name).ok();
 }
 
 bool ContinueServiceByName(CorvaneContext& context, std::string_view name) {
-    return context.services.ContinueService(name).ok();
+    return context.services.Continue(name).ok();
 }
 
 std::string ServiceImagePath(const CorvaneContext& context, std::string_view name) {

@@ -24,10 +24,10 @@ public:
     // 5 continue pending, 6 pause pending, 7 paused), or -1 when it is not installed or cannot be
     // asked; then error says why.
     virtual int QueryServiceState(std::string_view name, std::string* error = nullptr) = 0;
-    virtual ServiceResult StartService(std::string_view name) = 0;
-    virtual ServiceResult StopService(std::string_view name) = 0;
-    virtual ServiceResult PauseService(std::string_view name) = 0;
-    virtual ServiceResult ContinueService(std::string_view name) = 0;
+    virtual ServiceResult Start(std::string_view name) = 0;
+    virtual ServiceResult Stop(std::string_view name) = 0;
+    virtual ServiceResult Pause(std::string_view name) = 0;
+    virtual ServiceResult Continue(std::string_view name) = 0;
     // The names of the own-process and interactive services (all, or the active ones), at most
     // 4097 of them, in the order the manager gives them.
     virtual std::vector<std::string> ServiceNames(bool active_only) = 0;

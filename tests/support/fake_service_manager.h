@@ -30,13 +30,13 @@ public:
         if (found->second.state == 3 && --pending_stop_ <= 0) found->second.state = 1;
         return found->second.state;
     }
-    platform::ServiceResult StartService(std::string_view name) override { return Control("start", name, 4); }
-    platform::ServiceResult StopService(std::string_view name) override {
+    platform::ServiceResult Start(std::string_view name) override { return Control("start", name, 4); }
+    platform::ServiceResult Stop(std::string_view name) override {
         pending_stop_ = stops_before_stopped;
         return Control("stop", name, stops_before_stopped > 0 ? 3 : 1);
     }
-    platform::ServiceResult PauseService(std::string_view name) override { return Control("pause", name, 7); }
-    platform::ServiceResult ContinueService(std::string_view name) override {
+    platform::ServiceResult Pause(std::string_view name) override { return Control("pause", name, 7); }
+    platform::ServiceResult Continue(std::string_view name) override {
         return Control("continue", name, 4);
     }
     std::vector<std::string> ServiceNames(bool active_only) override {

@@ -12,10 +12,10 @@ public:
         if (error) *error = std::string(kNoManager);
         return -1;
     }
-    ServiceResult StartService(std::string_view) override { return Absent(); }
-    ServiceResult StopService(std::string_view) override { return Absent(); }
-    ServiceResult PauseService(std::string_view) override { return Absent(); }
-    ServiceResult ContinueService(std::string_view) override { return Absent(); }
+    ServiceResult Start(std::string_view) override { return Absent(); }
+    ServiceResult Stop(std::string_view) override { return Absent(); }
+    ServiceResult Pause(std::string_view) override { return Absent(); }
+    ServiceResult Continue(std::string_view) override { return Absent(); }
     std::vector<std::string> ServiceNames(bool) override { return {}; }
 
 private:

@@ -1,7 +1,5 @@
 // Services through the service control manager, and the logon session of the process token.
 #include <windows.h>
-// The interface's method of that name, not the system's ANSI/wide alias.
-#undef StartService
 
 #include <vector>
 
@@ -62,12 +60,12 @@ public:
         return static_cast<int>(status.dwCurrentState);
     }
 
-    ServiceResult StartService(std::string_view name) override { return Control(name, kStart); }
-    ServiceResult StopService(std::string_view name) override { return Control(name, SERVICE_CONTROL_STOP); }
-    ServiceResult PauseService(std::string_view name) override {
+    ServiceResult Start(std::string_view name) override { return Control(name, kStart); }
+    ServiceResult Stop(std::string_view name) override { return Control(name, SERVICE_CONTROL_STOP); }
+    ServiceResult Pause(std::string_view name) override {
         return Control(name, SERVICE_CONTROL_PAUSE);
     }
-    ServiceResult ContinueService(std::string_view name) override {
+    ServiceResult Continue(std::string_view name) override {
         return Control(name, SERVICE_CONTROL_CONTINUE);
     }
 

@@ -298,6 +298,14 @@ TEST_F(StatusPageWithPipe, ExitGoesThroughThePipeAndARestartStartsTheLoader) {
     Page({"control=restart", "loader=1"});
     EXPECT_EQ(opened, Lines{settings_.CorvaneDir + "loader.exe"});
     EXPECT_EQ(clock_.slept_ms, 1000);
+    // The restart does not wait for its reply, so its request may still be on its way.
+    for (int i = 0; i < 300; ++i) {
+        {
+            std::lock_guard lock(requests_mutex_);
+            if (requests_.size() >= 3) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::lock_guard lock(requests_mutex_);
     EXPECT_EQ(requests_, (Lines{"104", "101", "101"}));
     EXPECT_TRUE(windows_.messages.empty());

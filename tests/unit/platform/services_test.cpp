@@ -31,10 +31,10 @@ TEST(Services, ControllingAMissingServiceFailsAtOpeningIt) {
         const char* request;
         platform::ServiceResult (platform::ServiceManager::*call)(std::string_view);
     } cases[] = {
-        {"start", &platform::ServiceManager::StartService},
-        {"stop", &platform::ServiceManager::StopService},
-        {"pause", &platform::ServiceManager::PauseService},
-        {"continue", &platform::ServiceManager::ContinueService},
+        {"start", &platform::ServiceManager::Start},
+        {"stop", &platform::ServiceManager::Stop},
+        {"pause", &platform::ServiceManager::Pause},
+        {"continue", &platform::ServiceManager::Continue},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
