@@ -157,6 +157,23 @@ TEST_F(CommandPipe, ADaemonThatGoesAndComesBackIsSeenWithinAboutASecond) {
     EXPECT_EQ(errors, 0);
 }
 
+TEST_F(CommandPipe, APipeThatVanishesDuringAWaitEndsTheWaitEmpty) {
+    auto daemon = std::make_unique<TestDaemon>(
+        name_, With([](const std::string&, const std::string&) -> std::optional<std::string> { return std::nullopt; }));
+    corvane::TPipeClientWrapper pipe(context_, name_);
+    ASSERT_TRUE(WaitForLine("mail.example.test: Connected."));
+    pipe.SendCommand(504, 5);
+    std::thread vanish([&] {
+        std::this_thread::sleep_for(200ms);
+        daemon.reset();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(pipe.WaitReply(5), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    vanish.join();
+    EXPECT_TRUE(WaitForLine("mail.example.test: Disconnected."));
+}
+
 TEST_F(CommandPipe, PipeNamesCannotHoldABackslash) {
     try {
         corvane::TPipeClient client("a\\b");
