@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/local_time.h"
 
 namespace platform {
 namespace {
@@ -316,21 +317,6 @@ bool IsRegularFile(int fd, std::uint64_t& size) {
     return true;
 }
 
-LocalTime LocalTimeOf(std::time_t seconds) {
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
-    LocalTime t;
-    t.year = parts.tm_year + 1900;
-    t.month = parts.tm_mon + 1;
-    t.day = parts.tm_mday;
-    t.hour = parts.tm_hour;
-    t.minute = parts.tm_min;
-    t.second = parts.tm_sec;
-    t.day_of_week = parts.tm_wday;
-    t.utc_offset_minutes = static_cast<int>(parts.tm_gmtoff / 60);
-    return t;
-}
-
 }  // namespace
 
 ReadStatus Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes, std::string& tail,
@@ -406,7 +392,7 @@ bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entrie
         item.hidden = name.front() == '.';
         item.read_only = (info.st_mode & S_IWUSR) == 0;
         item.size = item.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
-        item.modified = LocalTimeOf(info.st_mtime);
+        item.modified = posix::LocalTimeOf(info.st_mtime);
         entries.push_back(std::move(item));
     }
     closedir(dir);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/clock.h"
+#include "platform/win32/local_time.h"
 
 namespace platform {
 
@@ -12,17 +13,7 @@ LocalTime SystemClock::Now() const {
     const DWORD zone_id = GetTimeZoneInformation(&zone);
     // Bias counts minutes from local time to UTC, so the offset is its negation.
     const LONG bias = zone.Bias + (zone_id == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : zone.StandardBias);
-    LocalTime t;
-    t.year = now.wYear;
-    t.month = now.wMonth;
-    t.day = now.wDay;
-    t.hour = now.wHour;
-    t.minute = now.wMinute;
-    t.second = now.wSecond;
-    t.millisecond = now.wMilliseconds;
-    t.day_of_week = now.wDayOfWeek;
-    t.utc_offset_minutes = static_cast<int>(-bias);
-    return t;
+    return win32::LocalTimeOf(now, static_cast<int>(-bias));
 }
 
 }  // namespace platform

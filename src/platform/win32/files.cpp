@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/win32/local_time.h"
 #include "platform/win32/system_message.h"
 
 namespace platform {
@@ -126,25 +127,15 @@ DWORD ReadUpTo(HANDLE file, char* into, std::size_t size, std::size_t& got) {
 constexpr DWORD kShareWithWriters = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 LocalTime LocalTimeOf(const FILETIME& utc) {
-    LocalTime t;
     FILETIME local{};
     SYSTEMTIME parts{};
-    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts)) return t;
-    t.year = parts.wYear;
-    t.month = parts.wMonth;
-    t.day = parts.wDay;
-    t.hour = parts.wHour;
-    t.minute = parts.wMinute;
-    t.second = parts.wSecond;
-    t.millisecond = parts.wMilliseconds;
-    t.day_of_week = parts.wDayOfWeek;
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts)) return {};
     // The conversion applies the bias in force now, so the offset is the one it used.
     const auto ticks = [](const FILETIME& f) {
         return static_cast<std::int64_t>(static_cast<std::uint64_t>(f.dwHighDateTime) << 32 |
                                          f.dwLowDateTime);
     };
-    t.utc_offset_minutes = static_cast<int>((ticks(local) - ticks(utc)) / 600000000);
-    return t;
+    return win32::LocalTimeOf(parts, static_cast<int>((ticks(local) - ticks(utc)) / 600000000));
 }
 
 }  // namespace

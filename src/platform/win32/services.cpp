@@ -62,12 +62,8 @@ public:
 
     ServiceResult Start(std::string_view name) override { return Control(name, kStart); }
     ServiceResult Stop(std::string_view name) override { return Control(name, SERVICE_CONTROL_STOP); }
-    ServiceResult Pause(std::string_view name) override {
-        return Control(name, SERVICE_CONTROL_PAUSE);
-    }
-    ServiceResult Continue(std::string_view name) override {
-        return Control(name, SERVICE_CONTROL_CONTINUE);
-    }
+    ServiceResult Pause(std::string_view name) override { return Control(name, SERVICE_CONTROL_PAUSE); }
+    ServiceResult Continue(std::string_view name) override { return Control(name, SERVICE_CONTROL_CONTINUE); }
 
     std::vector<std::string> ServiceNames(bool active_only) override {
         std::vector<std::string> names;
