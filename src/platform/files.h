@@ -80,8 +80,8 @@ public:
                                 const std::function<void(std::string_view piece)>& consume,
                                 std::string* error = nullptr) const;
 
-    // The entries of a folder, without "." and "..", in the order the system gives them; false
-    // when the folder cannot be read.
+    // The entries of a folder, without "." and "..", in the order the system gives them (on POSIX
+    // sorted by name without regard to case, as NTFS gives them); false when the folder cannot be read.
     bool ListFolder(std::string_view folder, std::vector<FolderEntry>& entries) const;
     // The space of the drive or file system that holds path.
     DiskSpace DiskSpaceOf(std::string_view path) const;
@@ -89,6 +89,9 @@ public:
     // the old or the new content.
     bool ReplaceFileContents(std::string_view path, std::string_view contents,
                              std::string* error = nullptr) const;
+
+    // Deletes one file; false when it cannot.
+    bool RemoveFile(std::string_view path) const;
 
     // Creates one folder; its parent must exist.
     bool CreateFolder(std::string_view path, std::string* error = nullptr) const;

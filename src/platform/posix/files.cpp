@@ -5,6 +5,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 
 #include <cerrno>
@@ -21,6 +23,17 @@ namespace {
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
+}
+
+// Orders names as NTFS lists them: without regard to ASCII case.
+int CompareIgnoringCase(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = std::toupper(static_cast<unsigned char>(a[i]));
+        const int y = std::toupper(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool HasDrive(std::string_view path) {
@@ -396,7 +409,16 @@ bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entrie
         entries.push_back(std::move(item));
     }
     closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        const int order = CompareIgnoringCase(a.name, b.name);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
     return true;
+}
+
+bool Files::RemoveFile(std::string_view path) const {
+    const auto native = NativePath(path);
+    return native && unlink(native->c_str()) == 0;
 }
 
 DiskSpace Files::DiskSpaceOf(std::string_view path) const {

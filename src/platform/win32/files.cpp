@@ -315,6 +315,11 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
     return true;
 }
 
+bool Files::RemoveFile(std::string_view path) const {
+    const auto native = NativePath(path);
+    return native && DeleteFileA(native->c_str());
+}
+
 bool Files::CreateFolder(std::string_view path, std::string* error) const {
     const auto native = NativePath(path);
     if (native && CreateDirectoryA(native->c_str(), nullptr)) return true;
