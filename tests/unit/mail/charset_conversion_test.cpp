@@ -1,0 +1,214 @@
+#include "mail/charset_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/iconv.h"
+
+namespace {
+
+using mail::CharsetId;
+using mail::ConvertCharsetText;
+using namespace std::string_literals;
+
+std::string BuiltIn(const std::string& text, CharsetId from, CharsetId to) {
+    return ConvertCharsetText(text, from, to, nullptr);
+}
+
+struct Case {
+    const char* label;
+    std::string text;
+    CharsetId from;
+    CharsetId to;
+    std::string expected;
+};
+
+// Texts on which the library and the built-in conversion must agree, whichever runs.
+const Case kCommonCases[] = {
+    {"Latin-1 e acute stays E9", "caf\xE9", CharsetId::kIso8859_1, CharsetId::kWindows1252, "caf\xE9"},
+    {"UTF-8 to Windows-1252", "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC", CharsetId::kUtf8, CharsetId::kWindows1252,
+     "Gr\xFC\xDF \x80"},
+    {"Windows-1252 to UTF-8", "\x80 \x93x\x94", CharsetId::kWindows1252, CharsetId::kUtf8,
+     "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},
+    {"KOI8-R to Windows-1251", "\xF0\xD2\xC9\xD7\xC5\xD4", CharsetId::kKoi8R, CharsetId::kWindows1251,
+     "\xCF\xF0\xE8\xE2\xE5\xF2"},
+    {"ISO-8859-2 to Windows-1250", "\xA3 \xB1 \xA9 \xBC", CharsetId::kIso8859_2, CharsetId::kWindows1250,
+     "\xA3 \xB9 \x8A \x9F"},
+    {"852 to UTF-8", "\xA5\x86", CharsetId::kCp852, CharsetId::kUtf8, "\xC4\x85\xC4\x87"},
+    {"UTF-8 to UCS-2LE", "A\xC3\xA9", CharsetId::kUtf8, CharsetId::kUcs2Le, "A\0\xE9\0"s},
+    {"UCS-2LE to UTF-8", "A\0\xAC\x20"s, CharsetId::kUcs2Le, CharsetId::kUtf8, "A\xE2\x82\xAC"},
+    {"UCS-2 big endian to UTF-8", "\0A\x20\xAC"s, CharsetId::kUcs2, CharsetId::kUtf8, "A\xE2\x82\xAC"},
+    {"UCS-4 big endian to Latin-1", "\0\0\0A\0\0\0\xE9"s, CharsetId::kUcs4, CharsetId::kIso8859_1, "A\xE9"},
+    {"UTF-16 little-endian mark",
+     "\xFF\xFE"
+     "A\0\xAC\x20"s,
+     CharsetId::kUtf16, CharsetId::kUtf8, "A\xE2\x82\xAC"},
+    {"UTF-16 big-endian mark", "\xFE\xFF\0A"s, CharsetId::kUtf16, CharsetId::kUtf8, "A"},
+    {"UTF-32 little-endian mark",
+     "\xFF\xFE\0\0"
+     "A\0\0\0"s,
+     CharsetId::kUtf32, CharsetId::kUtf8, "A"},
+    {"UTF-16LE", "\xE9\0"s, CharsetId::kUtf16Le, CharsetId::kIso8859_1, "\xE9"},
+    {"beyond the BMP is dropped",
+     "a\xF0\x9F\x98\x80"
+     "b",
+     CharsetId::kUtf8, CharsetId::kIso8859_1, "ab"},
+    {"malformed UTF-8 is dropped",
+     "a\xFF"
+     "b\xC3(c\xE0\x80\xAF"
+     "d\xED\xA0\x80"
+     "e\xE2\x82",
+     CharsetId::kUtf8, CharsetId::kWindows1252, "ab(cde"},
+};
+
+TEST(ConvertCharsetText, BuiltInAndLibraryAgree) {
+    for (const auto& c : kCommonCases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(BuiltIn(c.text, c.from, c.to), c.expected);
+        EXPECT_EQ(ConvertCharsetText(c.text, c.from, c.to), c.expected);
+    }
+}
+
+TEST(ConvertCharsetText, BuiltInWritesUnderscoreForWhatTheTargetCannotHold) {
+    const Case cases[] = {
+        {"euro in Latin-1", "1 \xE2\x82\xAC", CharsetId::kUtf8, CharsetId::kIso8859_1, "1 _"},
+        {"smiley in Windows-1252", "\xE2\x98\xBA!", CharsetId::kUtf8, CharsetId::kWindows1252, "_!"},
+        {"euro in the 1987 Greek", "\xE2\x82\xAC", CharsetId::kUtf8, CharsetId::kIso8859_7, "_"},
+        {"undefined byte", "\xA4", CharsetId::kIso8859_7, CharsetId::kWindows1253, "_"},
+        {"undefined byte to UTF-8", "\x81", CharsetId::kWindows1252, CharsetId::kUtf8, "\xEF\xBF\xBD"},
+        {"table-less charset as Latin-1", "\xE9\xC4", CharsetId::kMacArabic, CharsetId::kUtf8,
+         "\xC3\xA9\xC3\x84"},
+        {"Kamenicky", "\x80\xA8\xB0", CharsetId::kCp895, CharsetId::kUtf8, "\xC4\x8C\xC5\xA1\xE2\x96\x91"},
+        {"to Kamenicky", "\xC5\xAF\xC3\xA4\xC5\x81", CharsetId::kUtf8, CharsetId::kCp895, "\x96\x84_"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(BuiltIn(c.text, c.from, c.to), c.expected);
+    }
+}
+
+TEST(ConvertCharsetText, EqualCharsetsLeaveTheTextAlone) {
+    EXPECT_EQ(ConvertCharsetText("a\xFF\xC3", CharsetId::kUtf8, CharsetId::kUtf8), "a\xFF\xC3");
+    // US-ASCII is ISO-8859-1: its 8-bit bytes pass.
+    EXPECT_EQ(ConvertCharsetText("\xE9", mail::CharsetFromName("us-ascii"), CharsetId::kIso8859_1), "\xE9");
+}
+
+// UTF-8 on one side, UTF-7 or mUTF-7 on the other.
+struct SevenBitCase {
+    const char* seven_bit;
+    const char* utf8;
+};
+
+TEST(ConvertCharsetText, Utf7DecodesAndEncodes) {
+    const SevenBitCase cases[] = {
+        {"Hi Mom -+Jjo--+ACE-", "Hi Mom -\xE2\x98\xBA-!"},
+        {"A+ImIDkQ.", "A\xE2\x89\xA2\xCE\x91."},
+        {"+ZeVnLIqe-", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
+        {"1 +- 1 +AD0 2", "1 + 1 = 2"},
+        {"x+Jjo-/", "x\xE2\x98\xBA/"},
+        {"+JjoAKw-x", "\xE2\x98\xBA+x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seven_bit);
+        EXPECT_EQ(BuiltIn(c.seven_bit, CharsetId::kUtf7, CharsetId::kUtf8), c.utf8);
+        EXPECT_EQ(BuiltIn(c.utf8, CharsetId::kUtf8, CharsetId::kUtf7), c.seven_bit);
+    }
+    // Set O may come unshifted, a run may end without "-", and what UCS-2 cannot hold goes.
+    EXPECT_EQ(BuiltIn("Hi Mom -+Jjo--!", CharsetId::kUtf7, CharsetId::kUtf8), "Hi Mom -\xE2\x98\xBA-!");
+    EXPECT_EQ(BuiltIn("+AOk.", CharsetId::kUtf7, CharsetId::kIso8859_1), "\xE9.");
+    EXPECT_EQ(BuiltIn("a+2D3eAQ-b\xE9", CharsetId::kUtf7, CharsetId::kUtf8), "ab");
+}
+
+TEST(ConvertCharsetText, Utf7AgreesWithTheLibrary) {
+    const platform::Iconv* iconv = platform::SystemIconv();
+    if (iconv == nullptr) GTEST_SKIP() << "no iconv library";
+    const char* texts[] = {
+        "Hi Mom -\xE2\x98\xBA-!",
+        "\xE2\x98\xBA+x",
+        "x\xE2\x98\xBA/y",
+        "\xE2\x82\xAC-",
+        "a\tb\r\n~\\",
+        "\xC3\xA9\xC3\xA8 ",
+        "plain ascii, (really)?",
+        "+++",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const auto expected = iconv->Convert(text, "UTF-7", "UTF-8");
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(BuiltIn(text, CharsetId::kUtf8, CharsetId::kUtf7), *expected);
+        EXPECT_EQ(BuiltIn(*expected, CharsetId::kUtf7, CharsetId::kUtf8), text);
+    }
+}
+
+const SevenBitCase kMutf7Cases[] = {
+    {"&AMk-t&AOk-", "\xC3\x89t\xC3\xA9"},
+    {"~peter/mail/&U,BTFw-/&ZeVnLIqe-",
+     "~peter/mail/\xE5\x8F\xB0\xE5\x8C\x97/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
+    {"Tom &- Jerry", "Tom & Jerry"},
+    {"&AOk-&-", "\xC3\xA9&"},
+    {"&AOkAAQ-", "\xC3\xA9\x01"},
+};
+
+TEST(ConvertCharsetText, ModifiedUtf7DecodesAndEncodes) {
+    for (const auto& c : kMutf7Cases) {
+        SCOPED_TRACE(c.seven_bit);
+        EXPECT_EQ(BuiltIn(c.seven_bit, CharsetId::kMutf7, CharsetId::kUtf8), c.utf8);
+        EXPECT_EQ(BuiltIn(c.utf8, CharsetId::kUtf8, CharsetId::kMutf7), c.seven_bit);
+    }
+    EXPECT_EQ(mail::CharsetFromName("x-mutf-7"), CharsetId::kMutf7);
+}
+
+TEST(ConvertCharsetText, ModifiedUtf7AgreesWithTheLibrary) {
+    const platform::Iconv* iconv = platform::SystemIconv();
+    if (iconv == nullptr || !iconv->Convert("a", "UTF-7-IMAP", "UTF-8")) GTEST_SKIP() << "no UTF-7-IMAP";
+    for (const auto& c : kMutf7Cases) {
+        SCOPED_TRACE(c.seven_bit);
+        EXPECT_EQ(iconv->Convert(c.utf8, "UTF-7-IMAP", "UTF-8"), c.seven_bit);
+        EXPECT_EQ(iconv->Convert(c.seven_bit, "UTF-8", "UTF-7-IMAP"), c.utf8);
+    }
+}
+
+TEST(ConvertCharsetText, AsciiPassesUnchangedOnlyBetweenCharsetsThatKeepIt) {
+    const Case cases[] = {
+        {"to UTF-7", "a+b", CharsetId::kUtf8, CharsetId::kUtf7, "a+-b"},
+        {"from UTF-7", "a+-b", CharsetId::kUtf7, CharsetId::kIso8859_1, "a+b"},
+        {"to mUTF-7", "a&b", CharsetId::kIso8859_1, CharsetId::kMutf7, "a&-b"},
+        {"to UCS-2LE", "AB", CharsetId::kIso8859_1, CharsetId::kUcs2Le, "A\0B\0"s},
+        {"between two that keep it", "plain text\r\n", CharsetId::kKoi8R, CharsetId::kWindows1250,
+         "plain text\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(BuiltIn(c.text, c.from, c.to), c.expected);
+        EXPECT_EQ(ConvertCharsetText(c.text, c.from, c.to), c.expected);
+    }
+}
+
+// The shortcut for ASCII text must give what the two steps through the library would.
+TEST(ConvertCharsetText, LibraryKeepsAsciiInEveryCharsetTakenAsKeepingIt) {
+    const platform::Iconv* iconv = platform::SystemIconv();
+    if (iconv == nullptr) GTEST_SKIP() << "no iconv library";
+    std::string ascii;
+    std::string ucs2;
+    for (int c = 0; c < 0x80; ++c) {
+        ascii += static_cast<char>(c);
+        ucs2 += '\0';
+        ucs2 += static_cast<char>(c);
+    }
+    for (int i = 0; i <= static_cast<int>(CharsetId::kMutf7); ++i) {
+        const auto id = static_cast<CharsetId>(i);
+        if (!mail::MapsAsciiToItself(id)) continue;
+        const std::string name(mail::CharsetToName(id));
+        SCOPED_TRACE(name);
+        if (const auto decoded = iconv->Convert(ascii, "UCS-2BE//IGNORE", name)) {
+            EXPECT_EQ(*decoded, ucs2);
+        }
+        if (const auto encoded = iconv->Convert(ucs2, name + "//IGNORE//TRANSLIT", "UCS-2BE")) {
+            EXPECT_EQ(*encoded, ascii);
+        }
+    }
+}
+
+}  // namespace
