@@ -1,4 +1,4 @@
-// Escaping of values that go into HTML.
+// Escaping of values that go into HTML and into URLs.
 #pragma once
 
 #include <string>
@@ -9,5 +9,10 @@ namespace text {
 // Replaces every double quote by "&quot;", every "<" by "&lt;" and every ">" by "&gt;";
 // ampersands stay as they are.
 std::string HtmlEscape(std::string_view value);
+// The same, appended to out.
+void AppendHtmlEscaped(std::string& out, std::string_view value);
+
+// Percent-encodes every byte but the unreserved characters of a URL (letters, digits, "-._~").
+std::string UrlEncode(std::string_view value);
 
 }  // namespace text

@@ -1,0 +1,179 @@
+// The mailbox reader page.
+#include "mail/reader_page.h"
+
+#include <optional>
+#include <vector>
+
+#include "corvane/mailbox_figures.h"
+#include "mail/mail_wrapper.h"
+#include "pages/mailbox_access.h"
+#include "pages/page_frame.h"
+#include "text/html.h"
+#include "text/path_component.h"
+#include "text/text.h"
+
+namespace mail {
+namespace {
+
+constexpr std::string_view kPlaceholder = "&&!&&";
+constexpr std::size_t kMaxName = 80;
+constexpr std::size_t kMaxFileName = 20;
+
+std::string PageEnd() {
+    return pages::SectionSeparator() + pages::BackRow(pages::BackRowForm::kMailboxPage) + "</TABLE>\r\n" +
+           pages::PageFrameClose();
+}
+
+std::string DiskUsage(std::uint64_t bytes) {
+    constexpr std::uint64_t kMegabyte = 1048576;
+    return bytes < kMegabyte ? std::to_string(bytes) + " bytes<BR>"
+                             : std::to_string(bytes / kMegabyte) + " MB<BR>";
+}
+
+std::string HiddenField(std::string_view name, std::string_view value) {
+    return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + text::HtmlEscape(value) +
+           "\">";
+}
+
+// The show/hide switch between the short header block and the raw one.
+std::string HeaderSwitch(const std::string& id) {
+    return "<a href=\"#" + id + "\" onClick=\"javascript: hdr=document.getElementById('f" + id +
+           "'); hdr.style.display='block'; hdr=document.getElementById('s" + id +
+           "'); hdr.style.display='none';\">show</a>/" + "<a href=\"#" + id +
+           "\" onClick=\"javascript: hdr=document.getElementById('f" + id +
+           "'); hdr.style.display='none';hdr=document.getElementById('s" + id +
+           "'); hdr.style.display='block';\">hide</a><BR>";
+}
+
+struct MessageListing {
+    const platform::Files& files;
+    const MailLocale& locale;
+    const std::string& folder;
+    const std::string& mailbox;
+};
+
+std::string MessageBlock(const MessageListing& listing, const platform::FolderEntry& file,
+                         const std::string& id) {
+    const std::string name = text::HtmlEscape(file.name);
+    const std::string link = "/?action=exec&msgid=" + text::UrlEncode(file.name) +
+                             "&account=" + text::UrlEncode(listing.mailbox) + "&streammsg=1";
+    std::string block = "Message file: " + name + " (" + std::to_string(file.size) + " bytes)" +
+                        "&nbsp;<a href=\"" + text::HtmlEscape(link) + "\">save to file</a>" +
+                        "&nbsp;&nbsp;<INPUT type=\"checkbox\" name=\"selected\" value=\"" + name +
+                        "\">Mark<BR>\r\n";
+
+    TMailWrapper wrapper(listing.files, listing.locale);
+    wrapper.MessageFile = listing.folder + "\\" + file.name;
+    try {
+        wrapper.LoadMessage();
+    } catch (const std::exception&) {
+        return block + "Error when attempting to read message" + "<HR>\r\n";
+    }
+    block += "<DIV id=\"s" + id + "\" style=\"display: block;\">";
+    block += wrapper.FromLine(true) + wrapper.ToLine(true, false) + wrapper.SubjectLine(true) +
+             wrapper.DateLine(true);
+    block += "</DIV>\r\n";
+    block += "<DIV id=\"f" + id + "\" style=\"display: none; background: whitesmoke\">";
+    block += wrapper.RawHeaders(true);
+    block += "</DIV>\r\n";
+    block += "Full raw headers: " + HeaderSwitch(id);
+    block += wrapper.BodyHtml(true, file.name, listing.mailbox);
+    block += wrapper.AttachmentsHtml(file.name, listing.mailbox);
+    return block + "<HR>\r\n";
+}
+
+}  // namespace
+
+void DeleteMarkedMessages(const platform::Files& files, const http::Params& params, std::string_view folder) {
+    if (!http::HasParam(params, "delmsg")) return;
+    for (const auto& line : params) {
+        const auto split = text::SplitAt(line, '=');
+        if (!split.found || split.before != "selected") continue;
+        const std::string name = text::CutTo(text::TrimView(split.after), kMaxFileName);
+        // A marked name is a file of this folder and nowhere else.
+        if (!text::IsOnePathComponent(name)) continue;
+        const std::string path = std::string(folder) + "\\" + name;
+        if (files.FileExists(path)) files.RemoveFile(path);
+    }
+}
+
+std::string BuildReaderPage(const pages::PageRequest& request, http::Params& params) {
+    corvane::CorvaneContext& context = request.corvane;
+    std::string page = pages::PageFrameOpen() +
+                       "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n"
+                       "<tr><td align=\"left\">";
+
+    const std::string maildir =
+        text::Trim(text::CutTo(text::TrimView(http::ParamValue(params, "maildir")), kMaxName));
+    const pages::MailboxAccess access = pages::CheckMailboxAccess(context, request.settings, params,
+                                                                  request.current_user, {.maildir = maildir});
+    if (!access.Granted()) {
+        page += access.RefusalText();
+        using Outcome = pages::MailboxAccess::Outcome;
+        if (access.outcome == Outcome::kNameMissing || access.outcome == Outcome::kDenied) page += PageEnd();
+        return page;
+    }
+    const std::string& folder = access.Folder;
+    const std::string& mailbox = access.Mailbox;
+
+    DeleteMarkedMessages(context.files, params, folder);
+
+    // The password is not sent back: only the administrator pages on, and needs none.
+    page += "<form method=\"POST\" name=\"mail\">" + HiddenField("action", "readmail") +
+            HiddenField("account", mailbox) + HiddenField("password", "");
+    corvane::LogMessage(context, "Reading mailbox " + mailbox, false);
+
+    const corvane::MailboxFigures figures = corvane::MailboxFiguresOf(context.files, folder + "\\");
+    page += "<STRONG>Mail directory: " + text::HtmlEscape(folder) +
+            "<BR>Message count: " + std::to_string(figures.message_count) +
+            "<BR>Disk usage: " + DiskUsage(figures.total_bytes) + std::string(kPlaceholder) + "</STRONG>\r\n";
+
+    std::vector<platform::FolderEntry> entries;
+    context.files.ListFolder(folder, entries);
+    std::vector<const platform::FolderEntry*> messages;
+    for (const auto& entry : entries) {
+        if (corvane::IsListedMessage(entry)) messages.push_back(&entry);
+    }
+    if (messages.empty()) {
+        page += "<P><STRONG>No mail found in " + text::HtmlEscape(folder) + "</STRONG></P>";
+        page = text::ReplaceAll(page, kPlaceholder, "");
+        return page + "</form>" + PageEnd();
+    }
+
+    std::optional<MailLocale> system_locale;
+    if (!request.mail_locale) system_locale = SystemMailLocale(context.clock);
+    const MessageListing listing{context.files, request.mail_locale ? *request.mail_locale : *system_locale,
+                                 folder, mailbox};
+
+    const std::string previous =
+        text::CutTo(text::TrimView(http::ParamValue(params, "previous")), kMaxFileName);
+    bool skipping = !previous.empty();
+    int shown = 0;
+    int first = 0;
+    std::size_t next = 0;  // the enumeration's position: the file after the one just handled
+    while (next < messages.size() && shown < kMessagesPerPage) {
+        const platform::FolderEntry& file = *messages[next++];
+        if (skipping && file.name != previous) continue;
+        skipping = false;
+        if (shown++ == 0) first = static_cast<int>(next);
+        page += MessageBlock(listing, file, "hdrs" + std::to_string(shown));
+    }
+    const bool done = next == messages.size();
+    const int last = shown > 0 ? first + shown - 1 : static_cast<int>(next);
+
+    page = text::ReplaceAll(
+        page, kPlaceholder,
+        "Showing messages " + std::to_string(first) + " to " + std::to_string(last) + "<BR>");
+    if (last - first > 4) {
+        page += "Showing messages " + std::to_string(first) + " to " + std::to_string(last) + " of " +
+                std::to_string(figures.message_count) + "<BR>";
+    }
+    page += "Action for marked items: <INPUT type=\"submit\" name=\"delmsg\" value=\"Delete\"><BR>";
+    if (!done) {
+        page += "<INPUT type=\"hidden\" name=\"previous\" value=\"" + text::HtmlEscape(messages[next]->name) +
+                "\"><INPUT type=\"submit\" name=\"continue\" value=\"Show more\">";
+    }
+    return page + "</form>" + PageEnd();
+}
+
+}  // namespace mail

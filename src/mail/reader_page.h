@@ -1,0 +1,20 @@
+// The mailbox reader: the stored messages of one mailbox, 20 to a page, with their headers,
+// bodies, parts and save links, and a form that pages on and deletes marked messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "http/params.h"
+#include "pages/page_request.h"
+
+namespace mail {
+
+constexpr int kMessagesPerPage = 20;
+
+std::string BuildReaderPage(const pages::PageRequest& request, http::Params& params);
+
+// With a "delmsg" parameter, deletes the files of the folder named by the "selected" lines.
+void DeleteMarkedMessages(const platform::Files& files, const http::Params& params, std::string_view folder);
+
+}  // namespace mail

@@ -1,0 +1,218 @@
+#include "mail/reader_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "../pages/pages_fixture.h"
+#include "mail_fixture.h"
+#include "pages/page_frame.h"
+
+namespace {
+
+class ReaderPage : public pages_testing::Installation {
+protected:
+    std::string Build(http::Params params, std::string_view user = "admin") {
+        return mail::BuildReaderPage({context_, settings_, user, false, &locale_}, params);
+    }
+
+    // Message files of bob's mailbox, named 00000001.CNM and on.
+    std::vector<std::string> WriteMessages(int count) {
+        std::vector<std::string> names;
+        for (int i = 1; i <= count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%08X.CNM", i);
+            temp_.Write(std::string("MAIL/bob/") + name,
+                        mail_testing::Stored("Subject: message " + std::to_string(i) + "\n\nbody\n"));
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    // The message files in the order the folder lists them, which is the order the reader shows.
+    std::vector<std::string> ListedOrder() const {
+        std::vector<platform::FolderEntry> entries;
+        files_.ListFolder(settings_.MailboxRoot + "bob", entries);
+        std::vector<std::string> names;
+        for (const auto& entry : entries)
+            if (entry.name.ends_with(".CNM")) names.push_back(entry.name);
+        return names;
+    }
+
+    static int Count(const std::string& page, std::string_view what) {
+        int n = 0;
+        for (auto at = page.find(what); at != std::string::npos; at = page.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    static std::string PageEnd() {
+        return pages::SectionSeparator() + pages::BackRow(pages::BackRowForm::kMailboxPage) + "</TABLE>\r\n" +
+               pages::PageFrameClose();
+    }
+
+    mail::MailLocale locale_ = mail_testing::EnglishLocale();
+};
+
+TEST_F(ReaderPage, PagesOnTwentyMessagesAtATime) {
+    WriteMessages(45);
+    const auto order = ListedOrder();
+    ASSERT_EQ(order.size(), 45u);
+
+    const std::string first = Build({"account=bob"});
+    EXPECT_EQ(Count(first, "Message file: "), 20);
+    EXPECT_NE(first.find("Message count: 45<BR>Disk usage: "), std::string::npos);
+    EXPECT_NE(first.find("Showing messages 1 to 20<BR></STRONG>"), std::string::npos);
+    EXPECT_NE(first.find("Showing messages 1 to 20 of 45<BR>Action for marked items: "), std::string::npos);
+    EXPECT_NE(first.find("<INPUT type=\"hidden\" name=\"previous\" value=\"" + order[20] +
+                         "\"><INPUT type=\"submit\" name=\"continue\" value=\"Show more\">"),
+              std::string::npos);
+    EXPECT_NE(first.find("id=\"shdrs20\""), std::string::npos);
+    EXPECT_EQ(first.find("hdrs21"), std::string::npos);
+    EXPECT_NE(first.find("Message file: " + order[0]), std::string::npos);
+
+    const std::string second = Build({"account=bob", "previous=" + order[20]});
+    EXPECT_NE(second.find("Showing messages 21 to 40<BR>"), std::string::npos);
+    EXPECT_NE(second.find("Message file: " + order[20]), std::string::npos);
+    EXPECT_NE(second.find("id=\"shdrs1\""), std::string::npos);
+
+    const std::string third = Build({"account=bob", "previous=" + order[40]});
+    EXPECT_NE(third.find("Showing messages 41 to 45<BR>"), std::string::npos);
+    EXPECT_EQ(third.find(" of 45"), std::string::npos);  // five messages or fewer: no bottom line
+    EXPECT_EQ(third.find("Show more"), std::string::npos);
+    EXPECT_EQ(third.substr(third.size() - PageEnd().size()), PageEnd());
+    EXPECT_NE(third.find("</form>" + PageEnd()), std::string::npos);
+
+    // A "previous" that names no file passes over every file.
+    const std::string none = Build({"account=bob", "previous=NOSUCH.CNM"});
+    EXPECT_EQ(Count(none, "Message file: "), 0);
+    EXPECT_NE(none.find("Showing messages 0 to 45<BR>"), std::string::npos);
+    EXPECT_EQ(none.find("Show more"), std::string::npos);
+}
+
+TEST_F(ReaderPage, AMessageBlock) {
+    temp_.Write("MAIL/bob/00000001.CNM",
+                mail_testing::Stored("From: a@example.test\nTo: b@example.test\nSubject: hello\n"
+                                     "Date: Sun, 06 Nov 1994 08:49:37 GMT\n\nbody text\n"));
+    const std::string page = Build({"account=bob"}, "bob");
+    const std::string expected =
+        "Message file: 00000001.CNM (" +
+        std::to_string(std::filesystem::file_size(temp_.path() / "MAIL" / "bob" / "00000001.CNM")) +
+        " bytes)&nbsp;<a href=\"/?action=exec&msgid=00000001.CNM&account=bob&streammsg=1\">save to file</a>"
+        "&nbsp;&nbsp;<INPUT type=\"checkbox\" name=\"selected\" value=\"00000001.CNM\">Mark<BR>\r\n"
+        "<DIV id=\"shdrs1\" style=\"display: block;\">From: a@example.test<BR>\r\nTo: b@example.test<BR>\r\n"
+        "Subject: hello<BR>\r\nDate: 11/6/1994 8:49:37 AM<BR>\r\n</DIV>\r\n"
+        "<DIV id=\"fhdrs1\" style=\"display: none; background: whitesmoke\">From: a@example.test<BR>\r\n"
+        "To: b@example.test<BR>\r\nSubject: hello<BR>\r\nDate: Sun, 06 Nov 1994 08:49:37 "
+        "GMT<BR>\r\n</DIV>\r\n"
+        "Full raw headers: <a href=\"#hdrs1\" onClick=\"javascript: hdr=document.getElementById('fhdrs1'); "
+        "hdr.style.display='block'; hdr=document.getElementById('shdrs1'); "
+        "hdr.style.display='none';\">show</a>/"
+        "<a href=\"#hdrs1\" onClick=\"javascript: hdr=document.getElementById('fhdrs1'); "
+        "hdr.style.display='none';hdr=document.getElementById('shdrs1'); "
+        "hdr.style.display='block';\">hide</a>"
+        "<BR>Body:<BR>\r\n";
+    EXPECT_NE(page.find(expected), std::string::npos) << page;
+    EXPECT_NE(page.find("</TEXTAREA><BR>\r\n<HR>\r\n"), std::string::npos);
+    EXPECT_NE(page.find("<form method=\"POST\" name=\"mail\"><input type=\"hidden\" name=\"action\" "
+                        "value=\"readmail\"><input type=\"hidden\" name=\"account\" value=\"bob\">"),
+              std::string::npos);
+    EXPECT_EQ(session_.Lines().back(), "Reading mailbox bob");
+}
+
+TEST_F(ReaderPage, FiguresAndWhatIsListed) {
+    struct Case {
+        std::uint64_t bytes;
+        const char* usage;
+    };
+    const Case cases[] = {
+        {1048575, "1048575 bytes<BR>"}, {1048576, "1 MB<BR>"}, {3 * 1048576 + 7, "3 MB<BR>"}};
+    const auto password_file = std::filesystem::file_size(temp_.path() / "MAIL" / "bob" / "PASSWD.CV");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        temp_.Write("MAIL/bob/BIG.DAT", std::string(c.bytes - password_file, 'x'));
+        EXPECT_NE(Build({"account=bob"}).find(std::string("Disk usage: ") + c.usage), std::string::npos);
+    }
+    std::filesystem::remove(temp_.path() / "MAIL" / "bob" / "BIG.DAT");
+
+    // Without messages the page says so and has no form buttons.
+    const std::string empty = Build({"account=bob"});
+    EXPECT_NE(empty.find("Disk usage: " + std::to_string(password_file) +
+                         " bytes<BR></STRONG>\r\n<P><STRONG>No mail found in " + settings_.MailboxRoot +
+                         "bob</STRONG></P></form>" + PageEnd()),
+              std::string::npos);
+    EXPECT_EQ(empty.find("&&!&&"), std::string::npos);
+    EXPECT_EQ(empty.find("Action for marked items"), std::string::npos);
+
+    // A lower-case extension is listed but not counted; folders and hidden files are neither.
+    temp_.Write("MAIL/bob/lower.cnm", "Subject: lower\r\n\r\n");
+    temp_.MakeFolder("MAIL/bob/FOLDER.CNM");
+    const std::string listed = Build({"account=bob"});
+    EXPECT_NE(listed.find("Message count: 0<BR>"), std::string::npos);
+    EXPECT_NE(listed.find("Message file: lower.cnm"), std::string::npos);
+    EXPECT_EQ(listed.find("Message file: FOLDER.CNM"), std::string::npos);
+    // The placeholder is replaced wherever it stands, a message's own text included.
+    temp_.Write("MAIL/bob/00000001.CNM", "Subject: &&!&&\r\n\r\n");
+    EXPECT_EQ(Build({"account=bob"}).find("&&!&&"), std::string::npos);
+}
+
+TEST_F(ReaderPage, RefusalsEndThePageAsTheyShould) {
+    const std::string open = pages::PageFrameOpen() +
+                             "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n"
+                             "<tr><td align=\"left\">";
+    const std::string denied = pages::AccessDeniedText(pages::AccessDeniedForm::kWithoutBackLink);
+    struct Case {
+        http::Params params;
+        std::string user;
+        std::string after_open;
+    };
+    const Case cases[] = {
+        {{}, "", "<P><STRONG>Mailbox name not given</STRONG></P>" + PageEnd()},
+        {{"account=bob"}, "maximilian", denied + PageEnd()},
+        {{"account=bob", "maildir=/tmp"}, "bob", denied},
+        {{"account=nobody"}, "admin", "<P><STRONG>Mailbox nobody not found</STRONG></P>"},
+        {{"account=bob", "password=wrong"}, "", "<P><STRONG>Password error for mailbox bob</STRONG></P>"},
+        {{"account=bob", "maildir=/tmp"}, "", denied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user + " " + (c.params.empty() ? "" : c.params.back()));
+        EXPECT_EQ(Build(c.params, c.user), open + c.after_open);
+    }
+
+    // Anonymous access with the mailbox password works, and the password is not sent back.
+    const std::string anonymous = Build({"account=bob", "password=bobpw"}, "");
+    EXPECT_NE(anonymous.find("<input type=\"hidden\" name=\"password\" value=\"\">"), std::string::npos);
+    EXPECT_EQ(anonymous.find("bobpw"), std::string::npos);
+
+    // The administrator may name any folder; the account then only fills the links.
+    temp_.Write("elsewhere/00000009.CNM", "Subject: elsewhere\r\n\r\n");
+    const std::string maildir = Build({"account=bob", "maildir=" + temp_.str() + "\\elsewhere"});
+    EXPECT_NE(maildir.find("Message file: 00000009.CNM"), std::string::npos);
+    EXPECT_NE(maildir.find("&account=bob&streammsg=1"), std::string::npos);
+}
+
+TEST_F(ReaderPage, DeleteRemovesTheMarkedFilesOfTheMailboxOnly) {
+    const auto names = WriteMessages(3);
+    temp_.Write("MAIL/outside.CNM", "x");
+    temp_.Write("MAIL/bob/ABCDEFGHIJKLMNOPQRST", "twenty characters");
+    temp_.Write("MAIL/bob/ABCDEFGHIJKLMNOPQRSTUV", "twenty-two characters");
+    const std::string page =
+        Build({"account=bob", "delmsg=Delete", "selected=" + names[0], "selected= " + names[1],
+               "Selected=" + names[2], "selected=..\\outside.CNM", "selected=../outside.CNM",
+               "selected=ABCDEFGHIJKLMNOPQRSTUV"});
+    const auto bob = temp_.path() / "MAIL" / "bob";
+    EXPECT_FALSE(std::filesystem::exists(bob / names[0]));
+    EXPECT_FALSE(std::filesystem::exists(bob / names[1]));
+    EXPECT_TRUE(std::filesystem::exists(bob / names[2]));  // the name is case-sensitive
+    EXPECT_TRUE(std::filesystem::exists(temp_.path() / "MAIL" / "outside.CNM"));
+    EXPECT_FALSE(std::filesystem::exists(bob / "ABCDEFGHIJKLMNOPQRST"));  // cut to twenty characters
+    EXPECT_TRUE(std::filesystem::exists(bob / "ABCDEFGHIJKLMNOPQRSTUV"));
+    EXPECT_EQ(Count(page, "Message file: "), 1);  // the listing comes after the deletion
+
+    // Without "delmsg" nothing is deleted.
+    Build({"account=bob", "selected=" + names[2]});
+    EXPECT_TRUE(std::filesystem::exists(bob / names[2]));
+}
+
+}  // namespace
