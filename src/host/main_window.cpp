@@ -9,6 +9,7 @@
 #include "host/http_ini.h"
 #include "host/operator_fields.h"
 #include "http/request_handler.h"
+#include "mail/message_download.h"
 #include "pages/dispatcher.h"
 #include "text/named_error.h"
 #include "text/text.h"
@@ -196,14 +197,23 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
         services.check_login = [&](std::string_view user, std::string_view password) {
             return corvane::CheckMailboxLogin(context->corvane, *settings, user, password);
         };
+        // The message file a download prepared, handed from the dispatcher to the streaming.
+        mail::PreparedDownload download;
+        auto page_request = [&](std::string_view current_user) {
+            return pages::PageRequest{context->corvane, *settings, current_user, context->ModulePauseControl};
+        };
         services.pages.dispatch = [&](http::Params& params, http::Output& output, std::string_view web_root,
                                       std::string_view current_user) {
-            const pages::PageRequest page{context->corvane, *settings, current_user,
-                                          context->ModulePauseControl};
-            pages::DispatchAction(page, params, output, web_root);
+            download = pages::DispatchAction(page_request(current_user), params, output, web_root);
         };
-        // FIXME: the downloads of a whole message or one part are streamed here once the mail
-        // reader exists; until then the dispatcher never asks for one.
+        services.pages.stream_whole_message = [&](http::Params& params, http::TTCPHttpThrd& stream_worker) {
+            mail::StreamWholeMessage(page_request({}), params, download, stream_worker.Headers,
+                                     stream_worker.OutputData);
+        };
+        services.pages.stream_single_part = [&](http::Params& params, http::TTCPHttpThrd& stream_worker) {
+            mail::StreamSinglePart(page_request({}), params, download, stream_worker.Headers,
+                                   stream_worker.OutputData);
+        };
         return http::HandleRequest(request, worker, *site, services);
     };
 }

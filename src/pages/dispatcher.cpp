@@ -3,6 +3,7 @@
 
 #include "corvane/read_file.h"
 #include "http/request_handler.h"
+#include "mail/reader_page.h"
 #include "pages/mailbox_page.h"
 #include "pages/status_page.h"
 #include "text/path_component.h"
@@ -16,8 +17,8 @@ constexpr std::string_view kUnknownRequest = "<H2>Unknown request</H2>";
 
 }  // namespace
 
-void DispatchAction(const PageRequest& request, http::Params& params, http::Output& output,
-                    std::string_view web_root) {
+mail::PreparedDownload DispatchAction(const PageRequest& request, http::Params& params, http::Output& output,
+                                      std::string_view web_root) {
     corvane::CorvaneContext& context = request.corvane;
     std::string model;
     std::string action = "mailbox";
@@ -47,19 +48,25 @@ void DispatchAction(const PageRequest& request, http::Params& params, http::Outp
         }
     }
 
-    // FIXME: the reader and the download preparation answer here as they are built; until then
-    // they are unknown requests.
     if (action.empty()) {
         http::AppendHtml(output, "<BR><BR><BR><BR><BR><BR>");
     } else if (action == "tools") {
         http::AppendHtml(output, BuildStatusPage(request, params));
     } else if (action == "users") {
         http::AppendHtml(output, BuildUserList(request));
-    } else if (action == "mailbox" && http::ParamValue(params, "service") != "readmail") {
-        http::AppendHtml(output, BuildMailboxPage(request, params));
+    } else if (action == "mailbox") {
+        http::AppendHtml(output, http::ParamValue(params, "service") == "readmail"
+                                     ? mail::BuildReaderPage(request, params)
+                                     : BuildMailboxPage(request, params));
+    } else if (action == "readmail") {
+        http::AppendHtml(output, mail::BuildReaderPage(request, params));
+    } else if (action == "exec") {
+        output.clear();
+        return mail::PrepareDownload(request, params);
     } else {
         http::AppendHtml(output, kUnknownRequest);
     }
+    return {};
 }
 
 }  // namespace pages

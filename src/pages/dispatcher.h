@@ -6,12 +6,14 @@
 
 #include "http/params.h"
 #include "http/template_engine.h"
+#include "mail/message_download.h"
 #include "pages/page_request.h"
 
 namespace pages {
 
-// Appends the generated HTML to output, or empties output for a download.
-void DispatchAction(const PageRequest& request, http::Params& params, http::Output& output,
-                    std::string_view web_root);
+// Appends the generated HTML to output, or empties output for a download and returns the
+// message file it prepared (none when the request was refused).
+mail::PreparedDownload DispatchAction(const PageRequest& request, http::Params& params, http::Output& output,
+                                      std::string_view web_root);
 
 }  // namespace pages

@@ -17,6 +17,7 @@ std::string MailboxAccess::RefusalText() const {
         case Outcome::kNameMissing:
             return "<P><STRONG>Mailbox name not given</STRONG></P>";
         case Outcome::kDenied:
+        case Outcome::kMaildirDenied:
             return AccessDeniedText(AccessDeniedForm::kWithoutBackLink);
         case Outcome::kNotFound:
             return "<P><STRONG>Mailbox " + text::HtmlEscape(Mailbox) + " not found</STRONG></P>";
@@ -28,7 +29,7 @@ std::string MailboxAccess::RefusalText() const {
 
 MailboxAccess CheckMailboxAccess(corvane::CorvaneContext& context, const corvane::CorvaneSettings& settings,
                                  const http::Params& params, std::string_view current_user,
-                                 const std::function<void(std::string_view mailbox)>& after_owner_test) {
+                                 const MailboxAccessOptions& options) {
     MailboxAccess access;
     access.Mailbox = text::Trim(text::CutTo(text::TrimView(http::ParamValue(params, "account")), 80));
     if (access.Mailbox.empty()) access.Mailbox = text::Trim(current_user);
@@ -44,7 +45,16 @@ MailboxAccess CheckMailboxAccess(corvane::CorvaneContext& context, const corvane
         return access;
     }
 
-    if (after_owner_test) after_owner_test(access.Mailbox);
+    if (options.after_owner_test) options.after_owner_test(access.Mailbox);
+    if (!options.maildir.empty()) {
+        if (!http::IsAdministrator(current_user, settings.PostmasterName)) {
+            access.outcome = MailboxAccess::Outcome::kMaildirDenied;
+            return access;
+        }
+        access.Folder = options.maildir;
+        access.outcome = MailboxAccess::Outcome::kGranted;
+        return access;
+    }
     if (settings.ShortMailboxNames && access.Mailbox.size() > 8) access.Mailbox.resize(8);
 
     // A name that is not one folder name reaches no folder, inside the mailbox root or outside it.

@@ -15,22 +15,30 @@ struct MailboxAccess {
         kGranted,
         kNameMissing,    // neither "account" nor an authenticated user
         kDenied,         // an authenticated user who is neither the owner nor the administrator
+        kMaildirDenied,  // a mailbox folder named by somebody other than the administrator
         kNotFound,       // no such mailbox folder
         kPasswordError,  // nobody authenticated and the "password" parameter does not open it
     };
     Outcome outcome = Outcome::kNameMissing;
     std::string Mailbox;  // the name as far as it was worked out
-    std::string Folder;   // MailboxRoot + Mailbox, once the folder was found
+    std::string Folder;   // MailboxRoot + Mailbox once the folder was found, or the administrator's maildir
 
     bool Granted() const { return outcome == Outcome::kGranted; }
     // The mailbox pages' text for a refusal (the name escaped); empty when granted.
     std::string RefusalText() const;
 };
 
-// after_owner_test, when given, is told the mailbox name once the owner and administrator test
-// has passed, before the name is cut to eight characters.
+struct MailboxAccessOptions {
+    // A mailbox folder named directly: the administrator's is taken as it stands, without the
+    // folder and password tests; anybody else's is refused.
+    std::string_view maildir = {};
+    // Told the mailbox name once the owner and administrator test has passed, before the name is
+    // cut to eight characters.
+    std::function<void(std::string_view mailbox)> after_owner_test = {};
+};
+
 MailboxAccess CheckMailboxAccess(corvane::CorvaneContext& context, const corvane::CorvaneSettings& settings,
                                  const http::Params& params, std::string_view current_user,
-                                 const std::function<void(std::string_view mailbox)>& after_owner_test = {});
+                                 const MailboxAccessOptions& options = {});
 
 }  // namespace pages

@@ -8,9 +8,10 @@ namespace pages {
 
 std::string BuildMailboxPage(const PageRequest& request, http::Params& params) {
     const MailboxAccess access = CheckMailboxAccess(
-        request.corvane, request.settings, params, request.current_user, [&](std::string_view mailbox) {
+        request.corvane, request.settings, params, request.current_user,
+        {.after_owner_test = [&](std::string_view mailbox) {
             corvane::LogMessage(request.corvane, "Getting mailbox info for " + std::string(mailbox), false);
-        });
+        }});
     if (!access.Granted()) {
         // The refusal still ends with the back link and the frame's closing pieces.
         return access.RefusalText() + SectionSeparator() + BackRow(BackRowForm::kMailboxPage) +

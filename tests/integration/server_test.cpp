@@ -183,6 +183,64 @@ TEST_F(Server, WithoutAuthenticationMailboxPagesAskForThePassword) {
     Stop();
 }
 
+TEST_F(Server, SmokeTheReaderAndItsDownloads) {
+    using testing_support::BasicAuthorization;
+    using testing_support::GetRequest;
+    SetPassword("Admin", "adminpw");
+    SetPassword("alice", "alicepw");
+    const std::string message =
+        "Subject: with an attachment\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n"
+        "--B\r\n\r\nthe text\r\n"
+        "--B\r\nContent-Type: application/octet-stream\r\n"
+        "Content-Disposition: attachment; filename=\"C:\\out\\data.bin\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--B--\r\n";
+    dir_.Write("corvane/MAIL/alice/0000ABCD.CNM", message);
+    StartListening("", {});
+    const std::string admin = BasicAuthorization("Admin", "adminpw");
+
+    const auto page = Exchange(port_, GetRequest("/?action=readmail&account=alice", admin));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("Message file: 0000ABCD.CNM"), std::string::npos);
+    EXPECT_NE(page.body.find("&bull; ATTACHMENT APPLICATION/OCTET-STREAM data.bin<a "
+                             "href=\"/?action=exec&msgid=0000ABCD.CNM&account=alice&streampart=2\">"),
+              std::string::npos);
+    const auto owner = Exchange(
+        port_, GetRequest("/?action=mailbox&service=readmail", BasicAuthorization("alice", "alicepw")));
+    EXPECT_NE(owner.body.find("Message file: 0000ABCD.CNM"), std::string::npos);
+
+    const auto whole =
+        Exchange(port_, GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&streammsg=1", admin));
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.Header("Content-Type"), "application/octet-stream; name=0000ABCD.CNM");
+    EXPECT_EQ(whole.Header("Content-Disposition"), "attachment; filename=\"0000ABCD.CNM\"");
+    EXPECT_EQ(whole.Header("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(whole.body, message);
+
+    const auto part =
+        Exchange(port_, GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&streampart=2", admin));
+    EXPECT_EQ(part.body, std::string("\0\1\2", 3));
+    EXPECT_EQ(part.Header("Content-Disposition"), "attachment; filename=\"data.bin\"");
+
+    // A path of the client's choosing is never read; a mailbox owner gets no download.
+    const auto smuggled = Exchange(
+        port_, GetRequest("/?action=exec&account=alice&msgid=NOSUCH.CNM&streammsg=1&MsgPath=" +
+                              ServerProcess::ServerPath((dir_.path() / "corvane" / "corvane.ini").string()),
+                          admin));
+    EXPECT_EQ(smuggled.body, "");
+    const auto by_owner =
+        Exchange(port_, GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&streammsg=1",
+                                   BasicAuthorization("alice", "alicepw")));
+    EXPECT_EQ(by_owner.Header("Content-type"), "text/html");
+
+    // A part number that is no number ends the request without an answer; the server goes on.
+    EXPECT_EQ(
+        Exchange(port_, GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&streampart=x", admin))
+            .status,
+        -1);
+    EXPECT_EQ(Exchange(port_, GetRequest("/?action=readmail&account=alice", admin)).status, 200);
+    Stop();
+}
+
 TEST_F(Server, SmokeBrokenCredentialsAndNamesGetA401AndTheServerGoesOn) {
     SetPassword("alice", "alicepw");
     StartListening("", {});

@@ -99,10 +99,42 @@ TEST_F(Dispatcher, EveryoneButTheAdministratorReachesTheMailboxBranch) {
 }
 
 TEST_F(Dispatcher, ActionsAreCutToEightCharactersAndUnknownOnesSaySo) {
-    http::Params params = {"action=readmailXYZ"};
-    EXPECT_EQ(Dispatch(params, "admin"), (Lines{"<head>", "<H2>Unknown request</H2>"}));
+    http::Params params = {"action=readmailXYZ", "account=bob"};
+    std::string reader;
+    for (const auto& line : Dispatch(params, "admin"))
+        reader += line;
+    EXPECT_NE(reader.find("Mail directory: "), std::string::npos);
+    http::Params unknown = {"action=readmai"};
+    EXPECT_EQ(Dispatch(unknown, "admin"), (Lines{"<head>", "<H2>Unknown request</H2>"}));
     http::Params empty_action = {"model=none"};
     EXPECT_EQ(Dispatch(empty_action, "admin"), (Lines{"<head>", "<BR><BR><BR><BR><BR><BR>"}));
+}
+
+TEST_F(Dispatcher, TheReaderAndDownloadsByRole) {
+    temp_.Write("MAIL/bob/00000001.CNM", "Subject: hi\r\n\r\nbody\r\n");
+    const auto shows_reader = [](const Lines& lines) {
+        for (const auto& line : lines)
+            if (line.find("Message file: 00000001.CNM") != std::string::npos) return true;
+        return false;
+    };
+    http::Params owner = {"action=mailbox", "service=readmail"};
+    EXPECT_TRUE(shows_reader(Dispatch(owner, "bob")));
+    // Only the administrator reaches the reader through "readmail" itself.
+    http::Params owner_readmail = {"action=readmail"};
+    EXPECT_FALSE(shows_reader(Dispatch(owner_readmail, "bob")));
+
+    // A download empties the page, head included, and hands over the file it found.
+    http::Params download = {"action=exec", "account=bob", "msgid=00000001.CNM", "streammsg=1"};
+    http::Output output = {"<head>"};
+    const mail::PreparedDownload prepared =
+        pages::DispatchAction({context_, settings_, "admin"}, download, output, WebRoot());
+    EXPECT_TRUE(output.empty());
+    EXPECT_EQ(prepared.MsgPath, settings_.MailboxRoot + "bob\\00000001.CNM");
+    http::Params owner_download = download;
+    output = {"<head>"};
+    EXPECT_EQ(pages::DispatchAction({context_, settings_, "bob"}, owner_download, output, WebRoot()).MsgPath,
+              "");
+    EXPECT_FALSE(output.empty());
 }
 
 }  // namespace

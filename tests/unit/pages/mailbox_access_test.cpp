@@ -50,9 +50,9 @@ TEST_F(MailboxAccess, OwnersAdministratorAndPasswordsOpenMailboxes) {
 TEST_F(MailboxAccess, ShortNamesAreCutAfterTheOwnerTest) {
     settings_.ShortMailboxNames = true;
     std::string seen;
-    const auto access =
-        pages::CheckMailboxAccess(context_, settings_, {}, "maximilian",
-                                  [&](std::string_view mailbox) { seen = std::string(mailbox); });
+    const auto access = pages::CheckMailboxAccess(
+        context_, settings_, {}, "maximilian",
+        {.after_owner_test = [&](std::string_view mailbox) { seen = std::string(mailbox); }});
     EXPECT_TRUE(access.Granted());
     EXPECT_EQ(seen, "maximilian");
     EXPECT_EQ(access.Mailbox, "maximili");

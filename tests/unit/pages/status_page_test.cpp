@@ -155,7 +155,8 @@ TEST_F(StatusPage, DiskSectionGivesBytesPercentAndMegabytes) {
     // The drive part of the mailbox root: "C:" and the like on Windows, none on POSIX.
     const std::string& root = settings_.MailboxRoot;
     const std::string drive = root.size() >= 2 && root[1] == ':' ? root.substr(0, 2) : "";
-    EXPECT_NE(page.find("<H2>Disk capacity</H2>Total disk capacity on drive " + drive + " "), std::string::npos)
+    EXPECT_NE(page.find("<H2>Disk capacity</H2>Total disk capacity on drive " + drive + " "),
+              std::string::npos)
         << page;
     EXPECT_NE(page.find(" percent of the space is free - "), std::string::npos);
     EXPECT_EQ(session_.Lines().back(), "Getting disk usage");

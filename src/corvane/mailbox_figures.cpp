@@ -1,0 +1,36 @@
+// Mailbox figures.
+#include "corvane/mailbox_figures.h"
+
+#include <vector>
+
+#include "text/text.h"
+
+namespace corvane {
+namespace {
+
+bool IsVisibleFile(const platform::FolderEntry& entry) {
+    return !entry.is_folder && !entry.hidden && !entry.system;
+}
+
+}  // namespace
+
+MailboxFigures MailboxFiguresOf(const platform::Files& files, std::string_view folder) {
+    MailboxFigures figures;
+    std::vector<platform::FolderEntry> entries;
+    files.ListFolder(folder, entries);
+    for (const auto& entry : entries) {
+        if (!IsVisibleFile(entry)) continue;
+        figures.total_bytes += entry.size;
+        // The count compares the extension exactly, as Corvane writes it.
+        if (entry.name.size() > 4 && entry.name.ends_with(".CNM")) ++figures.message_count;
+    }
+    return figures;
+}
+
+bool IsListedMessage(const platform::FolderEntry& entry) {
+    const std::string_view name = entry.name;
+    return IsVisibleFile(entry) && name.size() > 4 &&
+           text::EqualsIgnoreCase(name.substr(name.size() - 4), ".CNM");
+}
+
+}  // namespace corvane

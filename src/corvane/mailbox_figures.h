@@ -1,0 +1,23 @@
+// The count of stored messages in a mailbox folder and the size of all its files.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace corvane {
+
+struct MailboxFigures {
+    int message_count = 0;          // files whose extension is exactly ".CNM"
+    std::uint64_t total_bytes = 0;  // every file but hidden and system files
+};
+
+// Folders, hidden files and system files are skipped; a folder that cannot be read has no files.
+MailboxFigures MailboxFiguresOf(const platform::Files& files, std::string_view folder);
+
+// Whether a folder entry is a stored message, as the mailbox reader lists them: a visible file
+// whose extension is ".CNM" in any case.
+bool IsListedMessage(const platform::FolderEntry& entry);
+
+}  // namespace corvane
