@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 top=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-packages=(g++ cmake ninja-build git googletest libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)
+packages=(g++ cmake ninja-build git googletest libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth python3)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
