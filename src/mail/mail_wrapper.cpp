@@ -66,12 +66,23 @@ void TMailWrapper::LoadMessage() {
     parsed_ = true;
 }
 
+namespace {
+
+// A header value as the short header shows it: cut where no real header reaches.
+std::string ShownValue(std::string_view value) {
+    std::string html = text::HtmlEscape(value.substr(0, kMaxShownHeaderText));
+    if (value.size() > kMaxShownHeaderText) html += "...";
+    return html;
+}
+
+}  // namespace
+
 std::string TMailWrapper::FromLine(bool label) const {
-    return (label ? "From: " : "") + text::HtmlEscape(Mess.Header.From) + std::string(kLineBreak);
+    return (label ? "From: " : "") + ShownValue(Mess.Header.From) + std::string(kLineBreak);
 }
 
 std::string TMailWrapper::SubjectLine(bool label) const {
-    return (label ? "Subject: " : "") + text::HtmlEscape(Mess.Header.Subject) + std::string(kLineBreak);
+    return (label ? "Subject: " : "") + ShownValue(Mess.Header.Subject) + std::string(kLineBreak);
 }
 
 std::string TMailWrapper::DateLine(bool label) const {
@@ -84,7 +95,12 @@ std::string TMailWrapper::ToLine(bool label, bool one_per_line) const {
     std::string line = label ? "To: " : "";
     const auto& addresses = Mess.Header.ToAddresses;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
-        text::AppendHtmlEscaped(line, addresses[i]);
+        if (line.size() > kMaxShownHeaderText) {
+            line += "...";
+            line += kLineBreak;
+            break;
+        }
+        line += ShownValue(addresses[i]);
         if (one_per_line || i + 1 == addresses.size()) {
             line += kLineBreak;
         } else {
@@ -97,10 +113,16 @@ std::string TMailWrapper::ToLine(bool label, bool one_per_line) const {
 std::string TMailWrapper::RawHeaders(bool decode) const {
     std::string html;
     for (const auto& line : Mess.RootPart.HeaderLines) {
-        if (decode && HasMimeDelimiters(line)) {
-            text::AppendHtmlEscaped(html, DecodeEncodedWords(line, locale_.system_charset));
+        if (html.size() > kMaxInlineTextPerMessage) {
+            html += "...";
+            html += kLineBreak;
+            break;
+        }
+        const std::string_view shown = std::string_view(line).substr(0, kMaxInlineTextPerMessage);
+        if (decode && HasMimeDelimiters(shown)) {
+            text::AppendHtmlEscaped(html, DecodeEncodedWords(shown, locale_.system_charset));
         } else {
-            text::AppendHtmlEscaped(html, line);
+            text::AppendHtmlEscaped(html, shown);
         }
         html += kLineBreak;
     }

@@ -61,8 +61,11 @@ private:
     std::size_t inline_text_left_ = 0;  // how much more body text this message shows inline
 };
 
-// The most body text one message shows inline; the save links deliver the rest.
+// The most body text one message shows inline, and the most of its raw header; the save links
+// deliver the rest.
 constexpr std::size_t kMaxInlineTextPerMessage = 1 << 20;
+// The most of one header value the short header shows.
+constexpr std::size_t kMaxShownHeaderText = 8192;
 
 // A file name as it may stand between the double quotes of a header: no quote, backslash or
 // control character.

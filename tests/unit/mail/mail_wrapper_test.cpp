@@ -175,7 +175,7 @@ TEST_F(MailWrapper, DownloadsOfTheWholeMessageAndOfParts) {
     }
 }
 
-TEST_F(MailWrapper, AHugeBodyIsShownInPart) {
+TEST_F(MailWrapper, HugeMessagesAreShownInPart) {
     const std::string line(99, 'x');
     std::string message = "Subject: big\n\n";
     for (int i = 0; i < 30000; ++i)
@@ -183,6 +183,15 @@ TEST_F(MailWrapper, AHugeBodyIsShownInPart) {
     const std::string html = Load(message).BodyHtml(true, "00000001.CNM", "bob");
     EXPECT_LT(html.size(), 2 * mail::kMaxInlineTextPerMessage + 4096);
     EXPECT_NE(html.find("more bytes: save to file to see all]"), std::string::npos);
+
+    std::string recipients;
+    for (int i = 0; i < 100000; ++i)
+        recipients += "r" + std::to_string(i) + "@example.test, ";
+    mail::TMailWrapper& header = Load("Subject: " + std::string(4 << 20, 's') + "\nTo: " + recipients +
+                                      "\nX-Long: " + std::string(4 << 20, 'l') + "\n\nbody\n");
+    EXPECT_LT(header.SubjectLine(true).size(), mail::kMaxShownHeaderText + 64);
+    EXPECT_LT(header.ToLine(true, false).size(), 2 * mail::kMaxShownHeaderText + 64);
+    EXPECT_LT(header.RawHeaders(true).size(), 3 * mail::kMaxInlineTextPerMessage);
 }
 
 TEST(HeaderSafeFileName, QuotesBackslashesAndControlsBecomeUnderscores) {
