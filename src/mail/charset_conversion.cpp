@@ -2,6 +2,8 @@
 #include "mail/charset_conversion.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "mail/charset_tables.h"
@@ -71,7 +73,16 @@ std::string FromUcs2Be(std::string_view ucs2, CharsetId to, const platform::Icon
 }
 
 bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // Eight bytes at a time: this runs over every text body.
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
 }
 
 }  // namespace
@@ -155,15 +166,18 @@ bool MapsAsciiToItself(CharsetId id) {
     }
 }
 
+bool ConversionKeepsText(std::string_view text, CharsetId from, CharsetId to) {
+    return from == to || (MapsAsciiToItself(from) && MapsAsciiToItself(to) && IsAscii(text));
+}
+
 std::string ConvertCharsetText(std::string_view text, CharsetId from, CharsetId to) {
     return ConvertCharsetText(text, from, to, platform::SystemIconv());
 }
 
 std::string ConvertCharsetText(std::string_view text, CharsetId from, CharsetId to,
                                const platform::Iconv* iconv) {
-    if (from == to) return std::string(text);
     // Most mail is plain ASCII, which both steps would give back unchanged.
-    if (MapsAsciiToItself(from) && MapsAsciiToItself(to) && IsAscii(text)) return std::string(text);
+    if (ConversionKeepsText(text, from, to)) return std::string(text);
     return FromUcs2Be(ToUcs2Be(text, from, iconv), to, iconv);
 }
 

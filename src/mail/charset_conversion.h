@@ -25,4 +25,8 @@ std::string ConvertCharsetText(std::string_view text, CharsetId from, CharsetId 
 // controls or punctuation (VISCII, TCVN, ARMSCII-8, the DOS page 864 with its own percent sign).
 bool MapsAsciiToItself(CharsetId id);
 
+// Whether converting the text would give it back unchanged: the same charset, or ASCII between
+// two charsets that keep it.
+bool ConversionKeepsText(std::string_view text, CharsetId from, CharsetId to);
+
 }  // namespace mail

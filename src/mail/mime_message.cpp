@@ -1,6 +1,9 @@
 // The message and its header record.
 #include "mail/mime_message.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "mail/encoded_words.h"
 #include "mail/mail_date.h"
 #include "text/text.h"
@@ -50,13 +53,25 @@ void TMimeMess::SetSource(std::string file_text) {
     source_text_ = std::move(file_text);
     SourceLines.clear();
     const std::string_view all = source_text_;
+    const char* const data = all.data();
+    const std::size_t size = all.size();
+    SourceLines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
+    // Lines end at LF (with a CR before it or not) and at a lone CR; memchr finds both fast.
     std::size_t start = 0;
-    for (std::size_t i = all.find_first_of("\r\n"); i != std::string_view::npos;
-         i = all.find_first_of("\r\n", start)) {
-        SourceLines.push_back(all.substr(start, i - start));
-        start = i + (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n' ? 2 : 1);
+    while (start < size) {
+        const void* lf = std::memchr(data + start, '\n', size - start);
+        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
+        while (const void* cr = std::memchr(data + start, '\r', end - start)) {
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+            if (at + 1 == end && lf) break;  // the CR of CR LF
+            SourceLines.push_back(all.substr(start, at - start));
+            start = at + 1;
+        }
+        if (start >= end && !lf) break;
+        const std::size_t line_end = end > start && lf && data[end - 1] == '\r' ? end - 1 : end;
+        SourceLines.push_back(all.substr(start, line_end - start));
+        start = end + 1;
     }
-    if (start < all.size()) SourceLines.push_back(all.substr(start));
 }
 
 void TMimeMess::Reset() {

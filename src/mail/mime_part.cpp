@@ -255,9 +255,17 @@ void TMimePart::DecodeBody() {
         case TransferKind::ekQuotedPrintable:
             DecodedBody = DecodeQuotedPrintable(JoinLines(BodyLines));
             break;
-        case TransferKind::ekBase64:
-            DecodedBody = DecodeBase64(JoinLines(BodyLines));
+        case TransferKind::ekBase64: {
+            std::size_t size = 0;
+            for (const auto line : BodyLines)
+                size += line.size();
+            DecodedBody.reserve(size / 4 * 3 + 3);
+            text::Base64Decoder decoder;
+            for (const auto line : BodyLines)
+                decoder.Append(line, DecodedBody);
+            decoder.Finish(DecodedBody);
             break;
+        }
         case TransferKind::ekUU:
         case TransferKind::ekXX:
             for (const auto line : BodyLines)
@@ -269,6 +277,7 @@ void TMimePart::DecodeBody() {
             break;
     }
     if (!ConvertCharset || PrimaryKind != MediaKind::pkText) return;
+    if (ConversionKeepsText(DecodedBody, SourceCharset, DisplayCharset)) return;
     if (text::EqualsIgnoreCase(SubType, "HTML") && HtmlDeclaresCharset(DecodedBody)) return;
     DecodedBody = ConvertCharsetText(DecodedBody, SourceCharset, DisplayCharset);
 }

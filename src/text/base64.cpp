@@ -2,7 +2,6 @@
 #include "text/base64.h"
 
 #include <array>
-#include <cstdint>
 
 namespace text {
 namespace {
@@ -20,31 +19,65 @@ constexpr std::array<std::int8_t, 256> MakeDecodeTable() {
 
 constexpr auto kDecodeTable = MakeDecodeTable();
 
+int ValueOf(char c) {
+    return kDecodeTable[static_cast<unsigned char>(c)];
+}
+
+void PutGroup(std::uint32_t group, std::string& out) {
+    const char bytes[3] = {static_cast<char>((group >> 16) & 0xFF), static_cast<char>((group >> 8) & 0xFF),
+                           static_cast<char>(group & 0xFF)};
+    out.append(bytes, 3);
+}
+
 }  // namespace
+
+void Base64Decoder::Append(std::string_view piece, std::string& out) {
+    const char* p = piece.data();
+    const char* const end = p + piece.size();
+    while (p < end) {
+        // Whole groups of four alphabet characters, the common case, go at once.
+        if (count_ == 0) {
+            while (end - p >= 4) {
+                const int a = ValueOf(p[0]);
+                const int b = ValueOf(p[1]);
+                const int c = ValueOf(p[2]);
+                const int d = ValueOf(p[3]);
+                if ((a | b | c | d) < 0) break;
+                PutGroup((static_cast<std::uint32_t>(a) << 18) | (static_cast<std::uint32_t>(b) << 12) |
+                             (static_cast<std::uint32_t>(c) << 6) | static_cast<std::uint32_t>(d),
+                         out);
+                p += 4;
+            }
+            if (p == end) break;
+        }
+        const int value = ValueOf(*p++);
+        if (value < 0) continue;
+        group_ = (group_ << 6) | static_cast<std::uint32_t>(value);
+        if (++count_ == 4) {
+            PutGroup(group_, out);
+            group_ = 0;
+            count_ = 0;
+        }
+    }
+}
+
+void Base64Decoder::Finish(std::string& out) {
+    if (count_ == 3) {
+        out.push_back(static_cast<char>((group_ >> 10) & 0xFF));
+        out.push_back(static_cast<char>((group_ >> 2) & 0xFF));
+    } else if (count_ == 2) {
+        out.push_back(static_cast<char>((group_ >> 4) & 0xFF));
+    }
+    group_ = 0;
+    count_ = 0;
+}
 
 std::string DecodeBase64(std::string_view encoded) {
     std::string out;
     out.reserve(encoded.size() / 4 * 3 + 2);
-    std::uint32_t group = 0;
-    int count = 0;
-    for (const char c : encoded) {
-        const int value = kDecodeTable[static_cast<unsigned char>(c)];
-        if (value < 0) continue;
-        group = (group << 6) | static_cast<std::uint32_t>(value);
-        if (++count == 4) {
-            out.push_back(static_cast<char>((group >> 16) & 0xFF));
-            out.push_back(static_cast<char>((group >> 8) & 0xFF));
-            out.push_back(static_cast<char>(group & 0xFF));
-            group = 0;
-            count = 0;
-        }
-    }
-    if (count == 3) {
-        out.push_back(static_cast<char>((group >> 10) & 0xFF));
-        out.push_back(static_cast<char>((group >> 2) & 0xFF));
-    } else if (count == 2) {
-        out.push_back(static_cast<char>((group >> 4) & 0xFF));
-    }
+    Base64Decoder decoder;
+    decoder.Append(encoded, out);
+    decoder.Finish(out);
     return out;
 }
 

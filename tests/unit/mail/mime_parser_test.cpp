@@ -48,6 +48,30 @@ protected:
     std::unique_ptr<TMimeMess> mess_;
 };
 
+TEST_F(MimeParser, LinesEndAtCrLfLfAndALoneCr) {
+    struct Case {
+        std::string file;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb\r\n", {"a", "b"}},
+        {"a\r", {"a"}},
+        {"\n\n", {"", ""}},
+        {"a\r\r\n", {"a", ""}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"", {}},
+        {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TMimeMess mess(locale_);
+        mess.SetSource(c.file);
+        EXPECT_EQ(Lines(mess.SourceLines.begin(), mess.SourceLines.end()), c.lines);
+    }
+}
+
 TEST_F(MimeParser, WithoutContentTypeAMessageIsOnePlainTextPart) {
     TMimePart& root = Parse("From: a@example.test\nSubject: hi\n\nline one\n\nline three\n").RootPart;
     EXPECT_EQ(root.PrimaryType, "text");
