@@ -7,7 +7,10 @@ cd "$(dirname "$0")"
 top=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-packages=(g++ cmake ninja-build git googletest libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth python3)
+packages=(g++ cmake ninja-build git googletest libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth python3
+          chromium nodejs)
+# A node from elsewhere (NodeSource) brings its own npm and refuses Debian's.
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -63,6 +66,11 @@ run_tests() {
     rm -f "$log"
 }
 
+# The browser test's playwright-core, as package-lock.json pins it.
+if [ ! -d tests/browser/node_modules ]; then
+    echo "== installing the browser test's packages"
+    npm ci --prefix tests/browser --no-audit --no-fund --loglevel=error >/dev/null || exit 1
+fi
 run_tests native build/native
 # The window tests make real windows, which Wine shows only on a display.
 run_tests "Windows (Wine)" build/mingw xvfb-run -a tests/support/with-wine-desktop.sh

@@ -1,0 +1,308 @@
+// The mailbox reader as a user meets it in a real browser (headless Chromium): the header switch,
+// paging, deleting marked messages and the "save to file" downloads, against the real server on a
+// temporary copy of the demo installation and the repository's web root.
+//
+// Usage: node reader.test.mjs --server PATH/corvane-http --demo DIR [--web DIR] [--browser PATH]
+// Needs playwright-core (npm ci --prefix tests/browser) and Chromium (/usr/bin/chromium).
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { values: options } = parseArgs({
+    options: {
+        server: { type: 'string' },
+        demo: { type: 'string' },
+        web: { type: 'string', default: path.resolve(here, '../../web') },
+        browser: { type: 'string', default: '/usr/bin/chromium' },
+    },
+});
+if (!options.server || !options.demo) {
+    console.error('usage: node reader.test.mjs --server PATH --demo DIR [--web DIR] [--browser PATH]');
+    process.exit(2);
+}
+
+let chromium;
+try {
+    ({ chromium } = await import('playwright-core'));
+} catch (error) {
+    console.error(`playwright-core is not installed (npm ci --prefix ${here}): ${error.message}`);
+    process.exit(1);
+}
+
+const LISTENING = '[request] Listening for HTTP connections on ';
+const PAGE_SIZE = 20;
+
+function freePort() {
+    return new Promise((resolve, reject) => {
+        const probe = net.createServer();
+        probe.on('error', reject);
+        probe.listen(0, '127.0.0.1', () => {
+            const { port } = probe.address();
+            probe.close(() => resolve(port));
+        });
+    });
+}
+
+// The demo as Corvane with a fresh administrator password, the real templates, and an http.ini.
+function buildInstallation(root, port, password) {
+    const corvane = path.join(root, 'corvane');
+    const web = path.join(root, 'web');
+    fs.cpSync(options.demo, corvane, { recursive: true });
+    fs.writeFileSync(path.join(corvane, 'MAIL', 'Admin', 'PASSWD.CV'),
+        `# Corvane User Information File\r\nPOP3_access: ${password}\r\nAPOP_secret: \r\n`);
+    fs.cpSync(options.web, web, { recursive: true });
+    fs.mkdirSync(path.join(root, 'pipes'), { mode: 0o700 });
+    const ini = path.join(root, 'http.ini');
+    fs.writeFileSync(ini, `[Defaults]\r\nBindPort=${port}\r\nBindIP=127.0.0.1\r\nAutostart=1\r\n` +
+        `WebRoot=${web}\r\nCorvDir=${corvane}\r\n`);
+    return { corvane, ini };
+}
+
+class Server {
+    constructor(root, ini) {
+        this.output = [];
+        this.process = spawn(path.resolve(options.server), ['--config', ini], {
+            cwd: root,
+            env: { ...process.env, CORVANE_ACP: '1252', CORVANE_PIPE_DIR: path.join(root, 'pipes') },
+            stdio: ['pipe', 'pipe', 'pipe'],
+        });
+        // The exit code, the signal that ended it, or why it could not start.
+        this.exited = new Promise((resolve) => {
+            this.process.on('exit', (code, signal) => resolve(code ?? signal));
+            this.process.on('error', (error) => resolve(error.message));
+        });
+        this.ended = false;
+        this.exited.then(() => { this.ended = true; });
+        // A run cut short (Ctrl-C, a kill, an uncaught error) leaves no server behind.
+        process.on('exit', () => { if (!this.ended) this.process.kill('SIGKILL'); });
+        this.listening = new Promise((resolve, reject) => {
+            const onLine = (line) => {
+                this.output.push(line);
+                if (line.startsWith(LISTENING)) resolve();
+            };
+            for (const stream of [this.process.stdout, this.process.stderr]) {
+                let rest = '';
+                stream.setEncoding('latin1');
+                stream.on('data', (chunk) => {
+                    const lines = (rest + chunk).split(/\r?\n/);
+                    rest = lines.pop();
+                    lines.forEach(onLine);
+                });
+            }
+            const fail = (why) => reject(new Error(`the server ${why}:\n${this.log()}`));
+            this.exited.then((how) => fail(`ended (${how}) before listening`));
+            // Only a guard against a hang: the server listens within a second or two.
+            setTimeout(() => fail('did not start listening'), 30000).unref();
+        });
+    }
+
+    // Ctrl-C, as the operator stops it.
+    async stop() {
+        if (!this.ended) {
+            this.process.kill('SIGINT');
+            const killer = setTimeout(() => this.process.kill('SIGKILL'), 15000);
+            await this.exited;
+            clearTimeout(killer);
+        }
+        return this.exited;
+    }
+
+    log() {
+        return this.output.slice(-40).join('\n');
+    }
+}
+
+// The bytes of the attachment called `name` (the last component of its file name) in a stored
+// multipart message, decoded from base64.
+function attachmentBytes(message, name) {
+    const boundary = /boundary="?([^";\r\n]+)"?/i.exec(message)?.[1];
+    assert.ok(boundary, 'the demo message with the attachment is a multipart message');
+    for (const part of message.split(`--${boundary}`)) {
+        const [head, ...body] = part.split('\r\n\r\n');
+        const filename = /filename="([^"]*)"/i.exec(head)?.[1];
+        if (filename !== undefined && filename.split(/[\\:]/).pop() === name) {
+            assert.match(head, /Content-Transfer-Encoding: base64/i);
+            return Buffer.from(body.join('\r\n\r\n'), 'base64');
+        }
+    }
+    assert.fail(`the demo message holds no attachment named ${name}`);
+}
+
+const storedMessages = (folder) => fs.readdirSync(folder).filter((name) => name.endsWith('.CNM')).sort();
+
+describe('the mailbox reader in a browser', () => {
+    let root;
+    let port;
+    let server;
+    let browser;
+    let page;
+    let corvane;
+    const scriptErrors = [];
+    const consoleErrors = [];
+
+    const readerUrl = (mailbox) => `http://127.0.0.1:${port}/?action=readmail&account=${mailbox}`;
+
+    async function open(mailbox) {
+        const response = await page.goto(readerUrl(mailbox));
+        assert.equal(response.status(), 200, `the reader of ${mailbox} should answer 200`);
+    }
+
+    // Submits the reader's form with one of its buttons and waits for the page it answers with.
+    async function submitWith(button) {
+        await Promise.all([
+            page.waitForNavigation(),
+            page.getByRole('button', { name: button, exact: true }).click(),
+        ]);
+    }
+
+    const bodyText = () => page.locator('body').innerText();
+    const listedNames = () => page.locator('input[type="checkbox"][name="selected"]')
+        .evaluateAll((boxes) => boxes.map((box) => box.value));
+    const messageBlocks = (text) => text.split('Message file:').length - 1;
+
+    // Every "save to file" link with the text of the line it ends.
+    const saveLinks = () => page.getByRole('link', { name: 'save to file' }).evaluateAll((links) =>
+        links.map((link) => ({
+            href: link.getAttribute('href'),
+            line: (link.previousSibling?.textContent ?? '').trim(),
+        })));
+
+    async function download(href) {
+        const [saved] = await Promise.all([
+            page.waitForEvent('download'),
+            page.locator(`a[href="${href}"]`).click(),
+        ]);
+        assert.equal(await saved.failure(), null, `the download of ${href} should complete`);
+        return { name: saved.suggestedFilename(), bytes: fs.readFileSync(await saved.path()) };
+    }
+
+    before(async () => {
+        root = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-browser-'));
+        process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
+        port = await freePort();
+        const password = crypto.randomBytes(8).toString('hex');
+        let ini;
+        ({ corvane, ini } = buildInstallation(root, port, password));
+        server = new Server(root, ini);
+        await server.listening;
+        browser = await chromium.launch({ executablePath: options.browser, args: ['--no-sandbox'] });
+        const context = await browser.newContext({ httpCredentials: { username: 'Admin', password } });
+        page = await context.newPage();
+        page.on('pageerror', (error) => scriptErrors.push(`${page.url()}: ${error.message}`));
+        page.on('console', (message) => {
+            // The browser's own favicon request fails: the web root has none, and no page asks for it.
+            const source = message.location().url;
+            if (message.type() === 'error' && !source.endsWith('/favicon.ico')) {
+                consoleErrors.push(`${page.url()}: ${message.text()} (${source})`);
+            }
+        });
+    });
+
+    after(async () => {
+        await browser?.close();
+        await server?.stop();
+    });
+
+    it('lists 20 messages and switches message 1 between its short and its raw headers', async () => {
+        await open('Admin');
+        const text = await bodyText();
+        assert.equal(messageBlocks(text), PAGE_SIZE, 'page 1 should hold 20 message blocks');
+        assert.match(text, /Showing messages 1 to 20 of 25/, 'page 1 should say which messages it shows');
+        const short = page.locator('#shdrs1');
+        const raw = page.locator('#fhdrs1');
+        assert.ok(await short.isVisible(), 'the short headers of message 1 are shown at first');
+        assert.ok(await raw.isHidden(), 'the raw headers of message 1 are hidden at first');
+
+        await page.locator('a[href="#hdrs1"]', { hasText: /^show$/ }).click();
+        assert.ok(await raw.isVisible(), '"show" should reveal the raw headers of message 1');
+        assert.match(await raw.innerText(), /^Received: from .*\nMessage-ID: /ms,
+            'the raw block should hold the stored header lines');
+        assert.ok(await short.isHidden(), '"show" should hide the short headers of message 1');
+        assert.ok(await page.locator('#fhdrs2').isHidden(), '"show" of message 1 leaves message 2 alone');
+
+        await page.locator('a[href="#hdrs1"]', { hasText: /^hide$/ }).click();
+        assert.ok(await raw.isHidden(), '"hide" should hide the raw headers again');
+        assert.ok(await short.isVisible(), '"hide" should bring the short headers back');
+    });
+
+    it('"Show more" pages on to messages 21 to 25, the rest of the folder', async () => {
+        await open('Admin');
+        const first = await listedNames();
+        await submitWith('Show more');
+        const text = await bodyText();
+        assert.match(text, /Showing messages 21 to 25/, 'page 2 should show messages 21 to 25');
+        assert.equal(messageBlocks(text), 5, 'page 2 should hold 5 message blocks');
+        assert.equal(await page.getByRole('button', { name: 'Show more' }).count(), 0,
+            'the last page offers no "Show more"');
+        assert.deepEqual([...first, ...await listedNames()].sort(),
+            storedMessages(path.join(corvane, 'MAIL', 'Admin')),
+            'the two pages together should list every stored message once');
+    });
+
+    it('"Delete" removes the marked messages, from the listing and from the folder', async () => {
+        const folder = path.join(corvane, 'MAIL', 'Admin');
+        const stored = storedMessages(folder);
+        await open('Admin');
+        const names = await listedNames();
+        const next = await page.locator('input[type="hidden"][name="previous"]').inputValue();
+        const marked = [names[1], names[4]];
+        for (const name of marked) await page.locator(`input[name="selected"][value="${name}"]`).check();
+        await submitWith('Delete');
+        // The form sends "previous" with Delete too, so the answer is the page after the first.
+        assert.match(await bodyText(), /Message count: 23\b/,
+            'the page after "Delete" should count the messages left');
+        assert.equal((await listedNames())[0], next,
+            'the page after "Delete" should start where "Show more" would');
+
+        assert.deepEqual(storedMessages(folder), stored.filter((name) => !marked.includes(name)),
+            'the marked messages, and only those, should be gone from the folder');
+        await open('Admin');
+        const text = await bodyText();
+        for (const name of marked) {
+            assert.ok(!text.includes(`Message file: ${name}`), `${name} should be gone from the listing`);
+        }
+        assert.equal(messageBlocks(text), PAGE_SIZE, 'page 1 should still hold 20 message blocks');
+    });
+
+    it('"save to file" downloads an attachment and a whole message', async () => {
+        const folder = path.join(corvane, 'MAIL', 'alice');
+        await open('alice');
+        const links = await saveLinks();
+        const pdf = links.find((link) => /^• ATTACHMENT APPLICATION\/PDF \S+$/.test(link.line));
+        assert.ok(pdf, `alice's listing should offer a PDF attachment; its links: ${JSON.stringify(links)}`);
+        const msgid = new URLSearchParams(pdf.href.split('?')[1]).get('msgid');
+        const name = pdf.line.split(' ').pop();
+        const stored = fs.readFileSync(path.join(folder, msgid));
+
+        const part = await download(pdf.href);
+        assert.equal(part.name, name, 'the attachment is saved under its own file name');
+        assert.equal(part.bytes.subarray(0, 5).toString('latin1'), '%PDF-',
+            'the attachment is the PDF itself');
+        assert.ok(part.bytes.equals(attachmentBytes(stored.toString('latin1'), name)),
+            `the attachment's ${part.bytes.length} bytes should be the decoded part`);
+
+        const whole = links.find((link) => link.line.startsWith(`Message file: ${msgid} `));
+        assert.ok(whole, `the block of ${msgid} should have a "save to file" link for the message`);
+        const message = await download(whole.href);
+        assert.equal(message.name, msgid, 'the whole message is saved under its stored file name');
+        assert.ok(message.bytes.equals(stored), 'the whole message is saved byte for byte');
+    });
+
+    it('raises no script or console errors in the pages', () => {
+        assert.deepEqual(scriptErrors, [], 'the pages raised script errors');
+        assert.deepEqual(consoleErrors, [], 'the pages logged errors to the console');
+    });
+
+    it('stops cleanly on Ctrl-C', async () => {
+        await browser.close();
+        assert.equal(await server.stop(), 0, `the server should exit with 0; its log:\n${server.log()}`);
+    });
+});
