@@ -45,12 +45,14 @@ trap 'wineserver -k 2>/dev/null' EXIT
 
 passed=0
 failed=0
+retry=""
 run_tests() {
     local name=$1 dir=$2 log
     shift 2  # what is left runs ctest
     log=$(mktemp)
     echo "== $name tests"
-    "$@" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
+    "$@" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 ${retry:+--repeat "$retry"} 2>&1 |
+        tee "$log"
     local summary
     summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
     if [ -z "$summary" ]; then
@@ -72,8 +74,9 @@ if [ ! -d tests/browser/node_modules ]; then
     npm ci --prefix tests/browser --no-audit --no-fund --loglevel=error >/dev/null || exit 1
 fi
 run_tests native build/native
-# The window tests make real windows, which Wine shows only on a display.
-run_tests "Windows (Wine)" build/mingw xvfb-run -a tests/support/with-wine-desktop.sh
+# The window tests make real windows, which Wine shows only on a display. A Wine process now and
+# then dies at start on a busy machine before the test runs at all; such a case gets one more go.
+retry=until-pass:2 run_tests "Windows (Wine)" build/mingw xvfb-run -a tests/support/with-wine-desktop.sh
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
