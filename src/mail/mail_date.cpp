@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "text/civil_date.h"
 #include "text/text.h"
 
 namespace mail {
@@ -67,26 +68,7 @@ int DigitOrZero(std::string_view token, std::size_t i) {
     return token[i] >= '0' && token[i] <= '9' ? token[i] - '0' : 0;
 }
 
-bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
-    year -= month <= 2;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t year_of_era = year - era * 400;
-    const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-    return era * 146097 + day_of_era - 719468;
-}
-
-const std::int64_t kDaysFrom1899To1970 = -DaysFromCivil(1899, 12, 30);
+const std::int64_t kDaysFrom1899To1970 = -text::DaysFromCivil({1899, 12, 30});
 
 bool IsDigits(std::string_view s) {
     if (s.empty()) return false;
@@ -192,8 +174,9 @@ double ParseMailDate(std::string_view date_text, const MailLocale& locale) {
 
     if (year == 0) year = 1980;
     month = std::clamp(month, 1, 12);
-    day = std::clamp(day, 1, DaysInMonth(year, month));
-    double result = static_cast<double>(DaysFromCivil(year, month, day) + kDaysFrom1899To1970) + time_of_day;
+    day = std::clamp(day, 1, text::DaysInMonth(year, month));
+    double result =
+        static_cast<double>(text::DaysFromCivil({year, month, day}) + kDaysFrom1899To1970) + time_of_day;
     const int shift = zone - locale.local_zone_bias;
     result -= shift / 1440;
     result -= (shift % 1440) / 1440.0;
@@ -207,19 +190,11 @@ platform::LocalTime LocalTimeOfDate(double date) {
         whole += 1;
         seconds -= 86400;
     }
-    std::int64_t days = static_cast<std::int64_t>(whole) - kDaysFrom1899To1970;
-    // Civil date from days since 1970-01-01.
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t day_of_era = days - era * 146097;
-    const std::int64_t year_of_era =
-        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const std::int64_t mp = (5 * day_of_year + 2) / 153;
+    const text::CivilDate civil = text::CivilFromDays(static_cast<std::int64_t>(whole) - kDaysFrom1899To1970);
     platform::LocalTime time;
-    time.day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
-    time.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    time.year = static_cast<int>(year_of_era + era * 400 + (time.month <= 2));
+    time.year = static_cast<int>(civil.year);
+    time.month = civil.month;
+    time.day = civil.day;
     time.hour = static_cast<int>(seconds / 3600);
     time.minute = static_cast<int>(seconds / 60 % 60);
     time.second = static_cast<int>(seconds % 60);
