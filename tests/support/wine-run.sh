@@ -20,4 +20,18 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
         [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
     ) 9>"$WINEPREFIX.lock"
 fi
+# Test discovery runs each program once before any test, so a Wine process that dies at start on a
+# busy machine would lose the whole program's tests: listing gets two more tries.
+case " $* " in
+*" --gtest_list_tests "*)
+    for try in 1 2 3; do
+        if out=$(wine "$@"); then
+            printf '%s\n' "$out"
+            exit 0
+        fi
+        sleep 1
+    done
+    exit 1
+    ;;
+esac
 exec wine "$@"
