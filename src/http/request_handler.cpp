@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "http/cross_site.h"
 #include "http/file_server.h"
 #include "http/request_target.h"
 #include "text/text.h"
@@ -29,6 +30,9 @@ std::string ParametersLogLine(const Params& params) {
 
 int HandleRequest(std::string_view request, TTCPHttpThrd& worker, const RequestSite& site,
                   const RequestServices& services) {
+    // Where the request comes from is read before the header lines make way for the response's.
+    const bool cross_site =
+        IsCrossSite(worker.HeaderValue("Host"), worker.HeaderValue("Origin"), worker.HeaderValue("Referer"));
     worker.Headers.clear();
     const auto blank = request.find(' ');
     const std::string method = text::CutTo(request.substr(0, blank), 10);
@@ -57,6 +61,12 @@ int HandleRequest(std::string_view request, TTCPHttpThrd& worker, const RequestS
     if (site.request_log.Enabled()) {
         site.request_log.Append("Command " + method + " " + target.Path + " received from " +
                                 worker.ClientIP + ":" + std::to_string(worker.ClientPort));
+    }
+
+    if (cross_site && ChangesSomething(params)) {
+        if (site.request_log.Enabled()) site.request_log.Append("  Cross-site request refused");
+        worker.OutputData.append(kCrossSitePage).append("\r\n");
+        return 403;
     }
 
     const std::string current_user = CurrentUserOf(worker, site.require_authentication);

@@ -103,6 +103,30 @@ TEST_F(RequestHandler, OnlyTheAuthenticatedPostmasterKeepsTheAdministratorsTempl
     EXPECT_EQ(dispatched_params_.back(), "template=usermbox.html");
 }
 
+TEST_F(RequestHandler, AChangeSentFromAnotherSitesPageIsRefused) {
+    const auto handle = [this](std::string_view request, Lines headers) {
+        worker_.Headers = std::move(headers);
+        return Handle(request, "bob", "right");
+    };
+    EXPECT_EQ(handle("GET /?action=mailbox&service=removelock",
+                     {"Host: mail.example:8080", "Origin: http://evil.example"}),
+              403);
+    EXPECT_EQ(worker_.OutputData,
+              "<html><head><title>Error</title></head><body><h1>403. Cross-site request refused</h1></body>"
+              "</html>\r\n");
+    EXPECT_TRUE(dispatched_params_.empty());
+    EXPECT_EQ(log_.Lines().back(), "  Cross-site request refused");
+    // Reading is served from anywhere, and changes from the site's own pages or from no page.
+    EXPECT_EQ(handle("GET /?action=mailbox&service=autoreply",
+                     {"Host: mail.example:8080", "Referer: http://evil.example/"}),
+              200);
+    EXPECT_EQ(handle("GET /?action=mailbox&service=removelock",
+                     {"Host: mail.example:8080", "Referer: http://mail.example:8080/?action=mailbox"}),
+              200);
+    EXPECT_EQ(handle("GET /?action=mailbox&service=removelock", {"Host: mail.example:8080"}), 200);
+    EXPECT_EQ(dispatched_params_.front(), "action=mailbox");
+}
+
 TEST_F(RequestHandler, CallersTemplateComesFirstAndWins) {
     Handle("GET /?template=mine.html", "bob", "right");
     EXPECT_EQ(dispatched_params_, (Lines{"template=mine.html", "template=usermbox.html"}));

@@ -1,0 +1,22 @@
+// Requests that change something are served only when they come from this site's own pages, or
+// from no page at all: a form of another site must not save, delete or control anything here.
+#pragma once
+
+#include <string_view>
+
+#include "http/params.h"
+
+namespace http {
+
+// A save, a lock removal, a new user or alias, a server control, a pause, unpause or poll, a
+// deletion of messages.
+bool ChangesSomething(const Params& params);
+
+// True when an Origin or Referer header is given and names another host than the Host header
+// (an Origin of "null" names none).
+bool IsCrossSite(std::string_view host, std::string_view origin, std::string_view referer);
+
+inline constexpr std::string_view kCrossSitePage =
+    "<html><head><title>Error</title></head><body><h1>403. Cross-site request refused</h1></body></html>";
+
+}  // namespace http

@@ -1,0 +1,60 @@
+#include "http/cross_site.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CrossSite, OnlyAnotherHostNamedByOriginOrRefererIsCrossSite) {
+    struct Case {
+        const char* host;
+        const char* origin;
+        const char* referer;
+        bool cross_site;
+    };
+    const Case cases[] = {
+        {"mail.example:8080", "", "", false},  // a request from no page at all
+        {"mail.example:8080", "http://mail.example:8080", "", false},
+        {"mail.example:8080", "", "http://MAIL.example:8080/?action=mailbox&x=http://evil", false},
+        {"mail.example", "http://mail.example:80", "http://mail.example/index.html", false},
+        {"mail.example:8080", "http://evil.example:8080", "", true},
+        {"mail.example:8080", "", "http://evil.example/mail.example:8080", true},
+        {"mail.example:8080", "http://mail.example:8081", "", true},
+        {"mail.example:8080", "http://mail.example:8080", "http://evil.example/", true},
+        {"mail.example:8080", "http://mail.example:8080@evil.example", "", true},
+        {"mail.example:8080", "null", "", true},  // a sandboxed page or a redirect names no host
+        {"mail.example:8080", "mail.example:8080", "", true},
+        {"", "http://mail.example:8080", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + " / " + c.origin + " / " + c.referer);
+        EXPECT_EQ(http::IsCrossSite(c.host, c.origin, c.referer), c.cross_site);
+    }
+}
+
+TEST(CrossSite, ChangingRequestsAreTheSavesControlsAndDeletions) {
+    struct Case {
+        http::Params params;
+        bool changes;
+    };
+    const Case cases[] = {
+        {{"action=mailbox", "service=autoreply", "save=Save"}, true},
+        {{"action=mailbox", "service=removelock"}, true},
+        {{"action=tools", "SERVICE=NewUser"}, true},
+        {{"action=tools", "service=alias"}, true},
+        {{"action=tools", "control=exit"}, true},
+        {{"action=tools", "pause=smtp"}, true},
+        {{"action=tools", "unpause=smtp"}, true},
+        {{"action=tools", "poll=pop3"}, true},
+        {{"action=readmail", "delmsg=Delete", "msgid=00000001.CNM"}, true},
+        {{"action=mailbox", "service=autoreply"}, false},
+        {{"action=tools", "service=status"}, false},
+        {{"action=readmail", "msgid=00000001.CNM"}, false},
+        {{"saved=1", "services=alias"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.back());
+        EXPECT_EQ(http::ChangesSomething(c.params), c.changes);
+    }
+}
+
+}  // namespace
