@@ -79,4 +79,8 @@ void DecodeParameters(std::string_view encoded, Params& params) {
     }
 }
 
+bool ParamIs(const Params& params, std::string_view name, std::string_view value) {
+    return HasParam(params, name) && ParamValue(params, name) == value;
+}
+
 }  // namespace http

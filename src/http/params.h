@@ -13,6 +13,8 @@ using Params = std::vector<std::string>;
 // The value of the first line whose name equals name without regard to case; empty when none.
 std::string ParamValue(const Params& params, std::string_view name);
 bool HasParam(const Params& params, std::string_view name);
+// True when a parameter of that name exists and the value of the first one is exactly value.
+bool ParamIs(const Params& params, std::string_view name, std::string_view value);
 
 // Appends the items of a query string or form body: each item is trimmed, its value freed of
 // "+" and then percent-decoded; an item whose value is empty is dropped.
