@@ -59,6 +59,9 @@ struct CorvaneContext {
     // The frame window Corvane reported over the pipe (command 104); 0 while the pipe is down.
     std::atomic<platform::WindowHandle> PipeFrameWindow{0};
 
+    // One alias creation at a time: each rewrites the whole alias file from what it read.
+    std::mutex alias_mutex;
+
     int LogCut = 64000;  // bytes read from the end of a log file when a log is shown
     // [Protocols] of corvane.ini as bits of kProtocolLetters; rewritten as a whole by each status request.
     std::atomic<std::uint16_t> LoadedProtocols{0};

@@ -24,12 +24,6 @@ std::string PageEnd() {
            pages::PageFrameClose();
 }
 
-std::string DiskUsage(std::uint64_t bytes) {
-    constexpr std::uint64_t kMegabyte = 1048576;
-    return bytes < kMegabyte ? std::to_string(bytes) + " bytes<BR>"
-                             : std::to_string(bytes / kMegabyte) + " MB<BR>";
-}
-
 std::string HiddenField(std::string_view name, std::string_view value) {
     return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + text::HtmlEscape(value) +
            "\">";
@@ -126,7 +120,8 @@ std::string BuildReaderPage(const pages::PageRequest& request, http::Params& par
     const corvane::MailboxFigures figures = corvane::MailboxFiguresOf(context.files, folder + "\\");
     page += "<STRONG>Mail directory: " + text::HtmlEscape(folder) +
             "<BR>Message count: " + std::to_string(figures.message_count) +
-            "<BR>Disk usage: " + DiskUsage(figures.total_bytes) + std::string(kPlaceholder) + "</STRONG>\r\n";
+            "<BR>Disk usage: " + corvane::MailboxSizeText(figures.total_bytes) + std::string(kPlaceholder) +
+            "</STRONG>\r\n";
 
     std::vector<platform::FolderEntry> entries;
     context.files.ListFolder(folder, entries);

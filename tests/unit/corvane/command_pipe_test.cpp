@@ -159,7 +159,9 @@ TEST_F(CommandPipe, ADaemonThatGoesAndComesBackIsSeenWithinAboutASecond) {
 
 TEST_F(CommandPipe, APipeThatVanishesDuringAWaitEndsTheWaitEmpty) {
     auto daemon = std::make_unique<TestDaemon>(
-        name_, With([](const std::string&, const std::string&) -> std::optional<std::string> { return std::nullopt; }));
+        name_, With([](const std::string&, const std::string&) -> std::optional<std::string> {
+            return std::nullopt;
+        }));
     corvane::TPipeClientWrapper pipe(context_, name_);
     ASSERT_TRUE(WaitForLine("mail.example.test: Connected."));
     pipe.SendCommand(504, 5);

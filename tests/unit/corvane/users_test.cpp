@@ -83,7 +83,8 @@ TEST_F(Users, LoginTakesTheMailboxsOwnOrThePostmastersPasswordButNeverAnEmptyOne
 
 TEST_F(Users, APasswordFileFullOfGarbageOpensNothing) {
     std::string garbage;
-    for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 7919) % 256);
+    for (int i = 0; i < 5000; ++i)
+        garbage += static_cast<char>((i * 7919) % 256);
     garbage += "\r\nPOP3_access\r\n:\r\n" + std::string(300, ':') + "\r\n";
     temp_.Write("MAIL/junk/PASSWD.CV", garbage);
     EXPECT_FALSE(corvane::CheckMailboxLogin(context_, settings_, "junk", "x"));
