@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "corvane/command_pipe.h"
 #include "corvane/password_file.h"
 #include "text/date_text.h"
 #include "text/named_error.h"
@@ -46,6 +47,38 @@ bool SaveFile(CorvaneContext& context, const std::string& path, std::string_view
     return false;
 }
 
+bool CommandInterfaceUp(const CorvaneContext& context) {
+    return context.pipe != nullptr && context.pipe->Connected();
+}
+
+// Sends one command to Corvane's command interface and logs its reply, whatever it says.
+void AskCorvane(CorvaneContext& context, int command, std::string_view parameter) {
+    const auto id = TPipeClientWrapper::NewRequestId();
+    context.pipe->SendCommand(command, id, parameter);
+    LogMessage(context, context.pipe->WaitReply(id), true);
+}
+
+// The new mailbox's folder with its password file; false, logged, when the folder exists or
+// cannot be made.
+bool MakeMailboxFolder(CorvaneContext& context, const CorvaneSettings& settings, const std::string& user,
+                       const std::string& folder, std::string_view password) {
+    // A bar cannot stand in a Windows file name, and it would split Corvane's command 601.
+    if (!text::IsOnePathComponent(folder) || folder.find('|') != std::string::npos) {
+        LogMessage(context, "Unable to create mailbox directory for " + user, false);
+        return false;
+    }
+    const std::string folder_path = settings.MailboxRoot + folder;
+    if (context.files.FolderExists(folder_path)) {
+        LogMessage(context, "Error, mailbox " + folder + " already exists", false);
+        return false;
+    }
+    if (!context.files.CreateFolder(folder_path)) {
+        LogMessage(context, "Unable to create mailbox directory for " + user, false);
+        return false;
+    }
+    return SaveFile(context, folder_path + "\\PASSWD.CV", NewPasswordFile(text::CutTo(password, kMaxName)));
+}
+
 }  // namespace
 
 bool CheckMailboxLogin(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
@@ -66,7 +99,11 @@ bool CheckMailboxLogin(CorvaneContext& context, const CorvaneSettings& settings,
 
 bool ChangeMailboxPassword(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
                            std::string_view password) {
-    // FIXME: with the command interface connected, the change goes to Corvane as command 602.
+    if (CommandInterfaceUp(context)) {
+        AskCorvane(context, kCommandPassword,
+                   text::CutTo(name, kMaxName) + "|" + text::CutTo(password, kMaxName));
+        return true;
+    }
     if (settings.MailboxRoot.empty()) {
         LogMessage(context, "Mailbox directory not found", false);
         return false;
@@ -111,12 +148,20 @@ std::string ReloadMessage(const CorvaneSettings& settings, std::string_view requ
 
 bool CreateUser(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
                 std::string_view full_name, std::string_view password, std::string_view requesting_user) {
-    // FIXME: with the command interface connected, Corvane registers the user (command 601).
     if (settings.MailboxRoot.empty()) {
         LogMessage(context, "Mailbox directory not found", false);
         return false;
     }
     const std::string user = text::Trim(text::CutTo(name, kMaxName));
+    const std::string full = text::CutTo(full_name, kMaxName);
+
+    // Corvane registers the user itself when its command interface is up.
+    if (CommandInterfaceUp(context)) {
+        const std::string folder = MailboxFolderName(settings, user);
+        if (!MakeMailboxFolder(context, settings, user, folder, password)) return false;
+        AskCorvane(context, kCommandNewUser, folder + "|" + full);
+        return true;
+    }
 
     LogMessage(context, settings.MaiserPasswordFile, false);
     std::string maiser_password;
@@ -137,25 +182,10 @@ bool CreateUser(CorvaneContext& context, const CorvaneSettings& settings, std::s
         return false;
     }
 
-    const std::string folder = MailboxFolderName(settings, user);
-    if (!text::IsOnePathComponent(folder)) {
-        LogMessage(context, "Unable to create mailbox directory for " + user, false);
+    if (!MakeMailboxFolder(context, settings, user, MailboxFolderName(settings, user), password))
         return false;
-    }
-    const std::string folder_path = settings.MailboxRoot + folder;
-    if (context.files.FolderExists(folder_path)) {
-        LogMessage(context, "Error, mailbox " + folder + " already exists", false);
-        return false;
-    }
-    if (!context.files.CreateFolder(folder_path)) {
-        LogMessage(context, "Unable to create mailbox directory for " + user, false);
-        return false;
-    }
-    if (!SaveFile(context, folder_path + "\\PASSWD.CV", NewPasswordFile(text::CutTo(password, kMaxName)))) {
-        return false;
-    }
 
-    users.push_back("U;" + user + ";" + text::CutTo(full_name, kMaxName));
+    users.push_back("U;" + user + ";" + full);
     if (!SaveFile(context, user_file, JoinLines(users))) return false;
     LogMessage(context, "Creating user " + user, false);
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/corvane_pipe.h"
 #include "support/fake_clock.h"
 #include "support/fake_registry.h"
 #include "support/temp_dir.h"
@@ -179,6 +180,34 @@ TEST_F(Users, RefusedCreationsSayWhyAndLeaveTheFilesAlone) {
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "MAIL" / "dave"));
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "MAIL" / "erin"));
     EXPECT_EQ(Mail("bob/PASSWD.CV"), "# note\r\nPOP3_access: bobpw\r\nAPOP_secret: \r\n");
+}
+
+TEST_F(Users, WithTheCommandInterfaceUpCorvaneRegistersTheUserAndChangesThePassword) {
+    context_.SetSettings(settings_);  // the host name the log lines start with
+    testing_support::RecordingAnswer answer("Done as asked");
+    const testing_support::CorvanePipe pipe(context_, temp_.str(), answer.Answer());
+    const std::string user_list = Mail("CMAIL.USR");
+
+    EXPECT_TRUE(corvane::CreateUser(context_, settings_, " carol ", "Carol Example", "carolpw", "Admin"));
+    EXPECT_EQ(Mail("carol/PASSWD.CV"),
+              "# Corvane User Information File\r\nPOP3_access: carolpw\r\nAPOP_secret: \r\n");
+    EXPECT_TRUE(corvane::ChangeMailboxPassword(context_, settings_, "bob", "new|pw"));
+    // (104 is the client's own question on connecting.)
+    EXPECT_EQ(answer.Requests(), (Lines{"104", "601|carol|Carol Example", "602|bob|new|pw"}));
+    // Corvane keeps its own files: the server leaves them and the reload message alone.
+    EXPECT_EQ(Mail("CMAIL.USR"), user_list);
+    EXPECT_EQ(Mail("bob/PASSWD.CV"), "# note\r\nPOP3_access: bobpw\r\nAPOP_secret: \r\n");
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "QUEUE" / "reload.101"));
+    const Lines log = session_.Lines();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "mail.example.test: Done as asked");
+    EXPECT_EQ(log.back(), "mail.example.test: Done as asked");
+
+    // A folder that exists or whose name would split the command is not sent.
+    EXPECT_FALSE(corvane::CreateUser(context_, settings_, "bob", "Bob", "pw", "Admin"));
+    EXPECT_FALSE(corvane::CreateUser(context_, settings_, "a|b", "A", "pw", "Admin"));
+    EXPECT_EQ(answer.Requests().size(), 3u);
+    EXPECT_EQ(session_.Lines().back(), "Unable to create mailbox directory for a|b");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "corvane/command_pipe.h"
 #include "pages/page_frame.h"
 #include "pages_fixture.h"
-#include "support/test_daemon.h"
+#include "support/corvane_pipe.h"
 
 namespace {
 
@@ -203,27 +203,12 @@ namespace {
 class StatusPageWithPipe : public StatusPage {
 protected:
     void Connect(testing_support::TestDaemon::Answer answer) {
-#ifndef _WIN32
-        setenv("CORVANE_PIPE_DIR", temp_.str().c_str(), 1);
-#endif
-        const std::string name = testing_support::UniquePipeName();
-        daemon_ = std::make_unique<testing_support::TestDaemon>(name, std::move(answer));
-        pipe_ = std::make_unique<corvane::TPipeClientWrapper>(context_, name);
-        context_.pipe = pipe_.get();
-        for (int i = 0; i < 300 && !pipe_->Connected(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(pipe_->Connected());
-    }
-    ~StatusPageWithPipe() override {
-        context_.pipe = nullptr;
-        pipe_.reset();
-        daemon_.reset();
+        pipe_ = std::make_unique<testing_support::CorvanePipe>(context_, temp_.str(), std::move(answer));
     }
 
     std::vector<std::string> requests_;
     std::mutex requests_mutex_;
-    std::unique_ptr<testing_support::TestDaemon> daemon_;
-    std::unique_ptr<corvane::TPipeClientWrapper> pipe_;
+    std::unique_ptr<testing_support::CorvanePipe> pipe_;
 };
 
 TEST_F(StatusPageWithPipe, ModuleLinesComeFromTheStatusReplyAndPauseFormsFromTheConfiguration) {
