@@ -14,12 +14,13 @@ bool IsVisibleFile(const platform::FolderEntry& entry) {
 
 }  // namespace
 
-MailboxFigures MailboxFiguresOf(const platform::Files& files, std::string_view folder) {
+MailboxFigures CountMailboxFiles(const platform::Files& files, std::string_view folder) {
     MailboxFigures figures;
     std::vector<platform::FolderEntry> entries;
     files.ListFolder(folder, entries);
     for (const auto& entry : entries) {
         if (!IsVisibleFile(entry)) continue;
+        ++figures.file_count;
         figures.total_bytes += entry.size;
         // The count compares the extension exactly, as Corvane writes it.
         if (entry.name.size() > 4 && entry.name.ends_with(".CNM")) ++figures.message_count;

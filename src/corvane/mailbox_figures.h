@@ -10,12 +10,13 @@
 namespace corvane {
 
 struct MailboxFigures {
+    int file_count = 0;             // the files counted in the size
     int message_count = 0;          // files whose extension is exactly ".CNM"
     std::uint64_t total_bytes = 0;  // every file but hidden and system files
 };
 
 // Folders, hidden files and system files are skipped; a folder that cannot be read has no files.
-MailboxFigures MailboxFiguresOf(const platform::Files& files, std::string_view folder);
+MailboxFigures CountMailboxFiles(const platform::Files& files, std::string_view folder);
 
 // "{bytes} bytes<BR>" below 1048576 bytes, else "{whole megabytes} MB<BR>".
 std::string MailboxSizeText(std::uint64_t bytes);

@@ -117,7 +117,7 @@ std::string BuildReaderPage(const pages::PageRequest& request, http::Params& par
             HiddenField("account", mailbox) + HiddenField("password", "");
     corvane::LogMessage(context, "Reading mailbox " + mailbox, false);
 
-    const corvane::MailboxFigures figures = corvane::MailboxFiguresOf(context.files, folder + "\\");
+    const corvane::MailboxFigures figures = corvane::CountMailboxFiles(context.files, folder + "\\");
     page += "<STRONG>Mail directory: " + text::HtmlEscape(folder) +
             "<BR>Message count: " + std::to_string(figures.message_count) +
             "<BR>Disk usage: " + corvane::MailboxSizeText(figures.total_bytes) + std::string(kPlaceholder) +

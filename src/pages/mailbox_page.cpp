@@ -1,10 +1,175 @@
 // The mailbox settings page.
 #include "pages/mailbox_page.h"
 
+#include <algorithm>
+
+#include "corvane/mailbox_figures.h"
+#include "corvane/mailbox_settings_files.h"
+#include "corvane/password_file.h"
+#include "corvane/read_file.h"
+#include "corvane/user_list.h"
+#include "pages/account_forms.h"
 #include "pages/mailbox_access.h"
+#include "pages/mailbox_saves.h"
 #include "pages/page_frame.h"
+#include "text/html.h"
+#include "text/text.h"
 
 namespace pages {
+namespace {
+
+std::string HiddenService(std::string_view service) {
+    return "<input type=\"hidden\" name=\"service\" value=\"" + std::string(service) + "\">";
+}
+
+class MailboxPage {
+public:
+    MailboxPage(const PageRequest& request, http::Params& params, const MailboxAccess& access)
+        : request_(request), params_(params), mailbox_(access.Mailbox), folder_(access.Folder) {}
+
+    std::string Build();
+
+private:
+    std::string File(std::string_view name) const { return folder_ + "\\" + std::string(name); }
+    bool Exists(std::string_view name) const { return request_.corvane.files.FileExists(File(name)); }
+    std::string Read(std::string_view name) const {
+        return corvane::ReadFileToString(request_.corvane.files, File(name));
+    }
+    bool IsOwner() const {
+        return !request_.current_user.empty() &&
+               text::ToUpper(mailbox_) == text::ToUpper(request_.current_user);
+    }
+
+    void Save();
+    void AutoreplyForm();
+    void ForwardingForm();
+    void PasswordForm();
+
+    const PageRequest& request_;
+    http::Params& params_;
+    const std::string& mailbox_;
+    const std::string& folder_;
+    std::string html_;
+    bool has_form_ = false;
+};
+
+std::string MailboxPage::Build() {
+    html_ = PageFrameOpen() + InnerTableOpen() + SectionBoxOpen("100%");
+    html_ += "<H2>Mailbox: " + text::HtmlEscape(mailbox_) + " (" +
+             text::HtmlEscape(corvane::LookupFullName(request_.corvane.files, request_.settings, mailbox_)) +
+             ")</H2>";
+    html_ +=
+        "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"mailbox\"><input "
+        "type=\"hidden\" name=\"account\" value=\"" +
+        text::HtmlEscapeFormValue(mailbox_) + "\">";
+    const corvane::MailboxFigures figures = corvane::CountMailboxFiles(request_.corvane.files, folder_ + "\\");
+    html_ += "Messages in inbox: " + std::to_string(figures.message_count) +
+             "<BR>Mailbox size: " + corvane::MailboxSizeText(figures.total_bytes);
+    Save();
+    html_ += SectionBoxClose(1);
+
+    if (http::ParamIs(params_, "service", "autoreply")) AutoreplyForm();
+    if (http::ParamIs(params_, "service", "forward")) ForwardingForm();
+    if (http::ParamIs(params_, "service", "modpasswd")) PasswordForm();
+
+    html_ += SectionSeparator();
+    if (has_form_) {
+        html_ +=
+            "<TR><td align=\"left\"><input type=\"submit\" name=\"save\" value=\"Save\"> <input "
+            "type=\"reset\" "
+            "value=\"Reset\"></TD></TR>";
+    }
+    html_ += "</form>\r\n";
+    html_ += SectionSeparator() + BackRow(BackRowForm::kMailboxPage) + "</TABLE>\r\n" + PageFrameClose();
+    return html_;
+}
+
+void MailboxPage::Save() {
+    corvane::CorvaneContext& context = request_.corvane;
+    if (!http::HasParam(params_, "save")) {
+        if (http::ParamIs(params_, "service", "removelock")) RemoveImapLock(context, folder_, html_);
+        return;
+    }
+    if (http::ParamIs(params_, "service", "autoreply")) SaveAutoreply(context, params_, folder_, html_);
+    if (http::ParamIs(params_, "service", "forward")) SaveForward(context, params_, folder_, html_);
+    if (http::ParamIs(params_, "service", "modpasswd")) {
+        html_ += HandlePasswordForm(request_, params_, mailbox_);
+        // The result stands alone: the password form is not shown again.
+        std::erase_if(params_, [](const std::string& line) {
+            return text::EqualsIgnoreCase(text::SplitAt(line, '=').before, "service");
+        });
+    }
+}
+
+void MailboxPage::AutoreplyForm() {
+    has_form_ = true;
+    html_ += HiddenService("autoreply") + SectionSeparator() + SectionBoxOpen("100%");
+    std::string reply;
+    bool active = false;
+    corvane::AutoreplyDates dates;
+    if (Exists("AREPLY.CFG")) {
+        dates = corvane::ReadAutoreplyDates(Read("AREPLY.CFG"));
+        if (Exists("AR.TXT")) {
+            reply = Read("AR.TXT");
+            active = true;
+        }
+    } else if (Exists("AREPLY.CV")) {
+        reply = Read("AREPLY.CV");
+        active = true;
+    } else if (Exists("AREPLY")) {
+        reply = Read("AREPLY");
+    }
+    html_ += "<H2>Autoreply:</H2><textarea rows=\"5\" cols=\"70\" name=\"areply\">" +
+             text::HtmlEscapeFormValue(reply) + "</textarea><BR>";
+    html_ += "Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" value=\"" +
+             text::HtmlEscapeFormValue(dates.start) + "\">&nbsp;&nbsp;&nbsp;";
+    html_ += "End date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arEnd\" value=\"" +
+             text::HtmlEscapeFormValue(dates.end) + "\">&nbsp;&nbsp;&nbsp;";
+    html_ += "(optional; no dates = until cancelled)<BR>";
+    html_ += std::string("Active: <input type=\"checkbox\" name=\"active\"") + (active ? " checked" : "") +
+             ">&nbsp;&nbsp;&nbsp;(check to activate the service)";
+    html_ += SectionBoxClose(1);
+
+    html_ += SectionSeparator() + SectionBoxOpen("100%");
+    html_ +=
+        "<STRONG>Addresses never to send autoreply to</STRONG> (one address per line):<BR><textarea "
+        "rows=\"3\" cols=\"40\" name=\"exceptions\">" +
+        text::HtmlEscapeFormValue(Read("AREPLY.KFS")) + "</textarea><BR>";
+    html_ += SectionBoxClose(1);
+}
+
+void MailboxPage::ForwardingForm() {
+    has_form_ = true;
+    html_ += HiddenService("forward") + SectionSeparator() + SectionBoxOpen("100%");
+    const auto field = [](std::string_view address) {
+        return "Forward to: <input type=\"text\" size=\"40\" name=\"fwd\" value=\"" +
+               text::HtmlEscapeFormValue(address) + "\"><BR>";
+    };
+    corvane::ForwardSettings forward;
+    if (Exists("FORWARD")) {
+        forward = corvane::ReadForwardFile(Read("FORWARD"));
+        html_ += "<H2>Message forwarding:</H2>";
+        for (const auto& address : forward.addresses)
+            html_ += field(address);
+    }
+    html_ += field("");
+    html_ += std::string("Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\"") +
+             (forward.delete_after ? " checked" : "") + "><BR>";
+    html_ += SectionBoxClose(1);
+}
+
+void MailboxPage::PasswordForm() {
+    has_form_ = true;
+    html_ += HiddenService("modpasswd") + SectionSeparator() + SectionBoxOpen("100%");
+    // The current password never goes to the browser: the owner types the new one.
+    html_ +=
+        "<H2>Password:</H2>Account password: <input type=\"password\" size=\"48\" name=\"accountpasswd\" "
+        "value=\"\" autocomplete=\"new-password\"><BR>";
+    if (IsOwner()) html_ += "<I>(You will be prompted again for the new password after clicking Save.)</I>";
+    html_ += SectionBoxClose(1);
+}
+
+}  // namespace
 
 std::string BuildMailboxPage(const PageRequest& request, http::Params& params) {
     const MailboxAccess access = CheckMailboxAccess(
@@ -17,9 +182,7 @@ std::string BuildMailboxPage(const PageRequest& request, http::Params& params) {
         return access.RefusalText() + SectionSeparator() + BackRow(BackRowForm::kMailboxPage) +
                "</TABLE>\r\n" + PageFrameClose();
     }
-    // FIXME: the page itself (message count and size, the autoreply, forwarding and password
-    // forms, the lock removal) comes with the mailbox settings.
-    return "<H2>Unknown request</H2>";
+    return MailboxPage(request, params, access).Build();
 }
 
 }  // namespace pages

@@ -6,8 +6,10 @@
 #include "corvane/process_control.h"
 #include "corvane/queue_report.h"
 #include "corvane/settings_reader.h"
+#include "corvane/user_list.h"
 #include "corvane/window_inspection.h"
 #include "http/request_handler.h"
+#include "pages/account_forms.h"
 #include "pages/page_frame.h"
 #include "platform/services.h"
 #include "text/html.h"
@@ -157,7 +159,8 @@ std::string StatusPage::Build() {
             if (service == "status") StatusSection();
             if (service == "queue") QueueSection();
             if (service == "disk") DiskSection();
-            // FIXME: "newuser" and "alias" run the new-user and new-alias forms once they exist.
+            if (service == "newuser") html_ += HandleNewUserForm(request_, params_);
+            if (service == "alias") html_ += HandleNewAliasForm(request_, params_);
         } else if (name == "control") {
             CommandSection(value);
         } else if (name == "statusicon") {
@@ -376,19 +379,10 @@ std::string BuildStatusPage(const PageRequest& request, const http::Params& para
 
 std::string BuildUserList(const PageRequest& request) {
     std::string html = "<form style=\"display:inline;\"><select name=\"users\">";
-    std::string users;
-    const std::string path = request.settings.MailboxRoot + "CMAIL.USR";
-    if (request.corvane.files.FileExists(path) &&
-        request.corvane.files.ReadFile(path, users) == platform::ReadStatus::kOk) {
-        for (const auto& line : text::SplitLines(users)) {
-            // The type field, the mailbox, and the rest of the line as the full name.
-            const auto rest = text::SplitAt(line, ';').after;
-            const auto mailbox_and_name = text::SplitAt(rest, ';');
-            const std::string mailbox = text::HtmlEscape(mailbox_and_name.before);
-            if (mailbox.empty()) continue;
-            html += "<option value=\"" + mailbox + "\">" + mailbox + " (" +
-                    text::HtmlEscape(text::TrimView(mailbox_and_name.after)) + ")</option>";
-        }
+    for (const auto& user : corvane::ReadUserList(request.corvane.files, request.settings)) {
+        const std::string mailbox = text::HtmlEscape(user.mailbox);
+        html += "<option value=\"" + mailbox + "\">" + mailbox + " (" + text::HtmlEscape(user.full_name) +
+                ")</option>";
     }
     html += "</select>";
     html +=

@@ -22,6 +22,33 @@ std::string HtmlEscape(std::string_view value) {
     return out;
 }
 
+std::string HtmlEscapeFormValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 std::string UrlEncode(std::string_view value) {
     constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;

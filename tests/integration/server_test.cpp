@@ -146,7 +146,8 @@ TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
 
     const auto owner = Exchange(
         port_, GetRequest("/?action=mailbox&password=secret", BasicAuthorization("alice", "alicepw")));
-    EXPECT_EQ(owner.body, "<html><title>owner</title>\r\n<H2>Unknown request</H2>\r\n\r\n</html>\r\n");
+    EXPECT_TRUE(owner.body.starts_with("<html><title>owner</title>\r\n<table width=\"760\"")) << owner.body;
+    EXPECT_NE(owner.body.find("<H2>Mailbox: alice ("), std::string::npos);
     // The postmaster's password opens every mailbox.
     EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox", BasicAuthorization("alice", "adminpw"))).status,
               200);
@@ -168,8 +169,9 @@ TEST_F(Server, WithoutAuthenticationMailboxPagesAskForThePassword) {
     EXPECT_NE(
         page("action=mailbox&account=alice").find("<P><STRONG>Password error for mailbox alice</STRONG></P>"),
         std::string::npos);
-    EXPECT_NE(page("action=mailbox&account=alice&password=alicepw").find("<H2>Unknown request</H2>"),
-              std::string::npos);
+    EXPECT_NE(
+        page("action=mailbox&account=alice&password=alicepw").find("<H2>Mailbox: alice (Alice Example)</H2>"),
+        std::string::npos);
     EXPECT_NE(
         page("action=mailbox&account=%3Cb%3E").find("<P><STRONG>Mailbox &lt;b&gt; not found</STRONG></P>"),
         std::string::npos);

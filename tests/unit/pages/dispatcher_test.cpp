@@ -82,14 +82,18 @@ TEST_F(Dispatcher, EveryoneButTheAdministratorReachesTheMailboxBranch) {
          "bob",
          refused(
              "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r")},
-        // Granted: the settings page itself is still to come.
-        {{"action=users"}, "bob", {"<head>", "<H2>Unknown request</H2>"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params.front() + " as " + c.user);
         http::Params params = c.params;
         EXPECT_EQ(Dispatch(params, c.user), c.output);
     }
+    // Granted: any action of an owner shows the mailbox settings page.
+    http::Params granted = {"action=users"};
+    std::string settings_page;
+    for (const auto& line : Dispatch(granted, "bob"))
+        settings_page += line;
+    EXPECT_NE(settings_page.find("<H2>Mailbox: bob ("), std::string::npos) << settings_page;
     EXPECT_EQ(session_.Lines(), (Lines{"Getting mailbox info for bob", "Getting mailbox info for bob"}));
 
     // With no postmaster known (Corvane not found), nobody is the administrator.

@@ -1,0 +1,20 @@
+// What the mailbox settings page stores in the mailbox folder: the autoreply, the forwarding,
+// and the removal of a left-over IMAP lock. Each file is replaced whole.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "corvane/corvane_context.h"
+#include "http/params.h"
+
+namespace pages {
+
+// Appends a red "Unable to save: " line to page when a check fails; nothing is written then.
+void SaveAutoreply(corvane::CorvaneContext& context, const http::Params& params, std::string_view folder,
+                   std::string& page);
+void SaveForward(corvane::CorvaneContext& context, const http::Params& params, std::string_view folder,
+                 std::string& page);
+void RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, std::string& page);
+
+}  // namespace pages

@@ -1,0 +1,123 @@
+#include "pages/account_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "corvane/alias_file.h"
+#include "pages/status_page.h"
+#include "pages_fixture.h"
+#include "support/corvane_pipe.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing_support::ReadWholeFile;
+
+std::string Refusal(std::string_view reason) {
+    return "<font color=\"red\">Unable to save: " + std::string(reason) + "</font><BR>";
+}
+
+class AccountForms : public pages_testing::Installation {
+protected:
+    AccountForms() {
+        temp_.Write("MAIL/CMAIL.USR", "U;Admin;Postmaster\r\nU;bob;Bob Example\r\n");
+        temp_.Write("maiser.pw", "maisersecret\r\n");
+        temp_.MakeFolder("QUEUE");
+        settings_.MaiserPasswordFile = temp_.str() + "\\maiser.pw";
+        settings_.MailQueueDir = temp_.str() + "\\QUEUE";
+        settings_.AliasFile = temp_.str() + "\\ALIAS.DAT";
+        context_.SetSettings(settings_);
+    }
+
+    pages::PageRequest Request() { return {context_, settings_, "admin"}; }
+    Lines Aliases() const {
+        Lines lines;
+        corvane::ParseAliasRecords(ReadWholeFile(temp_.path() / "ALIAS.DAT"), lines);
+        return lines;
+    }
+};
+
+TEST_F(AccountForms, NewUserChecksComeInOrder) {
+    struct Case {
+        http::Params params;
+        std::string result;
+    };
+    const Case cases[] = {
+        {{"accountname=ADMIN", "fullname=", "accountpasswd="}, Refusal("Postmaster account already exists.")},
+        {{"accountname=carol", "fullname=  ", "accountpasswd="},
+         Refusal("Please enter username and full name!")},
+        {{"accountname=", "fullname=Carol", "accountpasswd=pw"},
+         Refusal("Please enter username and full name!")},
+        {{"accountname=carol", "fullname=Carol", "accountpasswd=" + std::string(49, 'p')},
+         Refusal("Password must not exceed 48 characters in length.")},
+        {{"accountname=carol", "fullname=Carol", "accountpasswd= "}, Refusal("Password must not be blank.")},
+        {{"accountname=bob", "fullname=Bob", "accountpasswd=pw"}, Refusal("Failed to create new user.")},
+        {{"AccountName= carol ", "FULLNAME=Carol Example", "accountpasswd=" + std::string(48, 'p')},
+         "<H3>New user <U>carol</U> created.</H3><BR>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.front());
+        EXPECT_EQ(pages::HandleNewUserForm(Request(), c.params), c.result);
+    }
+    EXPECT_EQ(ReadWholeFile(temp_.path() / "MAIL" / "CMAIL.USR"),
+              "U;Admin;Postmaster\r\nU;bob;Bob Example\r\nU;carol;Carol Example\r\n");
+}
+
+TEST_F(AccountForms, NewAliasesGoToTheAliasFileWhileCorvaneIsDown) {
+    const std::string longest(180, 'a');
+    struct Case {
+        http::Params params;
+        std::string result;
+    };
+    const Case cases[] = {
+        {{"alias=" + longest + "b", "realaddress="},
+         Refusal("Max length for alias and real address is 180 chars!")},
+        {{"alias=x", "realaddress=" + longest + "b"},
+         Refusal("Max length for alias and real address is 180 chars!")},
+        {{"alias= ", "realaddress=bob"}, Refusal("Please enter alias and real address!")},
+        {{"alias=a|b", "realaddress=bob"}, Refusal("An alias cannot hold a vertical bar.")},
+        {{"alias=" + longest, "realaddress=bob@example.test"},
+         "<H3>New alias <U>" + longest + "</U> created.</H3><BR>"},
+        {{"alias=<Info>", "realaddress=alice"}, "<H3>New alias <U>&lt;Info&gt;</U> created.</H3><BR>"},
+        {{"alias=<INFO>", "realaddress=bob"}, Refusal("Failed to create alias.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.front().substr(0, 20));
+        EXPECT_EQ(pages::HandleNewAliasForm(Request(), c.params), c.result);
+    }
+    EXPECT_EQ(Aliases(), (Lines{"<Info>=alice", longest + "=bob@example.test"}));
+    EXPECT_EQ(std::filesystem::file_size(temp_.path() / "ALIAS.DAT"), 128u + 2 * 360u);
+}
+
+TEST_F(AccountForms, NewAliasesGoToCorvaneWhileItsCommandInterfaceIsUp) {
+    testing_support::RecordingAnswer answer("Alias <info> created");
+    const testing_support::CorvanePipe pipe(context_, temp_.str(), answer.Answer());
+    EXPECT_EQ(pages::HandleNewAliasForm(Request(), {"alias= info ", "realaddress=alice|x"}),
+              "Alias &lt;info&gt; created<BR>");
+    EXPECT_EQ(answer.Requests().back(), "701|info|alice|x");
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "ALIAS.DAT"));
+}
+
+TEST_F(AccountForms, ACorvaneThatNeverRepliesGivesAnEmptyResult) {
+    const testing_support::CorvanePipe pipe(context_, temp_.str(),
+                                            [](std::string_view request) -> std::optional<std::string> {
+                                                if (testing_support::CommandOf(request) == "104")
+                                                    return testing_support::IdOf(request) + "|0|0";
+                                                return std::nullopt;
+                                            });
+    EXPECT_EQ(pages::HandleNewAliasForm(Request(), {"alias=info", "realaddress=alice"}), "<BR>");
+}
+
+TEST_F(AccountForms, TheStatusPagesServiceSectionsRunTheForms) {
+    const std::string page = pages::BuildStatusPage(
+        Request(), {"service=alias", "alias=info", "realaddress=alice", "service=newuser",
+                    "accountname=carol", "fullname=Carol", "accountpasswd=pw"});
+    const std::size_t alias = page.find("<H3>New alias <U>info</U> created.</H3><BR>");
+    const std::size_t user = page.find("<H3>New user <U>carol</U> created.</H3><BR>");
+    ASSERT_NE(alias, std::string::npos) << page;
+    ASSERT_NE(user, std::string::npos) << page;
+    EXPECT_LT(alias, user);
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+#include "pages/mailbox_page.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "pages/page_frame.h"
+#include "pages_fixture.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+using pages::SectionBoxClose;
+using pages::SectionBoxOpen;
+using pages::SectionSeparator;
+using testing_support::ReadWholeFile;
+
+constexpr const char* kSettingsFiles[] = {"AREPLY.CFG", "AR.TXT",  "AREPLY.CV",   "AREPLY",
+                                          "AREPLY.KFS", "FORWARD", "mailboxp.lck"};
+
+class MailboxPage : public pages_testing::Installation {
+protected:
+    MailboxPage() { temp_.Write("MAIL/CMAIL.USR", "U;Admin;Postmaster\r\nU;bob;Bob <Example>\r\n"); }
+
+    std::string Page(http::Params params, std::string_view user = "bob") {
+        params.insert(params.begin(), "action=mailbox");
+        return pages::BuildMailboxPage({context_, settings_, user}, params);
+    }
+    void Put(const Files& files) {
+        for (const auto& [name, contents] : files)
+            temp_.Write("MAIL/bob/" + name, contents);
+    }
+    // The settings files of bob's mailbox that exist, with their contents.
+    Files SettingsFiles() const {
+        Files files;
+        for (const char* name : kSettingsFiles) {
+            const auto path = temp_.path() / "MAIL" / "bob" / name;
+            if (std::filesystem::is_regular_file(path)) files[name] = ReadWholeFile(path);
+        }
+        return files;
+    }
+
+    static std::string Top(std::string_view counts, std::string_view results = "") {
+        return pages::PageFrameOpen() + pages::InnerTableOpen() + SectionBoxOpen("100%") +
+               "<H2>Mailbox: bob (Bob &lt;Example&gt;)</H2><form method=\"POST\"><input type=\"hidden\" "
+               "name=\"action\" value=\"mailbox\"><input type=\"hidden\" name=\"account\" value=\"bob\">" +
+               std::string(counts) + std::string(results) + SectionBoxClose(1);
+    }
+    static std::string Bottom(bool save_button) {
+        return SectionSeparator() +
+               (save_button ? "<TR><td align=\"left\"><input type=\"submit\" name=\"save\" value=\"Save\"> "
+                              "<input type=\"reset\" value=\"Reset\"></TD></TR>"
+                            : "") +
+               "</form>\r\n" + SectionSeparator() + pages::BackRow(pages::BackRowForm::kMailboxPage) +
+               "</TABLE>\r\n" + pages::PageFrameClose();
+    }
+    static constexpr const char* kEmptyCounts = "Messages in inbox: 0<BR>Mailbox size: 20 bytes<BR>";
+};
+
+TEST_F(MailboxPage, TheAutoreplyFormIsBuiltInOrderFromTheFiles) {
+    Put({{"AREPLY.CFG", "4, 20240301, 20240315, 0000, 2400, AR.TXT\r\n"},
+         {"AR.TXT", "Away </textarea> & \"back\""},
+         {"AREPLY.KFS", "list@example.test\r\n"}});
+    const std::string counts = "Messages in inbox: 0<BR>Mailbox size: 107 bytes<BR>";
+    EXPECT_EQ(
+        Page({"service=autoreply"}),
+        Top(counts) + "<input type=\"hidden\" name=\"service\" value=\"autoreply\">" + SectionSeparator() +
+            SectionBoxOpen("100%") +
+            "<H2>Autoreply:</H2><textarea rows=\"5\" cols=\"70\" name=\"areply\">Away &lt;/textarea&gt; "
+            "&amp; &quot;back&quot;</textarea><BR>"
+            "Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" "
+            "value=\"20240301\">&nbsp;&nbsp;&nbsp;"
+            "End date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arEnd\" "
+            "value=\"20240315\">&nbsp;&nbsp;&nbsp;(optional; no dates = until cancelled)<BR>"
+            "Active: <input type=\"checkbox\" name=\"active\" checked>&nbsp;&nbsp;&nbsp;(check to "
+            "activate the service)" +
+            SectionBoxClose(1) + SectionSeparator() + SectionBoxOpen("100%") +
+            "<STRONG>Addresses never to send autoreply to</STRONG> (one address per line):<BR><textarea "
+            "rows=\"3\" cols=\"40\" name=\"exceptions\">list@example.test\r\n</textarea><BR>" +
+            SectionBoxClose(1) + Bottom(true));
+    EXPECT_EQ(session_.Lines(), (std::vector<std::string>{"Getting mailbox info for bob"}));
+}
+
+TEST_F(MailboxPage, WhichReplyTextTheFormShows) {
+    struct Case {
+        Files files;
+        const char* text;
+        bool active;
+    };
+    const Case cases[] = {
+        {{{"AREPLY.CFG", "4, 20240301, 20240315, 0000, 2400, AR.TXT"},
+          {"AR.TXT", "dated"},
+          {"AREPLY.CV", "cv"}},
+         "dated",
+         true},
+        {{{"AREPLY.CFG", "4, 20240301, 20240315, 0000, 2400, AR.TXT"}, {"AREPLY.CV", "cv"}}, "", false},
+        {{{"AREPLY.CV", "until cancelled"}, {"AREPLY", "kept"}}, "until cancelled", true},
+        {{{"AREPLY", "kept"}}, "kept", false},
+        {{}, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const char* name : kSettingsFiles)
+            std::filesystem::remove(temp_.path() / "MAIL" / "bob" / name);
+        Put(c.files);
+        const std::string page = Page({"service=autoreply"});
+        EXPECT_NE(page.find("name=\"areply\">" + std::string(c.text) + "</textarea>"), std::string::npos);
+        EXPECT_EQ(page.find("name=\"active\" checked>") != std::string::npos, c.active);
+    }
+}
+
+TEST_F(MailboxPage, AutoreplySavesWriteTheFilesOfTheirKind) {
+    const Files before = {{"AREPLY.CFG", "4, 20230101, 20230102, 0000, 2400, AR.TXT\r\n"},
+                          {"AR.TXT", "old dated"},
+                          {"AREPLY.CV", "old"},
+                          {"AREPLY", "kept"}};
+    struct Case {
+        http::Params params;
+        Files after;
+    };
+    const Case cases[] = {
+        // Switched off: the text is kept in AREPLY, the active files go.
+        {{"areply=off for now", "arStart=20240301", "arEnd=bad"}, {{"AREPLY", "off for now"}}},
+        // Until cancelled.
+        {{"areply=until cancelled", "active=on", "exceptions=a@x\r\nb@x"},
+         {{"AR.TXT", "old dated"},
+          {"AREPLY.CV", "until cancelled"},
+          {"AREPLY", "kept"},
+          {"AREPLY.KFS", "a@x\r\nb@x"}}},
+        // Dated, with a token after the first "~" and dates trimmed.
+        {{"areply=Back ~D", "active=on", "arStart= 20240229 ", "arEnd=20240315"},
+         {{"AREPLY.CFG", "4, 20240229, 20240315, 0000, 2400, AR.TXT, 1\r\n"},
+          {"AR.TXT", "Back ~D"},
+          {"AREPLY.CV", "old"},
+          {"AREPLY", "kept"}}},
+        {{"areply=~1 then ~N", "active=on", "arStart=20240301", "arEnd=20240301"},
+         {{"AREPLY.CFG", "4, 20240301, 20240301, 0000, 2400, AR.TXT\r\n"},
+          {"AR.TXT", "~1 then ~N"},
+          {"AREPLY.CV", "old"},
+          {"AREPLY", "kept"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.front());
+        for (const char* name : kSettingsFiles)
+            std::filesystem::remove(temp_.path() / "MAIL" / "bob" / name);
+        Put(before);
+        http::Params params = c.params;
+        params.insert(params.begin(), {"service=autoreply", "save=Save"});
+        const std::string page = Page(params);
+        EXPECT_EQ(page.find("Unable to save"), std::string::npos);
+        EXPECT_EQ(SettingsFiles(), c.after);
+    }
+}
+
+TEST_F(MailboxPage, AutoreplyChecksRefuseInOrderAndWriteNothing) {
+    const Files before = {{"AREPLY", "kept"}, {"AREPLY.KFS", "x@y"}};
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"20240230", "20240301", "Start date incorrect!"},
+        {"19000229", "", "Start date incorrect!"},
+        {"2024030", "202403011", "Start date incorrect!"},
+        {"20240301", "202403011", "End date incorrect!"},
+        {"20240301", "2024-03-15", "End date incorrect!"},
+        {"20240301", "", "Both start date and end date must be entered!"},
+        {"", "20240301", "Both start date and end date must be entered!"},
+        {"20240302", "20240301", "The end date was before the start date!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.end);
+        Put(before);
+        const std::string page =
+            Page({"service=autoreply", "save=Save", "active=on", "areply=new",
+                  "exceptions=", std::string("arStart=") + c.start, std::string("arEnd=") + c.end});
+        EXPECT_NE(page.find(std::string("bytes<BR><font color=\"red\">Unable to save: ") + c.message +
+                            "</font><BR>" + SectionBoxClose(1)),
+                  std::string::npos);
+        EXPECT_EQ(SettingsFiles(), before);
+    }
+}
+
+TEST_F(MailboxPage, BadReplyInputIsStoredExactlyAndAFailedWriteSaysSo) {
+    // A megabyte of reply text with NULs and tokens goes to the file byte for byte.
+    std::string reply;
+    for (int i = 0; reply.size() < 1048576; ++i)
+        reply += std::string("line ~N\0~", 9) + std::to_string(i) + "\r\n";
+    Page({"service=autoreply", "save=Save", "active=on", "areply=" + reply});
+    EXPECT_EQ(SettingsFiles().at("AREPLY.CV"), reply);
+
+    // A file that cannot be replaced keeps its place and the page tells.
+    temp_.MakeFolder("MAIL/bob/AREPLY");
+    const std::string page = Page({"service=autoreply", "save=Save", "areply=off"});
+    EXPECT_NE(
+        page.find("<font color=\"red\">Unable to save: The mailbox files cannot be written.</font><BR>"),
+        std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(temp_.path() / "MAIL" / "bob" / "AREPLY"));
+}
+
+TEST_F(MailboxPage, ForwardingIsWrittenAndReadBack) {
+    Page({"service=forward", "save=Save", "fwd= a@example.test ",
+          "fwd=", "fwd=b@example.test\r\nForward-To : c@x", "FWD=ignored@x", "deletemsg=on"});
+    EXPECT_EQ(SettingsFiles().at("FORWARD"),
+              "Forward-To : a@example.test\r\nForward-To : b@example.testForward-To : c@x\r\n"
+              "Deliver-Also : N\r\n");
+    const auto field = [](std::string_view value) {
+        return "Forward to: <input type=\"text\" size=\"40\" name=\"fwd\" value=\"" + std::string(value) +
+               "\"><BR>";
+    };
+    const std::string form = Page({"service=forward"});
+    EXPECT_NE(form.find("<input type=\"hidden\" name=\"service\" value=\"forward\">" + SectionSeparator() +
+                        SectionBoxOpen("100%") + "<H2>Message forwarding:</H2>" + field("a@example.test") +
+                        field("b@example.testForward-To : c@x") + field("") +
+                        "Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\" "
+                        "checked><BR>" +
+                        SectionBoxClose(1)),
+              std::string::npos)
+        << form;
+
+    // Hundreds of fields give as many lines; only empty fields switch forwarding off.
+    http::Params many = {"service=forward", "save=Save"};
+    for (int i = 0; i < 500; ++i)
+        many.push_back("fwd=user" + std::to_string(i) + "@example.test");
+    Page(many);
+    EXPECT_EQ(SettingsFiles().at("FORWARD").substr(0, 33), "Forward-To : user0@example.test\r\n");
+    EXPECT_TRUE(SettingsFiles().at("FORWARD").ends_with("user499@example.test\r\nDeliver-Also : Y\r\n"));
+    Page({"service=forward", "save=Save", "fwd=", "fwd=  ", "deletemsg=on"});
+    EXPECT_EQ(SettingsFiles().count("FORWARD"), 0u);
+    EXPECT_NE(Page({"service=forward"})
+                  .find(SectionBoxOpen("100%") + field("") +
+                        "Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\"><BR>"),
+              std::string::npos);
+}
+
+TEST_F(MailboxPage, ThePasswordFormNeverShowsThePasswordAndItsSaveStandsAlone) {
+    const std::string form = Page({"service=modpasswd"});
+    EXPECT_EQ(form.find("bobpw"), std::string::npos);
+    EXPECT_NE(form.find("<H2>Password:</H2>Account password: <input type=\"password\" size=\"48\" "
+                        "name=\"accountpasswd\" value=\"\" autocomplete=\"new-password\"><BR><I>(You will be "
+                        "prompted again for the new password after clicking Save.)</I>"),
+              std::string::npos);
+    // The administrator is not prompted again.
+    EXPECT_EQ(Page({"service=modpasswd", "account=bob"}, "admin").find("<I>(You will"), std::string::npos);
+
+    struct Case {
+        std::string mailbox;
+        std::string password;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"bob", std::string(49, 'p'),
+         "<font color=\"red\">Unable to save: Password must not exceed 48 characters in length.</font><BR>"},
+        {"bob", "   ", "<font color=\"red\">Unable to save: Password must not be blank.</font><BR>"},
+        {"admin", "new",
+         "<font color=\"red\">Unable to save: Not allowed to change Postmaster password.</font><BR>"},
+        {"bob", " " + std::string(48, 'p') + " ", "<H3>Password has been changed.</H3>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mailbox + ":" + c.password);
+        const std::string page =
+            Page({"service=modpasswd", "save=Save", "account=" + c.mailbox, "accountpasswd=" + c.password},
+                 "admin");
+        EXPECT_NE(page.find("bytes<BR>" + c.result + SectionBoxClose(1) + Bottom(false)), std::string::npos)
+            << page;
+    }
+    EXPECT_EQ(ReadWholeFile(temp_.path() / "MAIL" / "bob" / "PASSWD.CV"),
+              "POP3_ACCESS: " + std::string(48, 'p') + "\r\n");
+    EXPECT_EQ(ReadWholeFile(temp_.path() / "MAIL" / "Admin" / "PASSWD.CV"), "POP3_access: master\r\n");
+}
+
+TEST_F(MailboxPage, TheLockRemovalSaysWhatItFound) {
+    Put({{"mailboxp.lck", "lock"}});
+    EXPECT_EQ(Page({"service=removelock"}),
+              Top("Messages in inbox: 0<BR>Mailbox size: 24 bytes<BR>", "<P><B>IMAP lock removed.</B>") +
+                  Bottom(false));
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "MAIL" / "bob" / "mailboxp.lck"));
+    EXPECT_NE(Page({"service=removelock"})
+                  .find(kEmptyCounts + std::string("<P><STRONG>No IMAP lock present.</STRONG>")),
+              std::string::npos);
+}
+
+TEST_F(MailboxPage, TheSizeIsInBytesBelowAMegabyteAndMessagesAreTheCnmFiles) {
+    struct Case {
+        std::size_t extra_bytes;
+        const char* size;
+    };
+    const Case cases[] = {
+        {1048575 - 20, "1048575 bytes<BR>"}, {1048576 - 20, "1 MB<BR>"}, {3 * 1048576, "3 MB<BR>"}};
+    Put({{"00000001.CNM", ""}, {"00000002.cnm", ""}, {"00000003.CNM", ""}});
+    temp_.MakeFolder("MAIL/bob/SUB.CNM");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        Put({{"00000001.CNM", std::string(c.extra_bytes, 'x')}});
+        EXPECT_NE(Page({}).find("Messages in inbox: 2<BR>Mailbox size: " + std::string(c.size)),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
