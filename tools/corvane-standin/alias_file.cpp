@@ -72,4 +72,20 @@ CommandResult AddAlias(const platform::Files& files, std::string_view alias_file
     return Done("Alias " + alias + " created");
 }
 
+std::optional<std::string> ShowAliases(const platform::Files& files, std::string_view alias_file) {
+    std::string contents;
+    switch (files.ReadFile(alias_file, contents)) {
+        case platform::ReadStatus::kNotFound:
+            return std::string();
+        case platform::ReadStatus::kOpenFailed:
+            return std::nullopt;
+        case platform::ReadStatus::kOk:
+            break;
+    }
+    std::string report;
+    for (const auto& entry : ReadRecords(contents))
+        report += entry.alias + "=" + entry.address + "\n";
+    return report;
+}
+
 }  // namespace standin

@@ -43,4 +43,10 @@ std::optional<Installation> ReadInstallation(const platform::Files& files, std::
     return installation;
 }
 
+std::string InFolder(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    return path + std::string(name);
+}
+
 }  // namespace standin

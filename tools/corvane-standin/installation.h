@@ -23,4 +23,7 @@ struct Installation {
 std::optional<Installation> ReadInstallation(const platform::Files& files, std::string_view folder,
                                              std::string& error);
 
+// The path of name in folder, joined by a backslash as Corvane's own paths are.
+std::string InFolder(std::string_view folder, std::string_view name);
+
 }  // namespace standin

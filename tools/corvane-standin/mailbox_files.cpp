@@ -7,17 +7,12 @@
 
 #include "corvane/password_file.h"
 #include "corvane/users.h"
+#include "installation.h"
 #include "text/path_component.h"
 #include "text/text.h"
 
 namespace standin {
 namespace {
-
-std::string InFolder(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    return path + std::string(name);
-}
 
 bool HasControlCharacter(std::string_view s) {
     return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });

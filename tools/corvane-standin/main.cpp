@@ -1,5 +1,6 @@
 // corvane-standin DIR [options]: plays Corvane for the installation in DIR on POSIX, for the tests
-// and the demo: the command pipe, the files Corvane keeps, its reload mail and its core log.
+// and the demo: the command pipe, the files Corvane keeps, its reload mail and its core log; or prints
+// what Corvane reads from the files the server wrote.
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -9,10 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "alias_file.h"
 #include "command_handler.h"
 #include "command_server.h"
 #include "core_log.h"
 #include "installation.h"
+#include "mailbox_report.h"
 #include "modules.h"
 #include "options.h"
 #include "platform/files.h"
@@ -87,6 +90,29 @@ int Serve(const standin::Options& options, StopRequest& stop) {
     return 0;
 }
 
+// --show-mailbox and --show-aliases: what Corvane would read back from the files the server wrote.
+int Show(const standin::Options& options) {
+    const platform::Files files;
+    std::string error;
+    const auto installation = standin::ReadInstallation(files, options.folder, error);
+    if (!installation) {
+        std::cerr << "corvane-standin: " << error << '\n';
+        return 1;
+    }
+    const auto report = options.show_mailbox
+                            ? standin::ShowMailbox(files, installation->settings, *options.show_mailbox)
+                            : standin::ShowAliases(files, installation->alias_file);
+    if (!report) {
+        std::cerr << "corvane-standin: "
+                  << (options.show_mailbox ? "no mailbox " + *options.show_mailbox
+                                           : "cannot read the alias file " + installation->alias_file)
+                  << '\n';
+        return 1;
+    }
+    std::cout << *report << std::flush;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +126,7 @@ int main(int argc, char** argv) {
         std::cout << standin::kUsage;
         return 0;
     }
+    if (options->show_mailbox || options->show_aliases) return Show(*options);
     // The only POSIX call outside the platform layer: the stand-in is built for POSIX alone.
     if (!options->pipe_dir.empty()) setenv("CORVANE_PIPE_DIR", options->pipe_dir.c_str(), 1);
 

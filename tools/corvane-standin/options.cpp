@@ -9,13 +9,17 @@ namespace standin {
 
 const std::string_view kUsage =
     "usage: corvane-standin DIR [options]\n"
+    "       corvane-standin DIR --show-mailbox NAME | --show-aliases\n"
     "Plays Corvane for the installation in DIR (the folder that holds corvane.ini).\n"
     "  --modules L=WORD,...   status words of modules, for example S=Online,P=Offline,I=Not active\n"
     "  --version V            the version named in the log (default 4.73)\n"
     "  --delay MS             wait before each reply\n"
     "  --fault KIND[:N,...]   too-many-fields, error-status or no-reply, for commands N (default all)\n"
     "  --frame-window N       the number command 104 reports (default 0)\n"
-    "  --pipe-dir DIR         the folder of the pipe sockets (sets CORVANE_PIPE_DIR)\n";
+    "  --pipe-dir DIR         the folder of the pipe sockets (sets CORVANE_PIPE_DIR)\n"
+    "  --show-mailbox NAME    prints what Corvane reads from the mailbox's forwarding, autoreply and\n"
+    "                         lock files, and ends\n"
+    "  --show-aliases         prints the alias file's records as ALIAS=ADDRESS lines, and ends\n";
 
 namespace {
 
@@ -71,6 +75,14 @@ bool TakeOption(std::string_view name, std::string_view value, Options& options,
         options.version = std::string(value);
         return true;
     }
+    if (name == "--show-mailbox") {
+        options.show_mailbox = std::string(value);
+        return true;
+    }
+    if (name == "--show-aliases") {
+        error = "--show-aliases takes no value";
+        return false;
+    }
     if (name == "--pipe-dir") {
         options.pipe_dir = std::string(value);
         return true;
@@ -100,6 +112,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             options.help = true;
             return options;
         }
+        if (argument == "--show-aliases") {
+            options.show_aliases = true;
+            continue;
+        }
         if (!argument.starts_with("--")) {
             if (have_folder) {
                 error = "one installation folder only";
@@ -122,6 +138,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     }
     if (!have_folder || options.folder.empty()) {
         error = "the installation folder is missing";
+        return std::nullopt;
+    }
+    if (options.show_mailbox && options.show_aliases) {
+        error = "--show-mailbox and --show-aliases do not go together";
         return std::nullopt;
     }
     return options;

@@ -28,6 +28,9 @@ struct Options {
     std::set<int> fault_commands;  // the commands the fault applies to; empty: every one
     std::int64_t frame_window = 0;
     std::string pipe_dir;
+    // The print-and-exit modes, which read the installation's files and serve no pipe.
+    std::optional<std::string> show_mailbox;
+    bool show_aliases = false;
     bool help = false;
 };
 

@@ -26,10 +26,8 @@ std::string MaiserPassword(const platform::Files& files, const corvane::CorvaneS
 }
 
 std::size_t CountUsers(const platform::Files& files, const corvane::CorvaneSettings& settings) {
-    std::string root = settings.MailboxRoot;
-    if (!root.empty() && root.back() != '\\' && root.back() != '/') root += '\\';
     std::string contents;
-    files.ReadFile(root + "CMAIL.USR", contents);
+    files.ReadFile(InFolder(settings.MailboxRoot, "CMAIL.USR"), contents);
     const auto lines = text::SplitLines(contents);
     return static_cast<std::size_t>(std::count_if(
         lines.begin(), lines.end(), [](const std::string& line) { return !text::TrimView(line).empty(); }));

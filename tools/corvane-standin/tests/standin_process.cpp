@@ -8,30 +8,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 extern char** environ;
 
 namespace standin_testing {
+namespace {
 
-StandinProcess::~StandinProcess() {
-    if (pid_ > 0 && !exit_status_) {
-        kill(pid_, SIGKILL);
-        WaitForExit(std::chrono::seconds(10));
-    }
-    if (stdout_fd_ >= 0) close(stdout_fd_);
-}
-
-bool StandinProcess::Start(const std::vector<std::string>& arguments) {
+// Spawns the binary with its standard output on the write end of a pipe; the read end is returned.
+int Spawn(const std::vector<std::string>& arguments, int& pid) {
     std::vector<std::string> command = {CORVANE_STANDIN_BINARY};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (auto& part : command)
-        argv.push_back(part.data());
+    for (auto& word : command)
+        argv.push_back(word.data());
     argv.push_back(nullptr);
 
     int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return false;
+    if (pipe2(out, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -42,16 +37,35 @@ bool StandinProcess::Start(const std::vector<std::string>& arguments) {
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    const int result = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
+    const int result = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(out[1]);
     if (result != 0) {
-        pid_ = -1;
+        pid = -1;
         close(out[0]);
-        return false;
+        return -1;
     }
-    stdout_fd_ = out[0];
+    return out[0];
+}
+
+int StatusOf(int wait_status) {
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
+}  // namespace
+
+StandinProcess::~StandinProcess() {
+    if (pid_ > 0 && !exit_status_) {
+        kill(pid_, SIGKILL);
+        WaitForExit(std::chrono::seconds(10));
+    }
+    if (stdout_fd_ >= 0) close(stdout_fd_);
+}
+
+bool StandinProcess::Start(const std::vector<std::string>& arguments) {
+    stdout_fd_ = Spawn(arguments, pid_);
+    if (stdout_fd_ < 0) return false;
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string output;
@@ -80,12 +94,31 @@ std::optional<int> StandinProcess::WaitForExit(std::chrono::milliseconds timeout
     for (;;) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            exit_status_ = StatusOf(status);
             return exit_status_;
         }
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+RunResult RunStandin(const std::vector<std::string>& arguments) {
+    RunResult run;
+    int pid = -1;
+    const int out = Spawn(arguments, pid);
+    if (out < 0) return run;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        run.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.status = StatusOf(status);
+    return run;
 }
 
 }  // namespace standin_testing

@@ -1,5 +1,5 @@
 // The stand-in binary as a child process of a test: started with its arguments, awaited until
-// its pipe is up, and stopped (or found ended) at the end.
+// its pipe is up, and stopped (or found ended) at the end; or run to its end for what it prints.
 #pragma once
 
 #include <chrono>
@@ -31,5 +31,12 @@ private:
     std::optional<int> exit_status_;
     std::string listening_line_;
 };
+
+struct RunResult {
+    int status = -1;  // the exit status, 128 + signal for a killed process
+    std::string output;
+};
+// Runs the binary with arguments to its end; its standard output is kept.
+RunResult RunStandin(const std::vector<std::string>& arguments);
 
 }  // namespace standin_testing

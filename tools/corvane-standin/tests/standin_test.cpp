@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "corvane/corvane_settings.h"
@@ -28,7 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using platform::PipeConnection;
+using standin_testing::RunStandin;
 using standin_testing::StandinProcess;
 using testing_support::ReadWholeFile;
 using testing_support::TempDir;
@@ -62,6 +65,19 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+// The alias file Corvane keeps, holding the records in the order given.
+std::string AliasFile(const std::vector<std::pair<std::string, std::string>>& records) {
+    const auto field = [](std::string value) {
+        value.resize(180, '\0');
+        return value;
+    };
+    std::string file = "v1.0 Corvane Alias File.\r\n\x1A";
+    file.resize(128, '\0');
+    for (const auto& [alias, address] : records)
+        file += field(alias) + field(address);
+    return file;
 }
 
 // A Corvane installation with three mailboxes: Admin with its password file, bob with one of his
@@ -221,20 +237,98 @@ TEST_F(Standin, KeepsTheAliasFileSortedWithoutRegardToCaseAndRefusesATakenAlias)
     EXPECT_EQ(Ask("5|701|lonely"), "5|1|Invalid alias parameter");
     EXPECT_EQ(Ask("6|701|" + std::string(181, 'a') + "|x@test.host"), "6|1|Alias or address too long");
 
-    const auto field = [](std::string_view value) {
-        std::string f(value);
-        f.resize(180, '\0');
-        return f;
-    };
-    std::string expected = "v1.0 Corvane Alias File.\r\n\x1A";
-    expected.resize(128, '\0');
-    for (const auto& [alias, address] :
-         {std::pair{"help", "postmaster@test.host"}, std::pair{"Info", "alice@test.host"},
-          std::pair{"sales", "bob@test.host"}})
-        expected += field(alias) + field(address);
+    const std::string expected = AliasFile(
+        {{"help", "postmaster@test.host"}, {"Info", "alice@test.host"}, {"sales", "bob@test.host"}});
     const std::string file = ReadWholeFile(dir_ / "ALIAS.DAT");
     EXPECT_EQ(file.size(), 128u + 3 * 360u);
     EXPECT_TRUE(file == expected) << "the alias file differs";
+}
+
+TEST_F(Standin, ShowsWhatCorvaneReadsFromAMailboxFolder) {
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* what;
+        Files files;
+        const char* shown;
+    } cases[] = {
+        {"forwarding to two addresses without a local copy",
+         {{"FORWARD",
+           "Forward-To : one@example.net\r\nforward-to : not.a.key@example.net\r\nDeliver-Also : N\r\n"
+           "Forward-To:two@example.net\r\nDeliver-Also : Y\r\n"}},
+         "forward: one@example.net\nforward: two@example.net\ndeliver-also: N\n"
+         "autoreply: off\nimap-lock: no\n"},
+        {"a FORWARD without the flag delivers also",
+         {{"FORWARD", "Forward-To : one@example.net\r\n"}},
+         "forward: one@example.net\ndeliver-also: Y\nautoreply: off\nimap-lock: no\n"},
+        {"a dated autoreply with tokens over AREPLY.CV, its never-reply list and the IMAP lock",
+         {{"AREPLY.CFG", "4, 20240301, 20240315, 0000, 2400, AR.TXT, 1\r\n"},
+          {"AR.TXT", "Away until ~D.\r\nPath C:\\mail\0"s},
+          {"AREPLY.CV", "Not this one"},
+          {"AREPLY.KFS", "news@example.com\r\n\r\nspam@example.org"},
+          {"mailboxp.lck", "locked"}},
+         "autoreply: dated 20240301 20240315 tokens\nreply-text: Away until ~D.\\r\\nPath C:\\\\mail\\0\n"
+         "never-reply: news@example.com\nnever-reply: spam@example.org\nimap-lock: yes\n"},
+        {"a dated rule after a line too short to be one, without tokens",
+         {{"AREPLY.CFG", "4, 20240301, 20240315\r\n  4, 20261220, 20270106, 0000, 2400, AR.TXT  \r\n"},
+          {"AR.TXT", "Away"}},
+         "autoreply: dated 20261220 20270106\nreply-text: Away\nimap-lock: no\n"},
+        {"AREPLY.CV alone",
+         {{"AREPLY.CV", "Gone\n"}},
+         "autoreply: until cancelled\nreply-text: Gone\\n\nimap-lock: no\n"},
+        {"a dated rule without AR.TXT",
+         {{"AREPLY.CFG", "4, 20240301, 20240315, 0000, 2400, AR.TXT\r\n"}},
+         "autoreply: off\nimap-lock: no\n"},
+        {"AREPLY alone is off, its text kept",
+         {{"AREPLY", "Old text"}},
+         "autoreply: off\nreply-text: Old text\nimap-lock: no\n"},
+        {"nothing set", {}, "autoreply: off\nimap-lock: no\n"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Asked in another case than the folder's, as a login name may come.
+        const std::string folder = "Case" + std::to_string(++number);
+        temp_.MakeFolder("corvane/MAIL/" + folder);
+        for (const auto& [name, contents] : c.files)
+            temp_.Write("corvane/MAIL/" + folder + "/" + name, contents);
+        const auto run = RunStandin({dir_.string(), "--show-mailbox", text::ToUpper(folder)});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, c.shown);
+    }
+}
+
+TEST_F(Standin, ShowsTheAliasFileRecordByRecordInFileOrder) {
+    const auto show = [&] { return RunStandin({dir_.string(), "--show-aliases"}); };
+    const auto missing = show();
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.output, "") << "a missing alias file holds no aliases";
+
+    const std::string longest_alias(180, 'a');
+    const std::string longest_address = std::string(168, 'b') + "@example.net";
+    temp_.Write("corvane/ALIAS.DAT", AliasFile({{"zeta", "alice@test.host"},
+                                                {longest_alias, longest_address},
+                                                {"Info", "bob@test.host"}}));
+    const auto shown = show();
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.output,
+              "zeta=alice@test.host\n" + longest_alias + "=" + longest_address + "\nInfo=bob@test.host\n");
+}
+
+TEST_F(Standin, ShowingEndsWithStatusOneWithoutTheMailboxOrTheInstallation) {
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"no such mailbox", {dir_.string(), "--show-mailbox", "nobody"}},
+        {"a name outside the mailbox root", {dir_.string(), "--show-mailbox", "../MAIL"}},
+        {"no installation", {(temp_.path() / "none").string(), "--show-aliases"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = RunStandin(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, "");
+    }
 }
 
 TEST_F(Standin, CarriesOutTheReloadMailOnlyUnderTheMaiserPassword) {
