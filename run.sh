@@ -39,6 +39,8 @@ for mailbox in Admin alice bob; do
         > "demo-run/MAIL/$mailbox/PASSWD.CV"
 done
 printf '%s\r\n' "$(new_password)" > demo-run/maiser.pw
+# The server writes the same alias file as the stand-in while the command pipe is down.
+sed -i "s|^\[Corvane\]\r\$|[Corvane]\r\naliasfile : $top/demo-run/ALIAS.DAT\r|" demo-run/corvane.ini
 printf '\r\n[Maiser]\r\nAdmin_Passwords : %s\r\n' "$top/demo-run/maiser.pw" >> demo-run/corvane.ini
 
 cat > demo-run/http.ini <<INI

@@ -7,74 +7,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "support/http_client.h"
-#include "support/server_process.h"
-#include "support/source_paths.h"
-#include "support/temp_dir.h"
+#include "with_standin.h"
 
 namespace {
 
+using integration_testing::WithStandin;
 using testing_support::BasicAuthorization;
 using testing_support::Exchange;
 using testing_support::ServerProcess;
-
-class WithStandin : public ::testing::Test {
-protected:
-    WithStandin() {
-        std::filesystem::copy(testing_support::SourcePath("demo"), corvane_,
-                              std::filesystem::copy_options::recursive);
-        dir_.Write("corvane/MAIL/Admin/PASSWD.CV", "POP3_access: adminpw\r\n");
-        // Both programs find the pipe through this folder.
-        setenv("CORVANE_PIPE_DIR", (dir_.path() / "pipes").c_str(), 1);
-        dir_.Write("http.ini", "[Defaults]\r\nBindPort=" + std::to_string(port_) +
-                                   "\r\nAutostart=1\r\nWebRoot=" + testing_support::SourcePath("web") +
-                                   "\r\nCorvDir=" + corvane_.string() + "\r\nModulePauseControl=1\r\n");
-    }
-    ~WithStandin() override {
-        // A stand-in started by the loader runs detached; the shutdown command ends it.
-        if (detached_) Page("control=exit");
-        unsetenv("CORVANE_PIPE_DIR");
-    }
-
-    void StartStandin(std::vector<std::string> options = {}) {
-        options.insert(options.begin(), {corvane_.string(), "--frame-window", "4242"});
-        ASSERT_TRUE(standin_.StartProgram(CORVANE_STANDIN_BINARY, options, dir_.str()));
-        ASSERT_TRUE(standin_.WaitForLineStartingWith("Listening on "));
-    }
-
-    void StartServer() {
-        ASSERT_TRUE(server_.Start({"--config", (dir_.path() / "http.ini").string()}, dir_.str()));
-        ASSERT_TRUE(WaitConnected());
-        ASSERT_TRUE(WaitUntilUp());
-    }
-
-    // The frame window, and with it the state "up", comes with the first reply after connecting.
-    bool WaitUntilUp() {
-        for (int i = 0; i < 100; ++i) {
-            if (Page("action=tools&statusicon=1").find("<Img src=up.gif") != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-        return false;
-    }
-
-    bool WaitConnected(int times = 1) {
-        return server_.WaitForLineCount("[session] demo.corvane.test: Connected.", times);
-    }
-
-    std::string Page(std::string_view query) {
-        return Exchange(port_, "POST / HTTP/1.0\r\n" + BasicAuthorization("Admin", "adminpw") +
-                                   "Content-Length: " + std::to_string(query.size()) + "\r\n\r\n" +
-                                   std::string(query))
-            .body;
-    }
-
-    testing_support::TempDir dir_;
-    std::filesystem::path corvane_ = dir_.path() / "corvane";
-    int port_ = testing_support::FreeLoopbackPort();
-    ServerProcess standin_;
-    ServerProcess server_;
-    bool detached_ = false;
-};
 
 TEST_F(WithStandin, StatusPageShowsTheModulesTheStandinReportsAndPausingChangesThem) {
     StartStandin();
