@@ -1,7 +1,9 @@
-// The queue report, the log tail and the Holdgate summary on large inputs, in temporary folders
-// removed at exit. Targets: the page form for 10000 queued messages under 200 ms; the tail of a
-// 1 GB log no slower than that of a 1 MB log; the summary of a 100 MB log under 1 s, holding
-// memory that grows with the number of days, not with the size of the file.
+// The queue report, the log tail, the Holdgate summary, the alias file and the mailbox page on
+// large inputs, in temporary folders removed at exit. Targets: the page form for 10000 queued
+// messages under 200 ms; the tail of a 1 GB log no slower than that of a 1 MB log; the summary of
+// a 100 MB log under 1 s, holding memory that grows with the number of days, not with the size of
+// the file; a new alias in a file of 20000 records under 100 ms; the mailbox page of a folder of
+// 50000 files under 200 ms.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -18,8 +20,10 @@
 #include <new>
 #include <string>
 
+#include "corvane/alias_file.h"
 #include "corvane/log_files.h"
 #include "corvane/queue_report.h"
+#include "pages/mailbox_page.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 
@@ -191,7 +195,68 @@ void BM_LogSummary(benchmark::State& state) {
 }
 BENCHMARK(BM_LogSummary)->Arg(10000000)->Arg(100000000)->Unit(benchmark::kMillisecond);
 
+void BM_CreateAlias(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    static BenchFolder folder("alias");
+    std::vector<std::string> lines;
+    char alias[32];
+    for (int i = 0; i < records; ++i) {
+        std::snprintf(alias, sizeof alias, "alias%06d", i * 2);
+        lines.push_back(std::string(alias) + "=user" + std::to_string(i) + "@example.test");
+    }
+    corvane::CorvaneSettings settings;
+    settings.AliasFile = (folder.path() / "ALIAS.DAT").string();
+    WriteFile(settings.AliasFile, corvane::AliasFileBytes(lines));
+    // Each new alias lands in the middle of the sorted list; the file grows by one record a round.
+    int next = 0;
+    for (auto _ : state) {
+        std::snprintf(alias, sizeof alias, "alias%06d", (next++ % records) * 2 + 1);
+        if (!corvane::CreateAlias(TheCorvane().context, settings, alias, "new@example.test"))
+            state.SkipWithError("alias not created");
+    }
+    state.counters["records"] = records;
+    state.counters["file_mb"] = static_cast<double>(fs::file_size(settings.AliasFile)) / 1e6;
+}
+BENCHMARK(BM_CreateAlias)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_MailboxPage(benchmark::State& state) {
+    const int files = static_cast<int>(state.range(0));
+    static BenchFolder folder("mailbox");
+    static bool filled = false;
+    const fs::path mailbox = folder.path() / "MAIL" / "bob";
+    if (!filled) {
+        fs::create_directories(mailbox);
+        char name[16];
+        for (int i = 0; i < files; ++i) {
+            std::snprintf(name, sizeof name, "%08X.CNM", i);
+            WriteFile(mailbox / name, std::string(300, 'm'));
+        }
+        WriteFile(mailbox / "PASSWD.CV", "POP3_access: pw\r\n");
+        WriteFile(mailbox / "AREPLY.CV", "Away.");
+        WriteFile(folder.path() / "MAIL" / "CMAIL.USR", "U;bob;Bob Example\r\n");
+        filled = true;
+    }
+    corvane::CorvaneSettings settings;
+    settings.MailboxRoot = (folder.path() / "MAIL").string() + "/";
+    settings.PostmasterName = "ADMIN";
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        http::Params params = {"action=mailbox", "service=autoreply"};
+        const std::string html = pages::BuildMailboxPage({TheCorvane().context, settings, "bob"}, params);
+        bytes = html.size();
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.counters["files"] = files;
+    state.counters["html_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_MailboxPage)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+// Out of line, so the compiler never sees the replaced operator new's block reach free() and
+// warns of a mismatch that is none.
+void* operator new(std::size_t size) __attribute__((noinline));
+void operator delete(void* block) noexcept __attribute__((noinline));
 
 void* operator new(std::size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
