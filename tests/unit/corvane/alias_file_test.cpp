@@ -4,8 +4,7 @@
 
 #include <filesystem>
 
-#include "support/fake_clock.h"
-#include "support/fake_registry.h"
+#include "corvane_folder.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -61,7 +60,7 @@ TEST(AliasRecords, ShortAndCutFiles) {
     }
 }
 
-class AliasCreation : public ::testing::Test {
+class AliasCreation : public corvane_testing::CorvaneFolder {
 protected:
     AliasCreation() { settings_.AliasFile = (temp_.path() / "ALIAS.DAT").string(); }
 
@@ -69,14 +68,6 @@ protected:
     bool Create(std::string_view alias, std::string_view address) {
         return corvane::CreateAlias(context_, settings_, alias, address);
     }
-
-    testing_support::TempDir temp_;
-    platform::Files files_;
-    testing_support::FakeRegistry registry_;
-    testing_support::FakeClock clock_;
-    text::LogList session_{1000};
-    corvane::CorvaneContext context_{files_, registry_, clock_, session_};
-    corvane::CorvaneSettings settings_;
 };
 
 TEST_F(AliasCreation, TheNewAliasJoinsTheSortedListAndTheOldFileIsKept) {

@@ -4,8 +4,7 @@
 
 #include <cstdio>
 
-#include "support/fake_clock.h"
-#include "support/fake_registry.h"
+#include "corvane_folder.h"
 #include "support/temp_dir.h"
 #include "text/named_error.h"
 #include "text/text.h"
@@ -15,7 +14,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // A Corvane folder with a LOGS folder, on 7 December 2026 (ISO week 50).
-class Logs : public ::testing::Test {
+class Logs : public corvane_testing::CorvaneFolder {
 protected:
     Logs() {
         clock_.SetDate(2026, 12, 7);
@@ -27,14 +26,6 @@ protected:
         temp_.Write("LOGS/" + std::string(name), contents);
         return Log(name);
     }
-
-    testing_support::TempDir temp_;
-    platform::Files files_;
-    testing_support::FakeRegistry registry_;
-    testing_support::FakeClock clock_;
-    text::LogList session_{1000};
-    corvane::CorvaneContext context_{files_, registry_, clock_, session_};
-    corvane::CorvaneSettings settings_;
 };
 
 TEST_F(Logs, FindLogFileFallsBackToThePreviousPeriodOnce) {

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_clock.h"
-#include "support/fake_registry.h"
+#include "corvane_folder.h"
 #include "support/temp_dir.h"
 #include "text/date_text.h"
 
@@ -21,7 +20,7 @@ using Lines = std::vector<std::string>;
 constexpr const char* kControl = "FR: john\r\nOS: 261207203015\r\nBA: mary\r\n";
 
 // A Corvane folder with a mail queue, an SMTP queue and a mailbox root.
-class Queue : public ::testing::Test {
+class Queue : public corvane_testing::CorvaneFolder {
 protected:
     Queue() {
         temp_.MakeFolder("QUEUE");
@@ -30,14 +29,6 @@ protected:
         settings_.SmtpQueueDir = temp_.str() + "\\SMTPQ";
         settings_.MailboxRoot = temp_.str() + "\\MAIL\\";
     }
-
-    testing_support::TempDir temp_;
-    platform::Files files_;
-    testing_support::FakeRegistry registry_;
-    testing_support::FakeClock clock_;
-    text::LogList session_{1000};
-    corvane::CorvaneContext context_{files_, registry_, clock_, session_};
-    corvane::CorvaneSettings settings_;
 
     // The session lines written since the last call.
     Lines TakeLog() {

@@ -4,9 +4,8 @@
 
 #include <filesystem>
 
+#include "corvane_folder.h"
 #include "support/corvane_pipe.h"
-#include "support/fake_clock.h"
-#include "support/fake_registry.h"
 #include "support/temp_dir.h"
 #include "text/named_error.h"
 
@@ -16,7 +15,7 @@ using Lines = std::vector<std::string>;
 using testing_support::ReadWholeFile;
 
 // A Corvane folder with a mailbox root, a queue and a Maiser password file.
-class Users : public ::testing::Test {
+class Users : public corvane_testing::CorvaneFolder {
 protected:
     Users() {
         clock_.SetDate(2026, 12, 6, 20, 45, 12, 60);
@@ -39,14 +38,6 @@ protected:
     std::string Mail(std::string_view relative) const {
         return ReadWholeFile(temp_.path() / "MAIL" / relative);
     }
-
-    testing_support::TempDir temp_;
-    platform::Files files_;
-    testing_support::FakeRegistry registry_;
-    testing_support::FakeClock clock_;
-    text::LogList session_{1000};
-    corvane::CorvaneContext context_{files_, registry_, clock_, session_};
-    corvane::CorvaneSettings settings_;
 };
 
 TEST_F(Users, LoginTakesTheMailboxsOwnOrThePostmastersPasswordButNeverAnEmptyOne) {
