@@ -6,119 +6,12 @@
 // Needs playwright-core (npm ci --prefix tests/browser) and Chromium (/usr/bin/chromium).
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
-import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { parseArgs } from 'node:util';
+import { chromium, options, startInstallation, watchErrors } from './server_fixture.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const { values: options } = parseArgs({
-    options: {
-        server: { type: 'string' },
-        demo: { type: 'string' },
-        web: { type: 'string', default: path.resolve(here, '../../web') },
-        browser: { type: 'string', default: '/usr/bin/chromium' },
-    },
-});
-if (!options.server || !options.demo) {
-    console.error('usage: node reader.test.mjs --server PATH --demo DIR [--web DIR] [--browser PATH]');
-    process.exit(2);
-}
-
-let chromium;
-try {
-    ({ chromium } = await import('playwright-core'));
-} catch (error) {
-    console.error(`playwright-core is not installed (npm ci --prefix ${here}): ${error.message}`);
-    process.exit(1);
-}
-
-const LISTENING = '[request] Listening for HTTP connections on ';
 const PAGE_SIZE = 20;
-
-function freePort() {
-    return new Promise((resolve, reject) => {
-        const probe = net.createServer();
-        probe.on('error', reject);
-        probe.listen(0, '127.0.0.1', () => {
-            const { port } = probe.address();
-            probe.close(() => resolve(port));
-        });
-    });
-}
-
-// The demo as Corvane with a fresh administrator password, the real templates, and an http.ini.
-function buildInstallation(root, port, password) {
-    const corvane = path.join(root, 'corvane');
-    const web = path.join(root, 'web');
-    fs.cpSync(options.demo, corvane, { recursive: true });
-    fs.writeFileSync(path.join(corvane, 'MAIL', 'Admin', 'PASSWD.CV'),
-        `# Corvane User Information File\r\nPOP3_access: ${password}\r\nAPOP_secret: \r\n`);
-    fs.cpSync(options.web, web, { recursive: true });
-    fs.mkdirSync(path.join(root, 'pipes'), { mode: 0o700 });
-    const ini = path.join(root, 'http.ini');
-    fs.writeFileSync(ini, `[Defaults]\r\nBindPort=${port}\r\nBindIP=127.0.0.1\r\nAutostart=1\r\n` +
-        `WebRoot=${web}\r\nCorvDir=${corvane}\r\n`);
-    return { corvane, ini };
-}
-
-class Server {
-    constructor(root, ini) {
-        this.output = [];
-        this.process = spawn(path.resolve(options.server), ['--config', ini], {
-            cwd: root,
-            env: { ...process.env, CORVANE_ACP: '1252', CORVANE_PIPE_DIR: path.join(root, 'pipes') },
-            stdio: ['pipe', 'pipe', 'pipe'],
-        });
-        // The exit code, the signal that ended it, or why it could not start.
-        this.exited = new Promise((resolve) => {
-            this.process.on('exit', (code, signal) => resolve(code ?? signal));
-            this.process.on('error', (error) => resolve(error.message));
-        });
-        this.ended = false;
-        this.exited.then(() => { this.ended = true; });
-        // A run cut short (Ctrl-C, a kill, an uncaught error) leaves no server behind.
-        process.on('exit', () => { if (!this.ended) this.process.kill('SIGKILL'); });
-        this.listening = new Promise((resolve, reject) => {
-            const onLine = (line) => {
-                this.output.push(line);
-                if (line.startsWith(LISTENING)) resolve();
-            };
-            for (const stream of [this.process.stdout, this.process.stderr]) {
-                let rest = '';
-                stream.setEncoding('latin1');
-                stream.on('data', (chunk) => {
-                    const lines = (rest + chunk).split(/\r?\n/);
-                    rest = lines.pop();
-                    lines.forEach(onLine);
-                });
-            }
-            const fail = (why) => reject(new Error(`the server ${why}:\n${this.log()}`));
-            this.exited.then((how) => fail(`ended (${how}) before listening`));
-            // Only a guard against a hang: the server listens within a second or two.
-            setTimeout(() => fail('did not start listening'), 30000).unref();
-        });
-    }
-
-    // Ctrl-C, as the operator stops it.
-    async stop() {
-        if (!this.ended) {
-            this.process.kill('SIGINT');
-            const killer = setTimeout(() => this.process.kill('SIGKILL'), 15000);
-            await this.exited;
-            clearTimeout(killer);
-        }
-        return this.exited;
-    }
-
-    log() {
-        return this.output.slice(-40).join('\n');
-    }
-}
 
 // The bytes of the attachment called `name` (the last component of its file name) in a stored
 // multipart message, decoded from base64.
@@ -139,14 +32,12 @@ function attachmentBytes(message, name) {
 const storedMessages = (folder) => fs.readdirSync(folder).filter((name) => name.endsWith('.CNM')).sort();
 
 describe('the mailbox reader in a browser', () => {
-    let root;
     let port;
     let server;
     let browser;
     let page;
     let corvane;
-    const scriptErrors = [];
-    const consoleErrors = [];
+    const errors = { scriptErrors: [], consoleErrors: [] };
 
     const readerUrl = (mailbox) => `http://127.0.0.1:${port}/?action=readmail&account=${mailbox}`;
 
@@ -185,25 +76,12 @@ describe('the mailbox reader in a browser', () => {
     }
 
     before(async () => {
-        root = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-browser-'));
-        process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
-        port = await freePort();
         const password = crypto.randomBytes(8).toString('hex');
-        let ini;
-        ({ corvane, ini } = buildInstallation(root, port, password));
-        server = new Server(root, ini);
-        await server.listening;
+        ({ port, corvane, server } = await startInstallation({ passwords: { Admin: password } }));
         browser = await chromium.launch({ executablePath: options.browser, args: ['--no-sandbox'] });
         const context = await browser.newContext({ httpCredentials: { username: 'Admin', password } });
         page = await context.newPage();
-        page.on('pageerror', (error) => scriptErrors.push(`${page.url()}: ${error.message}`));
-        page.on('console', (message) => {
-            // The browser's own favicon request fails: the web root has none, and no page asks for it.
-            const source = message.location().url;
-            if (message.type() === 'error' && !source.endsWith('/favicon.ico')) {
-                consoleErrors.push(`${page.url()}: ${message.text()} (${source})`);
-            }
-        });
+        watchErrors(page, errors);
     });
 
     after(async () => {
@@ -297,8 +175,8 @@ describe('the mailbox reader in a browser', () => {
     });
 
     it('raises no script or console errors in the pages', () => {
-        assert.deepEqual(scriptErrors, [], 'the pages raised script errors');
-        assert.deepEqual(consoleErrors, [], 'the pages logged errors to the console');
+        assert.deepEqual(errors.scriptErrors, [], 'the pages raised script errors');
+        assert.deepEqual(errors.consoleErrors, [], 'the pages logged errors to the console');
     });
 
     it('stops cleanly on Ctrl-C', async () => {

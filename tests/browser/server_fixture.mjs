@@ -1,0 +1,147 @@
+// What the browser tests share: their command line, the real server on a free port over a
+// temporary copy of the demo installation with known passwords, and a watch on the pages' errors.
+//
+// Usage of a test: node NAME.test.mjs --server PATH/corvane-http --demo DIR [--web DIR] [--browser PATH]
+// Needs playwright-core (npm ci --prefix tests/browser) and Chromium (/usr/bin/chromium).
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const script = path.basename(process.argv[1] ?? 'test.mjs');
+
+export const { values: options } = parseArgs({
+    options: {
+        server: { type: 'string' },
+        demo: { type: 'string' },
+        web: { type: 'string', default: path.resolve(here, '../../web') },
+        browser: { type: 'string', default: '/usr/bin/chromium' },
+    },
+});
+if (!options.server || !options.demo) {
+    console.error(`usage: node ${script} --server PATH --demo DIR [--web DIR] [--browser PATH]`);
+    process.exit(2);
+}
+
+export let chromium;
+try {
+    ({ chromium } = await import('playwright-core'));
+} catch (error) {
+    console.error(`playwright-core is not installed (npm ci --prefix ${here}): ${error.message}`);
+    process.exit(1);
+}
+
+const LISTENING = '[request] Listening for HTTP connections on ';
+
+export function freePort() {
+    return new Promise((resolve, reject) => {
+        const probe = net.createServer();
+        probe.on('error', reject);
+        probe.listen(0, '127.0.0.1', () => {
+            const { port } = probe.address();
+            probe.close(() => resolve(port));
+        });
+    });
+}
+
+export const passwordFile = (password) =>
+    `# Corvane User Information File\r\nPOP3_access: ${password}\r\nAPOP_secret: \r\n`;
+
+// The demo as Corvane with the given mailboxes' passwords, the real templates, and an http.ini.
+function buildInstallation(root, port, passwords) {
+    const corvane = path.join(root, 'corvane');
+    const web = path.join(root, 'web');
+    fs.cpSync(options.demo, corvane, { recursive: true });
+    for (const [mailbox, password] of Object.entries(passwords)) {
+        fs.writeFileSync(path.join(corvane, 'MAIL', mailbox, 'PASSWD.CV'), passwordFile(password));
+    }
+    fs.cpSync(options.web, web, { recursive: true });
+    fs.mkdirSync(path.join(root, 'pipes'), { mode: 0o700 });
+    const ini = path.join(root, 'http.ini');
+    fs.writeFileSync(ini, `[Defaults]\r\nBindPort=${port}\r\nBindIP=127.0.0.1\r\nAutostart=1\r\n` +
+        `WebRoot=${web}\r\nCorvDir=${corvane}\r\n`);
+    return { corvane, ini };
+}
+
+export class Server {
+    constructor(root, ini) {
+        this.output = [];
+        this.process = spawn(path.resolve(options.server), ['--config', ini], {
+            cwd: root,
+            env: { ...process.env, CORVANE_ACP: '1252', CORVANE_PIPE_DIR: path.join(root, 'pipes') },
+            stdio: ['pipe', 'pipe', 'pipe'],
+        });
+        // The exit code, the signal that ended it, or why it could not start.
+        this.exited = new Promise((resolve) => {
+            this.process.on('exit', (code, signal) => resolve(code ?? signal));
+            this.process.on('error', (error) => resolve(error.message));
+        });
+        this.ended = false;
+        this.exited.then(() => { this.ended = true; });
+        // A run cut short (Ctrl-C, a kill, an uncaught error) leaves no server behind.
+        process.on('exit', () => { if (!this.ended) this.process.kill('SIGKILL'); });
+        this.listening = new Promise((resolve, reject) => {
+            const onLine = (line) => {
+                this.output.push(line);
+                if (line.startsWith(LISTENING)) resolve();
+            };
+            for (const stream of [this.process.stdout, this.process.stderr]) {
+                let rest = '';
+                stream.setEncoding('latin1');
+                stream.on('data', (chunk) => {
+                    const lines = (rest + chunk).split(/\r?\n/);
+                    rest = lines.pop();
+                    lines.forEach(onLine);
+                });
+            }
+            const fail = (why) => reject(new Error(`the server ${why}:\n${this.log()}`));
+            this.exited.then((how) => fail(`ended (${how}) before listening`));
+            // Only a guard against a hang: the server listens within a second or two.
+            setTimeout(() => fail('did not start listening'), 30000).unref();
+        });
+    }
+
+    // Ctrl-C, as the operator stops it.
+    async stop() {
+        if (!this.ended) {
+            this.process.kill('SIGINT');
+            const killer = setTimeout(() => this.process.kill('SIGKILL'), 15000);
+            await this.exited;
+            clearTimeout(killer);
+        }
+        return this.exited;
+    }
+
+    log() {
+        return this.output.slice(-40).join('\n');
+    }
+}
+
+// The server listening on a fresh copy of the demo, which `prepare` may adjust before it starts;
+// the copy is removed when the run ends.
+export async function startInstallation({ passwords, prepare = () => {} }) {
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-browser-'));
+    process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
+    const port = await freePort();
+    const { corvane, ini } = buildInstallation(root, port, passwords);
+    prepare(corvane);
+    const server = new Server(root, ini);
+    await server.listening;
+    return { root, port, corvane, server };
+}
+
+// Collects the page's uncaught script errors and its console errors, each with the page's address.
+export function watchErrors(page, { scriptErrors, consoleErrors }) {
+    page.on('pageerror', (error) => scriptErrors.push(`${page.url()}: ${error.message}`));
+    page.on('console', (message) => {
+        // The browser's own favicon request fails: the web root has none, and no page asks for it.
+        const source = message.location().url;
+        if (message.type() === 'error' && !source.endsWith('/favicon.ico')) {
+            consoleErrors.push(`${page.url()}: ${message.text()} (${source})`);
+        }
+    });
+}
