@@ -243,6 +243,52 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     Stop();
 }
 
+// The saves replace files that exist, which Windows does its own way; the alias file is written
+// with Corvane down.
+TEST_F(Server, SmokeMailboxSavesNewAliasesAndTheCrossSiteRefusal) {
+    using testing_support::BasicAuthorization;
+    using testing_support::ReadWholeFile;
+    SetPassword("Admin", "adminpw");
+    SetPassword("alice", "alicepw");
+    const std::filesystem::path corvane = dir_.path() / "corvane";
+    std::string ini = ReadWholeFile(corvane / "corvane.ini");
+    ini.replace(ini.find("[Corvane]\r\n"), 11,
+                "[Corvane]\r\naliasfile : " + Path("corvane/ALIAS.DAT") + "\r\n");
+    dir_.Write("corvane/corvane.ini", ini);
+    const std::string demo_aliases = ReadWholeFile(corvane / "ALIAS.DAT");
+    StartListening("", {});
+    const auto post = [this](std::string_view user, std::string_view query, std::string_view headers = "") {
+        return Exchange(port_, "POST / HTTP/1.0\r\n" +
+                                   BasicAuthorization(user, user == "Admin" ? "adminpw" : "alicepw") +
+                                   std::string(headers) + "Content-Length: " + std::to_string(query.size()) +
+                                   "\r\n\r\n" + std::string(query));
+    };
+
+    for (const char* address : {"first%40example.test", "second%40example.test"})
+        post("alice", "action=mailbox&service=forward&save=Save&fwd=" + std::string(address));
+    EXPECT_EQ(ReadWholeFile(corvane / "MAIL" / "alice" / "FORWARD"),
+              "Forward-To : second@example.test\r\nDeliver-Also : Y\r\n");
+    post("alice",
+         "action=mailbox&service=autoreply&save=Save&active=on&arStart=20270101&arEnd=20270102&areply=Off.");
+    EXPECT_EQ(ReadWholeFile(corvane / "MAIL" / "alice" / "AREPLY.CFG"),
+              "4, 20270101, 20270102, 0000, 2400, AR.TXT\r\n");
+    EXPECT_EQ(ReadWholeFile(corvane / "MAIL" / "alice" / "AR.TXT"), "Off.");
+
+    EXPECT_NE(post("Admin", "action=tools&service=alias&alias=help&realaddress=alice")
+                  .body.find("<H3>New alias <U>help</U> created.</H3><BR>"),
+              std::string::npos);
+    EXPECT_EQ(ReadWholeFile(corvane / "ALIAS.DAT").size(), demo_aliases.size() + 360);
+    EXPECT_EQ(ReadWholeFile(corvane / "alias.bak"), demo_aliases);
+
+    const auto refused =
+        post("alice", "action=mailbox&service=forward&save=Save&fwd=thief%40evil.example",
+             "Host: 127.0.0.1:" + std::to_string(port_) + "\r\nOrigin: http://evil.example\r\n");
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(ReadWholeFile(corvane / "MAIL" / "alice" / "FORWARD"),
+              "Forward-To : second@example.test\r\nDeliver-Also : Y\r\n");
+    Stop();
+}
+
 TEST_F(Server, SmokeBrokenCredentialsAndNamesGetA401AndTheServerGoesOn) {
     SetPassword("alice", "alicepw");
     StartListening("", {});
