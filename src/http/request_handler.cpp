@@ -65,6 +65,7 @@ int HandleRequest(std::string_view request, TTCPHttpThrd& worker, const RequestS
 
     if (cross_site && ChangesSomething(params)) {
         if (site.request_log.Enabled()) site.request_log.Append("  Cross-site request refused");
+        worker.Headers.push_back("Content-type: text/html");
         worker.OutputData.append(kCrossSitePage).append("\r\n");
         return 403;
     }

@@ -114,6 +114,7 @@ TEST_F(RequestHandler, AChangeSentFromAnotherSitesPageIsRefused) {
     EXPECT_EQ(worker_.OutputData,
               "<html><head><title>Error</title></head><body><h1>403. Cross-site request refused</h1></body>"
               "</html>\r\n");
+    EXPECT_EQ(worker_.Headers, (Lines{"Content-type: text/html"}));
     EXPECT_TRUE(dispatched_params_.empty());
     EXPECT_EQ(log_.Lines().back(), "  Cross-site request refused");
     // Reading is served from anywhere, and changes from the site's own pages or from no page.
