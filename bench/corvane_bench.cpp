@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +19,7 @@
 #include <new>
 #include <string>
 
+#include "bench_folder.h"
 #include "corvane/alias_file.h"
 #include "corvane/log_files.h"
 #include "corvane/queue_report.h"
@@ -41,27 +41,6 @@ void CountAllocation(std::int64_t bytes) {
     while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live)) {
     }
 }
-
-// A folder of its own below the system's temporary folder, removed with all it holds.
-class BenchFolder {
-public:
-    explicit BenchFolder(std::string_view name)
-        : path_(fs::temp_directory_path() /
-                ("corvane-bench-" + std::to_string(getpid()) + "-" + std::string(name))) {
-        fs::create_directories(path_);
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 void WriteFile(const fs::path& path, std::string_view contents) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -17,7 +17,6 @@
 #ifdef MIME_BENCH_GMIME
 #include <gmime/gmime.h>
 #endif
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_folder.h"
 #include "corvane/corvane_context.h"
 #include "mail/mail_locale.h"
 #include "mail/mime_message.h"
@@ -583,27 +583,8 @@ BENCHMARK(BM_GMimeParseDecode)->Unit(benchmark::kMillisecond);
 
 #endif  // MIME_BENCH_GMIME
 
-// A folder of its own below the system's temporary folder, removed with all it holds.
-class BenchFolder {
-public:
-    BenchFolder() : path_(fs::temp_directory_path() / ("corvane-mime-bench-" + std::to_string(getpid()))) {
-        fs::create_directories(path_);
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 void BM_ReaderPage(benchmark::State& state) {
-    const BenchFolder folder;
+    const BenchFolder folder("mime");
     const fs::path mailbox = folder.path() / "MAIL" / "bob";
     fs::create_directories(mailbox);
     WriteFile(mailbox / "PASSWD.CV", "POP3_access: bobpw\r\n");
