@@ -4,6 +4,7 @@
 #include "corvane/alias_file.h"
 #include "corvane/command_pipe.h"
 #include "corvane/users.h"
+#include "pages/page_frame.h"
 #include "text/html.h"
 #include "text/text.h"
 
@@ -17,14 +18,11 @@ std::string Field(const http::Params& params, std::string_view name) {
     return text::CutTo(text::TrimView(http::ParamValue(params, name)), kMaxField);
 }
 
-std::string Refusal(std::string_view reason) {
-    return "<font color=\"red\">Unable to save: " + std::string(reason) + "</font><BR>";
-}
-
 // The checks both password fields share; empty when the password may be taken.
 std::string PasswordRefusal(std::string_view password) {
-    if (password.size() > kMaxPassword) return Refusal("Password must not exceed 48 characters in length.");
-    if (password.empty()) return Refusal("Password must not be blank.");
+    if (password.size() > kMaxPassword)
+        return UnableToSave("Password must not exceed 48 characters in length.");
+    if (password.empty()) return UnableToSave("Password must not be blank.");
     return {};
 }
 
@@ -34,7 +32,7 @@ std::string HandlePasswordForm(const PageRequest& request, const http::Params& p
                                std::string_view mailbox) {
     const std::string password = Field(params, "accountpasswd");
     if (text::ToUpper(mailbox) == request.settings.PostmasterName)
-        return Refusal("Not allowed to change Postmaster password.");
+        return UnableToSave("Not allowed to change Postmaster password.");
     if (std::string refusal = PasswordRefusal(password); !refusal.empty()) return refusal;
     return corvane::ChangeMailboxPassword(request.corvane, request.settings, mailbox, password)
                ? "<H3>Password has been changed.</H3>"
@@ -46,12 +44,12 @@ std::string HandleNewUserForm(const PageRequest& request, const http::Params& pa
     const std::string full_name = Field(params, "fullname");
     const std::string password = Field(params, "accountpasswd");
     if (text::ToUpper(account) == request.settings.PostmasterName)
-        return Refusal("Postmaster account already exists.");
-    if (full_name.empty() || account.empty()) return Refusal("Please enter username and full name!");
+        return UnableToSave("Postmaster account already exists.");
+    if (full_name.empty() || account.empty()) return UnableToSave("Please enter username and full name!");
     if (std::string refusal = PasswordRefusal(password); !refusal.empty()) return refusal;
     if (!corvane::CreateUser(request.corvane, request.settings, account, full_name, password,
                              request.current_user)) {
-        return Refusal("Failed to create new user.");
+        return UnableToSave("Failed to create new user.");
     }
     return "<H3>New user <U>" + text::HtmlEscape(account) + "</U> created.</H3><BR>";
 }
@@ -60,10 +58,10 @@ std::string HandleNewAliasForm(const PageRequest& request, const http::Params& p
     const std::string alias = Field(params, "alias");
     const std::string address = Field(params, "realaddress");
     if (alias.size() > corvane::kAliasFieldSize || address.size() > corvane::kAliasFieldSize)
-        return Refusal("Max length for alias and real address is 180 chars!");
-    if (alias.empty() || address.empty()) return Refusal("Please enter alias and real address!");
+        return UnableToSave("Max length for alias and real address is 180 chars!");
+    if (alias.empty() || address.empty()) return UnableToSave("Please enter alias and real address!");
     // Corvane's command reads the alias up to the first bar; one inside it would name another alias.
-    if (alias.find('|') != std::string::npos) return Refusal("An alias cannot hold a vertical bar.");
+    if (alias.find('|') != std::string::npos) return UnableToSave("An alias cannot hold a vertical bar.");
 
     corvane::TPipeClientWrapper* pipe = request.corvane.pipe;
     if (pipe != nullptr && pipe->Connected()) {
@@ -72,7 +70,7 @@ std::string HandleNewAliasForm(const PageRequest& request, const http::Params& p
         return text::HtmlEscape(pipe->WaitReply(id)) + "<BR>";
     }
     if (!corvane::CreateAlias(request.corvane, request.settings, alias, address))
-        return Refusal("Failed to create alias.");
+        return UnableToSave("Failed to create alias.");
     return "<H3>New alias <U>" + text::HtmlEscape(alias) + "</U> created.</H3><BR>";
 }
 

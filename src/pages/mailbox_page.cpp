@@ -62,7 +62,8 @@ std::string MailboxPage::Build() {
         "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"mailbox\"><input "
         "type=\"hidden\" name=\"account\" value=\"" +
         text::HtmlEscapeFormValue(mailbox_) + "\">";
-    const corvane::MailboxFigures figures = corvane::CountMailboxFiles(request_.corvane.files, folder_ + "\\");
+    const corvane::MailboxFigures figures =
+        corvane::CountMailboxFiles(request_.corvane.files, folder_ + "\\");
     html_ += "Messages in inbox: " + std::to_string(figures.message_count) +
              "<BR>Mailbox size: " + corvane::MailboxSizeText(figures.total_bytes);
     Save();

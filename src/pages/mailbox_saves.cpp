@@ -4,16 +4,13 @@
 #include <algorithm>
 
 #include "corvane/mailbox_settings_files.h"
+#include "pages/page_frame.h"
 #include "text/text.h"
 
 namespace pages {
 namespace {
 
 constexpr std::size_t kMaxDate = 10;
-
-std::string Refusal(std::string_view reason) {
-    return "<font color=\"red\">Unable to save: " + std::string(reason) + "</font><BR>";
-}
 
 class MailboxFolder {
 public:
@@ -33,7 +30,7 @@ public:
         std::string error;
         if (context_.files.ReplaceFileContents(Path(name), contents, &error)) return true;
         corvane::LogMessage(context_, error, false);
-        page_ += Refusal("The mailbox files cannot be written.");
+        page_ += UnableToSave("The mailbox files cannot be written.");
         return false;
     }
 
@@ -57,20 +54,20 @@ void SaveAutoreply(corvane::CorvaneContext& context, const http::Params& params,
     } else {
         const std::string start = text::CutTo(text::TrimView(http::ParamValue(params, "arStart")), kMaxDate);
         if (!corvane::IsValidArDate(start)) {
-            page += Refusal("Start date incorrect!");
+            page += UnableToSave("Start date incorrect!");
             return;
         }
         const std::string end = text::CutTo(text::TrimView(http::ParamValue(params, "arEnd")), kMaxDate);
         if (!corvane::IsValidArDate(end)) {
-            page += Refusal("End date incorrect!");
+            page += UnableToSave("End date incorrect!");
             return;
         }
         if (start.empty() != end.empty()) {
-            page += Refusal("Both start date and end date must be entered!");
+            page += UnableToSave("Both start date and end date must be entered!");
             return;
         }
         if (start > end) {
-            page += Refusal("The end date was before the start date!");
+            page += UnableToSave("The end date was before the start date!");
             return;
         }
         if (!start.empty()) {

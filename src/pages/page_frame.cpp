@@ -57,4 +57,8 @@ std::string SectionBoxClose(int columns) {
     return html;
 }
 
+std::string UnableToSave(std::string_view reason) {
+    return "<font color=\"red\">Unable to save: " + std::string(reason) + "</font><BR>";
+}
+
 }  // namespace pages

@@ -28,4 +28,7 @@ std::string SectionBoxOpen(std::string_view width);
 // Closes the box; with one column the grey separator row is left open.
 std::string SectionBoxClose(int columns);
 
+// The red line of a save or form that was refused: "Unable to save: " and the reason.
+std::string UnableToSave(std::string_view reason);
+
 }  // namespace pages
