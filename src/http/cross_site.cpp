@@ -46,9 +46,15 @@ bool ChangesSomething(const Params& params) {
     return false;
 }
 
-bool IsCrossSite(std::string_view host, std::string_view origin, std::string_view referer) {
-    const std::string own = Authority(host, "http");
-    for (const std::string_view named : {text::TrimView(origin), text::TrimView(referer)}) {
+bool IsCrossSite(const RequestSource& source) {
+    // A page can suppress both Origin and Referer (a no-referrer policy on a navigation), but not
+    // the browser's own word on where the request comes from.
+    const std::string_view fetch_site = text::TrimView(source.fetch_site);
+    if (!fetch_site.empty() && !text::EqualsIgnoreCase(fetch_site, "same-origin") &&
+        !text::EqualsIgnoreCase(fetch_site, "none"))
+        return true;
+    const std::string own = Authority(source.host, "http");
+    for (const std::string_view named : {text::TrimView(source.origin), text::TrimView(source.referer)}) {
         if (named.empty()) continue;
         const std::string authority = AuthorityOfUrl(named);
         if (authority.empty() || own.empty() || authority != own) return true;

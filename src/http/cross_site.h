@@ -12,9 +12,18 @@ namespace http {
 // deletion of messages.
 bool ChangesSomething(const Params& params);
 
+// The request headers that tell where a request comes from; empty when not sent.
+struct RequestSource {
+    std::string_view host;
+    std::string_view origin;
+    std::string_view referer;
+    std::string_view fetch_site;  // Sec-Fetch-Site
+};
+
 // True when an Origin or Referer header is given and names another host than the Host header
-// (an Origin of "null" names none).
-bool IsCrossSite(std::string_view host, std::string_view origin, std::string_view referer);
+// (an Origin of "null" names none), or when the browser says the request comes from another
+// site. A request with none of these headers comes from no page at all (a script, curl).
+bool IsCrossSite(const RequestSource& source);
 
 inline constexpr std::string_view kCrossSitePage =
     "<html><head><title>Error</title></head><body><h1>403. Cross-site request refused</h1></body></html>";

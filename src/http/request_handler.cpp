@@ -31,8 +31,11 @@ std::string ParametersLogLine(const Params& params) {
 int HandleRequest(std::string_view request, TTCPHttpThrd& worker, const RequestSite& site,
                   const RequestServices& services) {
     // Where the request comes from is read before the header lines make way for the response's.
-    const bool cross_site =
-        IsCrossSite(worker.HeaderValue("Host"), worker.HeaderValue("Origin"), worker.HeaderValue("Referer"));
+    const std::string host = worker.HeaderValue("Host");
+    const std::string origin = worker.HeaderValue("Origin");
+    const std::string referer = worker.HeaderValue("Referer");
+    const std::string fetch_site = worker.HeaderValue("Sec-Fetch-Site");
+    const bool cross_site = IsCrossSite({host, origin, referer, fetch_site});
     worker.Headers.clear();
     const auto blank = request.find(' ');
     const std::string method = text::CutTo(request.substr(0, blank), 10);

@@ -121,7 +121,9 @@ TEST_F(MailboxForms, ChangesSentFromAnotherSitesPageAreRefused) {
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
     for (const std::string& from :
          {host + "Origin: http://evil.example\r\n", host + "Referer: http://evil.example/form.html\r\n",
-          host + "Origin: http://127.0.0.1:" + std::to_string(port_ + 1) + "\r\n"}) {
+          host + "Origin: http://127.0.0.1:" + std::to_string(port_ + 1) + "\r\n",
+          // A navigation from a page that suppressed Origin and Referer.
+          host + "Sec-Fetch-Site: cross-site\r\n", host + "Sec-Fetch-Site: same-site\r\n"}) {
         SCOPED_TRACE(from);
         for (const char* query : {"action=mailbox&service=forward&save=Save&fwd=thief%40evil.example",
                                   "action=mailbox&account=bob&service=removelock",

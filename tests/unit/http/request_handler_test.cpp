@@ -117,6 +117,13 @@ TEST_F(RequestHandler, AChangeSentFromAnotherSitesPageIsRefused) {
     EXPECT_EQ(worker_.Headers, (Lines{"Content-type: text/html"}));
     EXPECT_TRUE(dispatched_params_.empty());
     EXPECT_EQ(log_.Lines().back(), "  Cross-site request refused");
+    // A navigation whose page suppressed Origin and Referer is told apart by the browser's own word.
+    EXPECT_EQ(handle("GET /?action=mailbox&service=removelock",
+                     {"Host: mail.example:8080", "Sec-Fetch-Site: cross-site"}),
+              403);
+    EXPECT_EQ(handle("GET /?action=mailbox&service=removelock",
+                     {"Host: mail.example:8080", "Sec-Fetch-Site: same-origin"}),
+              200);
     // Reading is served from anywhere, and changes from the site's own pages or from no page.
     EXPECT_EQ(handle("GET /?action=mailbox&service=autoreply",
                      {"Host: mail.example:8080", "Referer: http://evil.example/"}),
