@@ -55,18 +55,51 @@ std::string EncodeBuiltIn(std::u16string_view text, CharsetId to) {
     return out;
 }
 
+// The bytes of one code unit of the charset: where a converter cannot go on, one whole unit is
+// dropped, so the rest of the text stays in step.
+std::size_t CodeUnitOf(CharsetId id) {
+    switch (id) {
+        case CharsetId::kUcs2:
+        case CharsetId::kUcs2Le:
+        case CharsetId::kUtf16:
+        case CharsetId::kUtf16Le:
+            return 2;
+        case CharsetId::kUcs4:
+        case CharsetId::kUtf32:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+// UCS-4 big endian narrowed to UCS-2 big endian: what lies beyond the first plane is dropped.
+std::string NarrowToUcs2Be(std::string_view ucs4) {
+    std::string ucs2;
+    ucs2.reserve(ucs4.size() / 2);
+    for (std::size_t i = 0; i + 4 <= ucs4.size(); i += 4) {
+        if (ucs4[i] != '\0' || ucs4[i + 1] != '\0') continue;
+        ucs2 += ucs4[i + 2];
+        ucs2 += ucs4[i + 3];
+    }
+    return ucs2;
+}
+
 std::string ToUcs2Be(std::string_view text, CharsetId from, const platform::Iconv* iconv) {
     if (iconv != nullptr) {
-        if (auto converted = iconv->Convert(text, "UCS-2BE//IGNORE", std::string(CharsetToName(from))))
-            return std::move(*converted);
+        // Through UCS-4, which holds every character: a converter asked for UCS-2 would stop at
+        // a character beyond the first plane, and skipping bytes there could land inside it.
+        if (auto converted =
+                iconv->Convert(text, "UCS-4BE", std::string(CharsetToName(from)), CodeUnitOf(from)))
+            return NarrowToUcs2Be(*converted);
     }
     return EncodeUnicode(DecodeBuiltIn(text, from), UnicodeForm::kUcs2Be);
 }
 
 std::string FromUcs2Be(std::string_view ucs2, CharsetId to, const platform::Iconv* iconv) {
     if (iconv != nullptr) {
+        // A character the target cannot hold, even transliterated, is dropped whole.
         if (auto converted =
-                iconv->Convert(ucs2, std::string(CharsetToName(to)) + "//IGNORE//TRANSLIT", "UCS-2BE"))
+                iconv->Convert(ucs2, std::string(CharsetToName(to)) + "//TRANSLIT", "UCS-2BE", 2))
             return std::move(*converted);
     }
     return EncodeBuiltIn(DecodeUnicode(ucs2, UnicodeForm::kUcs2Be), to);

@@ -15,9 +15,6 @@ using ConvertFunction = std::size_t (*)(Converter, char** in, std::size_t* in_le
 using CloseFunction = int (*)(Converter);
 
 const Converter kNoConverter = reinterpret_cast<Converter>(static_cast<INT_PTR>(-1));
-constexpr std::size_t kFailed = static_cast<std::size_t>(-1);
-// More than any one character takes in any charset, transliterated or not.
-constexpr std::size_t kLargestCharacter = 32;
 
 // GNU libiconv exports its entry points under both names, some builds only the prefixed one.
 template <typename Function>
@@ -34,42 +31,17 @@ public:
         : open_(open), convert_(convert), close_(close) {}
 
     std::optional<std::string> Convert(std::string_view text, const std::string& to_code,
-                                       const std::string& from_code) const override {
+                                       const std::string& from_code, std::size_t skip_unit) const override {
         const Converter converter = open_(to_code.c_str(), from_code.c_str());
         if (converter == kNoConverter) return std::nullopt;
-        // The library's errno belongs to its own C runtime, so the loop goes by what moved: the
-        // output grows when it is nearly full, and one input byte is skipped when nothing moved
-        // otherwise (unconvertible input, or a character cut short at the end).
-        char* in = const_cast<char*>(text.data());
-        std::size_t in_left = text.size();
-        std::string out(text.size() * 2 + 2 * kLargestCharacter, '\0');
-        std::size_t used = 0;
-        while (in_left > 0) {
-            const std::size_t before = in_left;
-            char* next = out.data() + used;
-            std::size_t out_left = out.size() - used;
-            const std::size_t result = convert_(converter, &in, &in_left, &next, &out_left);
-            used = out.size() - out_left;
-            if (result != kFailed) break;
-            if (in_left != before) continue;
-            if (out_left < kLargestCharacter) {
-                out.resize(out.size() * 2);
-            } else {
-                ++in;
-                --in_left;
-            }
-        }
-        for (;;) {
-            char* next = out.data() + used;
-            std::size_t out_left = out.size() - used;
-            const std::size_t result = convert_(converter, nullptr, nullptr, &next, &out_left);
-            used = out.size() - out_left;
-            if (result != kFailed || out_left >= kLargestCharacter) break;
-            out.resize(out.size() * 2);
-        }
+        // The library's errno belongs to its own C runtime; the shared loop needs none.
+        std::string converted = RunConverter(
+            text, skip_unit,
+            [this, converter](char** in, std::size_t* in_left, char** out, std::size_t* out_left) {
+                return convert_(converter, in, in_left, out, out_left);
+            });
         close_(converter);
-        out.resize(used);
-        return out;
+        return converted;
     }
 
 private:

@@ -192,22 +192,99 @@ TEST(ConvertCharsetText, LibraryKeepsAsciiInEveryCharsetTakenAsKeepingIt) {
     if (iconv == nullptr) GTEST_SKIP() << "no iconv library";
     std::string ascii;
     std::string ucs2;
+    std::string ucs4;
     for (int c = 0; c < 0x80; ++c) {
         ascii += static_cast<char>(c);
-        ucs2 += '\0';
-        ucs2 += static_cast<char>(c);
+        ucs2 += "\0"s + static_cast<char>(c);
+        ucs4 += "\0\0\0"s + static_cast<char>(c);
     }
     for (int i = 0; i <= static_cast<int>(CharsetId::kMutf7); ++i) {
         const auto id = static_cast<CharsetId>(i);
         if (!mail::MapsAsciiToItself(id)) continue;
         const std::string name(mail::CharsetToName(id));
         SCOPED_TRACE(name);
-        if (const auto decoded = iconv->Convert(ascii, "UCS-2BE//IGNORE", name)) {
-            EXPECT_EQ(*decoded, ucs2);
+        if (const auto decoded = iconv->Convert(ascii, "UCS-4BE", name)) {
+            EXPECT_EQ(*decoded, ucs4);
         }
-        if (const auto encoded = iconv->Convert(ucs2, name + "//IGNORE//TRANSLIT", "UCS-2BE")) {
+        if (const auto encoded = iconv->Convert(ucs2, name + "//TRANSLIT", "UCS-2BE", 2)) {
             EXPECT_EQ(*encoded, ascii);
         }
+    }
+}
+
+// Text cut inside a shift or escape sequence, as any sender can put it in a message, must not
+// make a converter read past the text: the output stays within a few bytes per input byte.
+TEST(ConvertCharsetText, TextEndingInAShiftOrEscapeSequenceStaysInItsBounds) {
+    const std::string tails[] = {
+        "\x0E",
+        "\x0F",
+        "\x1B",
+        "\x1B$",
+        "\x1B$)",
+        "\x1B$)A",
+        "\x1B$)A\x0E",
+        "\x1B$)A\x0E!",
+        "\x1B$*H\x1BN",
+        "\x1B$+I\x1BO",
+        "\x1B$A",
+        "\x1B$B",
+        "\x1B(J",
+        "\x1B.A\x1BN",
+        "\x1B$(D",
+        "~",
+        "~{",
+        "~{!",
+        "+",
+        "+A",
+        "&",
+        "&A",
+        "\x0E\x0F\x0E",
+        "\x8E",
+        "\x8F",
+        "\xFF",
+    };
+    const CharsetId targets[] = {CharsetId::kWindows1252, CharsetId::kUtf8, CharsetId::kUcs2Le};
+    for (int i = 0; i <= static_cast<int>(CharsetId::kMutf7); ++i) {
+        const auto from = static_cast<CharsetId>(i);
+        for (const auto& tail : tails) {
+            for (const std::string& text : {tail, "ab" + tail, tail + tail}) {
+                for (const CharsetId to : targets) {
+                    SCOPED_TRACE(std::string(mail::CharsetToName(from)) + " " +
+                                 ::testing::PrintToString(text) + " to " +
+                                 std::string(mail::CharsetToName(to)));
+                    EXPECT_LE(ConvertCharsetText(text, from, to).size(), 8 * text.size());
+                    EXPECT_LE(BuiltIn(text, from, to).size(), 8 * text.size());
+                }
+            }
+        }
+    }
+}
+
+// A character the first plane cannot hold is dropped whole, and the text after it stays in step.
+TEST(ConvertCharsetText, CharactersBeyondTheFirstPlaneAreDroppedWhole) {
+    const Case cases[] = {
+        {"UTF-16LE surrogate pair",
+         "a\0\x3D\xD8\x00\xDE"
+         "b\0"s,
+         CharsetId::kUtf16Le, CharsetId::kUtf8, "ab"},
+        {"UTF-16BE surrogate pair", "\xFE\xFF\0a\xD8\x3D\xDE\x00\0b"s, CharsetId::kUtf16, CharsetId::kUtf8,
+         "ab"},
+        {"UTF-32LE",
+         "\xFF\xFE\0\0"
+         "a\0\0\0\x00\xF6\x01\0"
+         "b\0\0\0"s,
+         CharsetId::kUtf32, CharsetId::kUtf8, "ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ConvertCharsetText(c.text, c.from, c.to), c.expected);
+    }
+    // Only the library knows GB18030's four-byte form; skipping a byte of it would leave a digit.
+    if (platform::SystemIconv() != nullptr) {
+        EXPECT_EQ(ConvertCharsetText("a\x94\x39\xFC\x36"
+                                     "b",
+                                     CharsetId::kGb18030, CharsetId::kUtf8),
+                  "ab");
     }
 }
 

@@ -28,6 +28,9 @@ TEST(DecodeEncodedWords, WordsDecodeIntoTheTargetCharset) {
         {"=?UTF-8?X?abc?= end", CharsetId::kWindows1252, "=?UTF-8?X?abc?= end"},
         {"=?UTF-8?QQ?abc?=", CharsetId::kWindows1252, "=?UTF-8?QQ?abc?="},
         {"open =?UTF-8?Q?abc", CharsetId::kWindows1252, "open =?UTF-8?Q?abc"},
+        // A word that ends inside a shift sequence gives nothing, and nothing of the server's memory.
+        {"=?ISO-2022-CN-EXT?B?Dg==?=", CharsetId::kWindows1252, ""},
+        {"a =?ISO-2022-CN-EXT?B?Dg==?= b", CharsetId::kUtf8, "a  b"},
         {"plain text", CharsetId::kWindows1252, "plain text"},
         {"", CharsetId::kWindows1252, ""},
     };

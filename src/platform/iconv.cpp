@@ -1,0 +1,83 @@
+// The conversion loop that both iconv backends share.
+#include "platform/iconv.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace platform {
+namespace {
+
+// More than any one character takes in any charset, transliterated or not.
+constexpr std::size_t kLargestCharacter = 32;
+
+std::uintptr_t AddressOf(const char* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// Whether a pointer that started at start with room bytes after it moved forward inside them,
+// and the count left agrees with where it stands.
+bool MovedWithin(const char* start, std::size_t room, const char* now, std::size_t left) {
+    if (AddressOf(now) < AddressOf(start)) return false;
+    const std::uintptr_t moved = AddressOf(now) - AddressOf(start);
+    return moved <= room && left == room - moved;
+}
+
+}  // namespace
+
+std::string RunConverter(std::string_view text, std::size_t skip_unit, const ConverterCall& call) {
+    std::string out(text.size() * 2 + 2 * kLargestCharacter, '\0');
+    std::size_t written = 0;  // output of the calls that were trusted
+    std::size_t read = 0;     // input they consumed
+    skip_unit = std::max<std::size_t>(skip_unit, 1);
+
+    // One call from where the last left off; false when it cannot be trusted, and then nothing of
+    // it is kept. moved_in tells how much input it took.
+    const auto convert = [&](bool flush, std::size_t& moved_in, bool& succeeded) {
+        // iconv takes char** for its input but only reads through it.
+        char* const in_start = const_cast<char*>(text.data()) + read;
+        const std::size_t in_room = text.size() - read;
+        char* in = in_start;
+        std::size_t in_left = in_room;
+        char* const out_start = out.data() + written;
+        const std::size_t out_room = out.size() - written;
+        char* next = out_start;
+        std::size_t out_left = out_room;
+        const std::size_t result =
+            flush ? call(nullptr, nullptr, &next, &out_left) : call(&in, &in_left, &next, &out_left);
+        if (!MovedWithin(out_start, out_room, next, out_left)) return false;
+        if (!flush && !MovedWithin(in_start, in_room, in, in_left)) return false;
+        moved_in = flush ? 0 : in_room - in_left;
+        succeeded = result != static_cast<std::size_t>(-1);
+        written += out_room - out_left;
+        read += moved_in;
+        return true;
+    };
+    const auto room_left = [&] { return out.size() - written; };
+
+    while (read < text.size()) {
+        std::size_t moved_in = 0;
+        bool succeeded = false;
+        if (!convert(false, moved_in, succeeded)) {
+            out.resize(written);
+            return out;
+        }
+        if (moved_in > 0) continue;
+        if (room_left() < kLargestCharacter) {
+            out.resize(out.size() * 2);
+        } else {
+            // Input it cannot convert, or a character cut short at the end of the text.
+            read += std::min(skip_unit, text.size() - read);
+        }
+    }
+    // A stateful target returns to its initial shift state.
+    for (;;) {
+        std::size_t moved_in = 0;
+        bool succeeded = false;
+        if (!convert(true, moved_in, succeeded) || succeeded || room_left() >= kLargestCharacter) break;
+        out.resize(out.size() * 2);
+    }
+    out.resize(written);
+    return out;
+}
+
+}  // namespace platform
