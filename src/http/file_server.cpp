@@ -24,9 +24,18 @@ std::string ClientText(const TTCPHttpThrd& worker) {
     return worker.ClientIP + ":" + std::to_string(worker.ClientPort);
 }
 
+// Judged on the paths as the file layer resolves them for opening, since on POSIX a name it looked
+// up without regard to case stands for the entry it found, and "WEB" beside "web" is another folder.
+bool LiesInsideRoot(const platform::Files& files, std::string_view root, std::string_view file_path) {
+    const auto resolved_root = files.NativePath(files.FullPathName(root));
+    const auto resolved_file = files.NativePath(file_path);
+    return resolved_root && resolved_file &&
+           IsInsideFolder(*resolved_root, *resolved_file, platform::FileNamesIgnoreCase());
+}
+
 }  // namespace
 
-bool IsInsideFolder(std::string_view folder, std::string_view path) {
+bool IsInsideFolder(std::string_view folder, std::string_view path, bool ignore_case) {
     const auto folder_parts = PathComponents(folder);
     const auto path_parts = PathComponents(path);
     if (path_parts.size() < folder_parts.size()) return false;
@@ -35,7 +44,9 @@ bool IsInsideFolder(std::string_view folder, std::string_view path) {
     const bool path_rooted = !path.empty() && (path[0] == '/' || path[0] == '\\');
     if (folder_rooted != path_rooted) return false;
     for (std::size_t i = 0; i < folder_parts.size(); ++i) {
-        if (!text::EqualsIgnoreCase(folder_parts[i], path_parts[i])) return false;
+        const bool same = ignore_case ? text::EqualsIgnoreCase(folder_parts[i], path_parts[i])
+                                      : folder_parts[i] == path_parts[i];
+        if (!same) return false;
     }
     return true;
 }
@@ -58,7 +69,7 @@ int ServeFile(std::string_view method, std::string_view path, std::vector<std::s
     }
 
     if (info.exists && !info.is_folder) {
-        if (IsInsideFolder(site.files.FullPathName(site.root), file_path)) {
+        if (LiesInsideRoot(site.files, site.root, file_path)) {
             mime_type = MimeTypeOf(file_path);
             if (text::EqualsIgnoreCase(method, "HEAD")) {
                 worker.Headers.push_back("Content-size: " + std::to_string(info.size));

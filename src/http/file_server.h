@@ -23,8 +23,9 @@ struct FileServerSite {
 int ServeFile(std::string_view method, std::string_view path, std::vector<std::string>& output,
               TTCPHttpThrd& worker, const FileServerSite& site);
 
-// True when path lies inside folder; both are full paths, compared component by component and
-// without regard to case, so a sibling whose name starts with the folder's name is outside.
-bool IsInsideFolder(std::string_view folder, std::string_view path);
+// True when path lies inside folder; both are full paths, compared component by component (so a
+// sibling whose name starts with the folder's name is outside), without regard to case when the
+// file system ignores it.
+bool IsInsideFolder(std::string_view folder, std::string_view path, bool ignore_case);
 
 }  // namespace http

@@ -106,6 +106,10 @@ private:
     DriveMap drives_;
 };
 
+// Whether the file system takes names that differ only in letter case for the same: on Windows,
+// not on POSIX (where the files layer only looks a missing name up without regard to case).
+bool FileNamesIgnoreCase();
+
 // Full path of the running executable.
 std::string ExecutablePath();
 

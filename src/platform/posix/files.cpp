@@ -445,6 +445,10 @@ std::string Files::CurrentFolder() const {
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
 }
 
+bool FileNamesIgnoreCase() {
+    return false;
+}
+
 std::string ExecutablePath() {
     char buffer[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -339,6 +339,10 @@ std::string Files::CurrentFolder() const {
     return buffer;
 }
 
+bool FileNamesIgnoreCase() {
+    return true;
+}
+
 std::string ExecutablePath() {
     std::string buffer(MAX_PATH, '\0');
     for (;;) {

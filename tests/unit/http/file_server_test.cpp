@@ -138,27 +138,42 @@ TEST_F(FileServer, RootWithTrailingSeparatorOrDotsStillContainsItsFiles) {
     EXPECT_EQ(Request("GET /../secret.txt").status, 403);
 }
 
-TEST(IsInsideFolder, ComparesWholeComponentsWithoutCase) {
+// On POSIX "WEB" beside the root "web" is another folder, which only the lookup of a missing name
+// would take for the root.
+TEST_F(FileServer, ASiblingThatDiffersOnlyInLetterCaseIsOutside) {
+    if (platform::FileNamesIgnoreCase()) GTEST_SKIP() << "the file system takes WEB and web for one folder";
+    dir_.Write("WEB/case.html", "sibling");
+    Start(Root());
+    EXPECT_EQ(Request("GET /../WEB/case.html").status, 403);
+    // "Web" is either folder, whichever the lookup meets first; neither serves the sibling's file.
+    EXPECT_NE(Request("GET /../Web/case.html").status, 200);
+    // A name inside the root in other letters is still looked up in it.
+    EXPECT_EQ(Request("GET /NOTES.TXT").status, 200);
+}
+
+TEST(IsInsideFolder, ComparesWholeComponentsWithTheFileSystemsRuleForCase) {
     struct Case {
         const char* folder;
         const char* path;
-        bool inside;
+        bool inside_ignoring_case;
+        bool inside_with_case;
     };
     const Case cases[] = {
-        {"/srv/web", "/srv/web/index.html", true},
-        {"/srv/web/", "/srv/web/a/b.gif", true},
-        {"/srv/web", "/srv/WEB/x", true},
-        {"/srv/web", "/srv/web2/x", false},
-        {"/srv/web", "/srv/x", false},
-        {"/srv/web", "/srv/web", true},
-        {"C:\\httpserver\\web", "C:\\HTTPSERVER\\web\\x.gif", true},
-        {"C:\\httpserver\\web", "C:\\httpserver\\webx\\x.gif", false},
-        {"C:\\web", "D:\\web\\x", false},
-        {"/C:/web", "C:\\web\\x", false},
+        {"/srv/web", "/srv/web/index.html", true, true},
+        {"/srv/web/", "/srv/web/a/b.gif", true, true},
+        {"/srv/web", "/srv/WEB/x", true, false},
+        {"/srv/web", "/srv/web2/x", false, false},
+        {"/srv/web", "/srv/x", false, false},
+        {"/srv/web", "/srv/web", true, true},
+        {"C:\\httpserver\\web", "C:\\HTTPSERVER\\web\\x.gif", true, false},
+        {"C:\\httpserver\\web", "C:\\httpserver\\webx\\x.gif", false, false},
+        {"C:\\web", "D:\\web\\x", false, false},
+        {"/C:/web", "C:\\web\\x", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " " + c.path);
-        EXPECT_EQ(http::IsInsideFolder(c.folder, c.path), c.inside);
+        EXPECT_EQ(http::IsInsideFolder(c.folder, c.path, true), c.inside_ignoring_case);
+        EXPECT_EQ(http::IsInsideFolder(c.folder, c.path, false), c.inside_with_case);
     }
 }
 
