@@ -86,6 +86,8 @@ HttpIni ParseHttpIni(std::string_view contents) {
     ini.Limits.MaxBodyBytes = static_cast<std::size_t>(
         ReadPositive(section, "MaxBodyBytes", static_cast<int>(defaults.MaxBodyBytes)));
     ini.Limits.MaxConnections = ReadPositive(section, "MaxConnections", defaults.MaxConnections);
+    ini.Limits.MaxConnectionsPerClient =
+        ReadPositive(section, "MaxConnectionsPerClient", defaults.MaxConnectionsPerClient);
     ini.Limits.RequestTimeout = ReadPositive(section, "RequestTimeout", defaults.RequestTimeout);
 
     for (char drive = 'A'; drive <= 'Z'; ++drive) {

@@ -167,14 +167,8 @@ void TTCPHttpDaemon::AcceptLoop() {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
-        if (busy_.load() >= Limits.MaxConnections) {
-            RefuseConnection(connection);
-            continue;
-        }
-        ++busy_;
-        Serve(connection);
-        --busy_;
         served = true;
+        ServeOrRefuse(connection);
     }
     CloseListener();
     --threads_;
@@ -188,6 +182,17 @@ void TTCPHttpDaemon::CloseListener() {
     sock_.Release();
     ended_ = true;
     changed_.notify_all();
+}
+
+void TTCPHttpDaemon::ServeOrRefuse(platform::SocketHandle connection) {
+    if (busy_.load() >= Limits.MaxConnections) return RefuseConnection(connection);
+    platform::SocketAddress peer;
+    platform::PeerAddress(connection, peer);
+    if (!client_slots_.Take(peer.ip, Limits.MaxConnectionsPerClient)) return RefuseConnection(connection);
+    ++busy_;
+    Serve(connection);
+    --busy_;
+    client_slots_.Give(peer.ip);
 }
 
 void TTCPHttpDaemon::Serve(platform::SocketHandle connection) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "http/block_socket.h"
+#include "http/client_slots.h"
 #include "http/http_thrd.h"
 
 namespace http {
@@ -64,6 +65,8 @@ private:
     platform::SocketHandle AcceptWaiting(int& error);
     // Waits at the socket for a connection during a turn, and gives the turn back.
     platform::SocketHandle AcceptAtTurn(int& error);
+    // Serves the connection unless the listener or its peer address has no slot left for it.
+    void ServeOrRefuse(platform::SocketHandle connection);
     void Serve(platform::SocketHandle connection);
     void RefuseConnection(platform::SocketHandle connection);
     // Closes the listening socket once, after the stop was asked for.
@@ -75,6 +78,7 @@ private:
     std::atomic<int> bound_port_{0};
     std::atomic<int> threads_{0};  // threads of this listener, whatever they do
     std::atomic<int> busy_{0};     // connections being served
+    ClientSlots client_slots_;
 
     std::mutex turn_mutex_;
     std::condition_variable turn_free_;

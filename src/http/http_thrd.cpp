@@ -1,6 +1,7 @@
 // The connection worker.
 #include "http/http_thrd.h"
 
+#include <chrono>
 #include <exception>
 
 #include "http/response.h"
@@ -36,6 +37,22 @@ std::string CutWord(std::string& s) {
 }
 
 constexpr std::size_t kSeparateBodyFrom = 65536;
+
+// The time left of a request's whole allowance, from accept to its last byte: a client that sends
+// a byte now and then must not keep its connection, and so the server's, for ever.
+class RequestDeadline {
+public:
+    explicit RequestDeadline(int timeout_ms)
+        : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms)) {}
+    int LeftMs() const {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point end_;
+};
 
 }  // namespace
 
@@ -97,11 +114,13 @@ void TTCPHttpThrd::Execute() {
 }
 
 TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
-    const int timeout = setup_->limits.RequestTimeout;
+    const RequestDeadline deadline(setup_->limits.RequestTimeout);
+    // Each read is bounded as a whole, by what is left of the request's allowance.
+    Sock.InterPacketTimeout = false;
     std::size_t budget = setup_->limits.MaxHeaderBytes;
 
     Sock.MaxLineLength = budget;
-    std::string line = Sock.RecvString(timeout);
+    std::string line = Sock.RecvString(deadline.LeftMs());
     if (Sock.LastError == kErrorLineTooLong) return ReadOutcome::kHeadTooLarge;
     if (Sock.LastError != 0 || line.empty()) return ReadOutcome::kDropped;
     budget -= std::min(budget, line.size() + 2);
@@ -120,7 +139,7 @@ TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
         for (;;) {
             if (budget == 0) return ReadOutcome::kHeadTooLarge;
             Sock.MaxLineLength = budget;
-            std::string header = Sock.RecvString(timeout);
+            std::string header = Sock.RecvString(deadline.LeftMs());
             if (Sock.LastError == kErrorLineTooLong) return ReadOutcome::kHeadTooLarge;
             if (Sock.LastError != 0) return ReadOutcome::kDropped;
             budget -= std::min(budget, header.size() + 2);
@@ -136,7 +155,7 @@ TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
     InputData.clear();
     if (length_ > static_cast<long long>(setup_->limits.MaxBodyBytes)) return ReadOutcome::kBodyTooLarge;
     if (length_ >= 0) {
-        Sock.RecvAppend(InputData, static_cast<std::size_t>(length_), timeout);
+        Sock.RecvAppend(InputData, static_cast<std::size_t>(length_), deadline.LeftMs());
         if (Sock.LastError != 0) return ReadOutcome::kDropped;
     }
     return ReadOutcome::kComplete;

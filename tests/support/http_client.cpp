@@ -7,13 +7,21 @@
 
 namespace testing_support {
 
-bool RawConnection::Connect(int port) {
+bool RawConnection::Connect(int port, std::string_view from) {
     Close();
     static const int started = platform::StartSockets();
     (void)started;
+    constexpr std::string_view kLoopback = "127.0.0.1";
     platform::ResolvedAddress address;
-    if (platform::ResolveAddress("127.0.0.1", std::to_string(port), true, address) != 0) return false;
+    if (platform::ResolveAddress(kLoopback, std::to_string(port), true, address) != 0) return false;
     if (platform::CreateStreamSocket(address.family, handle_) != 0) return false;
+    // Bound only for another source, so that the usual connection takes its port as usual.
+    platform::ResolvedAddress source;
+    if (from != kLoopback &&
+        (platform::ResolveAddress(from, "0", true, source) != 0 || platform::Bind(handle_, source) != 0)) {
+        Close();
+        return false;
+    }
     if (platform::Connect(handle_, address) != 0) {
         Close();
         return false;

@@ -9,18 +9,18 @@
 
 namespace testing_support {
 
-// One client connection to 127.0.0.1.
+// One client connection to 127.0.0.1, from 127.0.0.1 or another loopback address.
 class RawConnection {
 public:
     RawConnection() = default;
-    explicit RawConnection(int port) { Connect(port); }
+    explicit RawConnection(int port, std::string_view from = "127.0.0.1") { Connect(port, from); }
     ~RawConnection() { Close(); }
     RawConnection(RawConnection&& other) noexcept : handle_(other.handle_) {
         other.handle_ = platform::kInvalidSocket;
     }
     RawConnection& operator=(RawConnection&&) = delete;
 
-    bool Connect(int port);
+    bool Connect(int port, std::string_view from = "127.0.0.1");
     bool connected() const { return handle_ != platform::kInvalidSocket; }
     bool Send(std::string_view bytes);
     void ShutdownSend();

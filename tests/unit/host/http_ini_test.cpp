@@ -16,6 +16,7 @@ TEST(HttpIni, MissingFileOrKeysGiveTheDefaults) {
     EXPECT_EQ(ini.Limits.MaxHeaderBytes, 65536u);
     EXPECT_EQ(ini.Limits.MaxBodyBytes, 1048576u);
     EXPECT_EQ(ini.Limits.MaxConnections, 512);
+    EXPECT_EQ(ini.Limits.MaxConnectionsPerClient, 32);
     EXPECT_EQ(ini.Limits.RequestTimeout, 120000);
     EXPECT_TRUE(ini.Drives.empty());
 }
@@ -34,6 +35,7 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
         "Autostart=1\r\n"
         "ModulePauseControl=yes\r\n"
         "MaxHeaderBytes=1000\r\nMaxBodyBytes=0\r\nMaxConnections=-5\r\nRequestTimeout=300\r\n"
+        "MaxConnectionsPerClient=4\r\n"
         "DriveC=/srv/c\r\ndrived=/srv/d\r\nDriveE=\r\n");
     EXPECT_EQ(ini.BindPort, 8080);
     EXPECT_EQ(ini.BindIP, "192.168.100.200");  // cut to 15 characters
@@ -45,6 +47,7 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
     EXPECT_EQ(ini.Limits.MaxHeaderBytes, 1000u);
     EXPECT_EQ(ini.Limits.MaxBodyBytes, 1048576u);  // a limit is never switched off
     EXPECT_EQ(ini.Limits.MaxConnections, 512);
+    EXPECT_EQ(ini.Limits.MaxConnectionsPerClient, 4);
     EXPECT_EQ(ini.Limits.RequestTimeout, 300);
     EXPECT_EQ(ini.Drives, (platform::Files::DriveMap{{'C', "/srv/c"}, {'D', "/srv/d"}}));
 }

@@ -186,6 +186,29 @@ TEST(Daemon, SilentClientAndBareLfLinesAreDroppedAfterTheTimeout) {
     EXPECT_EQ(seen.calls, 0);
 }
 
+// The allowance bounds the whole request, not each wait: bytes that keep coming slowly do not
+// keep the connection.
+TEST(Daemon, AClientThatTricklesItsRequestIsDroppedWhenTheWholeAllowanceIsUsed) {
+    Seen seen;
+    http::RequestLimits limits;
+    limits.RequestTimeout = 400;
+    RunningDaemon server(Recording(seen), limits);
+    for (const char* start :
+         {"GET / HTTP/1.0\r\nX-Slow: ", "POST / HTTP/1.0\r\nContent-Length: 1000\r\n\r\n"}) {
+        SCOPED_TRACE(start);
+        RawConnection client(server.port());
+        client.Send(start);
+        // A byte every 100 ms, for ten times the allowance at most.
+        bool closed = false;
+        for (int i = 0; i < 40 && !closed; ++i) {
+            client.Send("x");
+            closed = client.ClosedWithoutData(100);
+        }
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_EQ(seen.calls, 0);
+}
+
 TEST(Daemon, ShortBodyEndsWithoutAnswerAfterTheTimeout) {
     Seen seen;
     http::RequestLimits limits;
@@ -263,6 +286,40 @@ TEST(Daemon, ConnectionsBeyondTheLimitGet503UntilOneIsFree) {
     held.front().Send("GET / HTTP/1.0\r\n\r\n");
     EXPECT_EQ(ParseReply(held.front().ReadAll()).status, 200);
     for (int i = 0; i < 200 && server.daemon().OpenConnections() > 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n").status, 200);
+}
+
+// One address holding its share of connections is refused more, while another is served.
+TEST(Daemon, AClientAddressAtItsLimitGets503WhileOthersAreServed) {
+    Seen seen;
+    http::RequestLimits limits;
+    limits.MaxConnectionsPerClient = 2;
+    RunningDaemon server(Recording(seen), limits);
+    std::vector<RawConnection> held;
+    for (int i = 0; i < 2; ++i)
+        held.emplace_back(server.port());
+    for (int i = 0; i < 200 && server.daemon().OpenConnections() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    RawConnection third(server.port());
+    third.Send("GET / HTTP/1.0\r\n\r\n");
+    const auto refused = ParseReply(third.ReadAll());
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(
+        refused.body,
+        "<html><head><title>Error</title></head><body><h1>503. Too many connections</h1></body></html>");
+
+    RawConnection other(server.port(), "127.0.0.2");
+    ASSERT_TRUE(other.connected());
+    other.Send("GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(ParseReply(other.ReadAll()).status, 200);
+
+    // A slot given back is taken again.
+    held.front().Send("GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(ParseReply(held.front().ReadAll()).status, 200);
+    for (int i = 0; i < 200 && server.daemon().OpenConnections() > 1; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n").status, 200);
