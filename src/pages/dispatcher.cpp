@@ -15,6 +15,16 @@ namespace {
 constexpr std::size_t kMaxModelOrAction = 8;
 constexpr std::string_view kUnknownRequest = "<H2>Unknown request</H2>";
 
+// An owner's download is of their own mailbox and of no folder of their choosing: the account
+// becomes their own, and a "maildir" goes.
+void KeepToOwnMailbox(http::Params& params, std::string_view owner) {
+    std::erase_if(params, [](const std::string& line) {
+        const std::string_view name = text::SplitAt(line, '=').before;
+        return text::EqualsIgnoreCase(name, "account") || text::EqualsIgnoreCase(name, "maildir");
+    });
+    params.insert(params.begin(), "account=" + std::string(owner));
+}
+
 }  // namespace
 
 mail::PreparedDownload DispatchAction(const PageRequest& request, http::Params& params, http::Output& output,
@@ -33,6 +43,12 @@ mail::PreparedDownload DispatchAction(const PageRequest& request, http::Params& 
             params.push_back("service=queue");
             params.push_back("service=disk");
         }
+    } else if (!request.current_user.empty() &&
+               text::CutTo(http::ParamValue(params, "action"), kMaxModelOrAction) == "exec") {
+        // The reader's save links reach an owner's own messages; everything else an owner asks
+        // for is the mailbox page.
+        KeepToOwnMailbox(params, request.current_user);
+        action = "exec";
     }
 
     // A model names a fragment file in the web root and nowhere else.

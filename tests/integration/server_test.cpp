@@ -223,16 +223,33 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     EXPECT_EQ(part.body, std::string("\0\1\2", 3));
     EXPECT_EQ(part.Header("Content-Disposition"), "attachment; filename=\"data.bin\"");
 
-    // A path of the client's choosing is never read; a mailbox owner gets no download.
+    // A path of the client's choosing is never read.
     const auto smuggled = Exchange(
         port_, GetRequest("/?action=exec&account=alice&msgid=NOSUCH.CNM&streammsg=1&MsgPath=" +
                               ServerProcess::ServerPath((dir_.path() / "corvane" / "corvane.ini").string()),
                           admin));
     EXPECT_EQ(smuggled.body, "");
-    const auto by_owner =
-        Exchange(port_, GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&streammsg=1",
-                                   BasicAuthorization("alice", "alicepw")));
-    EXPECT_EQ(by_owner.Header("Content-type"), "text/html");
+
+    // The owner saves her own message and its parts, and nothing of another mailbox.
+    const std::string alice = BasicAuthorization("alice", "alicepw");
+    const auto own_part =
+        Exchange(port_, GetRequest("/?action=exec&msgid=0000ABCD.CNM&account=alice&streampart=2", alice));
+    EXPECT_EQ(own_part.body, std::string("\0\1\2", 3));
+    EXPECT_EQ(own_part.Header("Content-Disposition"), "attachment; filename=\"data.bin\"");
+    EXPECT_EQ(Exchange(port_, GetRequest("/?action=exec&msgid=0000ABCD.CNM&streammsg=1", alice)).body,
+              message);
+    dir_.Write("corvane/MAIL/bob/0000BBBB.CNM", "Subject: for bob only\r\n\r\nbob's secret\r\n");
+    const std::string bob_folder =
+        ServerProcess::ServerPath((dir_.path() / "corvane" / "MAIL" / "bob").string());
+    for (const std::string& target :
+         {std::string("/?action=exec&account=bob&msgid=0000BBBB.CNM&streammsg=1"),
+          "/?action=exec&account=alice&maildir=" + bob_folder + "&msgid=0000BBBB.CNM&streammsg=1",
+          std::string("/?action=exec&account=alice&msgid=..%5Cbob%5C0000BBBB.CNM&streammsg=1")}) {
+        SCOPED_TRACE(target);
+        const auto refused = Exchange(port_, GetRequest(target, alice));
+        EXPECT_EQ(refused.body.find("secret"), std::string::npos);
+        EXPECT_EQ(refused.body, "");
+    }
 
     // A part number that is no number ends the request without an answer; the server goes on.
     EXPECT_EQ(

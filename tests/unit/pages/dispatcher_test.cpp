@@ -134,10 +134,49 @@ TEST_F(Dispatcher, TheReaderAndDownloadsByRole) {
         pages::DispatchAction({context_, settings_, "admin"}, download, output, WebRoot());
     EXPECT_TRUE(output.empty());
     EXPECT_EQ(prepared.MsgPath, settings_.MailboxRoot + "bob\\00000001.CNM");
-    http::Params owner_download = download;
+
+    // An owner downloads from their own mailbox only, whatever account or folder the request names.
+    temp_.Write("MAIL/maximili/00000001.CNM", "Subject: not bob's\r\n\r\n");
+    temp_.Write("elsewhere/00000001.CNM", "Subject: not bob's either\r\n\r\n");
+    const std::string elsewhere = "maildir=" + temp_.str() + "\\elsewhere";
+    struct Case {
+        http::Params params;
+        std::string user;
+        std::string msg_path;  // empty: no download
+    };
+    const Case cases[] = {
+        {download, "bob", settings_.MailboxRoot + "bob\\00000001.CNM"},
+        {{"action=exec", "account=maximili", "msgid=00000001.CNM", "streampart=1"},
+         "bob",
+         settings_.MailboxRoot + "bob\\00000001.CNM"},
+        {{"action=exec", elsewhere, "msgid=00000001.CNM", "streampart=1"},
+         "bob",
+         settings_.MailboxRoot + "bob\\00000001.CNM"},
+        {{"ACTION=exec", "Account=maximili", "MAILDIR=x", "msgid=00000001.CNM", "streammsg=1"},
+         "bob",
+         settings_.MailboxRoot + "bob\\00000001.CNM"},
+        {{"action=exec", "msgid=..\\maximili\\00000001.CNM", "streammsg=1"}, "bob", ""},
+        {{"action=exec", "msgid=00000002.CNM", "streammsg=1"}, "bob", ""},
+        // The administrator keeps every mailbox and folder.
+        {{"action=exec", "account=maximili", "msgid=00000001.CNM", "streammsg=1"},
+         "admin",
+         settings_.MailboxRoot + "maximili\\00000001.CNM"},
+        {{"action=exec", elsewhere, "msgid=00000001.CNM", "streammsg=1"},
+         "admin",
+         temp_.str() + "\\elsewhere\\00000001.CNM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params[1] + " as " + c.user);
+        http::Params params = c.params;
+        output = {"<head>"};
+        EXPECT_EQ(pages::DispatchAction({context_, settings_, c.user}, params, output, WebRoot()).MsgPath,
+                  c.msg_path);
+        EXPECT_TRUE(output.empty());
+    }
+    // Without a login nobody owns a mailbox: the request is the mailbox page's.
+    http::Params anonymous = download;
     output = {"<head>"};
-    EXPECT_EQ(pages::DispatchAction({context_, settings_, "bob"}, owner_download, output, WebRoot()).MsgPath,
-              "");
+    EXPECT_EQ(pages::DispatchAction({context_, settings_, ""}, anonymous, output, WebRoot()).MsgPath, "");
     EXPECT_FALSE(output.empty());
 }
 
