@@ -175,12 +175,11 @@ void TMailWrapper::WalkFromRoot(TVisitMode mode, std::string_view msg_id, std::s
 }
 
 std::string TMailWrapper::SaveLink(std::string_view text_before_save) const {
-    // The link's values are percent-encoded and the whole link escaped for its attribute.
+    // The link's values are percent-encoded, which leaves nothing to escape in its attribute.
     const std::string target = "/?action=exec&msgid=" + text::UrlEncode(LinkMsgId) +
                                "&account=" + text::UrlEncode(LinkAccount) +
                                "&streampart=" + std::to_string(PartCounter);
-    return "<a href=\"" + text::HtmlEscape(target) + "\">" + std::string(text_before_save) +
-           "save to file</a>";
+    return "<a href=\"" + target + "\">" + std::string(text_before_save) + "save to file</a>";
 }
 
 void TMailWrapper::Visit(TMimePart& part) {

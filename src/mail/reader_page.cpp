@@ -49,10 +49,11 @@ struct MessageListing {
 std::string MessageBlock(const MessageListing& listing, const platform::FolderEntry& file,
                          const std::string& id) {
     const std::string name = text::HtmlEscape(file.name);
+    // Percent-encoded values leave nothing to escape in the link's attribute.
     const std::string link = "/?action=exec&msgid=" + text::UrlEncode(file.name) +
                              "&account=" + text::UrlEncode(listing.mailbox) + "&streammsg=1";
     std::string block = "Message file: " + name + " (" + std::to_string(file.size) + " bytes)" +
-                        "&nbsp;<a href=\"" + text::HtmlEscape(link) + "\">save to file</a>" +
+                        "&nbsp;<a href=\"" + link + "\">save to file</a>" +
                         "&nbsp;&nbsp;<INPUT type=\"checkbox\" name=\"selected\" value=\"" + name +
                         "\">Mark<BR>\r\n";
 

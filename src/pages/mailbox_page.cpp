@@ -61,7 +61,7 @@ std::string MailboxPage::Build() {
     html_ +=
         "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"mailbox\"><input "
         "type=\"hidden\" name=\"account\" value=\"" +
-        text::HtmlEscapeFormValue(mailbox_) + "\">";
+        text::HtmlEscape(mailbox_) + "\">";
     const corvane::MailboxFigures figures =
         corvane::CountMailboxFiles(request_.corvane.files, folder_ + "\\");
     html_ += "Messages in inbox: " + std::to_string(figures.message_count) +
@@ -121,11 +121,11 @@ void MailboxPage::AutoreplyForm() {
         reply = Read("AREPLY");
     }
     html_ += "<H2>Autoreply:</H2><textarea rows=\"5\" cols=\"70\" name=\"areply\">" +
-             text::HtmlEscapeFormValue(reply) + "</textarea><BR>";
+             text::HtmlEscape(reply) + "</textarea><BR>";
     html_ += "Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" value=\"" +
-             text::HtmlEscapeFormValue(dates.start) + "\">&nbsp;&nbsp;&nbsp;";
+             text::HtmlEscape(dates.start) + "\">&nbsp;&nbsp;&nbsp;";
     html_ += "End date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arEnd\" value=\"" +
-             text::HtmlEscapeFormValue(dates.end) + "\">&nbsp;&nbsp;&nbsp;";
+             text::HtmlEscape(dates.end) + "\">&nbsp;&nbsp;&nbsp;";
     html_ += "(optional; no dates = until cancelled)<BR>";
     html_ += std::string("Active: <input type=\"checkbox\" name=\"active\"") + (active ? " checked" : "") +
              ">&nbsp;&nbsp;&nbsp;(check to activate the service)";
@@ -135,7 +135,7 @@ void MailboxPage::AutoreplyForm() {
     html_ +=
         "<STRONG>Addresses never to send autoreply to</STRONG> (one address per line):<BR><textarea "
         "rows=\"3\" cols=\"40\" name=\"exceptions\">" +
-        text::HtmlEscapeFormValue(Read("AREPLY.KFS")) + "</textarea><BR>";
+        text::HtmlEscape(Read("AREPLY.KFS")) + "</textarea><BR>";
     html_ += SectionBoxClose(1);
 }
 
@@ -144,7 +144,7 @@ void MailboxPage::ForwardingForm() {
     html_ += HiddenService("forward") + SectionSeparator() + SectionBoxOpen("100%");
     const auto field = [](std::string_view address) {
         return "Forward to: <input type=\"text\" size=\"40\" name=\"fwd\" value=\"" +
-               text::HtmlEscapeFormValue(address) + "\"><BR>";
+               text::HtmlEscape(address) + "\"><BR>";
     };
     corvane::ForwardSettings forward;
     if (Exists("FORWARD")) {

@@ -6,10 +6,28 @@ namespace text {
 void AppendHtmlEscaped(std::string& out, std::string_view value) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c != '"' && c != '<' && c != '>') continue;
+        std::string_view entity;
+        switch (value[i]) {
+            case '&':
+                entity = "&amp;";
+                break;
+            case '"':
+                entity = "&quot;";
+                break;
+            case '\'':
+                entity = "&#39;";
+                break;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            default:
+                continue;
+        }
         out.append(value.substr(start, i - start));
-        out += c == '"' ? "&quot;" : c == '<' ? "&lt;" : "&gt;";
+        out.append(entity);
         start = i + 1;
     }
     out.append(value.substr(start));
@@ -19,33 +37,6 @@ std::string HtmlEscape(std::string_view value) {
     std::string out;
     out.reserve(value.size());
     AppendHtmlEscaped(out, value);
-    return out;
-}
-
-std::string HtmlEscapeFormValue(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
     return out;
 }
 

@@ -6,17 +6,15 @@
 
 namespace text {
 
-// Replaces every double quote by "&quot;", every "<" by "&lt;" and every ">" by "&gt;";
-// ampersands stay as they are.
+// Replaces "&" by "&amp;" (first, so nothing is escaped twice), '"' by "&quot;", "'" by "&#39;",
+// "<" by "&lt;" and ">" by "&gt;": the value then shows, and comes back from a form field, exactly
+// as it stands. For values from outside (requests, files, mail), never for HTML the pages build.
 std::string HtmlEscape(std::string_view value);
 // The same, appended to out.
 void AppendHtmlEscaped(std::string& out, std::string_view value);
 
-// For the value of a form field that is sent back: the ampersand and the single quote are
-// escaped too, so the text comes back from the browser exactly as it stands.
-std::string HtmlEscapeFormValue(std::string_view value);
-
-// Percent-encodes every byte but the unreserved characters of a URL (letters, digits, "-._~").
+// Percent-encodes every byte but the unreserved characters of a URL (letters, digits, "-._~"),
+// so the result needs no HTML escaping inside an attribute.
 std::string UrlEncode(std::string_view value);
 
 }  // namespace text

@@ -312,9 +312,10 @@ TEST_F(Logs, SummaryEscapesWhatTheLogSays) {
     const std::string html =
         corvane::LogSummary(files_, WriteLog("odd.log", "_ <b>'&\"xy 12\r\n_ \\' x\r\n"));
     EXPECT_EQ(html.find("<b>"), std::string::npos);
-    EXPECT_NE(html.find("<DIV id=\"&lt;b&gt;'&&quot;xy\">"), std::string::npos) << html;
-    EXPECT_NE(html.find("getElementById('f&lt;b&gt;\\'\\x26&quot;xy')"), std::string::npos) << html;
-    EXPECT_NE(html.find("getElementById('f\\\\\\' x')"), std::string::npos) << html;
+    EXPECT_NE(html.find("<DIV id=\"&lt;b&gt;&#39;&amp;&quot;xy\">"), std::string::npos) << html;
+    // Escaped for the script's string first, then for the attribute that holds the script.
+    EXPECT_NE(html.find("getElementById('f&lt;b&gt;\\&#39;\\x26&quot;xy')"), std::string::npos) << html;
+    EXPECT_NE(html.find("getElementById('f\\\\\\&#39; x')"), std::string::npos) << html;
 }
 
 TEST_F(Logs, SummaryOfAFileThatCannotBeOpenedRaises) {

@@ -90,7 +90,10 @@ TEST_F(MailWrapper, EmptyPartsEpiloguesAndEscaping) {
     EXPECT_EQ(hostile.find("<script>"), std::string::npos);
     EXPECT_EQ(hostile.find("</TEXTAREA><script>"), std::string::npos);
     EXPECT_NE(hostile.find("msgid=a%22b%26c.CNM&account=b%20o%22b&streampart=0"), std::string::npos);
-    EXPECT_EQ(wrapper_->SubjectLine(true), "Subject: &quot;&lt;b&gt;&quot; & co<BR>\r\n");
+    EXPECT_EQ(wrapper_->SubjectLine(true), "Subject: &quot;&lt;b&gt;&quot; &amp; co<BR>\r\n");
+    // An entity the sender wrote is shown as the text it is.
+    EXPECT_EQ(Load("Subject: Tom &lt;b&gt; &amp; Jerry\n\n").SubjectLine(true),
+              "Subject: Tom &amp;lt;b&amp;gt; &amp;amp; Jerry<BR>\r\n");
 }
 
 TEST_F(MailWrapper, HeaderLines) {
