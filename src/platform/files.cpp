@@ -1,6 +1,12 @@
 // What both backends of the files layer share.
 #include "platform/files.h"
 
+#include <algorithm>
+#include <cctype>
+#include <random>
+
+#include "platform/temporary_files.h"
+
 namespace platform {
 
 bool Files::FileExists(std::string_view path) const {
@@ -14,3 +20,47 @@ bool Files::FolderExists(std::string_view path) const {
 }
 
 }  // namespace platform
+
+namespace platform::temporary_files {
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+bool IsLetterOrDigit(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
+}  // namespace
+
+std::string TemporaryNameFor(std::string_view name, std::string_view unique) {
+    return "." + std::string(name) + "." + std::string(unique) + std::string(kSuffix);
+}
+
+bool IsTemporaryFileOf(std::string_view entry, std::string_view name) {
+    if (entry.size() != name.size() + kUniqueLength + 2 + kSuffix.size() || entry.front() != '.' ||
+        !entry.ends_with(kSuffix))
+        return false;
+    // The target's name in any letter case, as Windows would open it.
+    if (!SameIgnoringCase(entry.substr(1, name.size()), name) || entry[name.size() + 1] != '.') return false;
+    const std::string_view unique = entry.substr(name.size() + 2, kUniqueLength);
+    return std::all_of(unique.begin(), unique.end(), IsLetterOrDigit);
+}
+
+std::string RandomUniquePart() {
+    constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+    std::string unique(kUniqueLength, ' ');
+    for (char& c : unique)
+        c = kAlphabet[pick(random)];
+    return unique;
+}
+
+}  // namespace platform::temporary_files

@@ -4,7 +4,9 @@
 #include <signal.h>
 
 #include <atomic>
+#include <filesystem>
 #include <random>
+#include <regex>
 
 #include "with_standin.h"
 
@@ -200,6 +202,33 @@ TEST_F(MailboxForms, AKillDuringRewritesLeavesNoTornFile) {
     // The rewrites did happen.
     EXPECT_TRUE(forward_rewritten);
     EXPECT_NE(CorvaneSees("--show-aliases").find("crash"), std::string::npos);
+
+    // A kill between write and rename leaves a temporary file of the one form; once stale, it goes
+    // when its target is next rewritten.
+    const std::regex temporary(R"(\.(FORWARD|ALIAS\.DAT|alias\.bak)\.[A-Za-z0-9]{6}\.tmp)");
+    const auto leftovers = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& folder : {corvane_, corvane_ / "MAIL" / "alice"}) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_FALSE(std::regex_match(name, std::regex(R"((FORWARD|ALIAS\.DAT|alias\.bak)\..+)")))
+                    << name;
+                if (name.starts_with(".")) {
+                    EXPECT_TRUE(std::regex_match(name, temporary)) << name;
+                    found.push_back(entry.path());
+                }
+            }
+        }
+        return found;
+    };
+    for (const auto& leftover : leftovers())
+        std::filesystem::last_write_time(
+            leftover, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+    StartServer(false);
+    Page(forward_query('c'));
+    Page("action=tools&service=alias&alias=after&realaddress=alice");
+    EXPECT_EQ(Mail("alice/FORWARD"), forward_file('c'));
+    EXPECT_TRUE(leftovers().empty());
 }
 
 }  // namespace

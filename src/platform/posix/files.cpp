@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/local_time.h"
+#include "platform/temporary_files.h"
 
 namespace platform {
 namespace {
@@ -273,14 +274,39 @@ ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::st
     return ReadStatus::kOk;
 }
 
+namespace {
+
+// Leftovers of rewrites of the file called name that died between write and rename.
+void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        if (!temporary_files::IsTemporaryFileOf(entry->d_name, name)) continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            now - info.st_mtime > temporary_files::kStaleAfterSeconds) {
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        }
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
 bool Files::ReplaceFileContents(std::string_view path, std::string_view contents, std::string* error) const {
     const auto native = NativePath(path);
     if (!native) {
         if (error) *error = "Cannot create file \"" + std::string(path) + "\". The folder does not exist.";
         return false;
     }
-    std::string temp = *native + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    const std::size_t slash = native->find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : native->substr(0, slash + 1);
+    const std::string name = native->substr(folder.size());
+    RemoveStaleTemporaryFiles(folder, name);
+    const std::string unique(temporary_files::kUniqueLength, 'X');
+    std::string temp = folder + temporary_files::TemporaryNameFor(name, unique);
+    const int fd = mkstemps(temp.data(), static_cast<int>(temporary_files::kSuffix.size()));
     if (fd < 0) {
         if (error) *error = "Cannot create file \"" + std::string(path) + "\". " + std::strerror(errno);
         return false;

@@ -1,9 +1,11 @@
 // Files through the ANSI file API: paths go to the system as they are.
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/temporary_files.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/system_message.h"
 
@@ -20,13 +22,52 @@ std::string OpenError(std::string_view path, DWORD code) {
     return "Cannot open file \"" + std::string(path) + "\". " + win32::SystemMessage(code);
 }
 
-// The folder a temporary file beside path goes into; a root keeps its separator.
-std::string FolderOf(const std::string& path) {
+// The length of the folder part of path, its separator (or a bare drive's colon) included.
+std::size_t FolderLength(const std::string& path) {
     for (std::size_t i = path.size(); i > 0; --i) {
-        if (IsSeparator(path[i - 1])) return path.substr(0, i);
+        if (IsSeparator(path[i - 1])) return i;
     }
-    if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
-    return ".";
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
+
+std::uint64_t TicksOf(const FILETIME& time) {
+    return static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
+
+// Leftovers of rewrites of the file called name that died between write and rename.
+void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name) {
+    const std::string pattern =
+        folder + "." + std::string(name) + ".*" + std::string(temporary_files::kSuffix);
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == kNoHandle) return;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    constexpr std::uint64_t kTicksPerSecond = 10000000;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            !temporary_files::IsTemporaryFileOf(found.cFileName, name))
+            continue;
+        if (TicksOf(now) >
+            TicksOf(found.ftLastWriteTime) + temporary_files::kStaleAfterSeconds * kTicksPerSecond)
+            DeleteFileA((folder + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+// A new temporary file for a rewrite of the file called name in folder, opened for writing;
+// kNoHandle with the error code when none can be made.
+HANDLE CreateTemporaryFile(const std::string& folder, std::string_view name, std::string& temp,
+                           DWORD& failure) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder + temporary_files::TemporaryNameFor(name, temporary_files::RandomUniquePart());
+        const HANDLE file =
+            CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != kNoHandle) return file;
+        failure = GetLastError();
+        if (failure != ERROR_FILE_EXISTS) break;
+    }
+    return kNoHandle;
 }
 
 // Writes and flushes everything; returns the error code, ERROR_SUCCESS when all went.
@@ -279,10 +320,15 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
         if (error) *error = "Cannot create file \"" + std::string(path) + "\". The folder does not exist.";
         return false;
     }
-    char temp[MAX_PATH + 1] = {};
-    if (GetTempFileNameA(FolderOf(*native).c_str(), "cvn", 0, temp) == 0) {
-        const DWORD code = GetLastError();
-        if (error) *error = "Cannot create file \"" + std::string(path) + "\". " + win32::SystemMessage(code);
+    const std::string folder = native->substr(0, FolderLength(*native));
+    const std::string name = native->substr(folder.size());
+    RemoveStaleTemporaryFiles(folder, name);
+    std::string temp;
+    DWORD failure = ERROR_SUCCESS;
+    const HANDLE file = CreateTemporaryFile(folder, name, temp, failure);
+    if (file == kNoHandle) {
+        if (error)
+            *error = "Cannot create file \"" + std::string(path) + "\". " + win32::SystemMessage(failure);
         return false;
     }
     // A hidden or system file stays so after the replacement.
@@ -291,23 +337,16 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
                            ? 0
                            : old_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 
-    DWORD failure = ERROR_SUCCESS;
-    const HANDLE file =
-        CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == kNoHandle) {
-        failure = GetLastError();
-    } else {
-        failure = WriteAll(file, contents);
-        CloseHandle(file);
-    }
-    if (failure == ERROR_SUCCESS && kept != 0) SetFileAttributesA(temp, kept);
+    failure = WriteAll(file, contents);
+    CloseHandle(file);
+    if (failure == ERROR_SUCCESS && kept != 0) SetFileAttributesA(temp.c_str(), kept);
     if (failure == ERROR_SUCCESS &&
-        !MoveFileExA(temp, native->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        !MoveFileExA(temp.c_str(), native->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         failure = GetLastError();
     }
     if (failure != ERROR_SUCCESS) {
-        if (kept != 0) SetFileAttributesA(temp, FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(temp);
+        if (kept != 0) SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(temp.c_str());
         if (error)
             *error = "Cannot write file \"" + std::string(path) + "\". " + win32::SystemMessage(failure);
         return false;

@@ -464,6 +464,44 @@ TEST(FilesReplace, FailsWithoutLeavingATemporaryFile) {
     EXPECT_EQ(Entries(f.dir.path()), std::vector<std::string>{"Mail"});
 }
 
+// A rewrite that died between write and rename leaves its temporary file, of one recognisable
+// form; the next rewrite of the same file removes those older than a minute, and nothing else.
+TEST(FilesReplace, StaleTemporaryFilesOfTheTargetGoAtItsNextRewrite) {
+    namespace fs = std::filesystem;
+    WindowsFolder f;
+    const auto folder = f.dir.path() / "Mail" / "alice";
+    f.dir.Write("Mail/alice/FORWARD", "old");
+    struct Leftover {
+        const char* name;
+        bool stale;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {".FORWARD.a1B2c3.tmp", true, true},
+        {".forward.zz99zz.tmp", true, true},     // the target's name in other letters
+        {".FORWARD.d4e5f6.tmp", false, false},   // a rewrite that may still be at work
+        {".ALIAS.DAT.a1b2c3.tmp", true, false},  // another target's
+        {".FORWARD.tmp", true, false},           // not of the form
+        {".FORWARD.a1b2c3.tmp.keep", true, false},
+        {".FORWARD.a1-2c3.tmp", true, false},
+        {"FORWARD.a1b2c3", true, false},
+    };
+    const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    std::vector<std::string> kept = {"FORWARD"};
+    for (const auto& leftover : leftovers) {
+        const auto path = f.dir.Write("Mail/alice/" + std::string(leftover.name), "leftover");
+        if (leftover.stale) fs::last_write_time(path, two_minutes_ago);
+        if (!leftover.removed) kept.push_back(leftover.name);
+    }
+    std::string error;
+    ASSERT_TRUE(f.files.ReplaceFileContents(f.root + "\\Mail\\alice\\FORWARD", "new", &error)) << error;
+    EXPECT_EQ(testing_support::ReadWholeFile(folder / "FORWARD"), "new");
+    auto names = Entries(folder);
+    std::sort(names.begin(), names.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names, kept);
+}
+
 TEST(FilesLocations, CurrentFolderAndExecutableExist) {
     const platform::Files files;
     EXPECT_TRUE(files.FolderExists(files.CurrentFolder()));
