@@ -14,8 +14,10 @@ for tool in g++:g++ cmake:cmake ninja:ninja-build git:git; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing ${missing[*]} ..."
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 fi
 
 cmake --preset release >/dev/null
@@ -23,7 +25,17 @@ cmake --build --preset release
 
 # The demo installation is copied, so running the server never changes the repository. Each run
 # gives its mailboxes fresh random passwords; none is kept in the repository or the program.
-pkill -f "corvane-standin $top/demo-run" 2>/dev/null || true
+# The stand-in this demo started, by the process id its loader wrote; never another demo's.
+stop_standin() {
+    local pid
+    pid=$(cat demo-run/standin.pid 2>/dev/null) || return 0
+    [[ $pid =~ ^[0-9]+$ ]] || return 0
+    # Only while that process is still a stand-in: an old id may belong to another process now.
+    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q corvane-standin; then
+        kill "$pid" 2>/dev/null || true
+    fi
+}
+stop_standin
 rm -rf demo-run
 cp -r demo demo-run
 tools/prepare-demo-logs.sh demo-run >/dev/null
@@ -58,7 +70,7 @@ INI
 export CORVANE_PIPE_DIR="$top/demo-run/pipes"
 tools/corvane-standin/install-loader.sh demo-run build/release/corvane-standin --frame-window 4242
 demo-run/loader.exe
-trap 'pkill -f "corvane-standin $top/demo-run" 2>/dev/null || true' EXIT
+trap stop_standin EXIT
 
 echo
 echo "Corvane web tools on the demo installation: open http://127.0.0.1:$port/"

@@ -1,82 +1,148 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds natively (Debug, sanitizers, warnings as errors) and for
 # Windows (mingw-w64), runs every test natively and the Windows tests under Wine, and ends with
-# one line "N passed, N failed".
+# one line "N passed, N failed, N skipped". A test tool that cannot be installed costs only the
+# suites that need it: they count as failed, with the reason, and everything else still runs.
 set -uo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-packages=(g++ cmake ninja-build git googletest libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth python3
-          chromium nodejs)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+
+# The Debian packages of each suite; "build" is needed by all of them.
+declare -A packages=(
+    [build]="g++ cmake ninja-build git googletest libgtest-dev"
+    [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth"
+    [oracle]="python3"
+    [browser]="chromium nodejs"
+)
 # A node from elsewhere (NodeSource) brings its own npm and refuses Debian's.
-command -v npm >/dev/null || packages+=(npm)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+command -v npm >/dev/null || packages[browser]+=" npm"
+groups=(build windows oracle browser)
+
+declare -A unavailable=()  # suite: why it cannot run
+missing_of() {
+    local package
+    for package in ${packages[$1]}; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || echo "$package"
+    done
+}
+updated=""
+install_group() {
+    local group=$1 missing log
+    missing=$(missing_of "$group" | tr '\n' ' ')
+    [ -n "${missing// /}" ] || return 0
+    echo "== installing $missing"
+    log=$(mktemp)
+    if [ -z "$updated" ]; then
+        $sudo apt-get update -q >"$log" 2>&1 || true
+        updated=yes
+    fi
+    # shellcheck disable=SC2086
+    if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing >"$log" 2>&1; then
+        unavailable[$group]="apt-get could not install $missing: $(grep -E '^E:' "$log" | tail -n 1)"
+        tail -n 5 "$log" >&2
+    fi
+    rm -f "$log"
+}
+for group in "${groups[@]}"; do
+    install_group "$group"
 done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "== installing ${missing[*]}"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -q || exit 1
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}" || exit 1
-fi
-
-echo "== native build"
-cmake --preset native >/dev/null || exit 1
-cmake --build --preset native || exit 1
-
-echo "== Windows build"
-cmake --preset mingw -DCORVANE_NATIVE_INTEGRATION_TESTS="$top/build/native/tests/integration/integration_tests" \
-    >/dev/null || exit 1
-cmake --build --preset mingw || exit 1
-
-# One Wine prefix inside the build folder and one wine server for the whole run.
-export WINEPREFIX="$top/build/mingw/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
-export CORVANE_WINEPREFIX="$WINEPREFIX"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "== preparing the Wine prefix"
-    mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-fi
-wineserver -p
-trap 'wineserver -k 2>/dev/null' EXIT
 
 passed=0
 failed=0
+skipped=0
+summary() {
+    local suite
+    for suite in "${!unavailable[@]}"; do
+        echo "not run: $suite tests: ${unavailable[$suite]}"
+        failed=$((failed + 1))
+    done
+    echo "$passed passed, $failed failed, $skipped skipped"
+    [ "$failed" -eq 0 ]
+    exit
+}
+if [ -n "${unavailable[build]:-}" ]; then
+    echo "nothing can be built: ${unavailable[build]}" >&2
+    summary
+fi
+
+# The browser tests' playwright-core, as package-lock.json pins it.
+if [ -z "${unavailable[browser]:-}" ] && [ ! -d tests/browser/node_modules ]; then
+    echo "== installing the browser tests' packages"
+    if ! npm_log=$(npm ci --prefix tests/browser --no-audit --no-fund --loglevel=error 2>&1); then
+        unavailable[browser]="npm ci failed: $(tail -n 1 <<<"$npm_log")"
+        rm -rf tests/browser/node_modules
+    fi
+fi
+
+echo "== native build"
+if ! { cmake --preset native >/dev/null && cmake --build --preset native; }; then
+    echo "the native build failed" >&2
+    failed=$((failed + 1))
+    summary
+fi
+
 retry=""
+exclude=""
 run_tests() {
     local name=$1 dir=$2 log
     shift 2  # what is left runs ctest
     log=$(mktemp)
     echo "== $name tests"
-    "$@" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 ${retry:+--repeat "$retry"} 2>&1 |
-        tee "$log"
-    local summary
-    summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
-    if [ -z "$summary" ]; then
+    "$@" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 ${retry:+--repeat "$retry"} \
+        ${exclude:+-E "$exclude"} 2>&1 | tee "$log"
+    local result
+    result=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+    if [ -z "$result" ]; then
         echo "$name: no test summary" >&2
         failed=$((failed + 1))
     else
-        local failures total
-        failures=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
-        total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")
-        passed=$((passed + total - failures))
+        local failures total skips
+        failures=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$result")
+        total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$result")
+        # ctest counts a skipped test among the passed ones and lists it under "did not run".
+        skips=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log")
+        passed=$((passed + total - failures - skips))
         failed=$((failed + failures))
+        skipped=$((skipped + skips))
     fi
     rm -f "$log"
 }
 
-# The browser test's playwright-core, as package-lock.json pins it.
-if [ ! -d tests/browser/node_modules ]; then
-    echo "== installing the browser test's packages"
-    npm ci --prefix tests/browser --no-audit --no-fund --loglevel=error >/dev/null || exit 1
-fi
-run_tests native build/native
-# The window tests make real windows, which Wine shows only on a display. A Wine process now and
-# then dies at start on a busy machine before the test runs at all; such a case gets one more go.
-retry=until-pass:2 run_tests "Windows (Wine)" build/mingw xvfb-run -a tests/support/with-wine-desktop.sh
+native_suite() {
+    local exclude=""
+    [ -z "${unavailable[browser]:-}" ] || exclude='^browser_'
+    exclude=$exclude run_tests native build/native
+}
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+windows_suite() {
+    echo "== Windows build"
+    if ! { cmake --preset mingw \
+        -DCORVANE_NATIVE_INTEGRATION_TESTS="$top/build/native/tests/integration/integration_tests" >/dev/null &&
+        cmake --build --preset mingw; }; then
+        echo "the Windows build failed" >&2
+        failed=$((failed + 1))
+        return
+    fi
+    # One Wine prefix inside the build folder and one wine server for the whole run.
+    export WINEPREFIX="$top/build/mingw/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+    export CORVANE_WINEPREFIX="$WINEPREFIX"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "== preparing the Wine prefix"
+        mkdir -p "$WINEPREFIX"
+        wineboot -i >/dev/null 2>&1
+    fi
+    wineserver -p
+    trap 'wineserver -k 2>/dev/null' EXIT
+    # The window tests make real windows, which Wine shows only on a display. A Wine process now
+    # and then dies at start on a busy machine before the test runs at all; such a case gets one
+    # more go.
+    retry=until-pass:2 run_tests "Windows (Wine)" build/mingw xvfb-run -a tests/support/with-wine-desktop.sh
+}
+
+native_suite
+[ -n "${unavailable[windows]:-}" ] || windows_suite
+summary
