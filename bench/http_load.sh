@@ -48,6 +48,7 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 our_port=$(free_port)
 nginx_port=$(free_port)
 
+# Every load client connects from 127.0.0.1, which the per-address limit would otherwise cut to 32.
 cat > "$work/http.ini" <<INI
 [Defaults]
 BindPort=$our_port
@@ -55,6 +56,7 @@ BindIP=127.0.0.1
 Autostart=1
 WebRoot=$work/web
 CorvDir=$work/corvane
+MaxConnectionsPerClient=100000
 INI
 cat > "$work/nginx/nginx.conf" <<CONF
 worker_processes 1;
