@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/iconv.h"
+
 namespace {
 
 using mail::CharsetId;
@@ -28,9 +30,6 @@ TEST(DecodeEncodedWords, WordsDecodeIntoTheTargetCharset) {
         {"=?UTF-8?X?abc?= end", CharsetId::kWindows1252, "=?UTF-8?X?abc?= end"},
         {"=?UTF-8?QQ?abc?=", CharsetId::kWindows1252, "=?UTF-8?QQ?abc?="},
         {"open =?UTF-8?Q?abc", CharsetId::kWindows1252, "open =?UTF-8?Q?abc"},
-        // A word that ends inside a shift sequence gives nothing, and nothing of the server's memory.
-        {"=?ISO-2022-CN-EXT?B?Dg==?=", CharsetId::kWindows1252, ""},
-        {"a =?ISO-2022-CN-EXT?B?Dg==?= b", CharsetId::kUtf8, "a  b"},
         {"plain text", CharsetId::kWindows1252, "plain text"},
         {"", CharsetId::kWindows1252, ""},
     };
@@ -38,6 +37,15 @@ TEST(DecodeEncodedWords, WordsDecodeIntoTheTargetCharset) {
         SCOPED_TRACE(c.header);
         EXPECT_EQ(mail::DecodeEncodedWords(c.header, c.target), c.decoded);
     }
+}
+
+// A word cut inside a shift sequence gives at most its own bytes, never any of the server's memory:
+// the library drops the cut sequence, the built-in tables (which know no ISO-2022) read it as Latin-1.
+TEST(DecodeEncodedWords, AWordCutInsideAShiftSequenceGivesNothingMore) {
+    const std::string cut = platform::SystemIconv() != nullptr ? "" : "\x0E";
+    EXPECT_EQ(mail::DecodeEncodedWords("=?ISO-2022-CN-EXT?B?Dg==?=", CharsetId::kWindows1252), cut);
+    EXPECT_EQ(mail::DecodeEncodedWords("a =?ISO-2022-CN-EXT?B?Dg==?= b", CharsetId::kUtf8),
+              "a " + cut + " b");
 }
 
 TEST(HasMimeDelimiters, DelimitersControlsAndHighBytes) {
