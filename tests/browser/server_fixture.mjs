@@ -1,7 +1,9 @@
 // What the browser tests share: their command line, the real server on a free port over a
-// temporary copy of the demo installation with known passwords, and a watch on the pages' errors.
+// temporary copy of the demo installation with known passwords (and the stand-in for Corvane
+// when a test needs one), and a watch on the pages' errors.
 //
 // Usage of a test: node NAME.test.mjs --server PATH/corvane-http --demo DIR [--web DIR] [--browser PATH]
+//                  [--standin PATH/corvane-standin]
 // Needs playwright-core (npm ci --prefix tests/browser) and Chromium (/usr/bin/chromium).
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -20,10 +22,11 @@ export const { values: options } = parseArgs({
         demo: { type: 'string' },
         web: { type: 'string', default: path.resolve(here, '../../web') },
         browser: { type: 'string', default: '/usr/bin/chromium' },
+        standin: { type: 'string' },
     },
 });
 if (!options.server || !options.demo) {
-    console.error(`usage: node ${script} --server PATH --demo DIR [--web DIR] [--browser PATH]`);
+    console.error(`usage: node ${script} --server PATH --demo DIR [--web DIR] [--browser PATH] [--standin PATH]`);
     process.exit(2);
 }
 
@@ -36,6 +39,7 @@ try {
 }
 
 const LISTENING = '[request] Listening for HTTP connections on ';
+const CONNECTED = '[session] demo.corvane.test: Connected.';
 
 export function freePort() {
     return new Promise((resolve, reject) => {
@@ -51,8 +55,9 @@ export function freePort() {
 export const passwordFile = (password) =>
     `# Corvane User Information File\r\nPOP3_access: ${password}\r\nAPOP_secret: \r\n`;
 
-// The demo as Corvane with the given mailboxes' passwords, the real templates, and an http.ini.
-function buildInstallation(root, port, passwords) {
+// The demo as Corvane with the given mailboxes' passwords, the real templates, and an http.ini
+// with the given extra lines.
+function buildInstallation(root, port, passwords, settings) {
     const corvane = path.join(root, 'corvane');
     const web = path.join(root, 'web');
     fs.cpSync(options.demo, corvane, { recursive: true });
@@ -63,14 +68,17 @@ function buildInstallation(root, port, passwords) {
     fs.mkdirSync(path.join(root, 'pipes'), { mode: 0o700 });
     const ini = path.join(root, 'http.ini');
     fs.writeFileSync(ini, `[Defaults]\r\nBindPort=${port}\r\nBindIP=127.0.0.1\r\nAutostart=1\r\n` +
-        `WebRoot=${web}\r\nCorvDir=${corvane}\r\n`);
+        `WebRoot=${web}\r\nCorvDir=${corvane}\r\n${settings.map((line) => `${line}\r\n`).join('')}`);
     return { corvane, ini };
 }
 
-export class Server {
-    constructor(root, ini) {
+// The server or the stand-in, run in the installation's folder, ready once it wrote a line
+// starting with `readyLine`; `output` holds every line it wrote.
+export class Program {
+    constructor(root, command, args, readyLine) {
         this.output = [];
-        this.process = spawn(path.resolve(options.server), ['--config', ini], {
+        this.waiters = [];
+        this.process = spawn(path.resolve(command), args, {
             cwd: root,
             env: { ...process.env, CORVANE_ACP: '1252', CORVANE_PIPE_DIR: path.join(root, 'pipes') },
             stdio: ['pipe', 'pipe', 'pipe'],
@@ -84,10 +92,11 @@ export class Server {
         this.exited.then(() => { this.ended = true; });
         // A run cut short (Ctrl-C, a kill, an uncaught error) leaves no server behind.
         process.on('exit', () => { if (!this.ended) this.process.kill('SIGKILL'); });
-        this.listening = new Promise((resolve, reject) => {
+        this.ready = new Promise((resolve, reject) => {
             const onLine = (line) => {
                 this.output.push(line);
-                if (line.startsWith(LISTENING)) resolve();
+                if (line.startsWith(readyLine)) resolve();
+                this.waiters = this.waiters.filter((waiter) => !waiter(line, this.output.length - 1));
             };
             for (const stream of [this.process.stdout, this.process.stderr]) {
                 let rest = '';
@@ -98,10 +107,26 @@ export class Server {
                     lines.forEach(onLine);
                 });
             }
-            const fail = (why) => reject(new Error(`the server ${why}:\n${this.log()}`));
-            this.exited.then((how) => fail(`ended (${how}) before listening`));
-            // Only a guard against a hang: the server listens within a second or two.
-            setTimeout(() => fail('did not start listening'), 30000).unref();
+            const fail = (why) => reject(new Error(`${path.basename(command)} ${why}:\n${this.log()}`));
+            this.exited.then((how) => fail(`ended (${how}) before it was ready`));
+            // Only a guard against a hang: either program is ready within a second or two.
+            setTimeout(() => fail('did not get ready'), 30000).unref();
+        });
+    }
+
+    // The index of the first line at `from` or later that passes `test`, once it is written.
+    lineIndex(test, from = 0) {
+        const found = this.output.findIndex((line, at) => at >= from && test(line));
+        if (found >= 0) return Promise.resolve(found);
+        return new Promise((resolve, reject) => {
+            this.waiters.push((line, at) => {
+                if (at < from || !test(line)) return false;
+                resolve(at);
+                return true;
+            });
+            this.exited.then((how) => reject(new Error(`ended (${how}) before the line awaited:\n${this.log()}`)));
+            // Only a guard against a hang: the lines awaited are written at once.
+            setTimeout(() => reject(new Error(`the line awaited did not come:\n${this.log()}`)), 30000).unref();
         });
     }
 
@@ -122,16 +147,24 @@ export class Server {
 }
 
 // The server listening on a fresh copy of the demo, which `prepare` may adjust before it starts;
-// the copy is removed when the run ends.
-export async function startInstallation({ passwords, prepare = () => {} }) {
+// `settings` are further lines of its http.ini. With `standin` the stand-in (--standin) serves the
+// copy as Corvane, and the server is connected to it. The copy is removed when the run ends.
+export async function startInstallation({ passwords, prepare = () => {}, settings = [], standin = false }) {
+    if (standin && !options.standin) {
+        console.error(`${script} needs the stand-in for Corvane: --standin PATH`);
+        process.exit(2);
+    }
     const root = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-browser-'));
     process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
     const port = await freePort();
-    const { corvane, ini } = buildInstallation(root, port, passwords);
+    const { corvane, ini } = buildInstallation(root, port, passwords, settings);
     prepare(corvane);
-    const server = new Server(root, ini);
-    await server.listening;
-    return { root, port, corvane, server };
+    const corvaneProcess = standin ? new Program(root, options.standin, [corvane], 'Listening on ') : null;
+    await corvaneProcess?.ready;
+    const server = new Program(root, options.server, ['--config', ini], LISTENING);
+    await server.ready;
+    if (corvaneProcess) await server.lineIndex((line) => line === CONNECTED);
+    return { root, port, corvane, server, standin: corvaneProcess };
 }
 
 // Collects the page's uncaught script errors and its console errors, each with the page's address.
