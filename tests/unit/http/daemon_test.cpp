@@ -42,6 +42,14 @@ http::RequestHandler Recording(Seen& seen, std::string body = "hello", int code 
     };
 }
 
+// Waits up to two seconds for the listener's count of connections being served to satisfy done.
+template <typename Done>
+void WaitUntilOpen(RunningDaemon& server, Done done) {
+    for (int i = 0; i < 200 && !done(server.daemon().OpenConnections()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 TEST(Daemon, AnswersWithHttp10AndTheFixedHeadersInTheirOrder) {
     Seen seen;
     RunningDaemon server(Recording(seen));
@@ -275,9 +283,7 @@ TEST(Daemon, ConnectionsBeyondTheLimitGet503UntilOneIsFree) {
     for (int i = 0; i < 3; ++i)
         held.emplace_back(server.port());
     // The listener takes the held connections in their order; wait until it has all three.
-    for (int i = 0; i < 200 && server.daemon().OpenConnections() < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitUntilOpen(server, [](int open) { return open >= 3; });
     const auto refused = Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n");
     EXPECT_EQ(refused.status, 503);
     EXPECT_EQ(
@@ -285,9 +291,7 @@ TEST(Daemon, ConnectionsBeyondTheLimitGet503UntilOneIsFree) {
         "<html><head><title>Error</title></head><body><h1>503. Too many connections</h1></body></html>");
     held.front().Send("GET / HTTP/1.0\r\n\r\n");
     EXPECT_EQ(ParseReply(held.front().ReadAll()).status, 200);
-    for (int i = 0; i < 200 && server.daemon().OpenConnections() > 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitUntilOpen(server, [](int open) { return open <= 2; });
     EXPECT_EQ(Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n").status, 200);
 }
 
@@ -300,9 +304,7 @@ TEST(Daemon, AClientAddressAtItsLimitGets503WhileOthersAreServed) {
     std::vector<RawConnection> held;
     for (int i = 0; i < 2; ++i)
         held.emplace_back(server.port());
-    for (int i = 0; i < 200 && server.daemon().OpenConnections() < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitUntilOpen(server, [](int open) { return open >= 2; });
     RawConnection third(server.port());
     third.Send("GET / HTTP/1.0\r\n\r\n");
     const auto refused = ParseReply(third.ReadAll());
@@ -319,9 +321,7 @@ TEST(Daemon, AClientAddressAtItsLimitGets503WhileOthersAreServed) {
     // A slot given back is taken again.
     held.front().Send("GET / HTTP/1.0\r\n\r\n");
     EXPECT_EQ(ParseReply(held.front().ReadAll()).status, 200);
-    for (int i = 0; i < 200 && server.daemon().OpenConnections() > 1; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitUntilOpen(server, [](int open) { return open <= 1; });
     EXPECT_EQ(Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n").status, 200);
 }
 
@@ -331,9 +331,7 @@ TEST(Daemon, SilentClientsDoNotHoldUpOthers) {
     std::vector<RawConnection> silent;
     for (int i = 0; i < 8; ++i)
         silent.emplace_back(server.port());
-    for (int i = 0; i < 200 && server.daemon().OpenConnections() < 8; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitUntilOpen(server, [](int open) { return open >= 8; });
     EXPECT_EQ(server.daemon().OpenConnections(), 8);
     EXPECT_EQ(Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n", 2000).status, 200);
 }
