@@ -74,13 +74,15 @@ std::size_t CodeUnitOf(CharsetId id) {
 
 // UCS-4 big endian narrowed to UCS-2 big endian: what lies beyond the first plane is dropped.
 std::string NarrowToUcs2Be(std::string_view ucs4) {
-    std::string ucs2;
-    ucs2.reserve(ucs4.size() / 2);
+    std::string ucs2(ucs4.size() / 2, '\0');
+    char* out = ucs2.data();
     for (std::size_t i = 0; i + 4 <= ucs4.size(); i += 4) {
-        if (ucs4[i] != '\0' || ucs4[i + 1] != '\0') continue;
-        ucs2 += ucs4[i + 2];
-        ucs2 += ucs4[i + 3];
+        if ((ucs4[i] | ucs4[i + 1]) != 0) continue;
+        out[0] = ucs4[i + 2];
+        out[1] = ucs4[i + 3];
+        out += 2;
     }
+    ucs2.resize(static_cast<std::size_t>(out - ucs2.data()));
     return ucs2;
 }
 

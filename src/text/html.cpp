@@ -1,36 +1,36 @@
 // Escaping of values that go into HTML and URLs.
 #include "text/html.h"
 
+#include <array>
+
 namespace text {
 
+namespace {
+
+// The entity of each byte that needs one; empty for every other byte.
+constexpr std::array<std::string_view, 256> kEntities = [] {
+    std::array<std::string_view, 256> entities{};
+    entities['&'] = "&amp;";
+    entities['"'] = "&quot;";
+    entities['\''] = "&#39;";
+    entities['<'] = "&lt;";
+    entities['>'] = "&gt;";
+    return entities;
+}();
+
+}  // namespace
+
 void AppendHtmlEscaped(std::string& out, std::string_view value) {
+    // Message bodies pass through here: runs without a special byte are appended whole.
     std::size_t start = 0;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        std::string_view entity;
-        switch (value[i]) {
-            case '&':
-                entity = "&amp;";
-                break;
-            case '"':
-                entity = "&quot;";
-                break;
-            case '\'':
-                entity = "&#39;";
-                break;
-            case '<':
-                entity = "&lt;";
-                break;
-            case '>':
-                entity = "&gt;";
-                break;
-            default:
-                continue;
-        }
-        out.append(value.substr(start, i - start));
+        const std::string_view entity = kEntities[static_cast<unsigned char>(value[i])];
+        if (entity.empty()) continue;
+        out.append(value.data() + start, i - start);
         out.append(entity);
         start = i + 1;
     }
-    out.append(value.substr(start));
+    out.append(value.data() + start, value.size() - start);
 }
 
 std::string HtmlEscape(std::string_view value) {
