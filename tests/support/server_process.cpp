@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +20,13 @@ namespace {
 std::string EnvOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
     return value && *value ? value : fallback;
+}
+
+bool IsSanitizerReport(std::string_view line) {
+    for (const std::string_view sign :
+         {"ThreadSanitizer", "AddressSanitizer", "LeakSanitizer", "runtime error:"})
+        if (line.find(sign) != line.npos) return true;
+    return false;
 }
 
 }  // namespace
@@ -42,6 +51,17 @@ ServerProcess::~ServerProcess() {
     if (stdin_fd_ >= 0) close(stdin_fd_);
     if (stdout_reader_.joinable()) stdout_reader_.join();
     if (stderr_reader_.joinable()) stderr_reader_.join();
+    // A child's sanitizer report lands only in its captured standard error, and a child that stopped
+    // at a report may already have passed every check the test makes.
+    for (const auto& line : err_lines_) {
+        if (IsSanitizerReport(line)) {
+            std::string all;
+            for (const auto& each : err_lines_)
+                all += each + "\n";
+            ADD_FAILURE() << "the child reported:\n" << all;
+            break;
+        }
+    }
 }
 
 bool ServerProcess::Start(const std::vector<std::string>& arguments, const std::string& working_folder) {

@@ -35,11 +35,15 @@ public:
         thread_ = std::thread([this] {
             std::unique_ptr<platform::PipeConnection> client;
             while (server_->Accept(client) == 0) {
-                clients_.push_back(std::thread([this, connection = std::shared_ptr(std::move(client))] {
-                    {
-                        std::lock_guard lock(mutex_);
-                        connections_.push_back(connection);
-                    }
+                std::shared_ptr<platform::PipeConnection> connection = std::move(client);
+                {
+                    // Known before its thread runs, so Close stops every reader it then waits for;
+                    // one accepted while Close runs is stopped at once.
+                    std::lock_guard lock(mutex_);
+                    if (closing_) connection->Stop();
+                    connections_.push_back(connection);
+                }
+                clients_.push_back(std::thread([this, connection] {
                     std::string message;
                     int error = 0;
                     while (connection->ReadMessage(message, error) ==
@@ -57,6 +61,7 @@ public:
         server_->Stop();
         {
             std::lock_guard lock(mutex_);
+            closing_ = true;
             for (auto& connection : connections_)
                 connection->Stop();
         }
@@ -76,6 +81,7 @@ private:
     std::vector<std::thread> clients_;
     std::mutex mutex_;
     std::vector<std::shared_ptr<platform::PipeConnection>> connections_;
+    bool closing_ = false;
 };
 
 inline std::string IdOf(std::string_view request) {
