@@ -73,7 +73,8 @@ fi
 if [ -z "${unavailable[browser]:-}" ] && [ ! -d tests/browser/node_modules ]; then
     echo "== installing the browser tests' packages"
     if ! npm_log=$(npm ci --prefix tests/browser --no-audit --no-fund --loglevel=error 2>&1); then
-        unavailable[browser]="npm ci failed: $(tail -n 1 <<<"$npm_log")"
+        unavailable[browser]="npm ci failed: $(grep -E '^npm (error|ERR!)' <<<"$npm_log" |
+            grep -v 'complete log' | head -n 3 | tr '\n' ' ')"
         rm -rf tests/browser/node_modules
     fi
 fi
@@ -118,6 +119,20 @@ native_suite() {
     exclude=$exclude run_tests native build/native
 }
 
+# The native tests again, built with ThreadSanitizer (no retry, so that a race shows); the script
+# switches address randomisation off where the kernel's is wider than ThreadSanitizer can map.
+tsan_suite() {
+    echo "== ThreadSanitizer build"
+    if ! { cmake --preset tsan >/dev/null && cmake --build --preset tsan; }; then
+        echo "the ThreadSanitizer build failed" >&2
+        failed=$((failed + 1))
+        return
+    fi
+    local exclude=""
+    [ -z "${unavailable[browser]:-}" ] || exclude='^browser_'
+    exclude=$exclude run_tests ThreadSanitizer build/tsan tests/support/with-tsan-layout.sh
+}
+
 windows_suite() {
     echo "== Windows build"
     if ! { cmake --preset mingw \
@@ -144,5 +159,6 @@ windows_suite() {
 }
 
 native_suite
+tsan_suite
 [ -n "${unavailable[windows]:-}" ] || windows_suite
 summary
