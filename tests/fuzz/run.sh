@@ -5,13 +5,13 @@
 # repository. One line per target; the exit status is 1 when any target found something, and its
 # line names the input that did it.
 #   usage: tests/fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]
-#   targets: request message charset transfer_decoders alias_file ini (default: all)
+#   targets: request message charset converter transfer_decoders alias_file ini (default: all)
 #   A finding runs again alone with: build/fuzz/tests/fuzz/TARGET_fuzzer INPUT
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 top=$(pwd)
 
-all=(request message charset transfer_decoders alias_file ini)
+all=(request message charset converter transfer_decoders alias_file ini)
 seconds=${1:-20}
 [ $# -gt 0 ] && shift
 targets=("$@")
