@@ -5,13 +5,13 @@
 # repository. One line per target; the exit status is 1 when any target found something, and its
 # line names the input that did it.
 #   usage: tests/fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]
-#   targets: request message charset converter transfer_decoders alias_file ini (default: all)
+#   targets: request message charset converter transfer_decoders alias_file ini logs (default: all)
 #   A finding runs again alone with: build/fuzz/tests/fuzz/TARGET_fuzzer INPUT
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 top=$(pwd)
 
-all=(request message charset converter transfer_decoders alias_file ini)
+all=(request message charset converter transfer_decoders alias_file ini logs)
 seconds=${1:-20}
 [ $# -gt 0 ] && shift
 targets=("$@")
@@ -36,6 +36,7 @@ if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >"$out/build.log" 2
 fi
 
 corpora=$top/../shared/corpora
+# The seed files of target $1; $2 is a folder of its own for seeds made at run time.
 seed_files() {
     local here=tests/fuzz/seeds/$1
     [ -d "$here" ] && find "$here" -type f
@@ -57,6 +58,11 @@ seed_files() {
             echo demo/MAIL/CMAIL.USR
             find demo/MAIL -name 'AREPLY.CFG'
             ;;
+        logs)
+            # The demo's logs are named for the current period, so they are made, not kept.
+            mkdir -p "$2" && bash tools/prepare-demo-logs.sh "$2" >/dev/null && find "$2/LOGS" -type f
+            find demo/QUEUE -name '*.QCF'
+            ;;
     esac
     return 0
 }
@@ -66,6 +72,7 @@ max_len() {
     case $1 in
         request) echo 16384 ;;
         message) echo 131072 ;;
+        logs) echo 32768 ;;
         *) echo 8192 ;;
     esac
 }
@@ -78,7 +85,7 @@ run_target() {
     while IFS= read -r file; do
         n=$((n + 1))
         cp "$file" "$dir/corpus/seed-$n-$(basename "$file")"
-    done < <(seed_files "$target")
+    done < <(seed_files "$target" "$dir/tmp/installation")
     local dict=()
     [ -f "tests/fuzz/$target.dict" ] && dict=(-dict="tests/fuzz/$target.dict")
     TMPDIR=$dir/tmp "build/fuzz/tests/fuzz/${target}_fuzzer" "${dict[@]}" -max_total_time="$seconds" \
