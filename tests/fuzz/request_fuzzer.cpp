@@ -1,7 +1,8 @@
 // Request bytes from a loopback client through the connection worker and the host's own request
 // handler, over a copy of the demo installation: whatever the bytes, the server answers with a
-// status line or closes the connection, and never crashes. What a request changed in the copy is
-// put back before the next one, so that every input meets the same installation.
+// status line or closes the connection, never crashes, and never shows a password or a password
+// file that the request did not bring itself. What a request changed in the copy is put back
+// before the next one, so that every input meets the same installation.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include "host/main_window.h"
 #include "http/http_thrd.h"
 #include "support/source_paths.h"
+#include "text/text.h"
 
 namespace {
 
@@ -194,6 +197,42 @@ private:
     sockaddr_in address_{};
 };
 
+// The request with its percent escapes and plus signs decoded, as the parameters are.
+std::string Unescaped(std::string_view request) {
+    std::string out;
+    for (std::size_t i = 0; i < request.size(); ++i) {
+        if (request[i] == '%' && i + 2 < request.size() &&
+            std::isxdigit(static_cast<unsigned char>(request[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(request[i + 2]))) {
+            out += static_cast<char>(std::stoi(std::string(request.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += request[i] == '+' ? ' ' : request[i];
+        }
+    }
+    return out;
+}
+
+bool Holds(std::string_view text, std::string_view what) {
+    return text::FindIgnoreCase(text, what) != std::string_view::npos;
+}
+
+// What the server must never send unless the request brought it: the passwords, and the text of
+// the password files, which lie outside the web root.
+void ExpectNoSecrets(std::string_view response, std::string_view request) {
+    std::vector<std::string_view> secrets = {"POP3_access"};
+    for (const auto& login : kLogins)
+        secrets.push_back(login.second);
+    const std::string unescaped = Unescaped(request);
+    for (const auto secret : secrets) {
+        if (Holds(response, secret) && !Holds(request, secret) && !Holds(unescaped, secret)) {
+            std::fprintf(stderr, "request_fuzzer: the response shows \"%.*s\"\n",
+                         static_cast<int>(secret.size()), secret.data());
+            abort();
+        }
+    }
+}
+
 bool StartsWithStatusLine(std::string_view response) {
     constexpr std::string_view kProtocol = "HTTP/1.0 ";
     if (!response.starts_with(kProtocol) || response.size() < kProtocol.size() + 3) return false;
@@ -205,11 +244,12 @@ bool StartsWithStatusLine(std::string_view response) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Installation installation;
-    const std::string response =
-        installation.Exchange(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view request(reinterpret_cast<const char*>(data), size);
+    const std::string response = installation.Exchange(request);
     if (!response.empty() && !StartsWithStatusLine(response)) {
-        std::fprintf(stderr, "response without a status line: %.80s\n", response.c_str());
+        std::fprintf(stderr, "request_fuzzer: a response without a status line: %.80s\n", response.c_str());
         abort();
     }
+    ExpectNoSecrets(response, request);
     return 0;
 }
