@@ -1,7 +1,7 @@
 // A stored message through loading, everything the reader page shows of it, and every download:
 // the whole message and each part the walk reaches, and one number past the last, as a client may
-// ask for it. Values shown stay escaped, text boxes stay closed, download headers stay one line
-// each, and a message stored as Corvane stores it downloads unchanged.
+// ask for it. What the reader shows holds no markup of the message's own, download headers stay
+// one line each, and a message stored as Corvane stores it downloads unchanged.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +55,23 @@ void ExpectEscapedLines(std::string_view html) {
     }
 }
 
+// The body and attachment fragments with their own markup taken out: the line breaks, the text
+// boxes and the save links, whose targets are escaped and so hold no double quote.
+void ExpectOwnMarkupOnly(std::string html) {
+    for (const std::string_view tag :
+         {"<BR>", "<TEXTAREA ROWS=\"4\" COLS=\"72\" READONLY>", "</TEXTAREA>", "</a>"}) {
+        for (auto at = html.find(tag); at != std::string::npos; at = html.find(tag, at))
+            html.erase(at, tag.size());
+    }
+    constexpr std::string_view kLink = "<a href=\"";
+    for (auto at = html.find(kLink); at != std::string::npos; at = html.find(kLink, at)) {
+        const auto end = html.find("\">", at + kLink.size());
+        if (end == std::string::npos) Fail("a save link without its end");
+        html.erase(at, end + 2 - at);
+    }
+    if (html.find_first_of("<>") != std::string::npos) Fail("markup of the message's own in the reader");
+}
+
 void ExpectHeaderLines(const std::vector<std::string>& headers) {
     for (const auto& line : headers) {
         if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
@@ -97,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shown.ToLine(true, false);
     const std::string body = shown.BodyHtml(true, kMessageName, "alice");
     if (Count(body, "<TEXTAREA") != Count(body, "</TEXTAREA>")) Fail("a text box left open");
-    shown.AttachmentsHtml(kMessageName, "alice");
+    ExpectOwnMarkupOnly(body);
+    ExpectOwnMarkupOnly(shown.AttachmentsHtml(kMessageName, "alice"));
     const int parts = shown.PartCounter;
 
     // The downloads, each of them as a request of its own would make it.
