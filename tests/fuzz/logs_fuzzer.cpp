@@ -2,6 +2,7 @@
 // whose tail is shown and whose Holdgate summary is built, and as a queue control file. The
 // summary holds no markup of the log's own, a shorter tail is the start of a longer one, and a
 // queue line is one line.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,14 +23,17 @@ namespace {
 }
 
 // The summary's own tags; any other "<" came from the log.
-void ExpectOwnMarkupOnly(std::string html) {
-    for (const std::string_view tag :
-         {"<H2>", "</H2>", "<H4>", "</H4>", "<h3>", "</H3>", "<DIV id=\"", "</DIV>", "<a href=\"#", "</a>",
-          "<ul>", "</ul>", "<li>", "<li title=\"", "</li>"}) {
-        for (auto at = html.find(tag); at != std::string::npos; at = html.find(tag, at))
-            html.erase(at, tag.size());
+void ExpectOwnMarkupOnly(std::string_view html) {
+    constexpr std::string_view kTags[] = {"<H2>",  "</H2>",      "<H4>",   "</H4>",        "<h3>",
+                                          "</H3>", "<DIV id=\"", "</DIV>", "<a href=\"#",  "</a>",
+                                          "<ul>",  "</ul>",      "<li>",   "<li title=\"", "</li>"};
+    for (auto at = html.find('<'); at != std::string_view::npos; at = html.find('<')) {
+        html.remove_prefix(at);
+        const auto tag = std::find_if(std::begin(kTags), std::end(kTags),
+                                      [&](std::string_view t) { return html.starts_with(t); });
+        if (tag == std::end(kTags)) Fail("markup of the log's own in its summary");
+        html.remove_prefix(tag->size());
     }
-    if (html.find('<') != std::string::npos) Fail("markup of the log's own in its summary");
 }
 
 struct Folder {

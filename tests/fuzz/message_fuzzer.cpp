@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::string_view kMessageName = "0000002A.CNM";
 constexpr std::string_view kLineBreak = "<BR>\r\n";
+constexpr int kPartsAtEachEnd = 100;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "message_fuzzer: %s\n", what);
@@ -55,21 +56,28 @@ void ExpectEscapedLines(std::string_view html) {
     }
 }
 
-// The body and attachment fragments with their own markup taken out: the line breaks, the text
+// The body and attachment fragments hold no markup but their own: the line breaks, the text
 // boxes and the save links, whose targets are escaped and so hold no double quote.
-void ExpectOwnMarkupOnly(std::string html) {
-    for (const std::string_view tag :
-         {"<BR>", "<TEXTAREA ROWS=\"4\" COLS=\"72\" READONLY>", "</TEXTAREA>", "</a>"}) {
-        for (auto at = html.find(tag); at != std::string::npos; at = html.find(tag, at))
-            html.erase(at, tag.size());
-    }
+void ExpectOwnMarkupOnly(std::string_view html) {
+    constexpr std::string_view kTags[] = {"<BR>", "<TEXTAREA ROWS=\"4\" COLS=\"72\" READONLY>", "</TEXTAREA>",
+                                          "</a>"};
     constexpr std::string_view kLink = "<a href=\"";
-    for (auto at = html.find(kLink); at != std::string::npos; at = html.find(kLink, at)) {
-        const auto end = html.find("\">", at + kLink.size());
-        if (end == std::string::npos) Fail("a save link without its end");
-        html.erase(at, end + 2 - at);
+    while (!html.empty()) {
+        const auto markup = html.find_first_of("<>");
+        if (markup == std::string_view::npos) return;
+        html.remove_prefix(markup);
+        const auto tag = std::find_if(std::begin(kTags), std::end(kTags),
+                                      [&](std::string_view t) { return html.starts_with(t); });
+        if (tag != std::end(kTags)) {
+            html.remove_prefix(tag->size());
+        } else if (html.starts_with(kLink)) {
+            const auto end = html.find("\">");
+            if (end == std::string_view::npos) Fail("a save link without its end");
+            html.remove_prefix(end + 2);
+        } else {
+            Fail("markup of the message's own in the reader");
+        }
     }
-    if (html.find_first_of("<>") != std::string::npos) Fail("markup of the message's own in the reader");
 }
 
 void ExpectHeaderLines(const std::vector<std::string>& headers) {
@@ -128,7 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpectHeaderLines(headers);
     if (StoredAsCorvaneStores(message) && download != message)
         Fail("the whole download differs from the file");
+    // Each download walks the whole message, so a message of thousands of parts has its first and
+    // last parts downloaded, not every one.
     for (int part = 0; part <= parts; ++part) {
+        if (part == kPartsAtEachEnd && parts - kPartsAtEachEnd > part) part = parts - kPartsAtEachEnd;
         download.clear();
         headers.clear();
         downloads.StreamPart(download, part, headers);
