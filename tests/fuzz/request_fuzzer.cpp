@@ -45,6 +45,22 @@ void WriteFile(const fs::path& path, std::string_view contents, std::ios::openmo
     if (!out) abort();
 }
 
+// libFuzzer's timer interrupts system calls, and the standard library's copy gives up on an
+// interrupted one; so the copy starts again until it goes through.
+void CopyTree(const fs::path& from, const fs::path& to) {
+    for (int attempt = 0;; ++attempt) {
+        std::error_code error;
+        fs::remove_all(to, error);
+        if (!error) fs::copy(from, to, fs::copy_options::recursive, error);
+        if (!error) return;
+        if (attempt == 100) {
+            std::fprintf(stderr, "request_fuzzer: cannot copy %s: %s\n", from.c_str(),
+                         error.message().c_str());
+            abort();
+        }
+    }
+}
+
 // Names, sizes and write times: a rewrite through a temporary file changes the time even when it
 // keeps the size.
 using Snapshot = std::vector<std::tuple<std::string, std::uintmax_t, fs::file_time_type::rep>>;
@@ -63,7 +79,7 @@ class Installation {
 public:
     Installation() {
         const fs::path demo = testing_support::SourcePath("demo");
-        fs::copy(demo, pristine_, fs::copy_options::recursive);
+        CopyTree(demo, pristine_);
         for (const auto& [mailbox, password] : kLogins) {
             WriteFile(pristine_ / "MAIL" / mailbox / "PASSWD.CV",
                       "# Corvane User Information File\r\nPOP3_access: " + std::string(password) +
@@ -76,11 +92,11 @@ public:
         const std::string logs = "bash " + testing_support::SourcePath("tools/prepare-demo-logs.sh") + " " +
                                  pristine_.string() + " >/dev/null 2>&1";
         if (std::system(logs.c_str()) != 0) std::fprintf(stderr, "request_fuzzer: no demo logs\n");
-        fs::copy(pristine_, live_, fs::copy_options::recursive);
+        CopyTree(pristine_, live_);
         snapshot_ = TakeSnapshot(live_);
 
         const fs::path web = folder_.path() / "web";
-        fs::copy(testing_support::SourcePath("web"), web, fs::copy_options::recursive);
+        CopyTree(testing_support::SourcePath("web"), web);
         const fs::path pipes = folder_.path() / "pipes";
         fs::create_directory(pipes);
         fs::permissions(pipes, fs::perms::owner_all);
@@ -182,8 +198,7 @@ private:
     }
 
     void Restore() {
-        fs::remove_all(live_);
-        fs::copy(pristine_, live_, fs::copy_options::recursive);
+        CopyTree(pristine_, live_);
         snapshot_ = TakeSnapshot(live_);
     }
 
