@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and runs
-# each libFuzzer target for SECONDS (default 20), the targets side by side, each on a fresh working
-# corpus seeded from the project's fixtures and, when it exists, from ../shared/corpora beside the
-# repository. One line per target; the exit status is 1 when any target found something, and its
-# line names the input that did it.
+# each libFuzzer target for SECONDS (default 20), side by side as far as the processors go, each
+# on a fresh working corpus seeded from the project's fixtures and, when it exists, from
+# ../shared/corpora beside the repository. One line per target; the exit status is 1 when any
+# target found something, and its line names the input that did it.
 #   usage: tests/fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]
 #   targets: request message charset converter transfer_decoders alias_file ini logs (default: all)
 #   A finding runs again alone with: build/fuzz/tests/fuzz/TARGET_fuzzer INPUT
@@ -94,7 +94,10 @@ run_target() {
     echo $? >"$dir/status"
 }
 
+# As many targets at once as there are processors.
+parallel=$(nproc 2>/dev/null || echo 2)
 for target in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
     run_target "$target" &
 done
 wait
