@@ -21,19 +21,66 @@ void AppendField(std::string& out, std::string_view text) {
     out.append(kAliasFieldSize - cut.size(), '\0');
 }
 
-// Lines in alphabetical order without regard to case; of lines equal without regard to case the
-// first one read stays.
-void SortWithoutDuplicates(std::vector<std::string>& lines) {
-    const auto less = [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return text::ToUpperAscii(x) < text::ToUpperAscii(y);
-        });
+// A record as its "alias=address" line, and where its alias ends: an alias may hold "=" itself,
+// and a record read from the file is written back with the fields it had.
+struct AliasRecord {
+    std::string line;
+    std::size_t alias_length = 0;
+};
+
+AliasRecord RecordOf(std::string_view alias, std::string_view address) {
+    return {std::string(alias) + "=" + std::string(address), alias.size()};
+}
+
+bool ParseRecords(std::string_view file, std::vector<AliasRecord>& records) {
+    if (file.size() < kAliasHeaderSize + kRecordSize) return true;
+    std::size_t position = kAliasHeaderSize;
+    while (position + kAliasFieldSize <= file.size()) {
+        if (position + kRecordSize > file.size()) return false;  // an alias without its address
+        const std::string_view record = file.substr(position, kRecordSize);
+        records.push_back(RecordOf(FieldText(record.substr(0, kAliasFieldSize)),
+                                   FieldText(record.substr(kAliasFieldSize))));
+        position += kRecordSize;
+    }
+    return true;
+}
+
+std::string FileBytes(const std::vector<AliasRecord>& records) {
+    if (records.empty()) return {};
+    std::string out(kSignature);
+    out.append(kAliasHeaderSize - kSignature.size(), '\0');
+    out.reserve(kAliasHeaderSize + records.size() * kRecordSize);
+    for (const auto& record : records) {
+        const std::string_view line = record.line;
+        AppendField(out, line.substr(0, record.alias_length));
+        AppendField(out, line.substr(record.alias_length + 1));
+    }
+    return out;
+}
+
+bool ReadRecords(const platform::Files& files, std::string_view path, std::vector<AliasRecord>& records,
+                 std::string& bytes, std::string& error) {
+    if (!files.FileExists(path)) return true;
+    if (files.ReadFile(path, bytes, &error) != platform::ReadStatus::kOk) return false;
+    if (ParseRecords(bytes, records)) return true;
+    error = "Alias file " + std::string(path) + " is damaged";
+    return false;
+}
+
+// Records in the alphabetical order of their lines without regard to case; of lines equal
+// without regard to case the first one read stays.
+void SortWithoutDuplicates(std::vector<AliasRecord>& records) {
+    const auto less = [](const AliasRecord& a, const AliasRecord& b) {
+        return std::lexicographical_compare(
+            a.line.begin(), a.line.end(), b.line.begin(), b.line.end(),
+            [](char x, char y) { return text::ToUpperAscii(x) < text::ToUpperAscii(y); });
     };
-    std::stable_sort(lines.begin(), lines.end(), less);
-    lines.erase(
-        std::unique(lines.begin(), lines.end(),
-                    [](const std::string& a, const std::string& b) { return text::EqualsIgnoreCase(a, b); }),
-        lines.end());
+    std::stable_sort(records.begin(), records.end(), less);
+    records.erase(std::unique(records.begin(), records.end(),
+                              [](const AliasRecord& a, const AliasRecord& b) {
+                                  return text::EqualsIgnoreCase(a.line, b.line);
+                              }),
+                  records.end());
 }
 
 std::string FolderOf(std::string_view path) {
@@ -44,42 +91,33 @@ std::string FolderOf(std::string_view path) {
 }  // namespace
 
 bool ParseAliasRecords(std::string_view file, std::vector<std::string>& lines) {
-    if (file.size() < kAliasHeaderSize + kRecordSize) return true;
-    std::size_t position = kAliasHeaderSize;
-    while (position + kAliasFieldSize <= file.size()) {
-        if (position + kRecordSize > file.size()) return false;  // an alias without its address
-        const std::string_view record = file.substr(position, kRecordSize);
-        lines.push_back(std::string(FieldText(record.substr(0, kAliasFieldSize))) + "=" +
-                        std::string(FieldText(record.substr(kAliasFieldSize))));
-        position += kRecordSize;
-    }
-    return true;
+    std::vector<AliasRecord> records;
+    const bool whole = ParseRecords(file, records);
+    for (auto& record : records)
+        lines.push_back(std::move(record.line));
+    return whole;
 }
 
 std::string AliasFileBytes(const std::vector<std::string>& lines) {
-    if (lines.empty()) return {};
-    std::string out(kSignature);
-    out.append(kAliasHeaderSize - kSignature.size(), '\0');
-    out.reserve(kAliasHeaderSize + lines.size() * kRecordSize);
+    std::vector<AliasRecord> records;
     for (const auto& line : lines) {
         const auto split = text::SplitAt(line, '=');
-        AppendField(out, split.before);
-        AppendField(out, split.after);
+        records.push_back(RecordOf(split.before, split.after));
     }
-    return out;
+    return FileBytes(records);
 }
 
 bool ReadAliasFile(const platform::Files& files, std::string_view path, std::vector<std::string>& lines,
                    std::string& bytes, std::string& error) {
-    if (!files.FileExists(path)) return true;
-    if (files.ReadFile(path, bytes, &error) != platform::ReadStatus::kOk) return false;
-    if (ParseAliasRecords(bytes, lines)) return true;
-    error = "Alias file " + std::string(path) + " is damaged";
-    return false;
+    std::vector<AliasRecord> records;
+    const bool read = ReadRecords(files, path, records, bytes, error);
+    for (auto& record : records)
+        lines.push_back(std::move(record.line));
+    return read;
 }
 
-bool WriteAliasFile(const platform::Files& files, std::string_view path, const std::vector<std::string>& lines,
-                    std::string& error) {
+bool WriteAliasFile(const platform::Files& files, std::string_view path,
+                    const std::vector<std::string>& lines, std::string& error) {
     return lines.empty() || files.ReplaceFileContents(path, AliasFileBytes(lines), &error);
 }
 
@@ -93,29 +131,30 @@ bool CreateAlias(CorvaneContext& context, const CorvaneSettings& settings, std::
         return false;
     }
 
-    std::vector<std::string> lines;
+    std::vector<AliasRecord> records;
     std::string old_file;
     std::string error;
-    if (!ReadAliasFile(context.files, path, lines, old_file, error)) {
+    if (!ReadRecords(context.files, path, records, old_file, error)) {
         LogMessage(context, error + "; alias " + std::string(alias) + " not created", false);
         return false;
     }
-    SortWithoutDuplicates(lines);
+    SortWithoutDuplicates(records);
 
     const std::string name = text::Trim(alias);
-    for (const auto& line : lines) {
-        if (text::EqualsIgnoreCase(text::SplitAt(line, '=').before, name)) {
+    for (const auto& record : records) {
+        if (text::EqualsIgnoreCase(std::string_view(record.line).substr(0, record.alias_length), name)) {
             LogMessage(context, "Alias error, alias " + name + " already exists", false);
             return false;
         }
     }
-    lines.push_back(name + "=" + text::Trim(address));
-    SortWithoutDuplicates(lines);
+    records.push_back(RecordOf(name, text::Trim(address)));
+    SortWithoutDuplicates(records);
 
     // The backup is a copy of what the live file held; the live file is then replaced whole, so a
     // crash leaves either the old or the new file. A failed backup does not stop the creation.
-    if (context.files.FileExists(path)) context.files.ReplaceFileContents(FolderOf(path) + "alias.bak", old_file);
-    if (!WriteAliasFile(context.files, path, lines, error)) {
+    if (context.files.FileExists(path))
+        context.files.ReplaceFileContents(FolderOf(path) + "alias.bak", old_file);
+    if (!context.files.ReplaceFileContents(path, FileBytes(records), &error)) {
         LogMessage(context, error, false);
         LogMessage(context, not_created, false);
         return false;

@@ -82,6 +82,18 @@ TEST_F(AliasCreation, TheNewAliasJoinsTheSortedListAndTheOldFileIsKept) {
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "alias.new"));
 }
 
+TEST_F(AliasCreation, AliasesHoldingAnEqualsSignKeepTheirRecords) {
+    // The lines join alias and address with "=", so an alias holding one cannot be told from its
+    // line; the records it came from are written back as they were.
+    const std::string long_address(180, 'x');
+    temp_.Write("ALIAS.DAT", AliasFile({{"bounce=list", long_address}, {"info", "alice"}}));
+    ASSERT_TRUE(Create("sales=eu", "bob"));
+    EXPECT_EQ(Live(), AliasFile({{"bounce=list", long_address}, {"info", "alice"}, {"sales=eu", "bob"}}));
+    // Only the whole alias names an existing one.
+    ASSERT_TRUE(Create("bounce", "carol"));
+    EXPECT_FALSE(Create("SALES=EU", "dave"));
+}
+
 TEST_F(AliasCreation, AnAliasThatExistsInAnyCaseIsRefused) {
     const std::string old_file = AliasFile({{"Info", "alice"}});
     temp_.Write("ALIAS.DAT", old_file);

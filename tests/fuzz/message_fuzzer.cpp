@@ -1,0 +1,149 @@
+// A stored message through loading, everything the reader page shows of it, and every download:
+// the whole message and each part the walk reaches, and one number past the last, as a client may
+// ask for it. What the reader shows holds no markup of the message's own, download headers stay
+// one line each, and a message stored as Corvane stores it downloads unchanged.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/work_folder.h"
+#include "mail/mail_wrapper.h"
+#include "platform/files.h"
+#include "platform/locale.h"
+
+namespace {
+
+constexpr std::string_view kMessageName = "0000002A.CNM";
+constexpr std::string_view kLineBreak = "<BR>\r\n";
+constexpr int kPartsAtEachEnd = 100;
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "message_fuzzer: %s\n", what);
+    abort();
+}
+
+// The system's code page varies with the input's length, so that every input stays a message.
+mail::MailLocale LocaleFor(std::size_t size) {
+    constexpr mail::CharsetId kSystemCharsets[] = {mail::CharsetId::kWindows1252, mail::CharsetId::kUtf8,
+                                                   mail::CharsetId::kWindows1251, mail::CharsetId::kCp932};
+    mail::MailLocale locale;
+    locale.system_charset = kSystemCharsets[size % std::size(kSystemCharsets)];
+    locale.local_zone_bias = 60;
+    locale.formats = platform::SystemLocaleFormats();
+    return locale;
+}
+
+std::size_t Count(std::string_view text, std::string_view what) {
+    std::size_t count = 0;
+    for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// Lines of escaped text, each ended by the line break: no markup of the message's own.
+void ExpectEscapedLines(std::string_view html) {
+    while (!html.empty()) {
+        const auto end = html.find(kLineBreak);
+        if (end == std::string_view::npos) Fail("a shown line without its line break");
+        if (html.substr(0, end).find_first_of("<>\"") != std::string_view::npos)
+            Fail("unescaped header text");
+        html.remove_prefix(end + kLineBreak.size());
+    }
+}
+
+// The body and attachment fragments hold no markup but their own: the line breaks, the text
+// boxes and the save links, whose targets are escaped and so hold no double quote.
+void ExpectOwnMarkupOnly(std::string_view html) {
+    constexpr std::string_view kTags[] = {"<BR>", "<TEXTAREA ROWS=\"4\" COLS=\"72\" READONLY>", "</TEXTAREA>",
+                                          "</a>"};
+    constexpr std::string_view kLink = "<a href=\"";
+    while (!html.empty()) {
+        const auto markup = html.find_first_of("<>");
+        if (markup == std::string_view::npos) return;
+        html.remove_prefix(markup);
+        const auto tag = std::find_if(std::begin(kTags), std::end(kTags),
+                                      [&](std::string_view t) { return html.starts_with(t); });
+        if (tag != std::end(kTags)) {
+            html.remove_prefix(tag->size());
+        } else if (html.starts_with(kLink)) {
+            const auto end = html.find("\">");
+            if (end == std::string_view::npos) Fail("a save link without its end");
+            html.remove_prefix(end + 2);
+        } else {
+            Fail("markup of the message's own in the reader");
+        }
+    }
+}
+
+void ExpectHeaderLines(const std::vector<std::string>& headers) {
+    for (const auto& line : headers) {
+        if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+            Fail("a control character in a download header");
+    }
+}
+
+// Corvane stores lines ended by CR LF; such a file is what the whole download gives back.
+bool StoredAsCorvaneStores(std::string_view file) {
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        if (file[i] == '\r' && (i + 1 == file.size() || file[i + 1] != '\n')) return false;
+        if (file[i] == '\n' && (i == 0 || file[i - 1] != '\r')) return false;
+    }
+    return file.empty() || file.ends_with("\r\n");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const fuzzing::WorkFolder folder("message");
+    static const std::string path = (folder.path() / kMessageName).string();
+    static const platform::Files files;
+    const std::string_view message(reinterpret_cast<const char*>(data), size);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(message.data(), static_cast<std::streamsize>(message.size()));
+        if (!out) Fail("cannot write the message file");
+    }
+    const mail::MailLocale locale = LocaleFor(size);
+
+    // What the reader page shows of one message.
+    mail::TMailWrapper shown(files, locale);
+    shown.MessageFile = path;
+    shown.LoadMessage();
+    for (const std::string& line :
+         {shown.FromLine(false), shown.ToLine(false, true), shown.SubjectLine(false), shown.DateLine(false),
+          shown.RawHeaders(true), shown.RawHeaders(false)}) {
+        ExpectEscapedLines(line);
+    }
+    shown.ToLine(true, false);
+    const std::string body = shown.BodyHtml(true, kMessageName, "alice");
+    if (Count(body, "<TEXTAREA") != Count(body, "</TEXTAREA>")) Fail("a text box left open");
+    ExpectOwnMarkupOnly(body);
+    ExpectOwnMarkupOnly(shown.AttachmentsHtml(kMessageName, "alice"));
+    const int parts = shown.PartCounter;
+
+    // The downloads, each of them as a request of its own would make it.
+    mail::TMailWrapper downloads(files, locale);
+    downloads.MessageFile = path;
+    downloads.LoadMessage();
+    std::string download;
+    std::vector<std::string> headers;
+    downloads.DumpMessage(download, headers, kMessageName);
+    ExpectHeaderLines(headers);
+    if (StoredAsCorvaneStores(message) && download != message)
+        Fail("the whole download differs from the file");
+    // Each download walks the whole message, so a message of thousands of parts has its first and
+    // last parts downloaded, not every one.
+    for (int part = 0; part <= parts; ++part) {
+        if (part == kPartsAtEachEnd && parts - kPartsAtEachEnd > part) part = parts - kPartsAtEachEnd;
+        download.clear();
+        headers.clear();
+        downloads.StreamPart(download, part, headers);
+        ExpectHeaderLines(headers);
+    }
+    return 0;
+}
