@@ -1,6 +1,8 @@
-// Named pipes in byte mode with overlapped I/O, so a read can wait for a message and for a stop at once.
+// Named pipes with overlapped I/O, so a read can wait for a message and for a stop at once. A
+// client reads in byte mode, as the pipe of the real Corvane may be either kind.
 #include <windows.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -62,32 +64,43 @@ public:
         read.hEvent = read_event_.get();
         ResetEvent(read.hEvent);
         if (!::ReadFile(pipe_, buffer_.data(), Clamp(buffer_size_), nullptr, &read) &&
-            GetLastError() != ERROR_IO_PENDING) {
+            !IsUnderway(GetLastError())) {
             return Failure(GetLastError(), error);
         }
         if (const DWORD code = WaitOrCancel(stop_, pipe_, read); code != ERROR_SUCCESS) {
             return code == ERROR_OPERATION_ABORTED ? ReadResult::kStopped : Failure(code, error);
         }
         DWORD got = 0;
-        if (!GetOverlappedResult(pipe_, &read, &got, FALSE)) return Failure(GetLastError(), error);
-
+        // A message longer than the buffer, on a pipe that keeps messages apart: its rest waits.
+        bool cut = false;
+        if (!GetOverlappedResult(pipe_, &read, &got, FALSE)) {
+            if (GetLastError() != ERROR_MORE_DATA) return Failure(GetLastError(), error);
+            cut = true;
+        }
         std::size_t total = got;
         DWORD waiting = 0;
-        // A full buffer may have cut a message: take what waits behind it, and keep the room for next time.
-        if (total == buffer_size_ && PeekNamedPipe(pipe_, nullptr, 0, nullptr, &waiting, nullptr) &&
+        // In byte mode a full buffer may have cut a message too: take what waits behind it. Either
+        // way the room is kept for next time.
+        if (!cut && total == buffer_size_ && PeekNamedPipe(pipe_, nullptr, 0, nullptr, &waiting, nullptr) &&
             waiting > 0) {
-            if (total + waiting > buffer_size_) buffer_size_ = total + waiting;
+            cut = true;
+        }
+        while (cut) {
+            buffer_size_ = std::max(buffer_size_ * 2, total + waiting);
             buffer_.resize(buffer_size_ + 1, '\0');
             OVERLAPPED rest{};
             rest.hEvent = read_event_.get();
             ResetEvent(rest.hEvent);
+            const DWORD room = Clamp(waiting > 0 ? waiting : buffer_size_ - total);
             DWORD more = 0;
-            if ((!::ReadFile(pipe_, buffer_.data() + total, waiting, nullptr, &rest) &&
-                 GetLastError() != ERROR_IO_PENDING) ||
-                !GetOverlappedResult(pipe_, &rest, &more, TRUE)) {
+            if (!::ReadFile(pipe_, buffer_.data() + total, room, nullptr, &rest) &&
+                !IsUnderway(GetLastError())) {
                 return Failure(GetLastError(), error);
             }
+            cut = !GetOverlappedResult(pipe_, &rest, &more, TRUE);
+            if (cut && GetLastError() != ERROR_MORE_DATA) return Failure(GetLastError(), error);
             total += more;
+            waiting = 0;
         }
         const std::string_view bytes(buffer_.data(), total);
         message.assign(bytes.substr(0, bytes.find('\0')));
@@ -110,6 +123,9 @@ public:
     void Stop() override { SetEvent(stop_.get()); }
 
 private:
+    // A read that goes on: pending, or stopped at the end of a buffer with more of its message.
+    static bool IsUnderway(DWORD code) { return code == ERROR_IO_PENDING || code == ERROR_MORE_DATA; }
+
     static ReadResult Failure(DWORD code, int& error) {
         error = static_cast<int>(code);
         return code == ERROR_BROKEN_PIPE ? ReadResult::kClosed : ReadResult::kError;
@@ -126,11 +142,13 @@ private:
 
 constexpr DWORD kPipeBufferBytes = 65536;
 
-// Returns the new instance, or INVALID_HANDLE_VALUE with the error left for GetLastError.
+// Returns the new instance, or INVALID_HANDLE_VALUE with the error left for GetLastError. The
+// server side keeps messages apart, so two requests a client writes in a row are read as two
+// however late the server reads.
 HANDLE CreateInstance(const std::string& path, bool first) {
     return CreateNamedPipeA(
         path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
-        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, kPipeBufferBytes,
+        PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, kPipeBufferBytes,
         kPipeBufferBytes, 0, nullptr);
 }
 

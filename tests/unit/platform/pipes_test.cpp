@@ -97,6 +97,17 @@ TEST(PipesMessages, EachArrivesWholeBothWaysAndTheBufferGrowsAsNeeded) {
     }
 }
 
+// A client that writes again before the server has read (as the command pipe client does with its
+// first request and the next) is still read request by request.
+TEST(PipesMessages, TwoRequestsWrittenInARowAreReadAsTwo) {
+    PipePair pair;
+    ASSERT_NO_FATAL_FAILURE(pair.Open());
+    ASSERT_EQ(pair.client->Write("104"), 0);
+    ASSERT_EQ(pair.client->Write("7|501|I"), 0);
+    EXPECT_EQ(Read(*pair.served), "104");
+    EXPECT_EQ(Read(*pair.served), "7|501|I");
+}
+
 TEST(PipesMessages, AWriteFromAnotherThreadGoesOutWhileAReadWaits) {
     PipePair pair;
     ASSERT_NO_FATAL_FAILURE(pair.Open());
