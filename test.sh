@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds natively (Debug, sanitizers, warnings as errors) and for
-# Windows (mingw-w64), runs every test natively and the Windows tests under Wine, and ends with
+# Installs what is missing, builds natively (Debug, sanitizers, warnings as errors), with
+# ThreadSanitizer, for fuzzing and for Windows (mingw-w64); runs every test natively and again
+# under ThreadSanitizer, each fuzz target briefly, and the Windows tests under Wine; and ends with
 # one line "N passed, N failed, N skipped". A test tool that cannot be installed costs only the
 # suites that need it: they count as failed, with the reason, and everything else still runs.
 set -uo pipefail
@@ -17,10 +18,11 @@ declare -A packages=(
     [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth"
     [oracle]="python3"
     [browser]="chromium nodejs"
+    [fuzz]="clang libclang-rt-14-dev"
 )
 # A node from elsewhere (NodeSource) brings its own npm and refuses Debian's.
 command -v npm >/dev/null || packages[browser]+=" npm"
-groups=(build windows oracle browser)
+groups=(build windows oracle browser fuzz)
 
 declare -A unavailable=()  # suite: why it cannot run
 missing_of() {
@@ -133,6 +135,21 @@ tsan_suite() {
     exclude=$exclude run_tests ThreadSanitizer build/tsan tests/support/with-tsan-layout.sh
 }
 
+# Each libFuzzer target for FUZZ_SECONDS (20 by default); a target counts as one test, failed
+# when it found something.
+fuzz_suite() {
+    local seconds=${FUZZ_SECONDS:-20} log clean findings
+    echo "== fuzzing, $seconds s a target"
+    log=$(mktemp)
+    tests/fuzz/run.sh "$seconds" 2>&1 | tee "$log"
+    clean=$(grep -cE '^fuzz [a-z_]+: .*no finding$' "$log")
+    findings=$(grep -cE '^fuzz [a-z_]+: FINDING' "$log")
+    [ $((clean + findings)) -gt 0 ] || findings=1  # the fuzz build failed
+    passed=$((passed + clean))
+    failed=$((failed + findings))
+    rm -f "$log"
+}
+
 windows_suite() {
     echo "== Windows build"
     if ! { cmake --preset mingw \
@@ -160,5 +177,6 @@ windows_suite() {
 
 native_suite
 tsan_suite
+[ -n "${unavailable[fuzz]:-}" ] || fuzz_suite
 [ -n "${unavailable[windows]:-}" ] || windows_suite
 summary
