@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "corvane/alias_file.h"
-#include "fuzz/work_folder.h"
+#include "support/temp_dir.h"
 #include "text/text.h"
 
 namespace {
@@ -75,7 +75,7 @@ bool InOrder(const std::string& a, const std::string& b) {
 }
 
 void CheckNewAlias(std::string_view file) {
-    static const fuzzing::WorkFolder folder("alias");
+    static const testing_support::TempDir folder;
     static const std::string path = (folder.path() / "ALIAS.DAT").string();
     static platform::Files files;
     static const auto registry = platform::MakeSystemRegistry();

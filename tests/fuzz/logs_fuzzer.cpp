@@ -13,7 +13,7 @@
 
 #include "corvane/log_files.h"
 #include "corvane/queue_report.h"
-#include "fuzz/work_folder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void ExpectOwnMarkupOnly(std::string_view html) {
 }
 
 struct Folder {
-    fuzzing::WorkFolder folder{"logs"};
+    testing_support::TempDir folder;
     std::string log = (folder.path() / "hg2651.LOG").string();
     std::string control_file = (folder.path() / "D0000101.QCF").string();
     platform::Files files;

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/work_folder.h"
 #include "mail/mail_wrapper.h"
 #include "platform/files.h"
 #include "platform/locale.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ bool StoredAsCorvaneStores(std::string_view file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fuzzing::WorkFolder folder("message");
+    static const testing_support::TempDir folder;
     static const std::string path = (folder.path() / kMessageName).string();
     static const platform::Files files;
     const std::string_view message(reinterpret_cast<const char*>(data), size);

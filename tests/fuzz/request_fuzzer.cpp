@@ -25,10 +25,10 @@
 #include <tuple>
 #include <vector>
 
-#include "fuzz/work_folder.h"
 #include "host/main_window.h"
 #include "http/http_thrd.h"
 #include "support/source_paths.h"
+#include "support/temp_dir.h"
 #include "text/text.h"
 
 namespace {
@@ -202,7 +202,7 @@ private:
         snapshot_ = TakeSnapshot(live_);
     }
 
-    fuzzing::WorkFolder folder_{"request"};
+    testing_support::TempDir folder_;
     const fs::path pristine_ = folder_.path() / "pristine";
     const fs::path live_ = folder_.path() / "corvane";
     Snapshot snapshot_;
