@@ -58,6 +58,11 @@ void TTCPHttpDaemon::Terminate() {
         terminated_ = true;
     }
     turn_free_.notify_all();
+    {
+        // A waiter that checked terminated_ just before it was set is asleep by the time this lock
+        // is taken, so the notification cannot fall between its check and its sleep.
+        std::lock_guard lock(mutex_);
+    }
     changed_.notify_all();
     // A connection of our own wakes each thread at the socket at once instead of within its second.
     const int port = bound_port_.load();
@@ -185,14 +190,20 @@ void TTCPHttpDaemon::CloseListener() {
 }
 
 void TTCPHttpDaemon::ServeOrRefuse(platform::SocketHandle connection) {
-    if (busy_.load() >= Limits.MaxConnections) return RefuseConnection(connection);
+    // Counted and tested in one step: threads accepting at once cannot pass the limit together.
+    if (busy_.fetch_add(1) >= Limits.MaxConnections) {
+        --busy_;
+        return RefuseConnection(connection);
+    }
     platform::SocketAddress peer;
     platform::PeerAddress(connection, peer);
-    if (!client_slots_.Take(peer.ip, Limits.MaxConnectionsPerClient)) return RefuseConnection(connection);
-    ++busy_;
-    Serve(connection);
+    if (client_slots_.Take(peer.ip, Limits.MaxConnectionsPerClient)) {
+        Serve(connection);
+        client_slots_.Give(peer.ip);
+    } else {
+        RefuseConnection(connection);
+    }
     --busy_;
-    client_slots_.Give(peer.ip);
 }
 
 void TTCPHttpDaemon::Serve(platform::SocketHandle connection) {

@@ -416,4 +416,41 @@ TEST(Daemon, StopsWithinAboutASecondAndAFailedBindIsKnown) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
 }
 
+// A stop asked for at any moment after a failed bind is seen: the listener ends at once, not
+// after the shutdown's wait runs out.
+TEST(Daemon, AStopRightAfterAFailedBindIsNeverMissed) {
+    Seen seen;
+    RunningDaemon holder(Recording(seen));
+    for (int round = 0; round < 2000; ++round) {
+        auto failed = http::TTCPHttpDaemon::Create();
+        failed->IP = "127.0.0.1";
+        failed->Port = holder.port();
+        failed->Start();
+        // Stops at a moment that moves across the start of the listener's waiting thread.
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 40));
+        failed->Terminate();
+        ASSERT_TRUE(failed->WaitFor(2000)) << "round " << round;
+    }
+}
+
+// Connections that arrive together are held to the limit, never one more.
+TEST(Daemon, ConnectionsArrivingAtOnceNeverPassTheLimit) {
+    Seen seen;
+    http::RequestLimits limits;
+    limits.MaxConnections = 1;
+    limits.MaxConnectionsPerClient = 1000;
+    RunningDaemon server(Recording(seen), limits);
+    for (int round = 0; round < 80; ++round) {
+        std::vector<RawConnection> silent;
+        for (int i = 0; i < 16; ++i)
+            silent.emplace_back(server.port());
+        // Within a moment every connection is held or has its 503.
+        for (auto& connection : silent)
+            connection.ReadAll(50);
+        ASSERT_LE(server.daemon().OpenConnections(), 1) << "round " << round;
+        silent.clear();
+        WaitUntilOpen(server, [](int open) { return open == 0; });
+    }
+}
+
 }  // namespace
