@@ -35,8 +35,8 @@
 #include "corvane/corvane_context.h"
 #include "mail/mail_locale.h"
 #include "mail/mime_message.h"
-#include "mail/reader_page.h"
 #include "pages/page_request.h"
+#include "pages/reader_page.h"
 #include "support/fake_clock.h"
 #include "support/fake_registry.h"
 #include "support/fake_service_manager.h"
@@ -590,7 +590,7 @@ void BM_ReaderPage(benchmark::State& state) {
     WriteFile(mailbox / "PASSWD.CV", "POP3_access: bobpw\r\n");
     Random random(100);
     std::int64_t mailbox_bytes = 0;
-    for (int i = 1; i <= mail::kMessagesPerPage; ++i) {
+    for (int i = 1; i <= pages::kMessagesPerPage; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%08X.CNM", i);
         const std::string message = ReaderMessage(random, i);
@@ -614,14 +614,14 @@ void BM_ReaderPage(benchmark::State& state) {
     std::size_t page_bytes = 0;
     for (auto _ : state) {
         http::Params params{"account=bob"};
-        const std::string page = mail::BuildReaderPage(request, params);
+        const std::string page = pages::BuildReaderPage(request, params);
         page_bytes = page.size();
         benchmark::DoNotOptimize(page.data());
     }
     if (page_bytes < static_cast<std::size_t>(mailbox_bytes) / 2)
         state.SkipWithError("the page shows too little");
     state.SetBytesProcessed(state.iterations() * mailbox_bytes);
-    state.counters["messages"] = mail::kMessagesPerPage;
+    state.counters["messages"] = pages::kMessagesPerPage;
     state.counters["mailbox_bytes"] = static_cast<double>(mailbox_bytes);
     state.counters["page_bytes"] = static_cast<double>(page_bytes);
 }

@@ -9,7 +9,6 @@
 #include "host/http_ini.h"
 #include "host/operator_fields.h"
 #include "http/request_handler.h"
-#include "mail/message_download.h"
 #include "pages/dispatcher.h"
 #include "text/named_error.h"
 #include "text/text.h"
@@ -189,32 +188,24 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
     // The handler keeps the context alive for the requests still running after a deactivation.
     auto site = std::make_shared<const http::RequestSite>(http::RequestSite{
         *context_->services.files, edRoot.Text, cbAuthentication.Checked, context_->request_log});
-    return [context = context_, site](std::string_view request, http::TTCPHttpThrd& worker) {
+    return [context = context_, site](http::Request request) {
         // One view of Corvane's settings for the whole request.
         const auto settings = context->corvane.Settings();
+        const auto page_request = [&](const http::Request& finished) {
+            return pages::PageRequest(context->corvane, *settings, finished, context->ModulePauseControl);
+        };
         http::RequestServices services;
         services.postmaster_name = settings->PostmasterName;
         services.check_login = [&](std::string_view user, std::string_view password) {
             return corvane::CheckMailboxLogin(context->corvane, *settings, user, password);
         };
-        // The message file a download prepared, handed from the dispatcher to the streaming.
-        mail::PreparedDownload download;
-        auto page_request = [&](std::string_view current_user) {
-            return pages::PageRequest{context->corvane, *settings, current_user, context->ModulePauseControl};
+        services.pages.changes_something = [&](const http::Request& finished) {
+            return pages::ChangesSomething(page_request(finished), finished.params, site->root);
         };
-        services.pages.dispatch = [&](http::Params& params, http::Output& output, std::string_view web_root,
-                                      std::string_view current_user) {
-            download = pages::DispatchAction(page_request(current_user), params, output, web_root);
+        services.pages.answer = [&](const http::Request& finished) {
+            return pages::AnswerRequest(page_request(finished), finished.params, site->root);
         };
-        services.pages.stream_whole_message = [&](http::Params& params, http::TTCPHttpThrd& stream_worker) {
-            mail::StreamWholeMessage(page_request({}), params, download, stream_worker.Headers,
-                                     stream_worker.OutputData);
-        };
-        services.pages.stream_single_part = [&](http::Params& params, http::TTCPHttpThrd& stream_worker) {
-            mail::StreamSinglePart(page_request({}), params, download, stream_worker.Headers,
-                                   stream_worker.OutputData);
-        };
-        return http::HandleRequest(request, worker, *site, services);
+        return http::HandleRequest(std::move(request), *site, services);
     };
 }
 

@@ -31,21 +31,6 @@ std::string AuthorityOfUrl(std::string_view url) {
 
 }  // namespace
 
-bool ChangesSomething(const Params& params) {
-    for (const auto& line : params) {
-        const auto split = text::SplitAt(line, '=');
-        for (const std::string_view name : {"save", "control", "pause", "unpause", "poll", "delmsg"}) {
-            if (text::EqualsIgnoreCase(split.before, name)) return true;
-        }
-        if (text::EqualsIgnoreCase(split.before, "service")) {
-            for (const std::string_view service : {"removelock", "newuser", "alias"}) {
-                if (text::EqualsIgnoreCase(split.after, service)) return true;
-            }
-        }
-    }
-    return false;
-}
-
 bool IsCrossSite(const RequestSource& source) {
     // A page can suppress both Origin and Referer (a no-referrer policy on a navigation), but not
     // the browser's own word on where the request comes from.

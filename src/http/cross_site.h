@@ -1,16 +1,11 @@
 // Requests that change something are served only when they come from this site's own pages, or
 // from no page at all: a form of another site must not save, delete or control anything here.
+// Which requests change something the pages that answer them declare.
 #pragma once
 
 #include <string_view>
 
-#include "http/params.h"
-
 namespace http {
-
-// A save, a lock removal, a new user or alias, a server control, a pause, unpause or poll, a
-// deletion of messages.
-bool ChangesSomething(const Params& params);
 
 // The request headers that tell where a request comes from; empty when not sent.
 struct RequestSource {

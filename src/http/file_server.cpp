@@ -20,8 +20,8 @@ std::vector<std::string_view> PathComponents(std::string_view path) {
     return parts;
 }
 
-std::string ClientText(const TTCPHttpThrd& worker) {
-    return worker.ClientIP + ":" + std::to_string(worker.ClientPort);
+std::string ClientText(const Request& request) {
+    return request.client_ip + ":" + std::to_string(request.client_port);
 }
 
 // Judged on the paths as the file layer resolves them for opening, since on POSIX a name it looked
@@ -51,11 +51,10 @@ bool IsInsideFolder(std::string_view folder, std::string_view path, bool ignore_
     return true;
 }
 
-int ServeFile(std::string_view method, std::string_view path, std::vector<std::string>& output,
-              TTCPHttpThrd& worker, const FileServerSite& site) {
-    int result = 504;
+Response ServeFile(const Request& request, std::string_view method, const FileServerSite& site) {
+    Response response;
     std::string mime_type = "Text/Html";
-    std::vector<std::string> page;
+    const std::string_view path = request.path;
 
     std::string file_path = site.files.FullPathName(std::string(site.root) + std::string(path));
     platform::FileInfo info = site.files.Stat(file_path);
@@ -72,40 +71,40 @@ int ServeFile(std::string_view method, std::string_view path, std::vector<std::s
         if (LiesInsideRoot(site.files, site.root, file_path)) {
             mime_type = MimeTypeOf(file_path);
             if (text::EqualsIgnoreCase(method, "HEAD")) {
-                worker.Headers.push_back("Content-size: " + std::to_string(info.size));
+                response.headers.push_back("Content-size: " + std::to_string(info.size));
                 site.request_log.Append("Answer to HEAD request sent");
             } else {
                 std::string error;
-                const auto status = site.files.ReadFile(file_path, worker.OutputData, &error);
+                const auto status = site.files.ReadFile(file_path, response.body, &error);
                 if (status == platform::ReadStatus::kOpenFailed) throw text::FileOpenError(error);
                 if (site.request_log.Enabled()) {
                     site.request_log.Append("Serving file " + file_path + " (" +
-                                            std::to_string(worker.OutputData.size()) + " bytes) to " +
-                                            ClientText(worker));
+                                            std::to_string(response.body.size()) + " bytes) to " +
+                                            ClientText(request));
                     site.request_log.Append("  MIME type: " + mime_type);
                 }
             }
-            result = 200;
         } else {
-            page = {"<html><head><title>Error</title></head>", "<body><h1>Access denied</h1>",
-                    "You do not have sufficient priviligies to access this document.", "</body></html>"};
-            result = 403;
+            response.status = 403;
+            response.body =
+                "<html><head><title>Error</title></head>\r\n<body><h1>Access denied</h1>\r\n"
+                "You do not have sufficient priviligies to access this document.\r\n</body></html>\r\n";
             if (site.request_log.Enabled()) {
                 site.request_log.Append("403 - access denied. File " + file_path + " requested by " +
-                                        ClientText(worker));
+                                        ClientText(request));
             }
         }
     } else {
-        result = 404;
-        page = {"<html><head><title>Error</title></head>", "<body><h1>404. File not found</h1>",
-                "Unable to retrieve the requested document (" + text::HtmlEscape(path) + ")",
-                "</body></html>"};
+        response.status = 404;
+        response.body =
+            "<html><head><title>Error</title></head>\r\n<body><h1>404. File not found</h1>\r\n"
+            "Unable to retrieve the requested document (" +
+            text::HtmlEscape(path) + ")\r\n</body></html>\r\n";
         site.request_log.Append("404 - not found");
     }
 
-    worker.Headers.push_back("Content-type: " + mime_type);
-    output = std::move(page);
-    return result;
+    response.headers.push_back("Content-type: " + mime_type);
+    return response;
 }
 
 }  // namespace http

@@ -3,9 +3,9 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "http/http_thrd.h"
+#include "http/request.h"
+#include "http/response.h"
 #include "platform/files.h"
 #include "text/log_list.h"
 #include "text/named_error.h"
@@ -18,10 +18,9 @@ struct FileServerSite {
     text::LogList& request_log;
 };
 
-// Serves method and path (as split from the target) into the worker's headers and body; the
-// error pages go to output. Returns the status code.
-int ServeFile(std::string_view method, std::string_view path, std::vector<std::string>& output,
-              TTCPHttpThrd& worker, const FileServerSite& site);
+// The file the request's path names in the web root, or the error page; method is the
+// request's as the handler compares it.
+Response ServeFile(const Request& request, std::string_view method, const FileServerSite& site);
 
 // True when path lies inside folder; both are full paths, compared component by component (so a
 // sibling whose name starts with the folder's name is outside), without regard to case when the

@@ -61,16 +61,6 @@ TTCPHttpThrd::TTCPHttpThrd(platform::SocketHandle connection, std::shared_ptr<co
     Sock.Attach(connection);
 }
 
-std::string TTCPHttpThrd::HeaderValue(std::string_view name) const {
-    for (const auto& line : Headers) {
-        const auto split = text::SplitAt(line, ':');
-        if (split.found && text::EqualsIgnoreCase(text::TrimView(split.before), name)) {
-            return text::Trim(split.after);
-        }
-    }
-    return {};
-}
-
 void TTCPHttpThrd::Execute() {
     ClientIP = Sock.GetRemoteSinIP();
     ClientPort = Sock.GetRemoteSinPort();
@@ -88,29 +78,31 @@ void TTCPHttpThrd::Execute() {
             break;
     }
 
-    OutputData.clear();
-    int code = 0;
+    // How the answer is sent depends on the request, which the handler takes.
+    const AnswerForm form{request_.protocol.empty(), request_.method != "HEAD"};
     if (scheme_error_) {
-        code = 400;
-        Headers.clear();
-        OutputData = ErrorPage("400. Unsupported authorization scheme");
-    } else {
-        try {
-            code = setup_->handler(method_ + " " + target_, *this);
-        } catch (const std::exception& error) {
-            if (setup_->report_error) {
-                setup_->report_error("Exception " + std::string(text::ClassNameOf(error)) + " serving " +
-                                     method_ + " " + target_ + " to " + ClientIP + ":" +
-                                     std::to_string(ClientPort) + ": " + error.what());
-            }
-            return;
-        } catch (...) {
-            if (setup_->report_error)
-                setup_->report_error("Unknown error serving " + method_ + " " + target_);
-            return;
-        }
+        return SendResponse({400, {}, ErrorPage("400. Unsupported authorization scheme"), {}}, form);
     }
-    SendResponse(code);
+    request_.client_ip = ClientIP;
+    request_.client_port = ClientPort;
+    ParseTarget(request_);
+    const std::string method = request_.method;
+    const std::string target = request_.target;
+    Response response;
+    try {
+        response = setup_->handler(std::move(request_));
+    } catch (const std::exception& error) {
+        if (setup_->report_error) {
+            setup_->report_error("Exception " + std::string(text::ClassNameOf(error)) + " serving " + method +
+                                 " " + target + " to " + ClientIP + ":" + std::to_string(ClientPort) + ": " +
+                                 error.what());
+        }
+        return;
+    } catch (...) {
+        if (setup_->report_error) setup_->report_error("Unknown error serving " + method + " " + target);
+        return;
+    }
+    SendResponse(response, form);
 }
 
 TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
@@ -125,17 +117,17 @@ TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
     if (Sock.LastError != 0 || line.empty()) return ReadOutcome::kDropped;
     budget -= std::min(budget, line.size() + 2);
 
-    method_ = CutWord(line);
-    if (line.empty() || method_.empty()) return ReadOutcome::kDropped;
-    target_ = CutWord(line);
-    if (target_.empty()) return ReadOutcome::kDropped;
-    protocol_ = CutWord(line);
+    request_ = Request();
+    request_.method = CutWord(line);
+    if (line.empty() || request_.method.empty()) return ReadOutcome::kDropped;
+    request_.target = CutWord(line);
+    if (request_.target.empty()) return ReadOutcome::kDropped;
+    request_.protocol = CutWord(line);
 
-    Headers.clear();
     length_ = -1;
     scheme_error_ = false;
-    if (!protocol_.empty()) {
-        if (!protocol_.starts_with("HTTP/")) return ReadOutcome::kDropped;
+    if (!request_.protocol.empty()) {
+        if (!request_.protocol.starts_with("HTTP/")) return ReadOutcome::kDropped;
         for (;;) {
             if (budget == 0) return ReadOutcome::kHeadTooLarge;
             Sock.MaxLineLength = budget;
@@ -145,54 +137,53 @@ TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
             budget -= std::min(budget, header.size() + 2);
             if (header.empty()) break;
             if (text::StartsWithIgnoreCase(header, "CONTENT-LENGTH:")) length_ = ContentLengthOf(header);
-            Headers.push_back(std::move(header));
+            request_.headers.push_back(std::move(header));
         }
     }
     Sock.MaxLineLength = 0;
 
     DecodeCredentials();
 
-    InputData.clear();
     if (length_ > static_cast<long long>(setup_->limits.MaxBodyBytes)) return ReadOutcome::kBodyTooLarge;
     if (length_ >= 0) {
-        Sock.RecvAppend(InputData, static_cast<std::size_t>(length_), deadline.LeftMs());
+        Sock.RecvAppend(request_.body, static_cast<std::size_t>(length_), deadline.LeftMs());
         if (Sock.LastError != 0) return ReadOutcome::kDropped;
     }
     return ReadOutcome::kComplete;
 }
 
 void TTCPHttpThrd::DecodeCredentials() {
-    std::string authorization = HeaderValue("Authorization");
+    std::string authorization = request_.HeaderValue("Authorization");
     if (authorization.empty()) return;
     const std::string scheme = CutWord(authorization);
     if (text::EqualsIgnoreCase(scheme, "Basic")) {
         const std::string decoded = text::DecodeBase64(authorization);
         const auto split = text::SplitAt(decoded, ':');
-        User = text::Trim(split.before);
-        Password = text::Trim(split.after);
+        request_.user = text::Trim(split.before);
+        request_.password = text::Trim(split.after);
     } else {
         scheme_error_ = true;
         length_ = -1;
     }
 }
 
-void TTCPHttpThrd::SendResponse(int code) {
-    std::string response;
-    if (protocol_.empty()) {
+void TTCPHttpThrd::SendResponse(const Response& response, AnswerForm form) {
+    std::string head;
+    if (form.bare) {
         // A request without protocol gets the bare answer: the status line, then the body.
-        response = StatusLine(code);
+        head = StatusLine(response.status);
     } else {
-        response =
-            ResponseHead(code, Headers, method_ != "HEAD", OutputData.size(), Realm, setup_->clock->Now());
+        head = ResponseHead(response.status, response.headers, form.with_content_size, response.body.size(),
+                            response.realm, setup_->clock->Now());
     }
-    if (OutputData.size() < kSeparateBodyFrom) {
-        response += OutputData;
-        Sock.SendString(response);
+    if (response.body.size() < kSeparateBodyFrom) {
+        head += response.body;
+        Sock.SendString(head);
         return;
     }
-    Sock.SendString(response);
+    Sock.SendString(head);
     if (Sock.LastError != 0) return;
-    Sock.SendString(OutputData);
+    Sock.SendString(response.body);
 }
 
 void TTCPHttpThrd::Refuse(int code, std::string_view heading) {

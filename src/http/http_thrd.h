@@ -6,18 +6,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "http/block_socket.h"
+#include "http/request.h"
 #include "http/request_limits.h"
+#include "http/response.h"
 #include "platform/clock.h"
 
 namespace http {
 
-class TTCPHttpThrd;
-
-// Takes the method, one blank and the target as received; returns the status code.
-using RequestHandler = std::function<int(std::string_view request, TTCPHttpThrd& worker)>;
+// Takes the request as the worker read it and answers it. It gets the request whole, to finish it
+// (the authenticated user and the role) before it lets nothing change it.
+using RequestHandler = std::function<Response(Request request)>;
 
 // What every worker of one listener shares; fixed before the listener starts.
 struct WorkerSetup {
@@ -38,30 +38,25 @@ public:
     TTCPBlockSocket Sock;
     std::string ClientIP;
     int ClientPort = 0;
-    std::string User;
-    std::string Password;
-    std::string Realm;  // when set, the response challenges for Basic credentials of this realm
-    // The request's header lines while it is read; the handler clears it and puts the response's lines.
-    std::vector<std::string> Headers;
-    std::string InputData;
-    std::string OutputData;
-
-    // The value of the first header line with this name, without regard to case; empty when none.
-    std::string HeaderValue(std::string_view name) const;
 
 private:
     enum class ReadOutcome { kComplete, kDropped, kHeadTooLarge, kBodyTooLarge };
 
+    // How an answer goes out: bare (the status line and the body) for a request without protocol,
+    // and without its size for HEAD.
+    struct AnswerForm {
+        bool bare = false;
+        bool with_content_size = true;
+    };
+
     ReadOutcome ReadRequest();
     void DecodeCredentials();
-    void SendResponse(int code);
+    void SendResponse(const Response& response, AnswerForm form);
     // Answers a request refused for its size and lets the client read the answer.
     void Refuse(int code, std::string_view heading);
 
     std::shared_ptr<const WorkerSetup> setup_;
-    std::string method_;
-    std::string target_;
-    std::string protocol_;
+    Request request_;
     long long length_ = -1;
     bool scheme_error_ = false;
 };

@@ -1,11 +1,8 @@
 // The request handler.
 #include "http/request_handler.h"
 
-#include <vector>
-
 #include "http/cross_site.h"
 #include "http/file_server.h"
-#include "http/request_target.h"
 #include "text/text.h"
 
 namespace http {
@@ -28,68 +25,53 @@ std::string ParametersLogLine(const Params& params) {
     return line;
 }
 
-int HandleRequest(std::string_view request, TTCPHttpThrd& worker, const RequestSite& site,
-                  const RequestServices& services) {
-    // Where the request comes from is read before the header lines make way for the response's.
-    const std::string host = worker.HeaderValue("Host");
-    const std::string origin = worker.HeaderValue("Origin");
-    const std::string referer = worker.HeaderValue("Referer");
-    const std::string fetch_site = worker.HeaderValue("Sec-Fetch-Site");
-    const bool cross_site = IsCrossSite({host, origin, referer, fetch_site});
-    worker.Headers.clear();
-    const auto blank = request.find(' ');
-    const std::string method = text::CutTo(request.substr(0, blank), 10);
-    RequestTarget target =
-        SplitRequestTarget(blank == std::string_view::npos ? std::string_view() : request.substr(blank + 1));
-
-    Params params;
-    DecodeParameters(target.Query, params);
-    if (method == "POST" && !worker.InputData.empty()) {
-        target.Query = worker.InputData;
-        DecodeParameters(target.Query, params);
-    }
-
-    Output output;
+Response HandleRequest(Request request, const RequestSite& site, const RequestServices& services) {
+    const std::string method = MethodOf(request);
     if (site.require_authentication &&
         !(services.check_login &&
-          services.check_login(text::CutTo(worker.User, 80), text::CutTo(worker.Password, 80)))) {
-        output = {"<html>", "<head><title>Error</title></head>",
-                  "<body><h1>Authentication failed</h1></body>", "</html>"};
-        worker.Realm = std::string(kRealm);
-        for (const auto& line : output)
-            worker.OutputData.append(line).append("\r\n");
-        return 401;
+          services.check_login(text::CutTo(request.user, 80), text::CutTo(request.password, 80)))) {
+        Response refused;
+        refused.status = 401;
+        refused.body =
+            "<html>\r\n<head><title>Error</title></head>\r\n<body><h1>Authentication failed</h1></body>\r\n"
+            "</html>\r\n";
+        refused.realm = std::string(kRealm);
+        return refused;
+    }
+    request.current_user = CurrentUserOf(request, site.require_authentication);
+    request.administrator = IsAdministrator(request.current_user, services.postmaster_name);
+    const bool action_request = request.HasParameters();
+    const bool start_page = !action_request && request.path == "/" && site.require_authentication;
+    // The log shows the parameters as the request sent them.
+    const bool log = site.request_log.Enabled();
+    const std::string parameters_line = action_request && log ? ParametersLogLine(request.params) : "";
+    // The first "template" entry wins, so one the caller sent stays in force.
+    if ((action_request || start_page) && !request.administrator)
+        request.params.push_back("template=usermbox.html");
+    const Request& finished = request;
+
+    if (log) {
+        site.request_log.Append("Command " + method + " " + finished.path + " received from " +
+                                finished.client_ip + ":" + std::to_string(finished.client_port));
     }
 
-    if (site.request_log.Enabled()) {
-        site.request_log.Append("Command " + method + " " + target.Path + " received from " +
-                                worker.ClientIP + ":" + std::to_string(worker.ClientPort));
+    if (action_request && services.pages.changes_something && services.pages.changes_something(finished)) {
+        const std::string host = finished.HeaderValue("Host");
+        const std::string origin = finished.HeaderValue("Origin");
+        const std::string referer = finished.HeaderValue("Referer");
+        const std::string fetch_site = finished.HeaderValue("Sec-Fetch-Site");
+        if (IsCrossSite({host, origin, referer, fetch_site})) {
+            if (log) site.request_log.Append("  Cross-site request refused");
+            return {403, {"Content-type: text/html"}, std::string(kCrossSitePage) + "\r\n", {}};
+        }
     }
 
-    if (cross_site && ChangesSomething(params)) {
-        if (site.request_log.Enabled()) site.request_log.Append("  Cross-site request refused");
-        worker.Headers.push_back("Content-type: text/html");
-        worker.OutputData.append(kCrossSitePage).append("\r\n");
-        return 403;
-    }
-
-    const std::string current_user = CurrentUserOf(worker, site.require_authentication);
-    const bool action_request = !target.Query.empty();
-    const bool start_page = !action_request && target.Path == "/" && site.require_authentication;
-    int result = 504;
-    if (action_request || start_page) {
-        if (action_request && site.request_log.Enabled()) site.request_log.Append(ParametersLogLine(params));
-        // The first "template" entry wins, so one the caller sent stays in force.
-        if (!IsAdministrator(current_user, services.postmaster_name))
-            params.push_back("template=usermbox.html");
-        result = RunTemplateEngine(params, worker, output,
-                                   {site.files, site.root, site.require_authentication}, services.pages);
-    } else {
-        result = ServeFile(method, target.Path, output, worker, {site.files, site.root, site.request_log});
-    }
-    for (const auto& line : output)
-        worker.OutputData.append(line).append("\r\n");
-    return result;
+    if (!action_request && !start_page)
+        return ServeFile(finished, method, {site.files, site.root, site.request_log});
+    if (action_request && log) site.request_log.Append(parameters_line);
+    PageAnswer answer = services.pages.answer ? services.pages.answer(finished) : GeneratedPage{};
+    if (auto* own = std::get_if<Response>(&answer)) return std::move(*own);
+    return RunTemplateEngine(finished.params, std::get<GeneratedPage>(answer).html, {site.files, site.root});
 }
 
 }  // namespace http

@@ -1,12 +1,13 @@
-// The request handler that the host installs in the listener: parameters, authentication, the
-// request log, and the choice between a generated page and a file of the web root.
+// The request handler that the host installs in the listener: authentication, the request log,
+// the cross-site check, and the choice between a generated page and a file of the web root.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "http/http_thrd.h"
+#include "http/request.h"
+#include "http/response.h"
 #include "http/template_engine.h"
 #include "platform/files.h"
 #include "text/log_list.h"
@@ -23,16 +24,24 @@ struct RequestSite {
     text::LogList& request_log;
 };
 
+// The pages behind the templates, as the host gives them for one request.
+struct PageSource {
+    // Whether the page that answers the request would change something: the cross-site check
+    // refuses such a request from another site's page.
+    std::function<bool(const Request&)> changes_something;
+    std::function<PageAnswer(const Request&)> answer;
+};
+
 // What a request needs of Corvane, bound to one view of its settings for the whole request.
 struct RequestServices {
     std::function<bool(std::string_view user, std::string_view password)> check_login;
     std::string postmaster_name;  // upper-cased
-    PageServices pages;
+    PageSource pages;
 };
 
-// Serves one request; returns the status code.
-int HandleRequest(std::string_view request, TTCPHttpThrd& worker, const RequestSite& site,
-                  const RequestServices& services);
+// Answers one request: it works out the authenticated user and the role, and nothing changes
+// the request after that.
+Response HandleRequest(Request request, const RequestSite& site, const RequestServices& services);
 
 // Nobody is the administrator without an authenticated, non-empty user name.
 bool IsAdministrator(std::string_view current_user, std::string_view postmaster_name);

@@ -9,6 +9,15 @@
 
 namespace http {
 
+// What the handler answers: the status, its own header lines (the fixed ones follow them), the
+// body, and the realm to challenge for Basic credentials, if any.
+struct Response {
+    int status = 200;
+    std::vector<std::string> headers;
+    std::string body;
+    std::string realm;
+};
+
 // The status line "HTTP/1.0 <code>" with its CR LF; there is no reason phrase.
 std::string StatusLine(int code);
 

@@ -11,15 +11,12 @@ constexpr std::string_view kStartMarker = "<!--##";
 constexpr std::string_view kEndMarker = "##-->";
 constexpr std::size_t kMaxTemplateName = 20;
 
-void AppendFallbackHead(Output& output) {
-    output.push_back("<html><head><title>Corvane tools</title>");
-    output.push_back(
-        "<STYLE TYPE=\"text/css\">BODY, TABLE {font-family: Helvetica,Arial,sans-serif; "
-        "font-size:12px;}</STYLE></head>");
-    output.push_back(
-        "<body bgcolor=\"white\" text=\"black\" link=\"#404040\" vlink=\"#404040\"><basefont "
-        "face=\"arial,helvetica,sans-serif\" size=\"3\">");
-}
+constexpr std::string_view kFallbackHead =
+    "<html><head><title>Corvane tools</title>\r\n"
+    "<STYLE TYPE=\"text/css\">BODY, TABLE {font-family: Helvetica,Arial,sans-serif; "
+    "font-size:12px;}</STYLE></head>\r\n"
+    "<body bgcolor=\"white\" text=\"black\" link=\"#404040\" vlink=\"#404040\"><basefont "
+    "face=\"arial,helvetica,sans-serif\" size=\"3\">\r\n";
 
 std::string ReadTemplate(const platform::Files& files, const std::string& path) {
     std::string contents;
@@ -31,18 +28,11 @@ std::string ReadTemplate(const platform::Files& files, const std::string& path) 
 
 }  // namespace
 
-void AppendHtml(Output& output, std::string_view html) {
-    for (auto& line : text::SplitLines(html))
-        output.push_back(std::move(line));
+std::string CurrentUserOf(const Request& request, bool require_authentication) {
+    return require_authentication ? text::CutTo(request.user, 80) : std::string();
 }
 
-std::string CurrentUserOf(const TTCPHttpThrd& worker, bool require_authentication) {
-    return require_authentication ? text::CutTo(worker.User, 80) : std::string();
-}
-
-int RunTemplateEngine(Params& params, TTCPHttpThrd& worker, Output& output, const TemplateSite& site,
-                      const PageServices& pages) {
-    worker.Headers.push_back("Content-type: text/html");
+Response RunTemplateEngine(const Params& params, std::string_view html, const TemplateSite& site) {
     const std::string name = HasParam(params, "template")
                                  ? text::CutTo(ParamValue(params, "template"), kMaxTemplateName)
                                  : "template.html";
@@ -57,32 +47,23 @@ int RunTemplateEngine(Params& params, TTCPHttpThrd& worker, Output& output, cons
             template_text = ReadTemplate(site.files, path);
         }
     }
-    if (!present) {
-        AppendFallbackHead(output);
-    } else if (template_text.empty()) {
-        present = false;  // an empty or unreadable template gives no head at all
-    }
 
-    const std::size_t start = present ? template_text.find(kStartMarker) : std::string::npos;
-    if (present) AppendHtml(output, std::string_view(template_text).substr(0, start));
-
-    if (pages.dispatch)
-        pages.dispatch(params, output, site.root, CurrentUserOf(worker, site.require_authentication));
-
-    if (output.empty()) {
-        worker.Headers.clear();
-        const auto& stream =
-            HasParam(params, "streammsg") ? pages.stream_whole_message : pages.stream_single_part;
-        if (stream) stream(params, worker);
-        return 200;
-    }
+    Response response;
+    response.headers.push_back("Content-type: text/html");
+    std::string& body = response.body;
+    body.reserve(template_text.size() + html.size() + html.size() / 32 + 64);
+    if (!present) body.append(kFallbackHead);
+    // An empty or unreadable template gives no head at all.
+    const std::size_t start = template_text.empty() ? std::string::npos : template_text.find(kStartMarker);
+    text::AppendCrLfLines(body, std::string_view(template_text).substr(0, start));
+    text::AppendCrLfLines(body, html);
     const std::size_t end = start == std::string::npos ? std::string::npos : template_text.find(kEndMarker);
     if (end != std::string::npos) {
-        output.push_back(template_text.substr(end + kEndMarker.size()));
+        body.append(template_text, end + kEndMarker.size()).append("\r\n");
     } else {
-        output.push_back("</body></html>");
+        body.append("</body></html>\r\n");
     }
-    return 200;
+    return response;
 }
 
 }  // namespace http

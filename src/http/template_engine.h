@@ -1,48 +1,36 @@
-// Generated pages inside the web root's templates: the template's head, the dispatcher's HTML
-// at the marker, the template's tail; or a download when the dispatcher made no page.
+// Generated pages inside the web root's templates: the template's head, the generated HTML at
+// the marker, the template's tail.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <variant>
 
-#include "http/http_thrd.h"
 #include "http/params.h"
+#include "http/request.h"
+#include "http/response.h"
 #include "platform/files.h"
 
 namespace http {
 
-// The response body being built, one line per item; each is sent followed by CR LF.
-using Output = std::vector<std::string>;
-
-// Adds html at the end of the output's text: its line breaks make further lines.
-void AppendHtml(Output& output, std::string_view html);
-
-// The pages behind the template, given per request.
-struct PageServices {
-    // Appends the generated page to output, or empties output to ask for a download.
-    std::function<void(Params& params, Output& output, std::string_view web_root,
-                       std::string_view current_user)>
-        dispatch;
-    // Fill the worker's headers and body with the prepared download: the whole message when the
-    // request names "streammsg", else one part.
-    std::function<void(Params& params, TTCPHttpThrd& worker)> stream_whole_message;
-    std::function<void(Params& params, TTCPHttpThrd& worker)> stream_single_part;
+// What the pages made of a request: HTML for the template's marker, or an answer of their own
+// (a download).
+struct GeneratedPage {
+    std::string html;
 };
+using PageAnswer = std::variant<GeneratedPage, Response>;
 
 struct TemplateSite {
     const platform::Files& files;
     std::string_view root;  // the Root field
-    bool require_authentication = true;
 };
 
-// Runs the template named by the first "template" parameter (default "template.html").
-int RunTemplateEngine(Params& params, TTCPHttpThrd& worker, Output& output, const TemplateSite& site,
-                      const PageServices& pages);
+// The page in the template named by the first "template" parameter (default "template.html").
+// Every line of the head and of the page is sent with CR LF, as the template's tail is.
+Response RunTemplateEngine(const Params& params, std::string_view html, const TemplateSite& site);
 
 // The authenticated user of the request: the Basic user (at most 80 characters) when
 // authentication is on, else nobody.
-std::string CurrentUserOf(const TTCPHttpThrd& worker, bool require_authentication);
+std::string CurrentUserOf(const Request& request, bool require_authentication);
 
 }  // namespace http

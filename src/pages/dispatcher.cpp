@@ -2,9 +2,8 @@
 #include "pages/dispatcher.h"
 
 #include "corvane/read_file.h"
-#include "http/request_handler.h"
-#include "mail/reader_page.h"
 #include "pages/mailbox_page.h"
+#include "pages/reader_page.h"
 #include "pages/status_page.h"
 #include "text/path_component.h"
 #include "text/text.h"
@@ -14,6 +13,41 @@ namespace {
 
 constexpr std::size_t kMaxModelOrAction = 8;
 constexpr std::string_view kUnknownRequest = "<H2>Unknown request</H2>";
+
+// Where a request goes, by the role of the user and its "model" and "action".
+struct Route {
+    std::string model;
+    std::string action = "mailbox";
+    bool default_sections = false;  // the status page with the status, queue and disk sections
+    std::string fragment;           // the model's fragment file in the web root, when it exists
+};
+
+Route RouteOf(const PageRequest& request, const http::Params& params, std::string_view web_root) {
+    Route route;
+    const std::string action = text::CutTo(http::ParamValue(params, "action"), kMaxModelOrAction);
+    if (request.administrator) {
+        route.model = text::CutTo(http::ParamValue(params, "model"), kMaxModelOrAction);
+        route.action = action;
+        if (route.model == "status" || (route.model.empty() && route.action.empty())) {
+            route.model.clear();
+            route.action = "tools";
+            route.default_sections = true;
+        }
+    } else if (!request.current_user.empty() && action == "exec") {
+        // The reader's save links reach an owner's own messages; everything else an owner asks
+        // for is the mailbox page.
+        route.action = "exec";
+    }
+    // A model names a fragment file in the web root and nowhere else.
+    if (!route.model.empty() && text::IsOnePathComponent(route.model)) {
+        std::string fragment = std::string(web_root) + "\\" + route.model + ".sub";
+        if (request.corvane.files.FileExists(fragment)) {
+            route.fragment = std::move(fragment);
+            if (route.model == "control") route.action = "tools";
+        }
+    }
+    return route;
+}
 
 // An owner's download is of their own mailbox and of no folder of their choosing: the account
 // becomes their own, and a "maildir" goes.
@@ -25,64 +59,67 @@ void KeepToOwnMailbox(http::Params& params, std::string_view owner) {
     params.insert(params.begin(), "account=" + std::string(owner));
 }
 
+// The fragment's lines stay apart from the page's, as lines of their own.
+void EndLine(std::string& html) {
+    if (html.empty() || html.back() == '\n') return;
+    html += html.back() == '\r' ? "\n" : "\r\n";
+}
+
 }  // namespace
 
-mail::PreparedDownload DispatchAction(const PageRequest& request, http::Params& params, http::Output& output,
-                                      std::string_view web_root) {
-    corvane::CorvaneContext& context = request.corvane;
-    std::string model;
-    std::string action = "mailbox";
-    if (http::IsAdministrator(request.current_user, request.settings.PostmasterName)) {
-        model = text::CutTo(http::ParamValue(params, "model"), kMaxModelOrAction);
-        action = text::CutTo(http::ParamValue(params, "action"), kMaxModelOrAction);
-        if (model == "status" || (model.empty() && action.empty())) {
-            model.clear();
-            action = "tools";
-            // After the request's own parameters, so that its own sections come first.
-            params.push_back("service=status");
-            params.push_back("service=queue");
-            params.push_back("service=disk");
-        }
-    } else if (!request.current_user.empty() &&
-               text::CutTo(http::ParamValue(params, "action"), kMaxModelOrAction) == "exec") {
-        // The reader's save links reach an owner's own messages; everything else an owner asks
-        // for is the mailbox page.
-        KeepToOwnMailbox(params, request.current_user);
-        action = "exec";
+DispatchedAction DispatchAction(const PageRequest& request, http::Params& params, std::string_view web_root) {
+    const Route route = RouteOf(request, params, web_root);
+    if (route.default_sections) {
+        // After the request's own parameters, so that its own sections come first.
+        params.push_back("service=status");
+        params.push_back("service=queue");
+        params.push_back("service=disk");
+    }
+    std::string html;
+    if (!route.fragment.empty()) {
+        html = corvane::ReadFileToString(request.corvane.files, route.fragment);
+        EndLine(html);
+        if (route.model == "control") params.push_back("statusicon=1");
     }
 
-    // A model names a fragment file in the web root and nowhere else.
-    if (!model.empty() && text::IsOnePathComponent(model)) {
-        const std::string fragment = std::string(web_root) + "\\" + model + ".sub";
-        if (context.files.FileExists(fragment)) {
-            const std::string html = corvane::ReadFileToString(context.files, fragment);
-            if (!html.empty()) http::AppendHtml(output, html);
-            if (model == "control") {
-                action = "tools";
-                params.push_back("statusicon=1");
-            }
-        }
-    }
-
-    if (action.empty()) {
-        http::AppendHtml(output, "<BR><BR><BR><BR><BR><BR>");
-    } else if (action == "tools") {
-        http::AppendHtml(output, BuildStatusPage(request, params));
-    } else if (action == "users") {
-        http::AppendHtml(output, BuildUserList(request));
-    } else if (action == "mailbox") {
-        http::AppendHtml(output, http::ParamValue(params, "service") == "readmail"
-                                     ? mail::BuildReaderPage(request, params)
-                                     : BuildMailboxPage(request, params));
-    } else if (action == "readmail") {
-        http::AppendHtml(output, mail::BuildReaderPage(request, params));
-    } else if (action == "exec") {
-        output.clear();
-        return mail::PrepareDownload(request, params);
+    if (route.action.empty()) {
+        html += "<BR><BR><BR><BR><BR><BR>";
+    } else if (route.action == "tools") {
+        html += BuildStatusPage(request, params);
+    } else if (route.action == "users") {
+        html += BuildUserList(request);
+    } else if (route.action == "mailbox") {
+        html += http::ParamValue(params, "service") == "readmail" ? BuildReaderPage(request, params)
+                                                                  : BuildMailboxPage(request, params);
+    } else if (route.action == "readmail") {
+        html += BuildReaderPage(request, params);
+    } else if (route.action == "exec") {
+        if (!request.administrator) KeepToOwnMailbox(params, request.current_user);
+        return PrepareDownload(request, params);
     } else {
-        http::AppendHtml(output, kUnknownRequest);
+        html += kUnknownRequest;
     }
-    return {};
+    return http::GeneratedPage{std::move(html)};
+}
+
+bool ChangesSomething(const PageRequest& request, const http::Params& params, std::string_view web_root) {
+    const Route route = RouteOf(request, params, web_root);
+    if (route.action == "tools") return StatusPageChangesSomething(params);
+    if (route.action == "mailbox") {
+        return http::ParamValue(params, "service") == "readmail" ? ReaderPageChangesSomething(params)
+                                                                 : MailboxPageChangesSomething(params);
+    }
+    if (route.action == "readmail") return ReaderPageChangesSomething(params);
+    // The user list and the downloads only read.
+    return false;
+}
+
+http::PageAnswer AnswerRequest(const PageRequest& request, const http::Params& params,
+                               std::string_view web_root) {
+    http::Params working = params;
+    DispatchedAction action = DispatchAction(request, working, web_root);
+    if (const auto* download = std::get_if<Download>(&action)) return StreamDownload(request, *download);
+    return std::get<http::GeneratedPage>(std::move(action));
 }
 
 }  // namespace pages

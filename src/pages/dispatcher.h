@@ -3,17 +3,28 @@
 #pragma once
 
 #include <string_view>
+#include <variant>
 
 #include "http/params.h"
 #include "http/template_engine.h"
-#include "mail/message_download.h"
+#include "pages/message_download.h"
 #include "pages/page_request.h"
 
 namespace pages {
 
-// Appends the generated HTML to output, or empties output for a download and returns the
-// message file it prepared (none when the request was refused).
-mail::PreparedDownload DispatchAction(const PageRequest& request, http::Params& params, http::Output& output,
-                                      std::string_view web_root);
+// What the dispatcher decided: a page for the template, or a download.
+using DispatchedAction = std::variant<http::GeneratedPage, Download>;
+
+// The page for the request, or the download it asks for with the message file the access rule
+// found. The dispatcher may append lines to params (the status page's default sections).
+DispatchedAction DispatchAction(const PageRequest& request, http::Params& params, std::string_view web_root);
+
+// Whether the page that answers these parameters changes something, as that page declares it.
+bool ChangesSomething(const PageRequest& request, const http::Params& params, std::string_view web_root);
+
+// The pages' answer to a request with parameters: the page for the template, or the download's
+// own response.
+http::PageAnswer AnswerRequest(const PageRequest& request, const http::Params& params,
+                               std::string_view web_root);
 
 }  // namespace pages

@@ -2,7 +2,6 @@
 #include "pages/mailbox_access.h"
 
 #include "corvane/password_file.h"
-#include "http/request_handler.h"
 #include "pages/page_frame.h"
 #include "text/html.h"
 #include "text/path_component.h"
@@ -27,9 +26,11 @@ std::string MailboxAccess::RefusalText() const {
     return {};
 }
 
-MailboxAccess CheckMailboxAccess(corvane::CorvaneContext& context, const corvane::CorvaneSettings& settings,
-                                 const http::Params& params, std::string_view current_user,
+MailboxAccess CheckMailboxAccess(const PageRequest& request, const http::Params& params,
                                  const MailboxAccessOptions& options) {
+    corvane::CorvaneContext& context = request.corvane;
+    const corvane::CorvaneSettings& settings = request.settings;
+    const std::string_view current_user = request.current_user;
     MailboxAccess access;
     access.Mailbox = text::Trim(text::CutTo(text::TrimView(http::ParamValue(params, "account")), 80));
     if (access.Mailbox.empty()) access.Mailbox = text::Trim(current_user);
@@ -40,14 +41,14 @@ MailboxAccess CheckMailboxAccess(corvane::CorvaneContext& context, const corvane
     if (at != std::string::npos && at > 0) access.Mailbox.resize(at);
 
     if (!current_user.empty() && text::ToUpper(access.Mailbox) != text::ToUpper(current_user) &&
-        !http::IsAdministrator(current_user, settings.PostmasterName)) {
+        !request.administrator) {
         access.outcome = MailboxAccess::Outcome::kDenied;
         return access;
     }
 
     if (options.after_owner_test) options.after_owner_test(access.Mailbox);
     if (!options.maildir.empty()) {
-        if (!http::IsAdministrator(current_user, settings.PostmasterName)) {
+        if (!request.administrator) {
             access.outcome = MailboxAccess::Outcome::kMaildirDenied;
             return access;
         }

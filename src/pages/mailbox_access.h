@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "corvane/corvane_context.h"
 #include "http/params.h"
+#include "pages/page_request.h"
 
 namespace pages {
 
@@ -37,8 +37,7 @@ struct MailboxAccessOptions {
     std::function<void(std::string_view mailbox)> after_owner_test = {};
 };
 
-MailboxAccess CheckMailboxAccess(corvane::CorvaneContext& context, const corvane::CorvaneSettings& settings,
-                                 const http::Params& params, std::string_view current_user,
+MailboxAccess CheckMailboxAccess(const PageRequest& request, const http::Params& params,
                                  const MailboxAccessOptions& options = {});
 
 }  // namespace pages

@@ -172,10 +172,20 @@ void MailboxPage::PasswordForm() {
 
 }  // namespace
 
+bool MailboxPageChangesSomething(const http::Params& params) {
+    for (const auto& line : params) {
+        const auto split = text::SplitAt(line, '=');
+        if (text::EqualsIgnoreCase(split.before, "save")) return true;
+        if (text::EqualsIgnoreCase(split.before, "service") &&
+            text::EqualsIgnoreCase(split.after, "removelock"))
+            return true;
+    }
+    return false;
+}
+
 std::string BuildMailboxPage(const PageRequest& request, http::Params& params) {
     const MailboxAccess access = CheckMailboxAccess(
-        request.corvane, request.settings, params, request.current_user,
-        {.after_owner_test = [&](std::string_view mailbox) {
+        request, params, {.after_owner_test = [&](std::string_view mailbox) {
             corvane::LogMessage(request.corvane, "Getting mailbox info for " + std::string(mailbox), false);
         }});
     if (!access.Granted()) {

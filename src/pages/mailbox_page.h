@@ -10,5 +10,8 @@
 namespace pages {
 
 std::string BuildMailboxPage(const PageRequest& request, http::Params& params);
+// Whether the mailbox page changes something for these parameters: a save of a form, or the
+// removal of the IMAP lock.
+bool MailboxPageChangesSomething(const http::Params& params);
 
 }  // namespace pages

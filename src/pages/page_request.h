@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "corvane/corvane_context.h"
+#include "http/request.h"
 
 namespace mail {
 struct MailLocale;
@@ -12,10 +13,20 @@ struct MailLocale;
 namespace pages {
 
 struct PageRequest {
+    // For a request the handler finished: its user and role as it worked them out.
+    PageRequest(corvane::CorvaneContext& corvane_in, const corvane::CorvaneSettings& settings_in,
+                const http::Request& request, bool module_pause_control_in = false,
+                const mail::MailLocale* mail_locale_in = nullptr);
+    // For a user named directly; the role follows from Corvane's postmaster.
+    PageRequest(corvane::CorvaneContext& corvane_in, const corvane::CorvaneSettings& settings_in,
+                std::string_view current_user_in, bool module_pause_control_in = false,
+                const mail::MailLocale* mail_locale_in = nullptr);
+
     corvane::CorvaneContext& corvane;
     const corvane::CorvaneSettings& settings;  // one view of Corvane's settings for the whole request
     std::string_view current_user;             // the authenticated user; empty when logins are off
-    bool module_pause_control = false;         // ModulePauseControl of http.ini
+    bool administrator = false;
+    bool module_pause_control = false;  // ModulePauseControl of http.ini
     // The charset, time zone and formats messages are shown in; the system's when not given.
     const mail::MailLocale* mail_locale = nullptr;
 };

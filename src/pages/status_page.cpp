@@ -137,7 +137,7 @@ private:
 };
 
 std::string StatusPage::Build() {
-    if (!http::IsAdministrator(request_.current_user, Settings().PostmasterName)) {
+    if (!request_.administrator) {
         return AccessDeniedText(AccessDeniedForm::kWithBackLink);
     }
     state_.as_service = corvane::IsCorvaneServiceRunning(Corvane(), Settings());
@@ -372,6 +372,21 @@ void StatusPage::LogSection(std::string_view key) {
 }
 
 }  // namespace
+
+bool StatusPageChangesSomething(const http::Params& params) {
+    // Names and values in any letter case, more than the page itself takes: refusing too much
+    // from another site costs nothing.
+    for (const auto& line : params) {
+        const auto split = text::SplitAt(line, '=');
+        for (const std::string_view name : {"control", "pause", "unpause", "poll"}) {
+            if (text::EqualsIgnoreCase(split.before, name)) return true;
+        }
+        if (text::EqualsIgnoreCase(split.before, "service") &&
+            (text::EqualsIgnoreCase(split.after, "newuser") || text::EqualsIgnoreCase(split.after, "alias")))
+            return true;
+    }
+    return false;
+}
 
 std::string BuildStatusPage(const PageRequest& request, const http::Params& params) {
     return StatusPage(request, params).Build();

@@ -10,6 +10,9 @@
 namespace pages {
 
 std::string BuildStatusPage(const PageRequest& request, const http::Params& params);
+// Whether the status page changes something for these parameters: a server control, a poll, a
+// pause or unpause, a new user or a new alias.
+bool StatusPageChangesSomething(const http::Params& params);
 std::string BuildUserList(const PageRequest& request);
 
 }  // namespace pages

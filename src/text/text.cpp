@@ -73,6 +73,17 @@ std::vector<std::string> SplitLines(std::string_view s) {
     return lines;
 }
 
+void AppendCrLfLines(std::string& out, std::string_view s) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\r' && s[i] != '\n') continue;
+        out.append(s.substr(start, i - start)).append("\r\n");
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < s.size()) out.append(s.substr(start)).append("\r\n");
+}
+
 std::optional<std::int32_t> ParseInt32(std::string_view s) {
     s = TrimLeftView(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);

@@ -44,6 +44,8 @@ SplitPair SplitAt(std::string_view s, char separator);
 
 // Lines separated by CR LF, a lone LF or a lone CR; no empty last line for a trailing line end.
 std::vector<std::string> SplitLines(std::string_view s);
+// The same lines appended to out, each followed by CR LF.
+void AppendCrLfLines(std::string& out, std::string_view s);
 
 // A decimal integer with optional blanks before it and an optional sign, nothing after it, that
 // fits in 32 bits; anything else is not a number.

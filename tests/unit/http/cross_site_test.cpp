@@ -42,30 +42,4 @@ TEST(CrossSite, AnotherHostNamedByOriginOrRefererOrAnotherSiteByFetchMetadataIsC
     }
 }
 
-TEST(CrossSite, ChangingRequestsAreTheSavesControlsAndDeletions) {
-    struct Case {
-        http::Params params;
-        bool changes;
-    };
-    const Case cases[] = {
-        {{"action=mailbox", "service=autoreply", "save=Save"}, true},
-        {{"action=mailbox", "service=removelock"}, true},
-        {{"action=tools", "SERVICE=NewUser"}, true},
-        {{"action=tools", "service=alias"}, true},
-        {{"action=tools", "control=exit"}, true},
-        {{"action=tools", "pause=smtp"}, true},
-        {{"action=tools", "unpause=smtp"}, true},
-        {{"action=tools", "poll=pop3"}, true},
-        {{"action=readmail", "delmsg=Delete", "msgid=00000001.CNM"}, true},
-        {{"action=mailbox", "service=autoreply"}, false},
-        {{"action=tools", "service=status"}, false},
-        {{"action=readmail", "msgid=00000001.CNM"}, false},
-        {{"saved=1", "services=alias"}, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.params.back());
-        EXPECT_EQ(http::ChangesSomething(c.params), c.changes);
-    }
-}
-
 }  // namespace

@@ -27,18 +27,15 @@ struct Seen {
 };
 
 http::RequestHandler Recording(Seen& seen, std::string body = "hello", int code = 200) {
-    return [&seen, body, code](std::string_view request, http::TTCPHttpThrd& worker) {
+    return [&seen, body, code](http::Request request) {
         std::lock_guard lock(seen.mutex);
-        seen.request = std::string(request);
-        seen.user = worker.User;
-        seen.password = worker.Password;
-        seen.body = worker.InputData;
-        seen.headers = worker.Headers;
+        seen.request = request.method + " " + request.target;
+        seen.user = request.user;
+        seen.password = request.password;
+        seen.body = request.body;
+        seen.headers = request.headers;
         ++seen.calls;
-        worker.Headers.clear();
-        worker.Headers.push_back("Content-type: text/plain");
-        worker.OutputData = body;
-        return code;
+        return http::Response{code, {"Content-type: text/plain"}, body, {}};
     };
 }
 
@@ -69,10 +66,7 @@ TEST(Daemon, AnswersWithHttp10AndTheFixedHeadersInTheirOrder) {
 }
 
 TEST(Daemon, RealmAddsTheBasicChallenge) {
-    RunningDaemon server([](std::string_view, http::TTCPHttpThrd& worker) {
-        worker.Realm = "Mailbox http tools";
-        return 401;
-    });
+    RunningDaemon server([](http::Request) { return http::Response{401, {}, {}, "Mailbox http tools"}; });
     const auto reply = Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n");
     EXPECT_EQ(reply.status, 401);
     EXPECT_EQ(reply.headers.back(), "WWW-Authenticate: Basic realm=\"Mailbox http tools\"");
@@ -359,11 +353,7 @@ TEST(Daemon, PortCanBeBoundAgainRightAfterServing) {
 
 TEST(Daemon, LargeResponseReachesASlowReaderWhole) {
     const std::string big(8 * 1024 * 1024, 'q');
-    RunningDaemon server([&big](std::string_view, http::TTCPHttpThrd& worker) {
-        worker.Headers.clear();
-        worker.OutputData = big;
-        return 200;
-    });
+    RunningDaemon server([&big](http::Request) { return http::Response{200, {}, big, {}}; });
     RawConnection client(server.port());
     client.Send("GET / HTTP/1.0\r\n\r\n");
     // Let the server finish and close while most of the body is still on its way.
@@ -374,8 +364,7 @@ TEST(Daemon, LargeResponseReachesASlowReaderWhole) {
 }
 
 TEST(Daemon, HandlerErrorEndsTheRequestWithoutAnswerAndIsReported) {
-    RunningDaemon server(
-        [](std::string_view, http::TTCPHttpThrd&) -> int { throw std::runtime_error("disk on fire"); });
+    RunningDaemon server([](http::Request) -> http::Response { throw std::runtime_error("disk on fire"); });
     EXPECT_EQ(Exchange(server.port(), "GET /x HTTP/1.0\r\n\r\n").raw, "");
     ASSERT_EQ(server.errors().size(), 1u);
     EXPECT_NE(server.errors()[0].find("disk on fire"), std::string::npos);

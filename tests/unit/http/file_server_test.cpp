@@ -30,9 +30,7 @@ protected:
     void Start(std::string root) {
         site_ = std::make_unique<http::RequestSite>(http::RequestSite{files_, std::move(root), false, log_});
         server_ = std::make_unique<http_testing::RunningDaemon>(
-            [this](std::string_view request, http::TTCPHttpThrd& worker) {
-                return http::HandleRequest(request, worker, *site_, {});
-            });
+            [this](http::Request request) { return http::HandleRequest(std::move(request), *site_, {}); });
     }
 
     testing_support::HttpReply Request(std::string_view line) {

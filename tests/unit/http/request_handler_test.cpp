@@ -18,23 +18,36 @@ protected:
             logins_.push_back(std::string(user) + ":" + std::string(password));
             return password == "right";
         };
-        services_.pages.dispatch = [this](http::Params& params, http::Output& output, std::string_view,
-                                          std::string_view user) {
-            dispatched_params_ = params;
-            dispatched_user_ = std::string(user);
-            output.push_back("<p>page</p>");
+        // Pages that change something for a save or a lock removal.
+        services_.pages.changes_something = [](const http::Request& request) {
+            return http::HasParam(request.params, "save") ||
+                   http::ParamIs(request.params, "service", "removelock");
+        };
+        services_.pages.answer = [this](const http::Request& request) -> http::PageAnswer {
+            dispatched_params_ = request.params;
+            dispatched_user_ = request.current_user;
+            return http::GeneratedPage{"<p>page</p>"};
         };
     }
 
-    int Handle(std::string_view request, std::string user = "", std::string password = "",
+    // The request line's method and target, with the header lines of headers_.
+    int Handle(std::string_view line, std::string user = "", std::string password = "",
                std::string body = "") {
-        worker_.User = std::move(user);
-        worker_.Password = std::move(password);
-        worker_.InputData = std::move(body);
-        worker_.OutputData.clear();
-        worker_.Realm.clear();
+        http::Request request;
+        const auto blank = line.find(' ');
+        request.method = std::string(line.substr(0, blank));
+        request.target =
+            blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
+        request.protocol = "HTTP/1.0";
+        request.headers = std::move(headers_);
+        headers_.clear();
+        request.user = std::move(user);
+        request.password = std::move(password);
+        request.body = std::move(body);
+        http::ParseTarget(request);
         dispatched_params_.clear();
-        return http::HandleRequest(request, worker_, site_, services_);
+        response_ = http::HandleRequest(std::move(request), site_, services_);
+        return response_.status;
     }
 
     testing_support::TempDir dir_;
@@ -42,7 +55,8 @@ protected:
     text::LogList log_{1000};
     http::RequestSite site_{files_, dir_.str(), true, log_};
     http::RequestServices services_;
-    http::TTCPHttpThrd worker_{platform::kInvalidSocket, std::make_shared<http::WorkerSetup>()};
+    Lines headers_;
+    http::Response response_;
     Lines logins_;
     http::Params dispatched_params_;
     std::string dispatched_user_;
@@ -50,10 +64,10 @@ protected:
 
 TEST_F(RequestHandler, FailedLoginGets401WithTheChallengeAndNothingIsLogged) {
     EXPECT_EQ(Handle("GET /?action=tools", "admin", "wrong"), 401);
-    EXPECT_EQ(worker_.OutputData,
+    EXPECT_EQ(response_.body,
               "<html>\r\n<head><title>Error</title></head>\r\n<body><h1>Authentication failed</h1></body>\r\n"
               "</html>\r\n");
-    EXPECT_EQ(worker_.Realm, "Mailbox http tools");
+    EXPECT_EQ(response_.realm, "Mailbox http tools");
     EXPECT_TRUE(log_.Lines().empty());
     EXPECT_TRUE(dispatched_params_.empty());
     // Names and passwords reach the check cut to 80 characters.
@@ -72,7 +86,7 @@ TEST_F(RequestHandler, ActionRequestsAreLoggedWithPasswordsHiddenAndGoToThePages
     EXPECT_EQ(dispatched_params_, (Lines{"action=mailbox", "account=bob", "password=s3cret", "PassWord2=x",
                                          "save=1", "template=usermbox.html"}));
     EXPECT_EQ(dispatched_user_, "bob");
-    EXPECT_NE(worker_.OutputData.find("<p>page</p>\r\n"), std::string::npos);
+    EXPECT_NE(response_.body.find("<p>page</p>\r\n"), std::string::npos);
 }
 
 TEST_F(RequestHandler, OnlyTheAuthenticatedPostmasterKeepsTheAdministratorsTemplate) {
@@ -105,16 +119,16 @@ TEST_F(RequestHandler, OnlyTheAuthenticatedPostmasterKeepsTheAdministratorsTempl
 
 TEST_F(RequestHandler, AChangeSentFromAnotherSitesPageIsRefused) {
     const auto handle = [this](std::string_view request, Lines headers) {
-        worker_.Headers = std::move(headers);
+        headers_ = std::move(headers);
         return Handle(request, "bob", "right");
     };
     EXPECT_EQ(handle("GET /?action=mailbox&service=removelock",
                      {"Host: mail.example:8080", "Origin: http://evil.example"}),
               403);
-    EXPECT_EQ(worker_.OutputData,
+    EXPECT_EQ(response_.body,
               "<html><head><title>Error</title></head><body><h1>403. Cross-site request refused</h1></body>"
               "</html>\r\n");
-    EXPECT_EQ(worker_.Headers, (Lines{"Content-type: text/html"}));
+    EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html"}));
     EXPECT_TRUE(dispatched_params_.empty());
     EXPECT_EQ(log_.Lines().back(), "  Cross-site request refused");
     // A navigation whose page suppressed Origin and Referer is told apart by the browser's own word.
@@ -135,6 +149,16 @@ TEST_F(RequestHandler, AChangeSentFromAnotherSitesPageIsRefused) {
     EXPECT_EQ(dispatched_params_.front(), "action=mailbox");
 }
 
+// A download is the pages' own answer: no template around it, and not of the HTML type.
+TEST_F(RequestHandler, AnAnswerOfThePagesOwnIsSentAsItIs) {
+    services_.pages.answer = [](const http::Request&) -> http::PageAnswer {
+        return http::Response{200, {"Content-type: message/rfc822"}, "message", {}};
+    };
+    EXPECT_EQ(Handle("GET /?action=exec&streammsg=1", "admin", "right"), 200);
+    EXPECT_EQ(response_.headers, Lines{"Content-type: message/rfc822"});
+    EXPECT_EQ(response_.body, "message");
+}
+
 TEST_F(RequestHandler, CallersTemplateComesFirstAndWins) {
     Handle("GET /?template=mine.html", "bob", "right");
     EXPECT_EQ(dispatched_params_, (Lines{"template=mine.html", "template=usermbox.html"}));
@@ -143,7 +167,7 @@ TEST_F(RequestHandler, CallersTemplateComesFirstAndWins) {
 TEST_F(RequestHandler, WithoutAuthenticationTheStartPageIsTheIndexFile) {
     site_.require_authentication = false;
     EXPECT_EQ(Handle("GET /"), 200);
-    EXPECT_EQ(worker_.OutputData, "home");
+    EXPECT_EQ(response_.body, "home");
     EXPECT_TRUE(dispatched_params_.empty());
     EXPECT_TRUE(logins_.empty());
 }

@@ -3,20 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "pages/page_frame.h"
 #include "pages_fixture.h"
+#include "text/text.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
+// The lines of html added after a template's head, "<head>".
+Lines AfterHead(std::string_view html) {
+    Lines lines = {"<head>"};
+    for (auto& line : text::SplitLines(html))
+        lines.push_back(std::move(line));
+    return lines;
+}
+
 class Dispatcher : public pages_testing::Installation {
 protected:
+    // The page's lines after the template's head; for a download, no lines at all.
     Lines Dispatch(http::Params& params, std::string_view user) {
-        http::Output output = {"<head>"};
-        pages::DispatchAction({context_, settings_, user}, params, output, WebRoot());
-        return output;
+        const auto action = pages::DispatchAction({context_, settings_, user}, params, WebRoot());
+        const auto* page = std::get_if<http::GeneratedPage>(&action);
+        return page ? AfterHead(page->html) : Lines{};
+    }
+    // The download the request asks for, if it is one.
+    std::optional<pages::Download> DownloadOf(http::Params params, std::string_view user) {
+        auto action = pages::DispatchAction({context_, settings_, user}, params, WebRoot());
+        if (auto* download = std::get_if<pages::Download>(&action)) return std::move(*download);
+        return std::nullopt;
     }
 };
 
@@ -62,11 +79,9 @@ TEST_F(Dispatcher, ModelsInsertTheirFragmentAndControlTurnsToTheTools) {
 TEST_F(Dispatcher, EveryoneButTheAdministratorReachesTheMailboxBranch) {
     // A refusal ends with the back link and the frame's closing pieces.
     const auto refused = [](const std::string& message) {
-        Lines lines = {"<head>"};
-        http::AppendHtml(lines, message + pages::SectionSeparator() +
-                                    pages::BackRow(pages::BackRowForm::kMailboxPage) + "</TABLE>\r\n" +
-                                    pages::PageFrameClose());
-        return lines;
+        return AfterHead(message + pages::SectionSeparator() +
+                         pages::BackRow(pages::BackRowForm::kMailboxPage) + "</TABLE>\r\n" +
+                         pages::PageFrameClose());
     };
     struct Case {
         http::Params params;
@@ -129,11 +144,9 @@ TEST_F(Dispatcher, TheReaderAndDownloadsByRole) {
 
     // A download empties the page, head included, and hands over the file it found.
     http::Params download = {"action=exec", "account=bob", "msgid=00000001.CNM", "streammsg=1"};
-    http::Output output = {"<head>"};
-    const mail::PreparedDownload prepared =
-        pages::DispatchAction({context_, settings_, "admin"}, download, output, WebRoot());
-    EXPECT_TRUE(output.empty());
-    EXPECT_EQ(prepared.MsgPath, settings_.MailboxRoot + "bob\\00000001.CNM");
+    const auto prepared = DownloadOf(download, "admin");
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->MsgPath, settings_.MailboxRoot + "bob\\00000001.CNM");
 
     // An owner downloads from their own mailbox only, whatever account or folder the request names.
     temp_.Write("MAIL/maximili/00000001.CNM", "Subject: not bob's\r\n\r\n");
@@ -167,17 +180,54 @@ TEST_F(Dispatcher, TheReaderAndDownloadsByRole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params[1] + " as " + c.user);
-        http::Params params = c.params;
-        output = {"<head>"};
-        EXPECT_EQ(pages::DispatchAction({context_, settings_, c.user}, params, output, WebRoot()).MsgPath,
-                  c.msg_path);
-        EXPECT_TRUE(output.empty());
+        const auto decided = DownloadOf(c.params, c.user);
+        ASSERT_TRUE(decided);
+        EXPECT_EQ(decided->MsgPath, c.msg_path);
     }
     // Without a login nobody owns a mailbox: the request is the mailbox page's.
-    http::Params anonymous = download;
-    output = {"<head>"};
-    EXPECT_EQ(pages::DispatchAction({context_, settings_, ""}, anonymous, output, WebRoot()).MsgPath, "");
-    EXPECT_FALSE(output.empty());
+    EXPECT_FALSE(DownloadOf(download, ""));
+}
+
+// Which requests change something, as the pages that answer the administrator declare it.
+TEST_F(Dispatcher, ChangingRequestsAreTheSavesControlsAndDeletions) {
+    struct Case {
+        http::Params params;
+        bool changes;
+    };
+    const Case cases[] = {
+        {{"action=mailbox", "service=autoreply", "save=Save"}, true},
+        {{"action=mailbox", "service=removelock"}, true},
+        {{"action=tools", "SERVICE=NewUser"}, true},
+        {{"action=tools", "service=alias"}, true},
+        {{"action=tools", "control=exit"}, true},
+        {{"action=tools", "pause=smtp"}, true},
+        {{"action=tools", "unpause=smtp"}, true},
+        {{"action=tools", "poll=pop3"}, true},
+        {{"action=readmail", "delmsg=Delete", "msgid=00000001.CNM"}, true},
+        {{"action=mailbox", "service=autoreply"}, false},
+        {{"action=tools", "service=status"}, false},
+        {{"action=readmail", "msgid=00000001.CNM"}, false},
+        {{"saved=1", "services=alias"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.back());
+        EXPECT_EQ(pages::ChangesSomething({context_, settings_, "admin"}, c.params, WebRoot()), c.changes);
+    }
+    // An owner's request is the mailbox page's, or the reader's, whatever action it names.
+    const Case owner_cases[] = {
+        {{"action=mailbox", "service=readmail", "delmsg=Delete"}, true},
+        {{"action=tools", "save=Save"}, true},
+        {{"action=tools", "control=exit"}, false},
+        {{"action=exec", "msgid=00000001.CNM", "streammsg=1"}, false},
+    };
+    for (const auto& c : owner_cases) {
+        SCOPED_TRACE(c.params.back());
+        EXPECT_EQ(pages::ChangesSomething({context_, settings_, "bob"}, c.params, WebRoot()), c.changes);
+    }
+    // The control fragment leads to the status page.
+    temp_.Write("web/control.sub", "<h2>Control</h2>");
+    EXPECT_TRUE(pages::ChangesSomething({context_, settings_, "admin"}, {"model=control", "control=exit"},
+                                        WebRoot()));
 }
 
 }  // namespace

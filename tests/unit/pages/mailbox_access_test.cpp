@@ -38,7 +38,7 @@ TEST_F(MailboxAccess, OwnersAdministratorAndPasswordsOpenMailboxes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.params.empty() ? std::string() : c.params[0]) + " as " + c.user);
-        const auto access = pages::CheckMailboxAccess(context_, settings_, c.params, c.user);
+        const auto access = pages::CheckMailboxAccess({context_, settings_, c.user}, c.params);
         EXPECT_EQ(access.outcome, c.outcome);
         EXPECT_EQ(access.Mailbox, c.mailbox);
         if (access.Granted()) {
@@ -51,7 +51,7 @@ TEST_F(MailboxAccess, ShortNamesAreCutAfterTheOwnerTest) {
     settings_.ShortMailboxNames = true;
     std::string seen;
     const auto access = pages::CheckMailboxAccess(
-        context_, settings_, {}, "maximilian",
+        {context_, settings_, "maximilian"}, {},
         {.after_owner_test = [&](std::string_view mailbox) { seen = std::string(mailbox); }});
     EXPECT_TRUE(access.Granted());
     EXPECT_EQ(seen, "maximilian");

@@ -23,6 +23,16 @@ TEST(SplitLines, AcceptsEveryLineEnd) {
     EXPECT_EQ(text::SplitLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(text::SplitLines("a\r\n\r\nb\r\n"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_TRUE(text::SplitLines("").empty());
+    // Appended, every line ends in CR LF, whatever ended it.
+    for (const char* s : {"a\r\nb\nc\rd", "a\r\n\r\nb\r\n", "", "\n\r", "x\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(s));
+        std::string joined;
+        for (const auto& line : text::SplitLines(s))
+            joined += line + "\r\n";
+        std::string appended = "head\r\n";
+        text::AppendCrLfLines(appended, s);
+        EXPECT_EQ(appended, "head\r\n" + joined);
+    }
 }
 
 TEST(ParseInt32, AcceptsOnlyWholeDecimalNumbers) {

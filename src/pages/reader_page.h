@@ -8,13 +8,16 @@
 #include "http/params.h"
 #include "pages/page_request.h"
 
-namespace mail {
+namespace pages {
 
 constexpr int kMessagesPerPage = 20;
 
-std::string BuildReaderPage(const pages::PageRequest& request, http::Params& params);
+std::string BuildReaderPage(const PageRequest& request, http::Params& params);
+
+// Whether the reader changes something for these parameters: it deletes marked messages.
+bool ReaderPageChangesSomething(const http::Params& params);
 
 // With a "delmsg" parameter, deletes the files of the folder named by the "selected" lines.
 void DeleteMarkedMessages(const platform::Files& files, const http::Params& params, std::string_view folder);
 
-}  // namespace mail
+}  // namespace pages

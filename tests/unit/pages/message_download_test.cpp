@@ -1,11 +1,11 @@
-#include "mail/message_download.h"
+#include "pages/message_download.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "../pages/pages_fixture.h"
-#include "mail_fixture.h"
+#include "../mail/mail_fixture.h"
+#include "pages_fixture.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ protected:
     pages::PageRequest Request(std::string_view user) { return {context_, settings_, user, false, &locale_}; }
 
     std::string Prepared(const http::Params& params, std::string_view user = "admin") {
-        return mail::PrepareDownload(Request(user), params).MsgPath;
+        return pages::PrepareDownload(Request(user), params).MsgPath;
     }
 
     std::string BobMessage() const { return settings_.MailboxRoot + "bob\\00001A2B.CNM"; }
@@ -70,11 +70,11 @@ TEST_F(MessageDownload, PreparationFindsTheMessageOnlyWhenAccessIsGranted) {
 TEST_F(MessageDownload, APathSentByTheClientIsNeverRead) {
     http::Params params = {"MsgPath=" + settings_.MailboxRoot + "secret.CNM", "account=bob",
                            "msgid=NOSUCH.CNM", "streammsg=1"};
-    const mail::PreparedDownload download = mail::PrepareDownload(Request("admin"), params);
+    const pages::Download download = pages::PrepareDownload(Request("admin"), params);
     EXPECT_EQ(download.MsgPath, "");
-    std::vector<std::string> headers;
-    std::string body;
-    mail::StreamWholeMessage(Request("admin"), params, download, headers, body);
+    const http::Response response = pages::StreamDownload(Request("admin"), download);
+    const std::string& body = response.body;
+    const std::vector<std::string>& headers = response.headers;
     EXPECT_EQ(body, "");
     EXPECT_EQ(headers, (std::vector<std::string>{"Content-Type: application/octet-stream; name=NOSUCH.CNM",
                                                  "Content-Disposition: attachment; filename=\"NOSUCH.CNM\"",
@@ -82,13 +82,14 @@ TEST_F(MessageDownload, APathSentByTheClientIsNeverRead) {
 }
 
 TEST_F(MessageDownload, WholeMessagesAndParts) {
-    const mail::PreparedDownload download{BobMessage()};
-    std::vector<std::string> headers;
-    std::string body;
-    mail::StreamWholeMessage(Request("admin"), {"msgid=00001A2B.CNM", "streammsg=1"}, download, headers,
-                             body);
-    EXPECT_EQ(body.substr(0, 14), "Subject: x\r\nCo");
-    EXPECT_EQ(headers.size(), 3u);
+    // What the preparation found, and what of it the request asks for.
+    const auto download = [this](pages::DownloadKind kind, std::string part) {
+        return pages::Download{kind, BobMessage(), "00001A2B.CNM", std::move(part)};
+    };
+    const http::Response whole =
+        pages::StreamDownload(Request("admin"), download(pages::DownloadKind::kWholeMessage, ""));
+    EXPECT_EQ(whole.body.substr(0, 14), "Subject: x\r\nCo");
+    EXPECT_EQ(whole.headers.size(), 3u);
 
     struct Case {
         std::string part;
@@ -107,17 +108,16 @@ TEST_F(MessageDownload, WholeMessagesAndParts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
-        headers.clear();
-        body.clear();
-        mail::StreamSinglePart(Request("admin"), {"streampart=" + c.part}, download, headers, body);
-        EXPECT_EQ(body, c.body);
+        const http::Response part =
+            pages::StreamDownload(Request("admin"), download(pages::DownloadKind::kSinglePart, c.part));
+        EXPECT_EQ(part.body, c.body);
         auto expected = c.headers;
         expected.push_back("X-Content-Type-Options: nosniff");
-        EXPECT_EQ(headers, expected);
+        EXPECT_EQ(part.headers, expected);
     }
-    EXPECT_THROW(mail::StreamSinglePart(Request("admin"), {"streampart=two"}, download, headers, body),
+    EXPECT_THROW(pages::StreamDownload(Request("admin"), download(pages::DownloadKind::kSinglePart, "two")),
                  std::invalid_argument);
-    EXPECT_THROW(mail::StreamSinglePart(Request("admin"), {}, download, headers, body),
+    EXPECT_THROW(pages::StreamDownload(Request("admin"), download(pages::DownloadKind::kSinglePart, "")),
                  std::invalid_argument);
 }
 

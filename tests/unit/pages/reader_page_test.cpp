@@ -1,20 +1,20 @@
-#include "mail/reader_page.h"
+#include "pages/reader_page.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 
-#include "../pages/pages_fixture.h"
-#include "mail_fixture.h"
+#include "../mail/mail_fixture.h"
 #include "pages/page_frame.h"
+#include "pages_fixture.h"
 
 namespace {
 
 class ReaderPage : public pages_testing::Installation {
 protected:
     std::string Build(http::Params params, std::string_view user = "admin") {
-        return mail::BuildReaderPage({context_, settings_, user, false, &locale_}, params);
+        return pages::BuildReaderPage({context_, settings_, user, false, &locale_}, params);
     }
 
     // Message files of bob's mailbox, named 00000001.CNM and on.

@@ -1,5 +1,5 @@
 // The mailbox reader page.
-#include "mail/reader_page.h"
+#include "pages/reader_page.h"
 
 #include <optional>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "text/path_component.h"
 #include "text/text.h"
 
-namespace mail {
+namespace pages {
 namespace {
 
 constexpr std::string_view kPlaceholder = "&&!&&";
@@ -20,8 +20,7 @@ constexpr std::size_t kMaxName = 80;
 constexpr std::size_t kMaxFileName = 20;
 
 std::string PageEnd() {
-    return pages::SectionSeparator() + pages::BackRow(pages::BackRowForm::kMailboxPage) + "</TABLE>\r\n" +
-           pages::PageFrameClose();
+    return SectionSeparator() + BackRow(BackRowForm::kMailboxPage) + "</TABLE>\r\n" + PageFrameClose();
 }
 
 std::string HiddenField(std::string_view name, std::string_view value) {
@@ -41,7 +40,7 @@ std::string HeaderSwitch(const std::string& id) {
 
 struct MessageListing {
     const platform::Files& files;
-    const MailLocale& locale;
+    const mail::MailLocale& locale;
     const std::string& folder;
     const std::string& mailbox;
 };
@@ -57,7 +56,7 @@ std::string MessageBlock(const MessageListing& listing, const platform::FolderEn
                         "&nbsp;&nbsp;<INPUT type=\"checkbox\" name=\"selected\" value=\"" + name +
                         "\">Mark<BR>\r\n";
 
-    TMailWrapper wrapper(listing.files, listing.locale);
+    mail::TMailWrapper wrapper(listing.files, listing.locale);
     wrapper.MessageFile = listing.folder + "\\" + file.name;
     try {
         wrapper.LoadMessage();
@@ -79,6 +78,11 @@ std::string MessageBlock(const MessageListing& listing, const platform::FolderEn
 
 }  // namespace
 
+bool ReaderPageChangesSomething(const http::Params& params) {
+    // Any letter case, as the parameter is looked up.
+    return http::HasParam(params, "delmsg");
+}
+
 void DeleteMarkedMessages(const platform::Files& files, const http::Params& params, std::string_view folder) {
     if (!http::HasParam(params, "delmsg")) return;
     for (const auto& line : params) {
@@ -92,19 +96,18 @@ void DeleteMarkedMessages(const platform::Files& files, const http::Params& para
     }
 }
 
-std::string BuildReaderPage(const pages::PageRequest& request, http::Params& params) {
+std::string BuildReaderPage(const PageRequest& request, http::Params& params) {
     corvane::CorvaneContext& context = request.corvane;
-    std::string page = pages::PageFrameOpen() +
+    std::string page = PageFrameOpen() +
                        "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n"
                        "<tr><td align=\"left\">";
 
     const std::string maildir =
         text::Trim(text::CutTo(text::TrimView(http::ParamValue(params, "maildir")), kMaxName));
-    const pages::MailboxAccess access = pages::CheckMailboxAccess(context, request.settings, params,
-                                                                  request.current_user, {.maildir = maildir});
+    const MailboxAccess access = CheckMailboxAccess(request, params, {.maildir = maildir});
     if (!access.Granted()) {
         page += access.RefusalText();
-        using Outcome = pages::MailboxAccess::Outcome;
+        using Outcome = MailboxAccess::Outcome;
         if (access.outcome == Outcome::kNameMissing || access.outcome == Outcome::kDenied) page += PageEnd();
         return page;
     }
@@ -136,8 +139,8 @@ std::string BuildReaderPage(const pages::PageRequest& request, http::Params& par
         return page + "</form>" + PageEnd();
     }
 
-    std::optional<MailLocale> system_locale;
-    if (!request.mail_locale) system_locale = SystemMailLocale(context.clock);
+    std::optional<mail::MailLocale> system_locale;
+    if (!request.mail_locale) system_locale = mail::SystemMailLocale(context.clock);
     const MessageListing listing{context.files, request.mail_locale ? *request.mail_locale : *system_locale,
                                  folder, mailbox};
 
@@ -172,4 +175,4 @@ std::string BuildReaderPage(const pages::PageRequest& request, http::Params& par
     return page + "</form>" + PageEnd();
 }
 
-}  // namespace mail
+}  // namespace pages

@@ -1,0 +1,44 @@
+// One request as the worker read it, and what the request handler worked out of it: the
+// authenticated user and the role. Nothing changes it after that.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/params.h"
+
+namespace http {
+
+struct Request {
+    std::string method;                // the request line's first word, as sent
+    std::string target;                // its second word, as sent
+    std::string protocol;              // its third word; empty for a request without protocol
+    std::string path;                  // the target's path, not percent-decoded
+    std::string query;                 // after the target's first "?"; empty when there is none
+    std::vector<std::string> headers;  // the header lines, as sent
+    std::string body;
+    std::string client_ip;
+    int client_port = 0;
+    std::string user;  // the Basic credentials, as sent (trimmed)
+    std::string password;
+    Params params;  // the query's, then a POST body's
+
+    // Worked out by the request handler.
+    std::string current_user;  // the authenticated user, at most 80 characters; empty when logins are off
+    bool administrator = false;
+
+    // A request with parameters (or a POST body) asks for a generated page, not a file.
+    bool HasParameters() const { return !query.empty() || (IsPost() && !body.empty()); }
+    bool IsPost() const;
+    // The value of the first header line with this name, without regard to case; empty when none.
+    std::string HeaderValue(std::string_view name) const;
+};
+
+// The method as the handler compares and logs it: at most 10 characters.
+std::string MethodOf(const Request& request);
+
+// The path, query and parameters of a request whose line, headers and body are read.
+void ParseTarget(Request& request);
+
+}  // namespace http

@@ -1,0 +1,71 @@
+// Message and part downloads.
+#include "pages/message_download.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "mail/mail_wrapper.h"
+#include "pages/mailbox_access.h"
+#include "text/path_component.h"
+#include "text/text.h"
+
+namespace pages {
+namespace {
+
+// Downloads are files to save, never content for the browser to guess at.
+constexpr std::string_view kNoSniff = "X-Content-Type-Options: nosniff";
+
+class LoadedMessage {
+public:
+    LoadedMessage(const PageRequest& request, const std::string& path)
+        : locale_(request.mail_locale ? *request.mail_locale : mail::SystemMailLocale(request.corvane.clock)),
+          wrapper_(request.corvane.files, locale_) {
+        wrapper_.MessageFile = text::Trim(path);
+        if (!wrapper_.MessageFile.empty()) wrapper_.LoadMessage();
+    }
+    mail::TMailWrapper& wrapper() { return wrapper_; }
+
+private:
+    mail::MailLocale locale_;
+    mail::TMailWrapper wrapper_;
+};
+
+}  // namespace
+
+Download PrepareDownload(const PageRequest& request, const http::Params& params) {
+    Download download;
+    download.kind =
+        http::HasParam(params, "streammsg") ? DownloadKind::kWholeMessage : DownloadKind::kSinglePart;
+    download.msg_id = http::ParamValue(params, "msgid");
+    download.part = http::ParamValue(params, "streampart");
+    const std::string maildir = text::Trim(http::ParamValue(params, "maildir"));
+    const MailboxAccess access = CheckMailboxAccess(request, params, {.maildir = maildir});
+    if (!access.Granted()) return download;
+    // Storing a part on the server's own disk is not offered.
+    if (http::HasParam(params, "savepart")) return download;
+    if (!http::HasParam(params, "streampart") && !http::HasParam(params, "streammsg")) return download;
+
+    // A message is a file of the mailbox folder and nowhere else.
+    if (!text::IsOnePathComponent(download.msg_id)) return download;
+    const std::string path = access.Folder + "\\" + download.msg_id;
+    if (request.corvane.files.FileExists(path)) download.MsgPath = path;
+    return download;
+}
+
+http::Response StreamDownload(const PageRequest& request, const Download& download) {
+    http::Response response;
+    if (download.kind == DownloadKind::kWholeMessage) {
+        LoadedMessage message(request, download.MsgPath);
+        message.wrapper().DumpMessage(response.body, response.headers, download.msg_id);
+    } else {
+        const auto part_number = text::ParseInt32(download.part);
+        if (!part_number)
+            throw std::invalid_argument("\"" + download.part + "\" is not a valid integer value");
+        LoadedMessage message(request, download.MsgPath);
+        message.wrapper().StreamPart(response.body, *part_number, response.headers);
+    }
+    response.headers.emplace_back(kNoSniff);
+    return response;
+}
+
+}  // namespace pages

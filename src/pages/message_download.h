@@ -1,0 +1,33 @@
+// Downloads of a whole stored message or one decoded part of it: the preparation finds the
+// message file, the streaming makes the answer.
+#pragma once
+
+#include <string>
+
+#include "http/params.h"
+#include "http/response.h"
+#include "pages/page_request.h"
+
+namespace pages {
+
+enum class DownloadKind { kWholeMessage, kSinglePart };
+
+// A download as the dispatcher decided it. The message file is the one the access rule found
+// (empty when the request was refused); it never comes from the request, so a client cannot name a
+// file of its own.
+struct Download {
+    DownloadKind kind = DownloadKind::kSinglePart;
+    std::string MsgPath;
+    std::string msg_id;  // "msgid": the whole message's file name
+    std::string part;    // "streampart": the part's walk position, as sent
+};
+
+// Silent about refusals: a refused request simply prepares no file.
+Download PrepareDownload(const PageRequest& request, const http::Params& params);
+
+// The whole message as its lines with CR LF, named after "msgid"; or the part at its walk
+// position, transfer-decoded and a text converted to the system's charset. A part number that is
+// not a number raises std::invalid_argument.
+http::Response StreamDownload(const PageRequest& request, const Download& download);
+
+}  // namespace pages
