@@ -52,10 +52,12 @@ struct CorvaneContext {
     // Corvane's command interface, when the host made one.
     TPipeClientWrapper* pipe = nullptr;
 
-    // The window inspection record: rebuilt by one request at a time, which reads what it needs
-    // of it under the same lock.
-    std::mutex inspection_mutex;
-    CorvaneWindows corvane_windows;
+    // What the last window inspection found, which the next one starts from; only the inspection
+    // itself touches it.
+    struct WindowRecord {
+        std::mutex mutex;
+        CorvaneWindows last;
+    } window_record;
     // The frame window Corvane reported over the pipe (command 104); 0 while the pipe is down.
     std::atomic<platform::WindowHandle> PipeFrameWindow{0};
 
@@ -63,8 +65,6 @@ struct CorvaneContext {
     std::mutex alias_mutex;
 
     int LogCut = 64000;  // bytes read from the end of a log file when a log is shown
-    // [Protocols] of corvane.ini as bits of kProtocolLetters; rewritten as a whole by each status request.
-    std::atomic<std::uint16_t> LoadedProtocols{0};
 
     // Corvane's settings as last read. The record is never changed in place but replaced as a
     // whole, so a request keeps one consistent view while an activation reads them again.

@@ -136,15 +136,11 @@ void ReadCorvaneSettings(CorvaneContext& context) {
     LogMessage(context, "Standard daemon settings retrieved.", false);
 }
 
-void ReadLoadedProtocols(CorvaneContext& context) {
-    const std::string dir = context.Settings()->CorvaneDir;
+std::uint16_t ReadLoadedProtocols(const CorvaneContext& context, const CorvaneSettings& settings) {
     // Without Corvane's folder the name below would be looked up in the current folder.
-    if (dir.empty()) {
-        context.LoadedProtocols = 0;
-        return;
-    }
+    if (settings.CorvaneDir.empty()) return 0;
     // '#' as separator makes every line a key, so a DLL path with its drive colon stays whole.
-    const TIniList ini(context.files, dir + "corvane.ini", '#');
+    const TIniList ini(context.files, settings.CorvaneDir + "corvane.ini", '#');
     const std::string section = text::ToUpper(ini.ReadSection("Protocols", false));
     std::uint16_t loaded = 0;
     for (std::size_t i = 0; i < kProtocolLetters.size(); ++i) {
@@ -152,7 +148,7 @@ void ReadLoadedProtocols(CorvaneContext& context) {
         if (section.find(module) != std::string::npos)
             loaded = static_cast<std::uint16_t>(loaded | (1u << i));
     }
-    context.LoadedProtocols = loaded;
+    return loaded;
 }
 
 }  // namespace corvane

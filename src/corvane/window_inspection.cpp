@@ -20,8 +20,8 @@ constexpr std::string_view kFrameClass = "CVNFRAME";
 constexpr std::string_view kFrameTitle = "Corvane";
 
 // The first server status text met decides whether Corvane is online.
-void TakeOnlineState(CorvaneContext& context, platform::WindowHandle dialog, int control) {
-    CorvaneWindows& found = context.corvane_windows;
+void TakeOnlineState(CorvaneContext& context, CorvaneWindows& found, platform::WindowHandle dialog,
+                     int control) {
     if (found.Online != OnlineState::osUnknown) return;
     found.Online = context.windows.DialogItemText(dialog, control) == "Ready" ? OnlineState::osOnline
                                                                               : OnlineState::osOffline;
@@ -34,13 +34,12 @@ const ModuleWindowInfo& WindowInfoOf(WindowModule module) {
 }
 
 void ClassifyChildWindow(CorvaneContext& context, const CorvaneSettings& settings,
-                         platform::WindowHandle window) {
+                         platform::WindowHandle window, CorvaneWindows& found) {
     if (window == 0) {
         LogMessage(context, "WARNING: enumerated window not found", false);
         return;
     }
     platform::WindowSystem& windows = context.windows;
-    CorvaneWindows& found = context.corvane_windows;
     const std::string class_name = windows.ClassName(window, 144);
 
     // Versions after 4.60 hold the module dialogs in frame children; the comparison is as text.
@@ -73,11 +72,11 @@ void ClassifyChildWindow(CorvaneContext& context, const CorvaneSettings& setting
                 // Already met through its frame child: the same window.
                 if (recorded == window) return;
                 recorded = window;
-                TakeOnlineState(context, window, 102);
+                TakeOnlineState(context, found, window, 102);
                 return;
             case WindowModule::kImapServer:
                 recorded = window;
-                TakeOnlineState(context, window, 102);
+                TakeOnlineState(context, found, window, 102);
                 return;
             default:
                 recorded = window;
@@ -86,8 +85,10 @@ void ClassifyChildWindow(CorvaneContext& context, const CorvaneSettings& setting
     }
 }
 
-void InspectCorvaneWindows(CorvaneContext& context, const CorvaneSettings& settings) {
-    CorvaneWindows& found = context.corvane_windows;
+CorvaneWindows InspectCorvaneWindows(CorvaneContext& context, const CorvaneSettings& settings) {
+    // One inspection at a time, each starting from what the last one found.
+    std::lock_guard lock(context.window_record.mutex);
+    CorvaneWindows& found = context.window_record.last;
     platform::WindowSystem& windows = context.windows;
     found.FrameWindow = 0;
     found.ModuleWindow.fill(0);
@@ -98,7 +99,7 @@ void InspectCorvaneWindows(CorvaneContext& context, const CorvaneSettings& setti
         // The instance count and online state of the previous inspection stay as they were.
         LogMessage(context, "WARNING: CVNFRAME not found", false);
         if (found.InstanceCount == 0) LogMessage(context, "WARNING: Corvane window not found", false);
-        return;
+        return found;
     }
     found.FrameWindow = frame;
     found.InstanceCount = 0;
@@ -117,11 +118,13 @@ void InspectCorvaneWindows(CorvaneContext& context, const CorvaneSettings& setti
                    false);
     }
     if (found.InstanceCount > 0) {
-        windows.EnumDescendants(
-            frame, [&](platform::WindowHandle window) { ClassifyChildWindow(context, settings, window); });
+        windows.EnumDescendants(frame, [&](platform::WindowHandle window) {
+            ClassifyChildWindow(context, settings, window, found);
+        });
         if (found.Online == OnlineState::osOffline) LogMessage(context, "Server is offline", false);
     }
     if (found.InstanceCount == 0) LogMessage(context, "WARNING: Corvane window not found", false);
+    return found;
 }
 
 bool IsPauseBoxChecked(platform::WindowSystem& windows, platform::WindowHandle dialog, int control_id) {

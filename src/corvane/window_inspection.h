@@ -19,13 +19,13 @@ struct ModuleWindowInfo {
 };
 const ModuleWindowInfo& WindowInfoOf(WindowModule module);
 
-// Rebuilds context.corvane_windows. The caller holds context.inspection_mutex and reads what it
-// needs of the result before letting go of it.
-void InspectCorvaneWindows(CorvaneContext& context, const CorvaneSettings& settings);
+// What Corvane's windows show now. Inspections run one at a time; one that finds no frame keeps
+// the instance count and online state the last one found.
+CorvaneWindows InspectCorvaneWindows(CorvaneContext& context, const CorvaneSettings& settings);
 
-// Records what one descendant window of the frame tells about Corvane's modules.
+// Records in found what one descendant window of the frame tells about Corvane's modules.
 void ClassifyChildWindow(CorvaneContext& context, const CorvaneSettings& settings,
-                         platform::WindowHandle window);
+                         platform::WindowHandle window, CorvaneWindows& found);
 
 ModuleState ModuleStateOf(platform::WindowSystem& windows, platform::WindowHandle window, int pause_box,
                           bool configured);

@@ -96,15 +96,16 @@ std::string StatusReplyLine(std::string_view line) {
     return text::CutTo(name + " - ", 28) + std::string(Display(StateOfWord(word))) + "<BR>";
 }
 
-bool Configured(const PageRequest& request, int protocol_bit) {
-    return protocol_bit < 0 || (request.corvane.LoadedProtocols.load() >> protocol_bit & 1u) != 0;
+bool Configured(std::uint16_t loaded_protocols, int protocol_bit) {
+    return protocol_bit < 0 || (loaded_protocols >> protocol_bit & 1u) != 0;
 }
 
 // What the page computes once before its sections.
 struct PageState {
     bool as_service = false;
     bool command_interface = false;
-    corvane::CorvaneWindows windows;  // a copy of what this page's inspection found
+    corvane::CorvaneWindows windows;     // what this page's inspection found
+    std::uint16_t loaded_protocols = 0;  // read by the status section
 };
 
 class StatusPage {
@@ -142,12 +143,7 @@ std::string StatusPage::Build() {
     }
     state_.as_service = corvane::IsCorvaneServiceRunning(Corvane(), Settings());
     state_.command_interface = Corvane().pipe && Corvane().pipe->Connected();
-    if (!state_.as_service) {
-        // One inspection at a time; the page works on a copy of what it found.
-        std::lock_guard lock(Corvane().inspection_mutex);
-        corvane::InspectCorvaneWindows(Corvane(), Settings());
-        state_.windows = Corvane().corvane_windows;
-    }
+    if (!state_.as_service) state_.windows = corvane::InspectCorvaneWindows(Corvane(), Settings());
 
     html_ = PageFrameOpen() + InnerTableOpen();
     for (const auto& param : params_) {
@@ -204,7 +200,7 @@ std::string StatusPage::PipeRequest(int command, std::optional<std::string_view>
 
 void StatusPage::StatusSection() {
     Log("Getting Corvane status");
-    corvane::ReadLoadedProtocols(Corvane());
+    state_.loaded_protocols = corvane::ReadLoadedProtocols(Corvane(), Settings());
     const std::string state = ServerState();
     html_ += SectionBoxOpen("25%");
     html_ += "<H2>Corvane status: " + StatusIcon() + "</H2>";
@@ -234,9 +230,9 @@ void StatusPage::StatusSection() {
     } else {
         for (const auto& module : kInspectedModules) {
             const auto& info = corvane::WindowInfoOf(module.module);
-            const ModuleState module_state =
-                corvane::ModuleStateOf(Corvane().windows, state_.windows.Module(module.module),
-                                       info.pause_box, Configured(request_, info.protocol_bit));
+            const ModuleState module_state = corvane::ModuleStateOf(
+                Corvane().windows, state_.windows.Module(module.module), info.pause_box,
+                Configured(state_.loaded_protocols, info.protocol_bit));
             html_ += std::string(module.label) + std::string(Display(module_state)) + "<BR>";
         }
     }
@@ -247,7 +243,7 @@ void StatusPage::PauseForms() {
     std::string pause_buttons;
     std::string unpause_buttons;
     for (const auto& target : kPauseTargets) {
-        if (!Configured(request_, target.protocol_bit)) continue;
+        if (!Configured(state_.loaded_protocols, target.protocol_bit)) continue;
         pause_buttons += "<input type=\"radio\" name=\"pause\" value=\"" + std::string(target.key) +
                          "\">Pause " + std::string(target.label);
         unpause_buttons += "<input type=\"radio\" name=\"unpause\" value=\"" + std::string(target.key) +

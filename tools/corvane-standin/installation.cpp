@@ -32,11 +32,9 @@ std::optional<Installation> ReadInstallation(const platform::Files& files, std::
         error = e.what();
         return std::nullopt;
     }
-    corvane::ReadLoadedProtocols(context);
-
     Installation installation;
     installation.settings = *context.Settings();
-    installation.loaded_protocols = context.LoadedProtocols;
+    installation.loaded_protocols = corvane::ReadLoadedProtocols(context, installation.settings);
     installation.alias_file =
         installation.settings.AliasFile.empty() ? dir + "ALIAS.DAT" : installation.settings.AliasFile;
     installation.pipe_name = installation.settings.HostName + ".corvane.commandPipe";

@@ -214,16 +214,13 @@ TEST_F(CorvaneFolder, ReadLoadedProtocolsSetsABitPerModuleOfTheProtocolsSection)
                "C:\\Corvane\\CorvaneP.dll # POP3\r\n"
                "; c:\\corvane\\corvanei.dll\r\n"
                "c:\\corvane\\CORVANEB.DLL\r\n");
-    corvane::ReadLoadedProtocols(context);
-    EXPECT_EQ(context.LoadedProtocols, (1u << 0) | (1u << 1) | (1u << 10));
+    EXPECT_EQ(corvane::ReadLoadedProtocols(context, *context.Settings()), (1u << 0) | (1u << 1) | (1u << 10));
 
     temp.Write("corvane.ini", "[Protocols]\r\nc:\\corvane\\corvanew.dll\r\n");
-    corvane::ReadLoadedProtocols(context);
-    EXPECT_EQ(context.LoadedProtocols, 1u << 7);
+    EXPECT_EQ(corvane::ReadLoadedProtocols(context, *context.Settings()), 1u << 7);
 
     context.UpdateSettings([](corvane::CorvaneSettings& s) { s.CorvaneDir.clear(); });
-    corvane::ReadLoadedProtocols(context);
-    EXPECT_EQ(context.LoadedProtocols, 0u);
+    EXPECT_EQ(corvane::ReadLoadedProtocols(context, *context.Settings()), 0u);
 }
 
 TEST_F(CorvaneFolder, ReadsTheProductVersionOfTheDemoExecutable) {

@@ -18,8 +18,8 @@ class WindowInspection : public ::testing::Test {
 protected:
     WindowInspection() { settings_.CorvaneVersion = "4.73"; }
 
-    void Inspect() { corvane::InspectCorvaneWindows(context_, settings_); }
-    const corvane::CorvaneWindows& Found() const { return context_.corvane_windows; }
+    void Inspect() { found_ = corvane::InspectCorvaneWindows(context_, settings_); }
+    const corvane::CorvaneWindows& Found() const { return found_; }
 
     // A frame titled Corvane with the module dialogs reached by their classes.
     WindowHandle ClassicFrame(const std::string& smtp_status = "Ready") {
@@ -39,6 +39,7 @@ protected:
     platform::Files files_;
     text::LogList session_{1000};
     corvane::CorvaneContext context_{files_, registry_, clock_, session_, windows_, services_};
+    corvane::CorvaneWindows found_;
     corvane::CorvaneSettings settings_;
     WindowHandle core_ = 0, smtp_ = 0, pop3_client_ = 0, pause_ = 0;
 };
@@ -149,11 +150,11 @@ TEST_F(WindowInspection, WithoutAFrameTheLastInspectionsCountsStay) {
     Inspect();
     testing_support::FakeWindows empty;
     corvane::CorvaneContext later(files_, registry_, clock_, session_, empty, services_);
-    later.corvane_windows = context_.corvane_windows;
-    corvane::InspectCorvaneWindows(later, settings_);
-    EXPECT_EQ(later.corvane_windows.FrameWindow, 0u);
-    EXPECT_EQ(later.corvane_windows.InstanceCount, 2);
-    EXPECT_EQ(later.corvane_windows.Online, OnlineState::osOffline);
+    later.window_record.last = Found();
+    const corvane::CorvaneWindows again = corvane::InspectCorvaneWindows(later, settings_);
+    EXPECT_EQ(again.FrameWindow, 0u);
+    EXPECT_EQ(again.InstanceCount, 2);
+    EXPECT_EQ(again.Online, OnlineState::osOffline);
     EXPECT_EQ(session_.Lines().back(), "WARNING: CVNFRAME not found");
 }
 
@@ -195,7 +196,8 @@ TEST_F(WindowInspection, ModuleStatesFollowWindowsPauseBoxesAndConfiguration) {
 }
 
 TEST_F(WindowInspection, ClassifyingANullWindowWarns) {
-    corvane::ClassifyChildWindow(context_, settings_, 0);
+    corvane::CorvaneWindows found;
+    corvane::ClassifyChildWindow(context_, settings_, 0, found);
     EXPECT_EQ(session_.Lines(), Lines{"WARNING: enumerated window not found"});
 }
 
