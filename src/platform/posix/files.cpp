@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/local_time.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/temporary_files.h"
 
 namespace platform {
@@ -73,17 +74,12 @@ bool Exists(const std::string& native) {
 
 // The entry of folder whose name equals name without regard to case, if any.
 std::optional<std::string> FindEntryIgnoringCase(const std::string& folder, std::string_view name) {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return std::nullopt;
-    std::optional<std::string> found;
-    while (const dirent* entry = readdir(dir)) {
-        if (SameIgnoringCase(entry->d_name, name)) {
-            found = entry->d_name;
-            break;
-        }
+    const posix::UniqueDir dir(opendir(folder.empty() ? "." : folder.c_str()));
+    if (!dir.valid()) return std::nullopt;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (SameIgnoringCase(entry->d_name, name)) return entry->d_name;
     }
-    closedir(dir);
-    return found;
+    return std::nullopt;
 }
 
 std::string Join(const std::string& folder, std::string_view name) {
@@ -235,111 +231,15 @@ std::string Files::FullPathName(std::string_view path) const {
     return out;
 }
 
-// POSIX has no share modes; a file open elsewhere can always be read.
-ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::string* error, Sharing) const {
-    contents.clear();
-    int fd = -1;
-    const int open_error = WithNativePath(*this, drives_, path, [&](const std::string& p) {
-        fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-        return fd < 0 ? -1 : 0;
-    });
-    if (open_error != 0) {
-        if (IsMissing(open_error)) return ReadStatus::kNotFound;
-        if (error) *error = ErrorText(path, open_error);
-        return ReadStatus::kOpenFailed;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return ReadStatus::kNotFound;
-    }
-    // The size when opened is what is read; a file that shrinks meanwhile gives what is left.
-    contents.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t filled = 0;
-    while (filled < contents.size()) {
-        const ssize_t n = read(fd, contents.data() + filled, contents.size() - filled);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int read_error = errno;
-            close(fd);
-            contents.clear();
-            if (error) *error = ErrorText(path, read_error);
-            return ReadStatus::kOpenFailed;
-        }
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    contents.resize(filled);
-    return ReadStatus::kOk;
-}
-
-namespace {
-
-// Leftovers of rewrites of the file called name that died between write and rename.
-void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name) {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return;
-    const std::time_t now = std::time(nullptr);
-    while (const dirent* entry = readdir(dir)) {
-        if (!temporary_files::IsTemporaryFileOf(entry->d_name, name)) continue;
-        struct stat info {};
-        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-            now - info.st_mtime > temporary_files::kStaleAfterSeconds) {
-            unlinkat(dirfd(dir), entry->d_name, 0);
-        }
-    }
-    closedir(dir);
-}
-
-}  // namespace
-
-bool Files::ReplaceFileContents(std::string_view path, std::string_view contents, std::string* error) const {
-    const auto native = NativePath(path);
-    if (!native) {
-        if (error) *error = "Cannot create file \"" + std::string(path) + "\". The folder does not exist.";
-        return false;
-    }
-    const std::size_t slash = native->find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : native->substr(0, slash + 1);
-    const std::string name = native->substr(folder.size());
-    RemoveStaleTemporaryFiles(folder, name);
-    const std::string unique(temporary_files::kUniqueLength, 'X');
-    std::string temp = folder + temporary_files::TemporaryNameFor(name, unique);
-    const int fd = mkstemps(temp.data(), static_cast<int>(temporary_files::kSuffix.size()));
-    if (fd < 0) {
-        if (error) *error = "Cannot create file \"" + std::string(path) + "\". " + std::strerror(errno);
-        return false;
-    }
-    struct stat old {};
-    fchmod(fd, stat(native->c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    std::size_t written = 0;
-    while (written < contents.size()) {
-        const ssize_t n = write(fd, contents.data() + written, contents.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const int write_error = errno;
-    const bool complete = written == contents.size() && fsync(fd) == 0;
-    close(fd);
-    if (!complete || rename(temp.c_str(), native->c_str()) != 0) {
-        const int failure = complete ? errno : write_error;
-        unlink(temp.c_str());
-        if (error) *error = "Cannot write file \"" + std::string(path) + "\". " + std::strerror(failure);
-        return false;
-    }
-    return true;
-}
-
 namespace {
 
 // Opens path for reading, looking names up without regard to case when it is not there as spelt.
-int OpenForReading(const Files& files, const Files::DriveMap& drives, std::string_view path, int& fd) {
-    fd = -1;
+int OpenForReading(const Files& files, const Files::DriveMap& drives, std::string_view path,
+                   posix::UniqueFd& fd) {
+    fd.Reset();
     return WithNativePath(files, drives, path, [&](const std::string& p) {
-        fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-        return fd < 0 ? -1 : 0;
+        fd.Reset(open(p.c_str(), O_RDONLY | O_CLOEXEC));
+        return fd.valid() ? 0 : -1;
     });
 }
 
@@ -358,29 +258,111 @@ bool IsRegularFile(int fd, std::uint64_t& size) {
 
 }  // namespace
 
+// POSIX has no share modes; a file open elsewhere can always be read.
+ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::string* error, Sharing) const {
+    contents.clear();
+    posix::UniqueFd fd;
+    if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {
+        return OpenFailure(path, open_error, error);
+    }
+    std::uint64_t size = 0;
+    if (!IsRegularFile(fd.get(), size)) return ReadStatus::kNotFound;
+    // The size when opened is what is read; a file that shrinks meanwhile gives what is left.
+    contents.resize(static_cast<std::size_t>(size));
+    std::size_t filled = 0;
+    while (filled < contents.size()) {
+        const ssize_t n = read(fd.get(), contents.data() + filled, contents.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int read_error = errno;
+            contents.clear();
+            if (error) *error = ErrorText(path, read_error);
+            return ReadStatus::kOpenFailed;
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    contents.resize(filled);
+    return ReadStatus::kOk;
+}
+
+namespace {
+
+// Leftovers of rewrites of the file called name that died between write and rename.
+void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name) {
+    const posix::UniqueDir dir(opendir(folder.empty() ? "." : folder.c_str()));
+    if (!dir.valid()) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = readdir(dir.get())) {
+        if (!temporary_files::IsTemporaryFileOf(entry->d_name, name)) continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && now - info.st_mtime > temporary_files::kStaleAfterSeconds) {
+            unlinkat(dirfd(dir.get()), entry->d_name, 0);
+        }
+    }
+}
+
+}  // namespace
+
+bool Files::ReplaceFileContents(std::string_view path, std::string_view contents, std::string* error) const {
+    const auto native = NativePath(path);
+    if (!native) {
+        if (error) *error = "Cannot create file \"" + std::string(path) + "\". The folder does not exist.";
+        return false;
+    }
+    const std::size_t slash = native->find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : native->substr(0, slash + 1);
+    const std::string name = native->substr(folder.size());
+    RemoveStaleTemporaryFiles(folder, name);
+    const std::string unique(temporary_files::kUniqueLength, 'X');
+    std::string temp = folder + temporary_files::TemporaryNameFor(name, unique);
+    posix::UniqueFd fd(mkstemps(temp.data(), static_cast<int>(temporary_files::kSuffix.size())));
+    if (!fd.valid()) {
+        if (error) *error = "Cannot create file \"" + std::string(path) + "\". " + std::strerror(errno);
+        return false;
+    }
+    struct stat old {};
+    fchmod(fd.get(), stat(native->c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    std::size_t written = 0;
+    while (written < contents.size()) {
+        const ssize_t n = write(fd.get(), contents.data() + written, contents.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const int write_error = errno;
+    const bool complete = written == contents.size() && fsync(fd.get()) == 0;
+    // Done with it: the rename and the clean-up after a failure go by name.
+    fd.Reset();
+    if (!complete || rename(temp.c_str(), native->c_str()) != 0) {
+        const int failure = complete ? errno : write_error;
+        unlink(temp.c_str());
+        if (error) *error = "Cannot write file \"" + std::string(path) + "\". " + std::strerror(failure);
+        return false;
+    }
+    return true;
+}
+
 ReadStatus Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes, std::string& tail,
                                std::uint64_t& file_size, std::string* error) const {
     tail.clear();
     file_size = 0;
-    int fd = -1;
+    posix::UniqueFd fd;
     if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {
         return OpenFailure(path, open_error, error);
     }
-    if (!IsRegularFile(fd, file_size)) {
-        close(fd);
-        return ReadStatus::kNotFound;
-    }
+    if (!IsRegularFile(fd.get(), file_size)) return ReadStatus::kNotFound;
     const std::uint64_t start = file_size > max_bytes ? file_size - max_bytes : 0;
     tail.resize(static_cast<std::size_t>(file_size - start));
     std::size_t filled = 0;
     while (filled < tail.size()) {
         const ssize_t n =
-            pread(fd, tail.data() + filled, tail.size() - filled, static_cast<off_t>(start + filled));
+            pread(fd.get(), tail.data() + filled, tail.size() - filled, static_cast<off_t>(start + filled));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         filled += static_cast<std::size_t>(n);
     }
-    close(fd);
     tail.resize(filled);
     return ReadStatus::kOk;
 }
@@ -388,29 +370,23 @@ ReadStatus Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes, s
 ReadStatus Files::ReadFileInPieces(std::string_view path,
                                    const std::function<void(std::string_view piece)>& consume,
                                    std::string* error) const {
-    int fd = -1;
+    posix::UniqueFd fd;
     if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {
         return OpenFailure(path, open_error, error);
     }
     std::uint64_t size = 0;
-    if (!IsRegularFile(fd, size)) {
-        close(fd);
-        return ReadStatus::kNotFound;
-    }
+    if (!IsRegularFile(fd.get(), size)) return ReadStatus::kNotFound;
     std::string piece(1 << 20, '\0');
     for (;;) {
-        const ssize_t n = read(fd, piece.data(), piece.size());
+        const ssize_t n = read(fd.get(), piece.data(), piece.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            const int read_error = errno;
-            close(fd);
-            if (error) *error = ErrorText(path, read_error);
+            if (error) *error = ErrorText(path, errno);
             return ReadStatus::kOpenFailed;
         }
         if (n == 0) break;
         consume(std::string_view(piece.data(), static_cast<std::size_t>(n)));
     }
-    close(fd);
     return ReadStatus::kOk;
 }
 
@@ -418,13 +394,13 @@ bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entrie
     entries.clear();
     const auto native = NativePath(folder);
     if (!native) return false;
-    DIR* dir = opendir(native->c_str());
-    if (!dir) return false;
-    while (const dirent* entry = readdir(dir)) {
+    const posix::UniqueDir dir(opendir(native->c_str()));
+    if (!dir.valid()) return false;
+    while (const dirent* entry = readdir(dir.get())) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat info {};
-        if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0) continue;
+        if (fstatat(dirfd(dir.get()), entry->d_name, &info, 0) != 0) continue;
         FolderEntry item;
         item.name = std::string(name);
         item.is_folder = S_ISDIR(info.st_mode);
@@ -434,7 +410,6 @@ bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entrie
         item.modified = posix::LocalTimeOf(info.st_mtime);
         entries.push_back(std::move(item));
     }
-    closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         const int order = CompareIgnoringCase(a.name, b.name);
         return order != 0 ? order < 0 : a.name < b.name;

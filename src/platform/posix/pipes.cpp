@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/pipes.h"
+#include "platform/posix/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -64,39 +65,6 @@ int LastCode() {
     return WindowsCodeOf(errno);
 }
 
-// A descriptor closed with its owner.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            fd_ = other.Release();
-        }
-        return *this;
-    }
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void Reset() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 // Once set, stays readable: nothing ever drains it, so every later wait sees it at once.
 class StopFlag {
 public:
@@ -105,8 +73,8 @@ public:
         if (pipe(ends) == 0) {
             fcntl(ends[0], F_SETFD, FD_CLOEXEC);
             fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-            read_end_ = Descriptor(ends[0]);
-            write_end_ = Descriptor(ends[1]);
+            read_end_ = posix::UniqueFd(ends[0]);
+            write_end_ = posix::UniqueFd(ends[1]);
         }
     }
 
@@ -121,8 +89,8 @@ public:
 
 private:
     std::atomic<bool> set_{false};
-    Descriptor read_end_;
-    Descriptor write_end_;
+    posix::UniqueFd read_end_;
+    posix::UniqueFd write_end_;
 };
 
 enum class Wake { kReady, kStopped, kFailed };
@@ -157,7 +125,7 @@ bool PeerIsTrusted(int fd) {
 
 class PosixPipeConnection final : public PipeConnection {
 public:
-    explicit PosixPipeConnection(Descriptor socket) : socket_(std::move(socket)) {}
+    explicit PosixPipeConnection(posix::UniqueFd socket) : socket_(std::move(socket)) {}
 
     ReadResult ReadMessage(std::string& message, int& error) override {
         message.clear();
@@ -224,7 +192,7 @@ private:
         return error == pipe_error::kBrokenPipe ? ReadResult::kClosed : ReadResult::kError;
     }
 
-    Descriptor socket_;
+    posix::UniqueFd socket_;
     StopFlag stop_;
     std::size_t buffer_size_ = 1024;
     std::string buffer_ = std::string(1024, '\0');
@@ -245,7 +213,7 @@ bool IdentityOf(const std::string& path, FileIdentity& out) {
 
 class PosixPipeServer final : public PipeServer {
 public:
-    PosixPipeServer(std::string path, Descriptor listener, FileIdentity identity)
+    PosixPipeServer(std::string path, posix::UniqueFd listener, FileIdentity identity)
         : path_(std::move(path)), listener_(std::move(listener)), identity_(identity) {}
     ~PosixPipeServer() override {
         FileIdentity now;
@@ -260,7 +228,7 @@ public:
             const Wake wake = WaitReadableOrStop(listener_.get(), stop_);
             if (wake == Wake::kStopped) return kStoppedAccept;
             if (wake == Wake::kFailed) return LastCode();
-            Descriptor client(accept(listener_.get(), nullptr, nullptr));
+            posix::UniqueFd client(accept(listener_.get(), nullptr, nullptr));
             if (!client.valid()) {
                 // A client that gave up before it was taken leaves nothing to accept.
                 if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED)
@@ -278,7 +246,7 @@ public:
 
 private:
     std::string path_;
-    Descriptor listener_;
+    posix::UniqueFd listener_;
     FileIdentity identity_;
     StopFlag stop_;
 };
@@ -326,14 +294,14 @@ int AddressOf(const std::string& path, sockaddr_un& address) {
     return 0;
 }
 
-int NewSocket(Descriptor& out) {
-    out = Descriptor(socket(AF_UNIX, SOCK_SEQPACKET, 0));
+int NewSocket(posix::UniqueFd& out) {
+    out = posix::UniqueFd(socket(AF_UNIX, SOCK_SEQPACKET, 0));
     if (!out.valid()) return LastCode();
     fcntl(out.get(), F_SETFD, FD_CLOEXEC);
     return 0;
 }
 
-int Connect(const Descriptor& socket, const sockaddr_un& address) {
+int Connect(const posix::UniqueFd& socket, const sockaddr_un& address) {
     for (;;) {
         if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return 0;
         if (errno != EINTR) return LastCode();
@@ -346,7 +314,7 @@ int ClearStaleSocket(const std::string& path, const sockaddr_un& address) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : LastCode();
     if (!S_ISSOCK(info.st_mode)) return pipe_error::kAccessDenied;
-    Descriptor probe;
+    posix::UniqueFd probe;
     if (const int error = NewSocket(probe); error != 0) return error;
     if (connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
         return pipe_error::kAccessDenied;
@@ -366,7 +334,7 @@ int OpenPipe(std::string_view name, std::unique_ptr<PipeConnection>& out) {
     if (const int error = PrepareFolder(folder, false); error != 0) return error;
     sockaddr_un address;
     if (const int error = AddressOf(folder.path + "/" + std::string(name), address); error != 0) return error;
-    Descriptor socket;
+    posix::UniqueFd socket;
     if (const int error = NewSocket(socket); error != 0) return error;
     if (const int error = Connect(socket, address); error != 0) return error;
     if (!PeerIsTrusted(socket.get())) return pipe_error::kAccessDenied;
@@ -381,7 +349,7 @@ int ListenOnPipe(std::string_view name, std::unique_ptr<PipeServer>& out) {
     sockaddr_un address;
     if (const int error = AddressOf(path, address); error != 0) return error;
     if (const int error = ClearStaleSocket(path, address); error != 0) return error;
-    Descriptor listener;
+    posix::UniqueFd listener;
     if (const int error = NewSocket(listener); error != 0) return error;
     if (bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return LastCode();

@@ -10,13 +10,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "platform/socket_addresses.inc"
 #include "platform/sockets.h"
 
 namespace platform {
 namespace {
+
+std::string LookupFailureText(int status) {
+    return gai_strerror(status);
+}
 
 int WsaCodeOf(int error) {
     switch (error) {
@@ -81,58 +85,9 @@ int WaitFor(SocketHandle handle, short events, int timeout_ms, bool& ready) {
     }
 }
 
-int AddressOf(const sockaddr_storage& storage, SocketAddress& out) {
-    char text[INET6_ADDRSTRLEN] = {};
-    if (storage.ss_family == AF_INET) {
-        const auto& a = reinterpret_cast<const sockaddr_in&>(storage);
-        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-        out.port = ntohs(a.sin_port);
-    } else if (storage.ss_family == AF_INET6) {
-        const auto& a = reinterpret_cast<const sockaddr_in6&>(storage);
-        inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
-        out.port = ntohs(a.sin6_port);
-    } else {
-        return wsa::kAddressFamily;
-    }
-    out.ip = text;
-    return 0;
-}
-
 }  // namespace
 
 int StartSockets() {
-    return 0;
-}
-
-int ResolveAddress(std::string_view ip, std::string_view port, bool prefer_ip4, ResolvedAddress& out) {
-    const std::string host(ip);
-    const std::string service(port);
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    hints.ai_flags = AI_NUMERICSERV;
-    hints.ai_family = AF_UNSPEC;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
-        return wsa::kHostNotFound;
-    }
-    const addrinfo* chosen = found;
-    if (prefer_ip4) {
-        for (const addrinfo* a = found; a; a = a->ai_next) {
-            if (a->ai_family == AF_INET) {
-                chosen = a;
-                break;
-            }
-        }
-    }
-    if (chosen->ai_addrlen > out.storage.size()) {
-        freeaddrinfo(found);
-        return wsa::kAddressFamily;
-    }
-    std::memcpy(out.storage.data(), chosen->ai_addr, chosen->ai_addrlen);
-    out.length = static_cast<int>(chosen->ai_addrlen);
-    out.family = chosen->ai_family == AF_INET6 ? AddressFamily::kIPv6 : AddressFamily::kIPv4;
-    freeaddrinfo(found);
     return 0;
 }
 

@@ -8,11 +8,10 @@
 #include "platform/temporary_files.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/system_message.h"
+#include "platform/win32/unique_handle.h"
 
 namespace platform {
 namespace {
-
-const HANDLE kNoHandle = INVALID_HANDLE_VALUE;
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
@@ -39,8 +38,8 @@ void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name)
     const std::string pattern =
         folder + "." + std::string(name) + ".*" + std::string(temporary_files::kSuffix);
     WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == kNoHandle) return;
+    const win32::UniqueFindHandle search(FindFirstFileA(pattern.c_str(), &found));
+    if (!search.valid()) return;
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
     constexpr std::uint64_t kTicksPerSecond = 10000000;
@@ -51,23 +50,22 @@ void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name)
         if (TicksOf(now) >
             TicksOf(found.ftLastWriteTime) + temporary_files::kStaleAfterSeconds * kTicksPerSecond)
             DeleteFileA((folder + found.cFileName).c_str());
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    } while (FindNextFileA(search.get(), &found));
 }
 
 // A new temporary file for a rewrite of the file called name in folder, opened for writing;
-// kNoHandle with the error code when none can be made.
-HANDLE CreateTemporaryFile(const std::string& folder, std::string_view name, std::string& temp,
-                           DWORD& failure) {
+// none, with the error code, when none can be made.
+win32::UniqueHandle CreateTemporaryFile(const std::string& folder, std::string_view name, std::string& temp,
+                                        DWORD& failure) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = folder + temporary_files::TemporaryNameFor(name, temporary_files::RandomUniquePart());
-        const HANDLE file =
-            CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != kNoHandle) return file;
+        win32::UniqueHandle file(
+            CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.valid()) return file;
         failure = GetLastError();
         if (failure != ERROR_FILE_EXISTS) break;
     }
-    return kNoHandle;
+    return {};
 }
 
 // Writes and flushes everything; returns the error code, ERROR_SUCCESS when all went.
@@ -130,12 +128,15 @@ bool IsMissing(DWORD code) {
 
 // Opens path for reading; on failure returns the status the caller reports, kOk on success.
 ReadStatus OpenForReading(const std::optional<std::string>& native, std::string_view path, DWORD access,
-                          DWORD share, DWORD flags, HANDLE& file, std::string* error) {
-    file = kNoHandle;
+                          DWORD share, DWORD flags, win32::UniqueHandle& file, std::string* error) {
+    file.Reset();
     if (!native) return ReadStatus::kNotFound;
-    file = CreateFileA(native->c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags,
-                       nullptr);
-    if (file != kNoHandle) return ReadStatus::kOk;
+    win32::UniqueHandle opened(CreateFileA(native->c_str(), access, share, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL | flags, nullptr));
+    if (opened.valid()) {
+        file = std::move(opened);
+        return ReadStatus::kOk;
+    }
     const DWORD code = GetLastError();
     if (IsMissing(code)) return ReadStatus::kNotFound;
     // A folder cannot be opened this way; it is no file to read.
@@ -187,7 +188,7 @@ ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::st
     // By default other readers may share the file and a writer may not, so we never read a
     // half-written file. Full sharing reads a file its owner keeps open, as the owner allows.
     const bool full = sharing == Sharing::kFullSharing;
-    HANDLE file = kNoHandle;
+    win32::UniqueHandle file;
     const ReadStatus opened =
         OpenForReading(NativePath(path), path, full ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
                        full ? kShareWithWriters | FILE_SHARE_DELETE : FILE_SHARE_READ,
@@ -195,16 +196,15 @@ ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::st
     if (opened != ReadStatus::kOk) return opened;
 
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
         contents.resize(static_cast<std::size_t>(size.QuadPart));
     }
     std::size_t filled = 0;
     for (;;) {
         if (filled == contents.size()) contents.resize(filled + 65536);  // the file may have grown
         std::size_t got = 0;
-        if (const DWORD code = ReadUpTo(file, contents.data() + filled, contents.size() - filled, got);
+        if (const DWORD code = ReadUpTo(file.get(), contents.data() + filled, contents.size() - filled, got);
             code != ERROR_SUCCESS) {
-            CloseHandle(file);
             contents.clear();
             if (error) *error = OpenError(path, code);
             return ReadStatus::kOpenFailed;
@@ -212,7 +212,6 @@ ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::st
         if (got == 0) break;
         filled += got;
     }
-    CloseHandle(file);
     contents.resize(filled);
     return ReadStatus::kOk;
 }
@@ -221,26 +220,25 @@ ReadStatus Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes, s
                                std::uint64_t& file_size, std::string* error) const {
     tail.clear();
     file_size = 0;
-    HANDLE file = kNoHandle;
+    win32::UniqueHandle file;
     const ReadStatus opened =
         OpenForReading(NativePath(path), path, GENERIC_READ, kShareWithWriters, 0, file, error);
     if (opened != ReadStatus::kOk) return opened;
     LARGE_INTEGER size{};
-    DWORD code = GetFileSizeEx(file, &size) ? ERROR_SUCCESS : GetLastError();
+    DWORD code = GetFileSizeEx(file.get(), &size) ? ERROR_SUCCESS : GetLastError();
     if (code == ERROR_SUCCESS) {
         file_size = static_cast<std::uint64_t>(size.QuadPart);
         const std::uint64_t start = file_size > max_bytes ? file_size - max_bytes : 0;
         LARGE_INTEGER offset{};
         offset.QuadPart = static_cast<LONGLONG>(start);
-        if (!SetFilePointerEx(file, offset, nullptr, FILE_BEGIN)) code = GetLastError();
+        if (!SetFilePointerEx(file.get(), offset, nullptr, FILE_BEGIN)) code = GetLastError();
         if (code == ERROR_SUCCESS) {
             tail.resize(static_cast<std::size_t>(file_size - start));
             std::size_t got = 0;
-            code = ReadUpTo(file, tail.data(), tail.size(), got);
+            code = ReadUpTo(file.get(), tail.data(), tail.size(), got);
             tail.resize(got);  // a file cut meanwhile gives what is left
         }
     }
-    CloseHandle(file);
     if (code != ERROR_SUCCESS) {
         tail.clear();
         if (error) *error = OpenError(path, code);
@@ -252,15 +250,14 @@ ReadStatus Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes, s
 ReadStatus Files::ReadFileInPieces(std::string_view path,
                                    const std::function<void(std::string_view piece)>& consume,
                                    std::string* error) const {
-    HANDLE file = kNoHandle;
+    win32::UniqueHandle file;
     const ReadStatus opened = OpenForReading(NativePath(path), path, GENERIC_READ, kShareWithWriters,
                                              FILE_FLAG_SEQUENTIAL_SCAN, file, error);
     if (opened != ReadStatus::kOk) return opened;
     std::string piece(1 << 20, '\0');
     for (;;) {
         std::size_t got = 0;
-        if (const DWORD code = ReadUpTo(file, piece.data(), piece.size(), got); code != ERROR_SUCCESS) {
-            CloseHandle(file);
+        if (const DWORD code = ReadUpTo(file.get(), piece.data(), piece.size(), got); code != ERROR_SUCCESS) {
             if (error) *error = OpenError(path, code);
             return ReadStatus::kOpenFailed;
         }
@@ -268,7 +265,6 @@ ReadStatus Files::ReadFileInPieces(std::string_view path,
         consume(std::string_view(piece.data(), got));
         if (got < piece.size()) break;
     }
-    CloseHandle(file);
     return ReadStatus::kOk;
 }
 
@@ -278,8 +274,8 @@ bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entrie
     if (!native) return false;
     const std::string pattern = *native + (IsSeparator(native->back()) ? "*" : "\\*");
     WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == kNoHandle) {
+    const win32::UniqueFindHandle search(FindFirstFileA(pattern.c_str(), &found));
+    if (!search.valid()) {
         // Nothing matched: an empty drive root has not even "." and "..".
         const DWORD code = GetLastError();
         const DWORD attributes = GetFileAttributesA(native->c_str());
@@ -298,8 +294,7 @@ bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entrie
         item.size = static_cast<std::uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
         item.modified = LocalTimeOf(found.ftLastWriteTime);
         entries.push_back(std::move(item));
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    } while (FindNextFileA(search.get(), &found));
     return true;
 }
 
@@ -325,8 +320,8 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
     RemoveStaleTemporaryFiles(folder, name);
     std::string temp;
     DWORD failure = ERROR_SUCCESS;
-    const HANDLE file = CreateTemporaryFile(folder, name, temp, failure);
-    if (file == kNoHandle) {
+    win32::UniqueHandle file = CreateTemporaryFile(folder, name, temp, failure);
+    if (!file.valid()) {
         if (error)
             *error = "Cannot create file \"" + std::string(path) + "\". " + win32::SystemMessage(failure);
         return false;
@@ -337,8 +332,9 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
                            ? 0
                            : old_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 
-    failure = WriteAll(file, contents);
-    CloseHandle(file);
+    failure = WriteAll(file.get(), contents);
+    // Closed before the move, which fails while the file is open without delete sharing.
+    file.Reset();
     if (failure == ERROR_SUCCESS && kept != 0) SetFileAttributesA(temp.c_str(), kept);
     if (failure == ERROR_SUCCESS &&
         !MoveFileExA(temp.c_str(), native->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

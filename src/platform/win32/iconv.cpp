@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/iconv.h"
+#include "platform/win32/unique_handle.h"
 
 namespace platform {
 namespace {
@@ -53,18 +54,17 @@ private:
 std::unique_ptr<const DllIconv> Load() {
     // Only the program's own folder and System32: never the current folder, where anyone might
     // have put a DLL of that name.
-    const HMODULE module = LoadLibraryExW(L"iconv.dll", nullptr,
-                                          LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (module == nullptr) return nullptr;
-    const auto open = Lookup<OpenFunction>(module, "iconv_open", "libiconv_open");
-    const auto convert = Lookup<ConvertFunction>(module, "iconv", "libiconv");
-    const auto close = Lookup<CloseFunction>(module, "iconv_close", "libiconv_close");
-    if (open == nullptr || convert == nullptr || close == nullptr) {
-        FreeLibrary(module);
-        return nullptr;
-    }
+    win32::UniqueModule module(LoadLibraryExW(
+        L"iconv.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!module.valid()) return nullptr;
+    const auto open = Lookup<OpenFunction>(module.get(), "iconv_open", "libiconv_open");
+    const auto convert = Lookup<ConvertFunction>(module.get(), "iconv", "libiconv");
+    const auto close = Lookup<CloseFunction>(module.get(), "iconv_close", "libiconv_close");
+    if (open == nullptr || convert == nullptr || close == nullptr) return nullptr;
+    auto library = std::make_unique<const DllIconv>(open, convert, close);
     // The module stays loaded for the life of the process: any thread may be converting.
-    return std::make_unique<const DllIconv>(open, convert, close);
+    module.Release();
+    return library;
 }
 
 }  // namespace

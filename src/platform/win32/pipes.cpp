@@ -7,23 +7,19 @@
 #include <string>
 
 #include "platform/pipes.h"
+#include "platform/win32/unique_handle.h"
 
 namespace platform {
 namespace {
 
-// An event handle closed with its owner.
+// A manual-reset event, closed with its owner.
 class Event {
 public:
     Event() : handle_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Event() {
-        if (handle_ != nullptr) CloseHandle(handle_);
-    }
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
-    HANDLE get() const { return handle_; }
+    HANDLE get() const { return handle_.get(); }
 
 private:
-    HANDLE handle_;
+    win32::UniqueHandle handle_;
 };
 
 bool IsSet(const Event& event) {
@@ -50,10 +46,7 @@ DWORD Clamp(std::size_t size) {
 
 class Win32PipeConnection final : public PipeConnection {
 public:
-    explicit Win32PipeConnection(HANDLE pipe) : pipe_(pipe) {}
-    ~Win32PipeConnection() override { CloseHandle(pipe_); }
-    Win32PipeConnection(const Win32PipeConnection&) = delete;
-    Win32PipeConnection& operator=(const Win32PipeConnection&) = delete;
+    explicit Win32PipeConnection(win32::UniqueHandle pipe) : pipe_(std::move(pipe)) {}
 
     ReadResult ReadMessage(std::string& message, int& error) override {
         message.clear();
@@ -63,17 +56,17 @@ public:
         OVERLAPPED read{};
         read.hEvent = read_event_.get();
         ResetEvent(read.hEvent);
-        if (!::ReadFile(pipe_, buffer_.data(), Clamp(buffer_size_), nullptr, &read) &&
+        if (!::ReadFile(pipe_.get(), buffer_.data(), Clamp(buffer_size_), nullptr, &read) &&
             !IsUnderway(GetLastError())) {
             return Failure(GetLastError(), error);
         }
-        if (const DWORD code = WaitOrCancel(stop_, pipe_, read); code != ERROR_SUCCESS) {
+        if (const DWORD code = WaitOrCancel(stop_, pipe_.get(), read); code != ERROR_SUCCESS) {
             return code == ERROR_OPERATION_ABORTED ? ReadResult::kStopped : Failure(code, error);
         }
         DWORD got = 0;
         // A message longer than the buffer, on a pipe that keeps messages apart: its rest waits.
         bool cut = false;
-        if (!GetOverlappedResult(pipe_, &read, &got, FALSE)) {
+        if (!GetOverlappedResult(pipe_.get(), &read, &got, FALSE)) {
             if (GetLastError() != ERROR_MORE_DATA) return Failure(GetLastError(), error);
             cut = true;
         }
@@ -81,8 +74,8 @@ public:
         DWORD waiting = 0;
         // In byte mode a full buffer may have cut a message too: take what waits behind it. Either
         // way the room is kept for next time.
-        if (!cut && total == buffer_size_ && PeekNamedPipe(pipe_, nullptr, 0, nullptr, &waiting, nullptr) &&
-            waiting > 0) {
+        if (!cut && total == buffer_size_ &&
+            PeekNamedPipe(pipe_.get(), nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
             cut = true;
         }
         while (cut) {
@@ -93,11 +86,11 @@ public:
             ResetEvent(rest.hEvent);
             const DWORD room = Clamp(waiting > 0 ? waiting : buffer_size_ - total);
             DWORD more = 0;
-            if (!::ReadFile(pipe_, buffer_.data() + total, room, nullptr, &rest) &&
+            if (!::ReadFile(pipe_.get(), buffer_.data() + total, room, nullptr, &rest) &&
                 !IsUnderway(GetLastError())) {
                 return Failure(GetLastError(), error);
             }
-            cut = !GetOverlappedResult(pipe_, &rest, &more, TRUE);
+            cut = !GetOverlappedResult(pipe_.get(), &rest, &more, TRUE);
             if (cut && GetLastError() != ERROR_MORE_DATA) return Failure(GetLastError(), error);
             total += more;
             waiting = 0;
@@ -112,12 +105,13 @@ public:
         OVERLAPPED write{};
         write.hEvent = write_event_.get();
         ResetEvent(write.hEvent);
-        if (!WriteFile(pipe_, message.data(), Clamp(message.size()), nullptr, &write) &&
+        if (!WriteFile(pipe_.get(), message.data(), Clamp(message.size()), nullptr, &write) &&
             GetLastError() != ERROR_IO_PENDING) {
             return static_cast<int>(GetLastError());
         }
         DWORD written = 0;
-        return GetOverlappedResult(pipe_, &write, &written, TRUE) ? 0 : static_cast<int>(GetLastError());
+        return GetOverlappedResult(pipe_.get(), &write, &written, TRUE) ? 0
+                                                                        : static_cast<int>(GetLastError());
     }
 
     void Stop() override { SetEvent(stop_.get()); }
@@ -131,7 +125,7 @@ private:
         return code == ERROR_BROKEN_PIPE ? ReadResult::kClosed : ReadResult::kError;
     }
 
-    HANDLE pipe_;
+    win32::UniqueHandle pipe_;
     Event stop_;
     Event read_event_;
     Event write_event_;
@@ -142,51 +136,48 @@ private:
 
 constexpr DWORD kPipeBufferBytes = 65536;
 
-// Returns the new instance, or INVALID_HANDLE_VALUE with the error left for GetLastError. The
-// server side keeps messages apart, so two requests a client writes in a row are read as two
-// however late the server reads.
-HANDLE CreateInstance(const std::string& path, bool first) {
-    return CreateNamedPipeA(
+// Returns the new instance, or none with the error left for GetLastError. The server side keeps
+// messages apart, so two requests a client writes in a row are read as two however late the
+// server reads.
+win32::UniqueHandle CreateInstance(const std::string& path, bool first) {
+    return win32::UniqueHandle(CreateNamedPipeA(
         path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, kPipeBufferBytes,
-        kPipeBufferBytes, 0, nullptr);
+        kPipeBufferBytes, 0, nullptr));
 }
 
 class Win32PipeServer final : public PipeServer {
 public:
-    Win32PipeServer(std::string path, HANDLE first) : path_(std::move(path)), instance_(first) {}
-    ~Win32PipeServer() override {
-        if (instance_ != INVALID_HANDLE_VALUE) CloseHandle(instance_);
-    }
-    Win32PipeServer(const Win32PipeServer&) = delete;
-    Win32PipeServer& operator=(const Win32PipeServer&) = delete;
+    Win32PipeServer(std::string path, win32::UniqueHandle first)
+        : path_(std::move(path)), instance_(std::move(first)) {}
 
     int Accept(std::unique_ptr<PipeConnection>& out) override {
         if (IsSet(stop_)) return -1;
-        if (instance_ == INVALID_HANDLE_VALUE) {
+        if (!instance_.valid()) {
             instance_ = CreateInstance(path_, false);
-            if (instance_ == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+            if (!instance_.valid()) return static_cast<int>(GetLastError());
         }
         OVERLAPPED connect{};
         connect.hEvent = connect_event_.get();
         ResetEvent(connect.hEvent);
-        if (!ConnectNamedPipe(instance_, &connect)) {
+        if (!ConnectNamedPipe(instance_.get(), &connect)) {
             const DWORD code = GetLastError();
             // A client that came before the call is connected already; one that came and went
             // reads as closed.
             if (code == ERROR_IO_PENDING) {
-                if (const DWORD failure = WaitOrCancel(stop_, instance_, connect); failure != ERROR_SUCCESS) {
+                if (const DWORD failure = WaitOrCancel(stop_, instance_.get(), connect);
+                    failure != ERROR_SUCCESS) {
                     return failure == ERROR_OPERATION_ABORTED ? -1 : static_cast<int>(failure);
                 }
                 DWORD ignored = 0;
-                if (!GetOverlappedResult(instance_, &connect, &ignored, FALSE)) {
+                if (!GetOverlappedResult(instance_.get(), &connect, &ignored, FALSE)) {
                     return static_cast<int>(GetLastError());
                 }
             } else if (code != ERROR_PIPE_CONNECTED && code != ERROR_NO_DATA) {
                 return static_cast<int>(code);
             }
         }
-        out = std::make_unique<Win32PipeConnection>(instance_);
+        out = std::make_unique<Win32PipeConnection>(std::move(instance_));
         // The next client finds an instance waiting even before the next call.
         instance_ = CreateInstance(path_, false);
         return 0;
@@ -196,7 +187,7 @@ public:
 
 private:
     std::string path_;
-    HANDLE instance_;  // the one that waits for the next client
+    win32::UniqueHandle instance_;  // the one that waits for the next client
     Event stop_;
     Event connect_event_;
 };
@@ -208,10 +199,11 @@ std::string PipePath(std::string_view name) {
 }
 
 int OpenPipe(std::string_view name, std::unique_ptr<PipeConnection>& out) {
-    const HANDLE pipe = CreateFileA(PipePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (pipe == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-    out = std::make_unique<Win32PipeConnection>(pipe);
+    win32::UniqueHandle pipe(CreateFileA(PipePath(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
+                                         nullptr));
+    if (!pipe.valid()) return static_cast<int>(GetLastError());
+    out = std::make_unique<Win32PipeConnection>(std::move(pipe));
     return 0;
 }
 
@@ -219,9 +211,9 @@ int ListenOnPipe(std::string_view name, std::unique_ptr<PipeServer>& out) {
     const std::string path = PipePath(name);
     // The first instance claims the name: on Windows a second server of the same name fails here
     // (Wine 8 lets it through).
-    const HANDLE first = CreateInstance(path, true);
-    if (first == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-    out = std::make_unique<Win32PipeServer>(path, first);
+    win32::UniqueHandle first = CreateInstance(path, true);
+    if (!first.valid()) return static_cast<int>(GetLastError());
+    out = std::make_unique<Win32PipeServer>(path, std::move(first));
     return 0;
 }
 

@@ -5,25 +5,10 @@
 
 #include "platform/services.h"
 #include "platform/win32/system_message.h"
+#include "platform/win32/unique_handle.h"
 
 namespace platform {
 namespace {
-
-// Closes a service control handle when it goes out of scope.
-class ServiceHandle {
-public:
-    explicit ServiceHandle(SC_HANDLE handle) : handle_(handle) {}
-    ~ServiceHandle() {
-        if (handle_ != nullptr) CloseServiceHandle(handle_);
-    }
-    ServiceHandle(const ServiceHandle&) = delete;
-    ServiceHandle& operator=(const ServiceHandle&) = delete;
-    SC_HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    SC_HANDLE handle_;
-};
 
 ServiceResult Failed(ServiceResult::Failure failure) {
     return {failure, win32::SystemMessage(GetLastError())};
@@ -33,10 +18,11 @@ ServiceResult Failed(ServiceResult::Failure failure) {
 constexpr DWORD kStart = 0;
 
 ServiceResult Control(std::string_view name, DWORD control) {
-    const ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-    if (!manager) return Failed(ServiceResult::Failure::kOpenManager);
-    const ServiceHandle service(OpenServiceA(manager.get(), std::string(name).c_str(), SERVICE_ALL_ACCESS));
-    if (!service) return Failed(ServiceResult::Failure::kOpenService);
+    const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!manager.valid()) return Failed(ServiceResult::Failure::kOpenManager);
+    const win32::UniqueServiceHandle service(
+        OpenServiceA(manager.get(), std::string(name).c_str(), SERVICE_ALL_ACCESS));
+    if (!service.valid()) return Failed(ServiceResult::Failure::kOpenService);
     SERVICE_STATUS status{};
     const bool done = control == kStart ? StartServiceA(service.get(), 0, nullptr) != FALSE
                                         : ControlService(service.get(), control, &status) != FALSE;
@@ -50,11 +36,11 @@ constexpr DWORD kListBufferBytes = 147492;
 class SystemServiceManager final : public ServiceManager {
 public:
     int QueryServiceState(std::string_view name, std::string* error) override {
-        const ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-        if (!manager) return Unknown(error);
-        const ServiceHandle service(
+        const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+        if (!manager.valid()) return Unknown(error);
+        const win32::UniqueServiceHandle service(
             OpenServiceA(manager.get(), std::string(name).c_str(), SERVICE_QUERY_STATUS));
-        if (!service) return Unknown(error);
+        if (!service.valid()) return Unknown(error);
         SERVICE_STATUS status{};
         if (!QueryServiceStatus(service.get(), &status)) return Unknown(error);
         return static_cast<int>(status.dwCurrentState);
@@ -67,8 +53,9 @@ public:
 
     std::vector<std::string> ServiceNames(bool active_only) override {
         std::vector<std::string> names;
-        const ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
-        if (!manager) return names;
+        const win32::UniqueServiceHandle manager(
+            OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
+        if (!manager.valid()) return names;
         // Whole records, so the buffer is aligned for the pointers in them.
         std::vector<ENUM_SERVICE_STATUSA> buffer(kListBufferBytes / sizeof(ENUM_SERVICE_STATUSA) + 1);
         DWORD needed = 0;
@@ -101,13 +88,13 @@ std::unique_ptr<ServiceManager> MakeSystemServiceManager() {
 }
 
 bool IsLocalSystemLogon() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
+    const win32::UniqueHandle token(opened);
     TOKEN_STATISTICS statistics{};
     DWORD length = 0;
     const bool ok =
-        GetTokenInformation(token, TokenStatistics, &statistics, sizeof statistics, &length) != FALSE;
-    CloseHandle(token);
+        GetTokenInformation(token.get(), TokenStatistics, &statistics, sizeof statistics, &length) != FALSE;
     // SYSTEM_LUID: the session the service control manager starts LocalSystem services in.
     return ok && statistics.AuthenticationId.LowPart == 0x3E7 && statistics.AuthenticationId.HighPart == 0;
 }

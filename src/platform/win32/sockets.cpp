@@ -3,13 +3,19 @@
 #include <ws2tcpip.h>
 
 #include <climits>
-#include <cstring>
 #include <string>
 
+#include "platform/socket_addresses.inc"
 #include "platform/sockets.h"
+#include "platform/win32/system_message.h"
 
 namespace platform {
 namespace {
+
+// getaddrinfo fails with a Windows Sockets code, which the system's messages know.
+std::string LookupFailureText(int status) {
+    return win32::SystemMessage(static_cast<DWORD>(status));
+}
 
 SOCKET Native(SocketHandle handle) {
     return static_cast<SOCKET>(handle);
@@ -23,7 +29,8 @@ int LastError() {
     return WSAGetLastError();
 }
 
-int Result(int status) {
+// The error code of a call that returned status: 0 when it succeeded.
+int CodeOf(int status) {
     return status == SOCKET_ERROR ? LastError() : 0;
 }
 
@@ -33,7 +40,7 @@ int ClampToInt(std::size_t length) {
 
 template <typename T>
 int SetOption(SocketHandle handle, int level, int name, const T& value) {
-    return Result(
+    return CodeOf(
         setsockopt(Native(handle), level, name, reinterpret_cast<const char*>(&value), sizeof value));
 }
 
@@ -53,23 +60,6 @@ int WaitFor(SocketHandle handle, bool for_reading, int timeout_ms, bool& ready) 
     return 0;
 }
 
-int AddressOf(const sockaddr_storage& storage, SocketAddress& out) {
-    char text[INET6_ADDRSTRLEN] = {};
-    if (storage.ss_family == AF_INET) {
-        const auto& a = reinterpret_cast<const sockaddr_in&>(storage);
-        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-        out.port = ntohs(a.sin_port);
-    } else if (storage.ss_family == AF_INET6) {
-        const auto& a = reinterpret_cast<const sockaddr_in6&>(storage);
-        inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
-        out.port = ntohs(a.sin6_port);
-    } else {
-        return wsa::kAddressFamily;
-    }
-    out.ip = text;
-    return 0;
-}
-
 }  // namespace
 
 int StartSockets() {
@@ -79,39 +69,6 @@ int StartSockets() {
         return WSAStartup(0x0202, &data);  // version 2.2
     }();
     return result;
-}
-
-int ResolveAddress(std::string_view ip, std::string_view port, bool prefer_ip4, ResolvedAddress& out) {
-    if (const int started = StartSockets(); started != 0) return started;
-    const std::string host(ip);
-    const std::string service(port);
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    hints.ai_flags = AI_NUMERICSERV;
-    hints.ai_family = AF_UNSPEC;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
-        return wsa::kHostNotFound;
-    }
-    const addrinfo* chosen = found;
-    if (prefer_ip4) {
-        for (const addrinfo* a = found; a; a = a->ai_next) {
-            if (a->ai_family == AF_INET) {
-                chosen = a;
-                break;
-            }
-        }
-    }
-    if (chosen->ai_addrlen > out.storage.size()) {
-        freeaddrinfo(found);
-        return wsa::kAddressFamily;
-    }
-    std::memcpy(out.storage.data(), chosen->ai_addr, chosen->ai_addrlen);
-    out.length = static_cast<int>(chosen->ai_addrlen);
-    out.family = chosen->ai_family == AF_INET6 ? AddressFamily::kIPv6 : AddressFamily::kIPv4;
-    freeaddrinfo(found);
-    return 0;
 }
 
 int CreateStreamSocket(AddressFamily family, SocketHandle& out) {
@@ -150,17 +107,17 @@ int AllowRebind(SocketHandle) {
 }
 
 int Bind(SocketHandle handle, const ResolvedAddress& address) {
-    return Result(
+    return CodeOf(
         bind(Native(handle), reinterpret_cast<const sockaddr*>(address.storage.data()), address.length));
 }
 
 int Listen(SocketHandle handle) {
-    return Result(listen(Native(handle), SOMAXCONN));
+    return CodeOf(listen(Native(handle), SOMAXCONN));
 }
 
 int SetNonBlocking(SocketHandle handle, bool enabled) {
     u_long mode = enabled ? 1 : 0;
-    return Result(ioctlsocket(Native(handle), static_cast<long>(FIONBIO), &mode));
+    return CodeOf(ioctlsocket(Native(handle), static_cast<long>(FIONBIO), &mode));
 }
 
 int Accept(SocketHandle listener, SocketHandle& out) {
@@ -173,7 +130,7 @@ int Accept(SocketHandle listener, SocketHandle& out) {
 }
 
 int Connect(SocketHandle handle, const ResolvedAddress& address) {
-    return Result(
+    return CodeOf(
         connect(Native(handle), reinterpret_cast<const sockaddr*>(address.storage.data()), address.length));
 }
 
@@ -215,7 +172,7 @@ int Send(SocketHandle handle, const char* data, std::size_t length, std::size_t&
 }
 
 int ShutdownSend(SocketHandle handle) {
-    return Result(shutdown(Native(handle), SD_SEND));
+    return CodeOf(shutdown(Native(handle), SD_SEND));
 }
 
 int PeerAddress(SocketHandle handle, SocketAddress& out) {

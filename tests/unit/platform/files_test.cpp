@@ -17,6 +17,8 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#else
+#include "open_descriptors.h"
 #endif
 
 namespace {
@@ -501,6 +503,43 @@ TEST(FilesReplace, StaleTemporaryFilesOfTheTargetGoAtItsNextRewrite) {
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(names, kept);
 }
+
+#ifndef _WIN32
+TEST(FilesDescriptors, EachCallClosesWhatItOpens) {
+    WindowsFolder f;
+    f.dir.Write("data.txt", "some data");
+    f.dir.MakeFolder("Mail");
+    const auto leftover = f.dir.Write(".stale.txt.a1b2c3.tmp", "leftover");
+    std::filesystem::last_write_time(leftover,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+    std::string contents;
+    std::uint64_t size = 0;
+    std::vector<platform::FolderEntry> entries;
+    const auto ignore = [](std::string_view) {};
+    const std::string data = f.root + "\\data.txt";
+    const std::string folder = f.root + "\\Mail";
+    testing_platform::ExpectEachClosesWhatItOpens({
+        {"a read", [&] { EXPECT_EQ(f.files.ReadFile(data, contents), ReadStatus::kOk); }},
+        {"a read of a name in other letters",
+         [&] { EXPECT_EQ(f.files.ReadFile(f.root + "\\DATA.TXT", contents), ReadStatus::kOk); }},
+        {"a read of a folder", [&] { EXPECT_EQ(f.files.ReadFile(folder, contents), ReadStatus::kNotFound); }},
+        {"a tail", [&] { EXPECT_EQ(f.files.ReadFileTail(data, 4, contents, size), ReadStatus::kOk); }},
+        {"a tail of a folder",
+         [&] { EXPECT_EQ(f.files.ReadFileTail(folder, 4, contents, size), ReadStatus::kNotFound); }},
+        {"pieces", [&] { EXPECT_EQ(f.files.ReadFileInPieces(data, ignore), ReadStatus::kOk); }},
+        {"pieces of a folder",
+         [&] { EXPECT_EQ(f.files.ReadFileInPieces(folder, ignore), ReadStatus::kNotFound); }},
+        {"a listing", [&] { EXPECT_TRUE(f.files.ListFolder(f.root, entries)); }},
+        {"a rewrite that removes a leftover",
+         [&] {
+             EXPECT_TRUE(f.files.ReplaceFileContents(f.root + "\\stale.txt", "new"));
+             EXPECT_FALSE(std::filesystem::exists(leftover));
+         }},
+        {"a rewrite that cannot replace a folder",
+         [&] { EXPECT_FALSE(f.files.ReplaceFileContents(folder, "new")); }},
+    });
+}
+#endif
 
 TEST(FilesLocations, CurrentFolderAndExecutableExist) {
     const platform::Files files;

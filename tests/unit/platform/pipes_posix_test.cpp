@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "open_descriptors.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -213,6 +214,42 @@ TEST(PosixPipes, AServerTakesOverALeftSocketButNotALiveOneNorAnotherFile) {
     temp.Write("notes", "not a socket");
     EXPECT_EQ(platform::ListenOnPipe("notes", second), platform::pipe_error::kAccessDenied);
     EXPECT_EQ(testing_support::ReadWholeFile(temp.path() / "notes"), "not a socket");
+}
+
+TEST(PosixPipes, EachCallClosesWhatItOpens) {
+    const TempDir temp;
+    const PipeFolders folders(temp.str(), std::nullopt);
+    std::unique_ptr<platform::PipeServer> live;
+    ASSERT_EQ(platform::ListenOnPipe("live", live), 0);
+    ASSERT_NO_FATAL_FAILURE(LeaveStaleSocket(temp.path() / "left"));
+    testing_platform::ExpectEachClosesWhatItOpens({
+        {"a connection served and ended",
+         [] {
+             std::unique_ptr<platform::PipeServer> server;
+             ASSERT_EQ(platform::ListenOnPipe("served", server), 0);
+             std::unique_ptr<PipeConnection> client;
+             std::unique_ptr<PipeConnection> served;
+             ASSERT_EQ(platform::OpenPipe("served", client), 0);
+             ASSERT_EQ(server->Accept(served), 0);
+             EXPECT_EQ(client->Write("17|504"), 0);
+             EXPECT_EQ(Read(*served), "17|504");
+         }},
+        {"a name that nobody serves",
+         [] {
+             std::unique_ptr<PipeConnection> client;
+             EXPECT_EQ(platform::OpenPipe("nobody", client), platform::pipe_error::kFileNotFound);
+         }},
+        {"a server over a socket left behind",
+         [] {
+             std::unique_ptr<platform::PipeServer> server;
+             EXPECT_EQ(platform::ListenOnPipe("left", server), 0);
+         }},
+        {"a second server of a live name",
+         [] {
+             std::unique_ptr<platform::PipeServer> server;
+             EXPECT_EQ(platform::ListenOnPipe("live", server), platform::pipe_error::kAccessDenied);
+         }},
+    });
 }
 
 }  // namespace
