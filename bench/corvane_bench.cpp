@@ -24,6 +24,7 @@
 #include "corvane/log_files.h"
 #include "corvane/queue_report.h"
 #include "pages/mailbox_page.h"
+#include "pages/queue_section.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 
@@ -80,7 +81,8 @@ void BM_QueueReportPage(benchmark::State& state) {
     settings.SmtpQueueDir = settings.MailQueueDir;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string html = corvane::QueueReport(TheCorvane().context, settings, false);
+        const std::string html =
+            pages::RenderQueueReport(corvane::ReadQueueReport(TheCorvane().context, settings));
         bytes = html.size();
         benchmark::DoNotOptimize(html.data());
     }

@@ -11,6 +11,7 @@
 #include "http/request_handler.h"
 #include "pages/account_forms.h"
 #include "pages/page_frame.h"
+#include "pages/queue_section.h"
 #include "platform/services.h"
 #include "text/html.h"
 #include "text/text.h"
@@ -258,7 +259,7 @@ void StatusPage::PauseForms() {
 void StatusPage::QueueSection() {
     Log("Getting queue status");
     html_ += SectionBoxOpen("30%") + "<H2>Mail queue status</H2>";
-    html_ += corvane::QueueReport(Corvane(), Settings(), false);
+    html_ += RenderQueueReport(corvane::ReadQueueReport(Corvane(), Settings()));
     html_ += SectionBoxClose(2) + SectionSeparator();
 }
 
