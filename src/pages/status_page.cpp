@@ -10,6 +10,7 @@
 #include "corvane/window_inspection.h"
 #include "http/request_handler.h"
 #include "pages/account_forms.h"
+#include "pages/log_summary_section.h"
 #include "pages/page_frame.h"
 #include "pages/queue_section.h"
 #include "platform/services.h"
@@ -363,7 +364,8 @@ void StatusPage::LogSection(std::string_view key) {
             html_ += "</FORM>";
         }
         if (key == "holdgate")
-            html_ += "<p style=\"clear:both;\"><BR>" + corvane::LogSummary(Corvane().files, choice.name);
+            html_ += "<p style=\"clear:both;\"><BR>" +
+                     RenderLogSummary(corvane::LogSummary(Corvane().files, choice.name));
     }
     html_ += "</TD></TR>";
 }
