@@ -23,7 +23,9 @@
 #include "corvane/alias_file.h"
 #include "corvane/log_files.h"
 #include "corvane/queue_report.h"
+#include "pages/log_summary_section.h"
 #include "pages/mailbox_page.h"
+#include "pages/queue_section.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 
@@ -80,7 +82,8 @@ void BM_QueueReportPage(benchmark::State& state) {
     settings.SmtpQueueDir = settings.MailQueueDir;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string html = corvane::QueueReport(TheCorvane().context, settings, false);
+        const std::string html =
+            pages::RenderQueueReport(corvane::ReadQueueReport(TheCorvane().context, settings));
         bytes = html.size();
         benchmark::DoNotOptimize(html.data());
     }
@@ -155,21 +158,24 @@ void BM_LogSummary(benchmark::State& state) {
     const platform::Files& files = TheCorvane().files;
     std::string html;
     for (auto _ : state) {
-        html = corvane::LogSummary(files, path.string());
+        html = pages::RenderLogSummary(corvane::LogSummary(files, path.string()));
         benchmark::DoNotOptimize(html.data());
     }
     html.clear();
     html.shrink_to_fit();
     const std::int64_t before = g_live_bytes.load();
     g_peak_bytes.store(before);
-    html = corvane::LogSummary(files, path.string());
-    const std::int64_t peak = g_peak_bytes.load();
     std::size_t days = 0;
-    for (auto at = html.find("<DIV id=\"f"); at != std::string::npos; at = html.find("<DIV id=\"f", at + 1))
-        ++days;
+    {
+        const corvane::HoldgateSummary summary = corvane::LogSummary(files, path.string());
+        html = pages::RenderLogSummary(summary);
+        days = summary.days.size();
+    }
+    const std::int64_t peak = g_peak_bytes.load();
     state.counters["file_mb"] = static_cast<double>(size) / 1e6;
     state.counters["days"] = static_cast<double>(days);
-    // Everything the call held at its peak, the 1 MiB read piece and the page it returns included.
+    // Everything reading and rendering held at its peak, the 1 MiB read piece, the summary and the
+    // page included.
     state.counters["peak_heap_kib"] = static_cast<double>(peak - before) / 1024;
 }
 BENCHMARK(BM_LogSummary)->Arg(10000000)->Arg(100000000)->Unit(benchmark::kMillisecond);

@@ -6,59 +6,15 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "corvane/log_file_names.h"
-#include "text/html.h"
 #include "text/named_error.h"
 #include "text/text.h"
 
 namespace corvane {
 namespace {
-
-// Inserts c before the position-th character (counted from 1) when the text has that character,
-// so a short or empty stamp stays short instead of growing stray separators.
-void InsertBefore(std::string& s, std::size_t position, char c) {
-    if (position >= 1 && position <= s.size()) s.insert(position - 1, 1, c);
-}
-
-// YYYYMMDD HHMMSS as YYYY-MM-DD HH:MM:SS.
-std::string FormatStamp(std::string stamp) {
-    InsertBefore(stamp, 14, ':');
-    InsertBefore(stamp, 12, ':');
-    InsertBefore(stamp, 7, '-');
-    InsertBefore(stamp, 5, '-');
-    return stamp;
-}
-
-// YYYYMMDD as YYYY-MM-DD.
-std::string FormatDateKey(std::string key) {
-    InsertBefore(key, 7, '-');
-    InsertBefore(key, 5, '-');
-    return key;
-}
-
-// The text of a single-quoted script string inside an HTML attribute: the browser decodes
-// character references in the attribute before the script runs, so "&" must not reach it either.
-std::string ScriptStringText(std::string_view value) {
-    std::string out;
-    for (const char c : value) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\'':
-                out += "\\'";
-                break;
-            case '&':
-                out += "\\x26";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 // Columns 1 to 17 are all the summary reads of a line.
 constexpr std::size_t kLineHead = 17;
@@ -85,7 +41,11 @@ public:
         AddTransaction(head.front(), head.substr(std::min<std::size_t>(2, head.size()), 8));
     }
 
-    const TTransRecArray& records() const { return records_; }
+    // The days, leaving nothing behind: the caller's summary then holds the only copy.
+    TTransRecArray TakeRecords() {
+        index_.clear();
+        return std::move(records_);
+    }
     const std::string& start_stamp() const { return start_stamp_; }
     // A one-line log has no end of its own; it ends where it starts.
     std::string end_stamp() const {
@@ -184,9 +144,7 @@ private:
     std::string head_;
 };
 
-// A whole percentage of part in base, an exact half going to the even neighbour; none when the
-// base is 0.
-std::optional<std::int64_t> Share(std::int64_t part, std::int64_t base) {
+HoldgateShare Share(std::int64_t part, std::int64_t base) {
     if (base == 0) return std::nullopt;
     const std::int64_t scaled = part * 100;
     const bool negative = (scaled < 0) != (base < 0);
@@ -201,106 +159,36 @@ std::optional<std::int64_t> Share(std::int64_t part, std::int64_t base) {
     return negative ? -magnitude : magnitude;
 }
 
-// A share without a base shows this mark in place of the number.
-std::string ShareText(const std::optional<std::int64_t>& share) {
-    return share ? std::to_string(*share) : "-";
+void SetShares(HoldgateFigures& f) {
+    f.allowed_share = Share(f.allowed, f.handled);
+    f.handled_share = Share(f.handled, f.total);
+    f.refused_share = f.allowed_share ? HoldgateShare(100 - *f.allowed_share) : std::nullopt;
+    f.unlocked_share = Share(f.unlocked, f.refused);
+    f.ok_list_share = Share(f.ok_list, f.allowed);
+    f.whitelisted_share = Share(f.whitelisted, f.allowed);
 }
 
-struct Figures {
-    std::int64_t total = 0;
-    std::int64_t handled = 0;
-    std::int64_t refused = 0;
-    std::int64_t allowed = 0;
-    std::int64_t unlocked = 0;
-    std::int64_t ok_list = 0;
-    std::int64_t whitelisted = 0;
-
-    static Figures Of(const TTransRec& r) {
-        return {r.CountTotal,
-                r.CountN + r.CountO + r.CountU + r.CountW,
-                r.CountN,
-                r.CountO + r.CountU + r.CountW,
-                r.CountU - r.CountL,
-                r.CountO,
-                r.CountW + r.CountL};
-    }
-    void Add(const Figures& f) {
-        total += f.total;
-        handled += f.handled;
-        refused += f.refused;
-        allowed += f.allowed;
-        unlocked += f.unlocked;
-        ok_list += f.ok_list;
-        whitelisted += f.whitelisted;
-    }
-};
-
-struct Shares {
-    std::string handled;
-    std::string refused;
-    std::string allowed;
-    std::string unlocked;
-    std::string ok_list;
-    std::string whitelisted;
-
-    explicit Shares(const Figures& f) {
-        const auto allowed_share = Share(f.allowed, f.handled);
-        handled = ShareText(Share(f.handled, f.total));
-        // The refused share is what the allowed share leaves, not a quotient of its own.
-        refused = ShareText(allowed_share ? std::optional<std::int64_t>(100 - *allowed_share) : std::nullopt);
-        allowed = ShareText(allowed_share);
-        unlocked = ShareText(Share(f.unlocked, f.refused));
-        ok_list = ShareText(Share(f.ok_list, f.allowed));
-        whitelisted = ShareText(Share(f.whitelisted, f.allowed));
-    }
-};
-
-std::string N(std::int64_t value) {
-    return std::to_string(value);
+HoldgateFigures FiguresOf(const TTransRec& r) {
+    HoldgateFigures f;
+    f.total = r.CountTotal;
+    f.handled = r.CountN + r.CountO + r.CountU + r.CountW;
+    f.refused = r.CountN;
+    f.allowed = r.CountO + r.CountU + r.CountW;
+    f.unlocked = r.CountU - r.CountL;
+    f.ok_list = r.CountO;
+    f.whitelisted = r.CountW + r.CountL;
+    SetShares(f);
+    return f;
 }
 
-std::string TitledItems(const Figures& f, const Shares& s, std::string_view line_end) {
-    std::string out;
-    out +=
-        "<li title=\"" + s.unlocked + "% of all refused connections\">Unlocked: " + N(f.unlocked) + "</li>";
-    out += line_end;
-    out += "<li title=\"" + s.ok_list + "% of all allowed connections\">Already on OK list: " + N(f.ok_list) +
-           "</li>";
-    out += line_end;
-    out += "<li title=\"" + s.whitelisted +
-           "% of all allowed connections\">Whitelisted: " + N(f.whitelisted) + "</li>";
-    out += line_end;
-    return out;
-}
-
-void AppendDayBlock(std::string& out, const std::string& key, const Figures& f) {
-    const Shares s(f);
-    const std::string k = text::HtmlEscape(key);
-    out += "<DIV id=\"" + k + "\">\r\n";
-    out += "<a href=\"#" + k +
-           "\" Title=\"Show/hide details\" onClick=\"javascript: hdr=document.getElementById('f" +
-           text::HtmlEscape(ScriptStringText(key)) +
-           "'); if(hdr.style.display=='block') {hdr.style.display='none';} else "
-           "hdr.style.display='block';return false;\">" +
-           text::HtmlEscape(FormatDateKey(key)) + "</a></DIV>\r\n";
-    out += "<DIV id=\"f" + k + "\" style=\"display:none; background:whitesmoke\"><ul>";
-    out += "<li>Total connections: " + N(f.total) + "\r\n";
-    out += "<li>Handled by Holdgate: " + N(f.handled) + " (" + s.handled + "%)</li><ul>";
-    out += "<li>Refused: " + N(f.refused) + " (" + s.refused + "%)</li>";
-    out += "<li>Allowed: " + N(f.allowed) + " (" + s.allowed + "%)</li><ul>";
-    out += TitledItems(f, s, "");
-    out += "</ul></ul></ul></DIV>\r\n";
-}
-
-void AppendTotals(std::string& out, const Figures& f) {
-    const Shares s(f);
-    out += "<h3>TOTALS</H3>\r\n<ul>\r\n";
-    out += "<li>Total connections: " + N(f.total) + "</li>\r\n";
-    out += "<li>Handled by Holdgate: " + N(f.handled) + " (" + s.handled + "%)</li><ul>";
-    out += "<li>Refused: " + N(f.refused) + " (" + s.refused + "%)</li>";
-    out += "<li>Allowed: " + N(f.allowed) + " (" + s.allowed + "%)</li><ul>\r\n";
-    out += TitledItems(f, s, "\r\n");
-    out += "</ul></ul></ul>";
+void AddCounts(HoldgateFigures& sum, const HoldgateFigures& f) {
+    sum.total += f.total;
+    sum.handled += f.handled;
+    sum.refused += f.refused;
+    sum.allowed += f.allowed;
+    sum.unlocked += f.unlocked;
+    sum.ok_list += f.ok_list;
+    sum.whitelisted += f.whitelisted;
 }
 
 }  // namespace
@@ -353,7 +241,7 @@ LogTail ReadLogTail(const CorvaneContext& context, std::string_view file_name) {
     return tail;
 }
 
-std::string LogSummary(const platform::Files& files, std::string_view file_name) {
+HoldgateSummary LogSummary(const platform::Files& files, std::string_view file_name) {
     HoldgateDays days;
     LineHeads heads(days);
     std::string error;
@@ -366,16 +254,18 @@ std::string LogSummary(const platform::Files& files, std::string_view file_name)
     }
     heads.Finish();
 
-    std::string html = "<H2>Log summary</H2><H4>From " + text::HtmlEscape(FormatStamp(days.start_stamp())) +
-                       " to " + text::HtmlEscape(FormatStamp(days.end_stamp())) + "</H4>";
-    Figures totals;
-    for (const auto& record : days.records()) {
-        const Figures day = Figures::Of(record);
-        AppendDayBlock(html, record.DateKey, day);
-        totals.Add(day);
+    HoldgateSummary summary;
+    summary.start_stamp = days.start_stamp();
+    summary.end_stamp = days.end_stamp();
+    TTransRecArray records = days.TakeRecords();
+    summary.days.reserve(records.size());
+    for (auto& record : records) {
+        summary.days.push_back({std::move(record.DateKey), FiguresOf(record)});
+        AddCounts(summary.totals, summary.days.back().figures);
     }
-    AppendTotals(html, totals);
-    return html;
+    // The totals' shares are those of the sums, not an average of the days' shares.
+    SetShares(summary.totals);
+    return summary;
 }
 
 }  // namespace corvane

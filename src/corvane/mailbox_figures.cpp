@@ -28,12 +28,6 @@ MailboxFigures CountMailboxFiles(const platform::Files& files, std::string_view 
     return figures;
 }
 
-std::string MailboxSizeText(std::uint64_t bytes) {
-    constexpr std::uint64_t kMegabyte = 1048576;
-    return bytes < kMegabyte ? std::to_string(bytes) + " bytes<BR>"
-                             : std::to_string(bytes / kMegabyte) + " MB<BR>";
-}
-
 bool IsListedMessage(const platform::FolderEntry& entry) {
     const std::string_view name = entry.name;
     return IsVisibleFile(entry) && name.size() > 4 &&

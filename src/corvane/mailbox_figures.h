@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "platform/files.h"
@@ -17,9 +16,6 @@ struct MailboxFigures {
 
 // Folders, hidden files and system files are skipped; a folder that cannot be read has no files.
 MailboxFigures CountMailboxFiles(const platform::Files& files, std::string_view folder);
-
-// "{bytes} bytes<BR>" below 1048576 bytes, else "{whole megabytes} MB<BR>".
-std::string MailboxSizeText(std::uint64_t bytes);
 
 // Whether a folder entry is a stored message, as the mailbox reader lists them: a visible file
 // whose extension is ".CNM" in any case.

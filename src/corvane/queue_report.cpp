@@ -3,11 +3,11 @@
 #include "corvane/queue_report.h"
 
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/locale.h"
 #include "text/date_text.h"
-#include "text/html.h"
 #include "text/named_error.h"
 #include "text/text.h"
 
@@ -56,60 +56,48 @@ std::string SubmittedText(std::string_view os_value) {
     return "20" + s;
 }
 
-struct QueueCounts {
-    std::uint64_t files = 0;
-    std::uint64_t bytes = 0;
-    std::uint64_t messages = 0;
-};
+bool IsCounted(const platform::FolderEntry& entry) {
+    return !entry.is_folder && !entry.hidden && !entry.system;
+}
 
-void ScanQueue(CorvaneContext& context, const std::string& folder, const QueueLabels& labels, bool log_only,
-               std::string& html) {
+QueueFolderReport ScanQueue(const platform::Files& files, const std::string& folder) {
     std::vector<platform::FolderEntry> entries;
     // A folder that exists but cannot be listed shows as an empty queue.
-    context.files.ListFolder(folder, entries);
-
-    // The log form opens no control file; it counts a data file whose control file is in the same
-    // listing (names compared as Windows compares them), which is what the page form counts apart
-    // from a message whose control file Corvane holds open at that moment.
-    std::unordered_set<std::string> file_names;
-    if (log_only) {
-        for (const auto& entry : entries) {
-            if (!entry.is_folder) file_names.insert(text::ToUpper(entry.name));
-        }
-    }
-
-    QueueCounts counts;
-    bool list_open = false;
+    files.ListFolder(folder, entries);
+    QueueFolderReport report;
     for (const auto& entry : entries) {
-        if (entry.is_folder || entry.hidden || entry.system) continue;
-        ++counts.files;
-        counts.bytes += entry.size;
+        if (!IsCounted(entry)) continue;
+        ++report.files;
+        report.bytes += entry.size;
         if (!IsDataFile(entry.name)) continue;
-        if (log_only) {
-            const std::string control = text::ToUpper(entry.name.substr(0, kIdLength)) + ".QCF";
-            if (file_names.contains(control)) ++counts.messages;
-            continue;
-        }
-        if (!list_open) {
-            html += "Messages in queue: <I>(id, from, submitted, size, first recipient)</I><BR>";
-            html += "<TEXTAREA COLS=\"100\" ROWS=\"3\">";
-            list_open = true;
-        }
-        const QueueMessage message =
-            DescribeQueueMessage(context.files, folder, entry.name, entry.size, entry.modified);
-        html += text::HtmlEscape(message.line);
-        if (message.counts) ++counts.messages;
+        QueueMessage message = DescribeQueueMessage(files, folder, entry.name, entry.size, entry.modified);
+        if (message.counts) ++report.messages;
+        report.lines.push_back(std::move(message.line));
     }
+    return report;
+}
 
-    if (log_only) {
-        LogMessage(context, std::string(labels.messages) + std::to_string(counts.messages), false);
-        LogMessage(context, std::string(labels.files) + std::to_string(counts.files), false);
-        return;
+// Counts a data file whose control file is in the same listing (names compared as Windows
+// compares them), which is what the page form counts apart from a message whose control file
+// Corvane holds open at that moment.
+void LogQueueCounts(CorvaneContext& context, const std::string& folder, const QueueLabels& labels) {
+    std::vector<platform::FolderEntry> entries;
+    context.files.ListFolder(folder, entries);
+    std::unordered_set<std::string> file_names;
+    for (const auto& entry : entries) {
+        if (!entry.is_folder) file_names.insert(text::ToUpper(entry.name));
     }
-    if (list_open) html += "</TEXTAREA><P>";
-    html += std::string(labels.messages) + std::to_string(counts.messages) + "<BR>";
-    html += std::string(labels.files) + std::to_string(counts.files) + "<BR>";
-    html += "Total bytes: " + std::to_string(counts.bytes) + "<BR>";
+    std::uint64_t files = 0;
+    std::uint64_t messages = 0;
+    for (const auto& entry : entries) {
+        if (!IsCounted(entry)) continue;
+        ++files;
+        if (!IsDataFile(entry.name)) continue;
+        const std::string control = text::ToUpper(entry.name.substr(0, kIdLength)) + ".QCF";
+        if (file_names.contains(control)) ++messages;
+    }
+    LogMessage(context, std::string(labels.messages) + std::to_string(messages), false);
+    LogMessage(context, std::string(labels.files) + std::to_string(files), false);
 }
 
 // Every line of CMAIL.USR is one user. A list that exists but cannot be opened ends the caller,
@@ -171,34 +159,43 @@ QueueMessage DescribeQueueMessage(const platform::Files& files, std::string_view
     return message;
 }
 
-std::string QueueReport(CorvaneContext& context, const CorvaneSettings& settings, bool log_only) {
-    std::string html;
+QueueReport ReadQueueReport(CorvaneContext& context, const CorvaneSettings& settings) {
+    QueueReport report;
     if (!context.files.FolderExists(settings.MailQueueDir)) {
         LogMessage(context, "Mail queue directory missing", false);
     } else {
-        if (log_only) LogMessage(context, "Mail queue: " + settings.MailQueueDir, false);
-        ScanQueue(context, settings.MailQueueDir, kMailQueueLabels, log_only, html);
+        report.mail_queue = ScanQueue(context.files, settings.MailQueueDir);
     }
-
-    if (settings.SmtpQueueDir == settings.MailQueueDir) return html;
+    if (settings.SmtpQueueDir == settings.MailQueueDir) return report;
     if (!context.files.FolderExists(settings.SmtpQueueDir)) {
         LogMessage(context, "SMTP queue directory missing", false);
-        return html;
+        return report;
     }
-    if (log_only) {
-        LogMessage(context, "SMTP queue", false);
+    report.smtp_queue = ScanQueue(context.files, settings.SmtpQueueDir);
+    return report;
+}
+
+void LogQueueReport(CorvaneContext& context, const CorvaneSettings& settings) {
+    if (!context.files.FolderExists(settings.MailQueueDir)) {
+        LogMessage(context, "Mail queue directory missing", false);
     } else {
-        html += "SMTP queue<BR>";
+        LogMessage(context, "Mail queue: " + settings.MailQueueDir, false);
+        LogQueueCounts(context, settings.MailQueueDir, kMailQueueLabels);
     }
-    ScanQueue(context, settings.SmtpQueueDir, kSmtpQueueLabels, log_only, html);
-    return html;
+    if (settings.SmtpQueueDir == settings.MailQueueDir) return;
+    if (!context.files.FolderExists(settings.SmtpQueueDir)) {
+        LogMessage(context, "SMTP queue directory missing", false);
+        return;
+    }
+    LogMessage(context, "SMTP queue", false);
+    LogQueueCounts(context, settings.SmtpQueueDir, kSmtpQueueLabels);
 }
 
 void MailboxInventory(CorvaneContext& context, const CorvaneSettings& settings) {
     const std::string& root = settings.MailboxRoot;
     if (!context.files.FolderExists(root)) {
         LogMessage(context, "Mailbox directory missing", false);
-        QueueReport(context, settings, true);
+        LogQueueReport(context, settings);
         return;
     }
     LogMessage(context, "Mailbox directory: " + root, false);
@@ -211,7 +208,7 @@ void MailboxInventory(CorvaneContext& context, const CorvaneSettings& settings) 
         count = CountMailboxFolders(context.files, root);
     }
     LogMessage(context, "Mailbox count: " + std::to_string(count), false);
-    QueueReport(context, settings, true);
+    LogQueueReport(context, settings);
 }
 
 }  // namespace corvane

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "corvane/corvane_context.h"
 #include "platform/clock.h"
@@ -23,12 +25,31 @@ QueueMessage DescribeQueueMessage(const platform::Files& files, std::string_view
                                   std::string_view name, std::uint64_t size,
                                   const platform::LocalTime& file_time);
 
-// The page form (log_only false) yields the HTML of the queue section; the log form writes the
-// queue folders and their counts to the session list and yields nothing.
-std::string QueueReport(CorvaneContext& context, const CorvaneSettings& settings, bool log_only);
+// One queue folder as the status page shows it. Hidden and system files and subfolders are left
+// out of every figure.
+struct QueueFolderReport {
+    std::vector<std::string> lines;  // one per data file, in listing order, as DescribeQueueMessage gives it
+    std::uint64_t messages = 0;      // data files whose control file could be read
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;  // of those files
+};
+
+// A queue whose folder is missing has no report (the session list says so); neither has the SMTP
+// queue when it is the mail queue's folder.
+struct QueueReport {
+    std::optional<QueueFolderReport> mail_queue;
+    std::optional<QueueFolderReport> smtp_queue;
+};
+
+// The page form: reads every data file's control file.
+QueueReport ReadQueueReport(CorvaneContext& context, const CorvaneSettings& settings);
+
+// The log form: writes the queue folders and their counts to the session list, opening no
+// control file.
+void LogQueueReport(CorvaneContext& context, const CorvaneSettings& settings);
 
 // Writes the mailbox folder and the number of mailboxes to the session list, then the log form
-// of QueueReport.
+// of the queue report.
 void MailboxInventory(CorvaneContext& context, const CorvaneSettings& settings);
 
 }  // namespace corvane

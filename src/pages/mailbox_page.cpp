@@ -11,6 +11,7 @@
 #include "pages/account_forms.h"
 #include "pages/mailbox_access.h"
 #include "pages/mailbox_saves.h"
+#include "pages/mailbox_size_text.h"
 #include "pages/page_frame.h"
 #include "text/html.h"
 #include "text/text.h"
@@ -65,7 +66,7 @@ std::string MailboxPage::Build() {
     const corvane::MailboxFigures figures =
         corvane::CountMailboxFiles(request_.corvane.files, folder_ + "\\");
     html_ += "Messages in inbox: " + std::to_string(figures.message_count) +
-             "<BR>Mailbox size: " + corvane::MailboxSizeText(figures.total_bytes);
+             "<BR>Mailbox size: " + MailboxSizeText(figures.total_bytes);
     Save();
     html_ += SectionBoxClose(1);
 

@@ -7,6 +7,7 @@
 #include "corvane/mailbox_figures.h"
 #include "mail/mail_wrapper.h"
 #include "pages/mailbox_access.h"
+#include "pages/mailbox_size_text.h"
 #include "pages/page_frame.h"
 #include "text/html.h"
 #include "text/path_component.h"
@@ -124,7 +125,7 @@ std::string BuildReaderPage(const PageRequest& request, http::Params& params) {
     const corvane::MailboxFigures figures = corvane::CountMailboxFiles(context.files, folder + "\\");
     page += "<STRONG>Mail directory: " + text::HtmlEscape(folder) +
             "<BR>Message count: " + std::to_string(figures.message_count) +
-            "<BR>Disk usage: " + corvane::MailboxSizeText(figures.total_bytes) + std::string(kPlaceholder) +
+            "<BR>Disk usage: " + MailboxSizeText(figures.total_bytes) + std::string(kPlaceholder) +
             "</STRONG>\r\n";
 
     std::vector<platform::FolderEntry> entries;

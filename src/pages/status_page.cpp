@@ -10,7 +10,9 @@
 #include "corvane/window_inspection.h"
 #include "http/request_handler.h"
 #include "pages/account_forms.h"
+#include "pages/log_summary_section.h"
 #include "pages/page_frame.h"
+#include "pages/queue_section.h"
 #include "platform/services.h"
 #include "text/html.h"
 #include "text/text.h"
@@ -258,7 +260,7 @@ void StatusPage::PauseForms() {
 void StatusPage::QueueSection() {
     Log("Getting queue status");
     html_ += SectionBoxOpen("30%") + "<H2>Mail queue status</H2>";
-    html_ += corvane::QueueReport(Corvane(), Settings(), false);
+    html_ += RenderQueueReport(corvane::ReadQueueReport(Corvane(), Settings()));
     html_ += SectionBoxClose(2) + SectionSeparator();
 }
 
@@ -362,7 +364,8 @@ void StatusPage::LogSection(std::string_view key) {
             html_ += "</FORM>";
         }
         if (key == "holdgate")
-            html_ += "<p style=\"clear:both;\"><BR>" + corvane::LogSummary(Corvane().files, choice.name);
+            html_ += "<p style=\"clear:both;\"><BR>" +
+                     RenderLogSummary(corvane::LogSummary(Corvane().files, choice.name));
     }
     html_ += "</TD></TR>";
 }

@@ -13,6 +13,7 @@
 
 #include "corvane/log_files.h"
 #include "corvane/queue_report.h"
+#include "pages/log_summary_section.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Write(here.log, input);
     Write(here.control_file, input);
 
-    ExpectOwnMarkupOnly(corvane::LogSummary(here.files, here.log));
+    ExpectOwnMarkupOnly(pages::RenderLogSummary(corvane::LogSummary(here.files, here.log)));
 
     here.context.LogCut = static_cast<int>(size / 3);
     const corvane::LogTail shorter = corvane::ReadLogTail(here.context, here.log);

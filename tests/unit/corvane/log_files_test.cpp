@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "corvane_folder.h"
@@ -134,48 +135,42 @@ std::string Line(char code, std::string_view stamp) {
     return std::string(1, code) + " " + std::string(stamp) + " 192.0.2.7 <a@example.test>\r\n";
 }
 
-TEST_F(Logs, SummaryOfOneDayGivesItsBlockAndTheTotalsExactly) {
+// The figures as one line, so a table can hold them and a failure shows them.
+std::string Describe(const corvane::HoldgateFigures& f) {
+    const auto item = [](std::string_view name, std::int64_t count, const corvane::HoldgateShare& share) {
+        return std::string(name) + " " + std::to_string(count) + " (" +
+               (share ? std::to_string(*share) : "-") + "%)";
+    };
+    return "total " + std::to_string(f.total) + ", " + item("handled", f.handled, f.handled_share) + ", " +
+           item("refused", f.refused, f.refused_share) + ", " + item("allowed", f.allowed, f.allowed_share) +
+           ", " + item("unlocked", f.unlocked, f.unlocked_share) + ", " +
+           item("ok list", f.ok_list, f.ok_list_share) + ", " +
+           item("whitelisted", f.whitelisted, f.whitelisted_share);
+}
+
+Lines Keys(const corvane::HoldgateSummary& summary) {
+    Lines keys;
+    for (const auto& day : summary.days)
+        keys.push_back(day.key);
+    return keys;
+}
+
+TEST_F(Logs, SummaryOfOneDayGivesItsFiguresAndTheTotals) {
     std::string log;
     for (const char* stamp : {"20261207 080000", "20261207 080001", "20261207 080002", "20261207 080003"})
         log += Line('_', stamp);
     log += Line('N', "20261207 080004") + Line('O', "20261207 080005") + Line('U', "20261207 080006") +
            Line('W', "20261207 080007") + Line('L', "20261207 235959");
 
-    EXPECT_EQ(corvane::LogSummary(files_, WriteLog("hg2649.LOG", log)),
-              "<H2>Log summary</H2><H4>From 2026-12-07 08:00:00 to 2026-12-07 23:59:59</H4>"
-              "<DIV id=\"20261207\">\r\n"
-              "<a href=\"#20261207\" Title=\"Show/hide details\" onClick=\"javascript: "
-              "hdr=document.getElementById('f20261207'); if(hdr.style.display=='block') "
-              "{hdr.style.display='none';} else hdr.style.display='block';return false;\">2026-12-07</a>"
-              "</DIV>\r\n"
-              "<DIV id=\"f20261207\" style=\"display:none; background:whitesmoke\"><ul>"
-              "<li>Total connections: 4\r\n"
-              "<li>Handled by Holdgate: 4 (100%)</li><ul>"
-              "<li>Refused: 1 (25%)</li>"
-              "<li>Allowed: 3 (75%)</li><ul>"
-              "<li title=\"0% of all refused connections\">Unlocked: 0</li>"
-              "<li title=\"33% of all allowed connections\">Already on OK list: 1</li>"
-              "<li title=\"67% of all allowed connections\">Whitelisted: 2</li>"
-              "</ul></ul></ul></DIV>\r\n"
-              "<h3>TOTALS</H3>\r\n"
-              "<ul>\r\n"
-              "<li>Total connections: 4</li>\r\n"
-              "<li>Handled by Holdgate: 4 (100%)</li><ul>"
-              "<li>Refused: 1 (25%)</li>"
-              "<li>Allowed: 3 (75%)</li><ul>\r\n"
-              "<li title=\"0% of all refused connections\">Unlocked: 0</li>\r\n"
-              "<li title=\"33% of all allowed connections\">Already on OK list: 1</li>\r\n"
-              "<li title=\"67% of all allowed connections\">Whitelisted: 2</li>\r\n"
-              "</ul></ul></ul>");
-}
-
-// The text between the day block's opening and its end, or between TOTALS and the end.
-std::string Block(const std::string& html, const std::string& key) {
-    const std::string open = key == "TOTALS" ? "<h3>TOTALS</H3>" : "<DIV id=\"f" + key + "\"";
-    const auto begin = html.find(open);
-    if (begin == std::string::npos) return {};
-    const auto end = html.find("</ul></ul></ul>", begin);
-    return html.substr(begin, end - begin);
+    const corvane::HoldgateSummary summary = corvane::LogSummary(files_, WriteLog("hg2649.LOG", log));
+    EXPECT_EQ(summary.start_stamp, "20261207 080000");
+    EXPECT_EQ(summary.end_stamp, "20261207 235959");
+    ASSERT_EQ(Keys(summary), Lines{"20261207"});
+    const std::string figures =
+        "total 4, handled 4 (100%), refused 1 (25%), allowed 3 (75%), unlocked 0 (0%), ok list 1 (33%), "
+        "whitelisted 2 (67%)";
+    EXPECT_EQ(Describe(summary.days[0].figures), figures);
+    EXPECT_EQ(Describe(summary.totals), figures);
 }
 
 TEST_F(Logs, SummaryKeepsTheDaysInTheOrderTheyFirstOccurAndTotalsFromTheSums) {
@@ -186,59 +181,34 @@ TEST_F(Logs, SummaryKeepsTheDaysInTheOrderTheyFirstOccurAndTotalsFromTheSums) {
                             Line('O', "20261207 100001") + Line('O', "20261207 100001") +
                             Line('W', "20261207 100002") + Line('L', "20261207 100003") +
                             Line('H', "20261209 000000") + Line('_', "20261208 235959");
-    const std::string html = corvane::LogSummary(files_, WriteLog("two.log", log));
+    const corvane::HoldgateSummary summary = corvane::LogSummary(files_, WriteLog("two.log", log));
 
-    EXPECT_TRUE(
-        html.starts_with("<H2>Log summary</H2><H4>From 2026-12-08 00:00:01 to 2026-12-08 23:59:59</H4>"));
-    const auto day8 = html.find("<DIV id=\"20261208\">");
-    const auto day7 = html.find("<DIV id=\"20261207\">");
-    const auto day9 = html.find("<DIV id=\"20261209\">");
-    const auto totals = html.find("<h3>TOTALS</H3>");
-    ASSERT_NE(day8, std::string::npos);
-    EXPECT_LT(day8, day7);
-    EXPECT_LT(day7, day9);
-    EXPECT_LT(day9, totals);
-
-    EXPECT_NE(Block(html, "20261208")
-                  .find("<li>Total connections: 2\r\n<li>Handled by Holdgate: 2 (100%)</li><ul>"
-                        "<li>Refused: 1 (50%)</li><li>Allowed: 1 (50%)</li>"),
-              std::string::npos);
-    EXPECT_NE(Block(html, "20261207")
-                  .find("<li>Handled by Holdgate: 3 (300%)</li><ul><li>Refused: 0 (0%)</li>"
-                        "<li>Allowed: 3 (100%)</li><ul>"
-                        "<li title=\"-% of all refused connections\">Unlocked: -1</li>"
-                        "<li title=\"67% of all allowed connections\">Already on OK list: 2</li>"
-                        "<li title=\"67% of all allowed connections\">Whitelisted: 2</li>"),
-              std::string::npos)
-        << Block(html, "20261207");
-    // Code H makes its day without counting; shares without a base show "-".
-    EXPECT_NE(Block(html, "20261209")
-                  .find("<li>Total connections: 0\r\n<li>Handled by Holdgate: 0 (-%)</li><ul>"
-                        "<li>Refused: 0 (-%)</li><li>Allowed: 0 (-%)</li><ul>"
-                        "<li title=\"-% of all refused connections\">Unlocked: 0</li>"
-                        "<li title=\"-% of all allowed connections\">Already on OK list: 0</li>"
-                        "<li title=\"-% of all allowed connections\">Whitelisted: 0</li>"),
-              std::string::npos)
-        << Block(html, "20261209");
-    EXPECT_NE(Block(html, "TOTALS")
-                  .find("<li>Total connections: 3</li>\r\n<li>Handled by Holdgate: 5 (167%)</li><ul>"
-                        "<li>Refused: 1 (20%)</li><li>Allowed: 4 (80%)</li><ul>\r\n"
-                        "<li title=\"-100% of all refused connections\">Unlocked: -1</li>\r\n"
-                        "<li title=\"75% of all allowed connections\">Already on OK list: 3</li>\r\n"
-                        "<li title=\"50% of all allowed connections\">Whitelisted: 2</li>\r\n"),
-              std::string::npos)
-        << Block(html, "TOTALS");
+    EXPECT_EQ(summary.start_stamp, "20261208 000001");
+    EXPECT_EQ(summary.end_stamp, "20261208 235959");
+    ASSERT_EQ(Keys(summary), (Lines{"20261208", "20261207", "20261209"}));
+    EXPECT_EQ(Describe(summary.days[0].figures),
+              "total 2, handled 2 (100%), refused 1 (50%), allowed 1 (50%), unlocked 0 (0%), "
+              "ok list 1 (100%), whitelisted 0 (0%)");
+    EXPECT_EQ(Describe(summary.days[1].figures),
+              "total 1, handled 3 (300%), refused 0 (0%), allowed 3 (100%), unlocked -1 (-%), "
+              "ok list 2 (67%), whitelisted 2 (67%)");
+    // Code H makes its day without counting; shares without a base have none.
+    EXPECT_EQ(Describe(summary.days[2].figures),
+              "total 0, handled 0 (-%), refused 0 (-%), allowed 0 (-%), unlocked 0 (-%), "
+              "ok list 0 (-%), whitelisted 0 (-%)");
+    EXPECT_EQ(Describe(summary.totals),
+              "total 3, handled 5 (167%), refused 1 (20%), allowed 4 (80%), unlocked -1 (-100%), "
+              "ok list 3 (75%), whitelisted 2 (50%)");
 }
 
 TEST_F(Logs, SharesRoundExactHalvesToTheEvenNeighbour) {
     struct Case {
         int total;
         int handled;
-        const char* share;
+        std::int64_t share;
     };
     const Case cases[] = {
-        {8, 1, "12"},  {200, 27, "14"}, {200, 1, "0"}, {200, 3, "2"},
-        {200, 5, "2"}, {3, 2, "67"},    {3, 1, "33"},  {8, 7, "88"},
+        {8, 1, 12}, {200, 27, 14}, {200, 1, 0}, {200, 3, 2}, {200, 5, 2}, {3, 2, 67}, {3, 1, 33}, {8, 7, 88},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.handled) + " of " + std::to_string(c.total));
@@ -247,36 +217,34 @@ TEST_F(Logs, SharesRoundExactHalvesToTheEvenNeighbour) {
             log += Line('_', "20261207 120000");
         for (int i = 0; i < c.handled; ++i)
             log += Line('N', "20261207 120001");
-        const std::string html = corvane::LogSummary(files_, WriteLog("shares.log", log));
-        EXPECT_NE(
-            Block(html, "20261207")
-                .find("<li>Handled by Holdgate: " + std::to_string(c.handled) + " (" + c.share + "%)</li>"),
-            std::string::npos);
+        const corvane::HoldgateSummary summary = corvane::LogSummary(files_, WriteLog("shares.log", log));
+        ASSERT_EQ(summary.days.size(), 1u);
+        EXPECT_EQ(summary.days[0].figures.handled, c.handled);
+        EXPECT_EQ(summary.days[0].figures.handled_share, c.share);
     }
 }
 
-TEST_F(Logs, SummaryHeadingOfShortLogsAndLinesWithoutCode) {
+TEST_F(Logs, SummaryStampsOfShortLogsAndLinesWithoutCode) {
     struct Case {
         const char* what;
         std::string log;
-        std::string heading;
+        std::string start;
+        std::string end;
         int total;
     };
     const Case cases[] = {
-        {"one line ends where it starts", "_ 20261207 080000 x",
-         "From 2026-12-07 08:00:00 to 2026-12-07 08:00:00", 1},
+        {"one line ends where it starts", "_ 20261207 080000 x", "20261207 080000", "20261207 080000", 1},
         {"empty lines are skipped, even last ones",
-         "\r\n_ 20261207 080000\r\n\r\n_ 20261207 090000\n\n\r\r\n",
-         "From 2026-12-07 08:00:00 to 2026-12-07 09:00:00", 2},
-        {"an empty log", "", "From  to ", 0},
-        {"short lines keep what they have", "_ 2026\r\n_ 20261207 0915", "From 2026 to 2026-12-07 09:15", 2},
+         "\r\n_ 20261207 080000\r\n\r\n_ 20261207 090000\n\n\r\r\n", "20261207 080000", "20261207 090000", 2},
+        {"an empty log", "", "", "", 0},
+        {"short lines keep what they have", "_ 2026\r\n_ 20261207 0915", "2026", "20261207 0915", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string html = corvane::LogSummary(files_, WriteLog("short.log", c.log));
-        EXPECT_TRUE(html.starts_with("<H2>Log summary</H2><H4>" + c.heading + "</H4>")) << html;
-        EXPECT_NE(Block(html, "TOTALS").find("<li>Total connections: " + std::to_string(c.total) + "</li>"),
-                  std::string::npos);
+        const corvane::HoldgateSummary summary = corvane::LogSummary(files_, WriteLog("short.log", c.log));
+        EXPECT_EQ(summary.start_stamp, c.start);
+        EXPECT_EQ(summary.end_stamp, c.end);
+        EXPECT_EQ(summary.totals.total, c.total);
     }
 }
 
@@ -286,10 +254,11 @@ TEST_F(Logs, SummaryOfALogLongerThanOnePieceCountsEveryLineOnce) {
     const int lines = 150000;
     for (int i = 0; i < lines; ++i)
         log += i % 3 == 0 ? "N 20261207 101010\r\n" : "_ 20261207 101010\r\n";
-    const std::string html = corvane::LogSummary(files_, WriteLog("big.log", log));
-    EXPECT_NE(html.find("<li>Total connections: 100000\r\n<li>Handled by Holdgate: 50000 (50%)</li>"),
-              std::string::npos);
-    EXPECT_EQ(html.find("<DIV id=\"f"), html.rfind("<DIV id=\"f"));
+    const corvane::HoldgateSummary summary = corvane::LogSummary(files_, WriteLog("big.log", log));
+    ASSERT_EQ(Keys(summary), Lines{"20261207"});
+    EXPECT_EQ(summary.days[0].figures.total, 100000);
+    EXPECT_EQ(summary.days[0].figures.handled, 50000);
+    EXPECT_EQ(summary.days[0].figures.handled_share, 50);
 }
 
 TEST_F(Logs, SummaryHoldsAtMost32767DaysAndKeepsCountingThoseItHolds) {
@@ -301,21 +270,22 @@ TEST_F(Logs, SummaryHoldsAtMost32767DaysAndKeepsCountingThoseItHolds) {
     }
     log += "_ 99999999 000000\r\n";  // one day too many
     log += "_ 00000000 000001\r\n";  // an early day counts on
-    const std::string html = corvane::LogSummary(files_, WriteLog("days.log", log));
-    EXPECT_EQ(html.find("99999999"), std::string::npos);
-    EXPECT_NE(html.find("<DIV id=\"f00032766\""), std::string::npos);
-    EXPECT_NE(Block(html, "00000000").find("<li>Total connections: 2\r\n"), std::string::npos);
-    EXPECT_NE(Block(html, "TOTALS").find("<li>Total connections: 32768</li>"), std::string::npos);
+    const corvane::HoldgateSummary summary = corvane::LogSummary(files_, WriteLog("days.log", log));
+    const Lines keys = Keys(summary);
+    ASSERT_EQ(keys.size(), 32767u);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "99999999"), 0);
+    EXPECT_EQ(keys.back(), "00032766");
+    EXPECT_EQ(summary.end_stamp, "00000000 000001");
+    EXPECT_EQ(summary.days[0].figures.total, 2);
+    EXPECT_EQ(summary.totals.total, 32768);
 }
 
-TEST_F(Logs, SummaryEscapesWhatTheLogSays) {
-    const std::string html =
+TEST_F(Logs, SummaryKeepsTheDaysKeysAsTheLogHasThem) {
+    const corvane::HoldgateSummary summary =
         corvane::LogSummary(files_, WriteLog("odd.log", "_ <b>'&\"xy 12\r\n_ \\' x\r\n"));
-    EXPECT_EQ(html.find("<b>"), std::string::npos);
-    EXPECT_NE(html.find("<DIV id=\"&lt;b&gt;&#39;&amp;&quot;xy\">"), std::string::npos) << html;
-    // Escaped for the script's string first, then for the attribute that holds the script.
-    EXPECT_NE(html.find("getElementById('f&lt;b&gt;\\&#39;\\x26&quot;xy')"), std::string::npos) << html;
-    EXPECT_NE(html.find("getElementById('f\\\\\\&#39; x')"), std::string::npos) << html;
+    EXPECT_EQ(Keys(summary), (Lines{"<b>'&\"xy", "\\' x"}));
+    EXPECT_EQ(summary.start_stamp, "<b>'&\"xy 12");
+    EXPECT_EQ(summary.end_stamp, "\\' x");
 }
 
 TEST_F(Logs, SummaryOfAFileThatCannotBeOpenedRaises) {

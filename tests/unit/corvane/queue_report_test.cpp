@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "corvane_folder.h"
 #include "support/temp_dir.h"
 #include "text/date_text.h"
@@ -95,6 +97,18 @@ TEST_F(Queue, AControlFileCorvaneHoldsShowsTheDataFilesTimeInstead) {
 }
 #endif
 
+// A queue's figures, compared as one value.
+struct Counts {
+    std::uint64_t messages;
+    std::uint64_t files;
+    std::uint64_t bytes;
+    bool operator==(const Counts&) const = default;
+};
+std::optional<Counts> CountsOf(const std::optional<corvane::QueueFolderReport>& queue) {
+    if (!queue) return std::nullopt;
+    return Counts{queue->messages, queue->files, queue->bytes};
+}
+
 TEST_F(Queue, PageFormListsEachQueueAndCountsFilesBytesAndMessages) {
     temp_.Write("QUEUE/A0001234.QDF", std::string(1000, 'd'));
     temp_.Write("QUEUE/A0001234.QCF", kControl);  // 38 bytes
@@ -105,31 +119,15 @@ TEST_F(Queue, PageFormListsEachQueueAndCountsFilesBytesAndMessages) {
 #endif
     temp_.Write("SMTPQ/B0000001.QDF", "<b>&</b>");  // no control file: listed, not counted
 
-    const std::string html = corvane::QueueReport(context_, settings_, false);
-    EXPECT_EQ(html,
-              "Messages in queue: <I>(id, from, submitted, size, first recipient)</I><BR>"
-              "<TEXTAREA COLS=\"100\" ROWS=\"3\">"
-              "A0001234  john  2026-12-07 20:30:15  (1000)  mary\r\n"
-              "</TEXTAREA><P>"
-              "Messages in queue: 1<BR>Files in queue directory: 3<BR>Total bytes: 1041<BR>"
-              "SMTP queue<BR>"
-              "Messages in queue: <I>(id, from, submitted, size, first recipient)</I><BR>"
-              "<TEXTAREA COLS=\"100\" ROWS=\"3\">"
-              "Error: Message file B0000001.QDF has no matching control file\r\n"
-              "</TEXTAREA><P>"
-              "Messages in SMTP queue: 0<BR>Files in SMTP queue directory: 1<BR>Total bytes: 8<BR>");
+    const corvane::QueueReport report = corvane::ReadQueueReport(context_, settings_);
+    ASSERT_TRUE(report.mail_queue);
+    EXPECT_EQ(report.mail_queue->lines, (Lines{"A0001234  john  2026-12-07 20:30:15  (1000)  mary\r\n"}));
+    EXPECT_EQ(CountsOf(report.mail_queue), (Counts{1, 3, 1041}));
+    ASSERT_TRUE(report.smtp_queue);
+    EXPECT_EQ(report.smtp_queue->lines,
+              (Lines{"Error: Message file B0000001.QDF has no matching control file\r\n"}));
+    EXPECT_EQ(CountsOf(report.smtp_queue), (Counts{0, 1, 8}));
     EXPECT_TRUE(session_.Lines().empty());
-}
-
-TEST_F(Queue, QueueLinesCannotCloseTheTextArea) {
-    temp_.Write("QUEUE/A0001234.QDF", "d");
-    temp_.Write("QUEUE/A0001234.QCF", "FR: </TEXTAREA><script>\r\nOS: 261207203015\r\nBA: \"x\"\r\n");
-    const std::string html = corvane::QueueReport(context_, settings_, false);
-    EXPECT_NE(
-        html.find("A0001234  &lt;/TEXTAREA&gt;&lt;script&gt;  2026-12-07 20:30:15  (1)  &quot;x&quot;\r\n"),
-        std::string::npos)
-        << html;
-    EXPECT_EQ(html.find("<script>"), std::string::npos);
 }
 
 TEST_F(Queue, LogFormWritesCountsAndReadsNoControlFile) {
@@ -142,7 +140,7 @@ TEST_F(Queue, LogFormWritesCountsAndReadsNoControlFile) {
     temp_.Write("QUEUE/x.qdf", "abc");
     temp_.Write("QUEUE/x.QCF", "");
 
-    EXPECT_EQ(corvane::QueueReport(context_, settings_, true), "");
+    corvane::LogQueueReport(context_, settings_);
     EXPECT_EQ(session_.Lines(), (Lines{"Mail queue: " + settings_.MailQueueDir, "Messages in queue: 2",
                                        "Files in queue directory: 8", "SMTP queue",
                                        "Messages in SMTP queue: 0", "Files in SMTP queue directory: 0"}));
@@ -158,42 +156,57 @@ TEST_F(Queue, MissingAndSharedFoldersReportOnlyWhatIsThere) {
         std::string mail;
         std::string smtp;
         Lines log;
-        std::string page;
+        std::optional<Counts> mail_counts;
+        std::optional<Counts> smtp_counts;
+        Lines page_log;  // what the page form writes
     };
-    const std::string queue_page =
-        "Messages in queue: 1<BR>Files in queue directory: 2<BR>Total bytes: 39<BR>";
-    const std::string smtp_page =
-        "SMTP queue<BR>Messages in SMTP queue: 0<BR>Files in SMTP queue directory: 0<BR>Total bytes: 0<BR>";
+    const Counts queue_counts{1, 2, 39};
+    const Counts smtp_counts{0, 0, 0};
     const Case cases[] = {
         {queue,
          queue,
          {"Mail queue: " + queue, "Messages in queue: 1", "Files in queue directory: 2"},
-         queue_page},
+         queue_counts,
+         std::nullopt,
+         {}},
         {queue,
          missing,
          {"Mail queue: " + queue, "Messages in queue: 1", "Files in queue directory: 2",
           "SMTP queue directory missing"},
-         queue_page},
+         queue_counts,
+         std::nullopt,
+         {"SMTP queue directory missing"}},
         {missing,
          smtp,
          {"Mail queue directory missing", "SMTP queue", "Messages in SMTP queue: 0",
           "Files in SMTP queue directory: 0"},
-         smtp_page},
-        {missing, missing, {"Mail queue directory missing"}, ""},
-        {"", "", {"Mail queue directory missing"}, ""},
+         std::nullopt,
+         smtp_counts,
+         {"Mail queue directory missing"}},
+        {missing,
+         missing,
+         {"Mail queue directory missing"},
+         std::nullopt,
+         std::nullopt,
+         {"Mail queue directory missing"}},
+        {"",
+         "",
+         {"Mail queue directory missing"},
+         std::nullopt,
+         std::nullopt,
+         {"Mail queue directory missing"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mail + " / " + c.smtp);
         settings_.MailQueueDir = c.mail;
         settings_.SmtpQueueDir = c.smtp;
-        EXPECT_EQ(corvane::QueueReport(context_, settings_, true), "");
+        corvane::LogQueueReport(context_, settings_);
         EXPECT_EQ(TakeLog(), c.log);
 
-        const std::string page = corvane::QueueReport(context_, settings_, false);
-        TakeLog();
-        const std::string list_end = "</TEXTAREA><P>";
-        const auto list = page.find(list_end);
-        EXPECT_EQ(list == std::string::npos ? page : page.substr(list + list_end.size()), c.page);
+        const corvane::QueueReport report = corvane::ReadQueueReport(context_, settings_);
+        EXPECT_EQ(TakeLog(), c.page_log);
+        EXPECT_EQ(CountsOf(report.mail_queue), c.mail_counts);
+        EXPECT_EQ(CountsOf(report.smtp_queue), c.smtp_counts);
     }
 }
 

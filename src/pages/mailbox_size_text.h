@@ -1,0 +1,12 @@
+// A mailbox's size as the mailbox settings page and the reader show it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pages {
+
+// "{bytes} bytes<BR>" below 1048576 bytes, else "{whole megabytes} MB<BR>".
+std::string MailboxSizeText(std::uint64_t bytes);
+
+}  // namespace pages

@@ -1,0 +1,14 @@
+// The content of the status page's queue section: each queue's message list and its counts.
+#pragma once
+
+#include <string>
+
+#include "corvane/queue_report.h"
+
+namespace pages {
+
+// The queue lines come from control files, so they are escaped; a queue without a report shows
+// nothing, not even its heading.
+std::string RenderQueueReport(const corvane::QueueReport& report);
+
+}  // namespace pages
