@@ -54,7 +54,8 @@ struct Corvane {
     std::unique_ptr<platform::Registry> registry = platform::MakeSystemRegistry();
     platform::SystemClock clock;
     text::LogList session{1000};
-    corvane::CorvaneContext context{files, *registry, clock, session};
+    corvane::SystemMachine machine{files, *registry, clock};
+    corvane::CorvaneContext context{machine.machine(), session};
 };
 
 Corvane& TheCorvane() {
@@ -115,10 +116,9 @@ void BM_ReadLogTail(benchmark::State& state) {
         logs[state.range(0)] = LogOfSize(folder, static_cast<std::uintmax_t>(state.range(0)));
     const fs::path& path = logs[state.range(0)];
     auto& context = TheCorvane().context;
-    context.LogCut = 64000;
     std::size_t text = 0;
     for (auto _ : state) {
-        const corvane::LogTail tail = corvane::ReadLogTail(context, path.string());
+        const corvane::LogTail tail = corvane::ReadLogTail(context, path.string(), corvane::kDefaultLogCut);
         text = tail.text.size();
         benchmark::DoNotOptimize(tail.text.data());
     }

@@ -37,10 +37,7 @@
 #include "mail/mime_message.h"
 #include "pages/page_request.h"
 #include "pages/reader_page.h"
-#include "support/fake_clock.h"
-#include "support/fake_registry.h"
-#include "support/fake_service_manager.h"
-#include "support/fake_windows.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -598,13 +595,9 @@ void BM_ReaderPage(benchmark::State& state) {
         WriteFile(mailbox / name, message);
     }
 
-    platform::Files files;
-    testing_support::FakeRegistry registry;
-    testing_support::FakeClock clock;
-    testing_support::FakeWindows windows;
-    testing_support::FakeServiceManager services;
+    testing_support::TestMachine machine;
     text::LogList session{1000};
-    corvane::CorvaneContext context{files, registry, clock, session, windows, services};
+    corvane::CorvaneContext context{machine.machine(), session};
     corvane::CorvaneSettings settings;
     settings.MailboxRoot = folder.path().string() + "\\MAIL\\";
     settings.PostmasterName = "ADMIN";

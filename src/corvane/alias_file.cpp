@@ -134,7 +134,7 @@ bool CreateAlias(CorvaneContext& context, const CorvaneSettings& settings, std::
     std::vector<AliasRecord> records;
     std::string old_file;
     std::string error;
-    if (!ReadRecords(context.files, path, records, old_file, error)) {
+    if (!ReadRecords(context.machine.files, path, records, old_file, error)) {
         LogMessage(context, error + "; alias " + std::string(alias) + " not created", false);
         return false;
     }
@@ -152,9 +152,9 @@ bool CreateAlias(CorvaneContext& context, const CorvaneSettings& settings, std::
 
     // The backup is a copy of what the live file held; the live file is then replaced whole, so a
     // crash leaves either the old or the new file. A failed backup does not stop the creation.
-    if (context.files.FileExists(path))
-        context.files.ReplaceFileContents(FolderOf(path) + "alias.bak", old_file);
-    if (!context.files.ReplaceFileContents(path, FileBytes(records), &error)) {
+    if (context.machine.files.FileExists(path))
+        context.machine.files.ReplaceFileContents(FolderOf(path) + "alias.bak", old_file);
+    if (!context.machine.files.ReplaceFileContents(path, FileBytes(records), &error)) {
         LogMessage(context, error, false);
         LogMessage(context, not_created, false);
         return false;

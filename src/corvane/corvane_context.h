@@ -11,11 +11,7 @@
 
 #include "corvane/corvane_settings.h"
 #include "corvane/corvane_windows.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/registry.h"
-#include "platform/services.h"
-#include "platform/windows.h"
+#include "corvane/machine.h"
 #include "text/log_list.h"
 
 namespace corvane {
@@ -23,32 +19,11 @@ namespace corvane {
 class TPipeClientWrapper;
 
 struct CorvaneContext {
-    // With the machine's own windows and service manager.
-    CorvaneContext(platform::Files& files_in, const platform::Registry& registry_in,
-                   const platform::Clock& clock_in, text::LogList& session_list_in)
-        : CorvaneContext(files_in, registry_in, clock_in, session_list_in, platform::MakeSystemWindows(),
-                         platform::MakeSystemServiceManager()) {}
-    CorvaneContext(platform::Files& files_in, const platform::Registry& registry_in,
-                   const platform::Clock& clock_in, text::LogList& session_list_in,
-                   platform::WindowSystem& windows_in, platform::ServiceManager& services_in)
-        : files(files_in),
-          registry(registry_in),
-          clock(clock_in),
-          session_list(session_list_in),
-          windows(windows_in),
-          services(services_in) {}
+    CorvaneContext(Machine machine_in, text::LogList& session_list_in)
+        : machine(std::move(machine_in)), session_list(session_list_in) {}
 
-    platform::Files& files;
-    const platform::Registry& registry;
-    const platform::Clock& clock;
+    Machine machine;
     text::LogList& session_list;
-    // Corvane's process: its windows and its service.
-    platform::WindowSystem& windows;
-    platform::ServiceManager& services;
-    // Starts a program as the shell would (tests watch it); the result is the shell's.
-    std::function<int(std::string_view file, std::string_view folder)> shell_open = platform::ShellOpen;
-    // A message box for the operator; standard error when none is given.
-    std::function<void(std::string_view text)> show_message;
     // Corvane's command interface, when the host made one.
     TPipeClientWrapper* pipe = nullptr;
 
@@ -63,8 +38,6 @@ struct CorvaneContext {
 
     // One alias creation at a time: each rewrites the whole alias file from what it read.
     std::mutex alias_mutex;
-
-    int LogCut = 64000;  // bytes read from the end of a log file when a log is shown
 
     // Corvane's settings as last read. The record is never changed in place but replaced as a
     // whole, so a request keeps one consistent view while an activation reads them again.
@@ -96,17 +69,6 @@ struct CorvaneContext {
     }
 
 private:
-    CorvaneContext(platform::Files& files_in, const platform::Registry& registry_in,
-                   const platform::Clock& clock_in, text::LogList& session_list_in,
-                   std::unique_ptr<platform::WindowSystem> windows_in,
-                   std::unique_ptr<platform::ServiceManager> services_in)
-        : CorvaneContext(files_in, registry_in, clock_in, session_list_in, *windows_in, *services_in) {
-        own_windows_ = std::move(windows_in);
-        own_services_ = std::move(services_in);
-    }
-
-    std::unique_ptr<platform::WindowSystem> own_windows_;
-    std::unique_ptr<platform::ServiceManager> own_services_;
     mutable std::mutex service_name_mutex_;
     std::string service_name_;
     mutable std::mutex settings_mutex_;

@@ -86,7 +86,7 @@ std::string ExpandLogFileName(std::string_view pattern, int periods_back, int we
 }
 
 std::string LogFileNameFor(const CorvaneContext& context, std::string_view module_key, int periods_back) {
-    return LogFileNameFor(*context.Settings(), module_key, periods_back, context.clock.Now());
+    return LogFileNameFor(*context.Settings(), module_key, periods_back, context.machine.clock.Now());
 }
 
 std::string LogFileNameFor(const CorvaneSettings& settings, std::string_view module_key, int periods_back,

@@ -195,14 +195,14 @@ void AddCounts(HoldgateFigures& sum, const HoldgateFigures& f) {
 
 LogFileChoice FindLogFile(CorvaneContext& context, const CorvaneSettings& settings,
                           std::string_view module_key) {
-    const platform::LocalTime today = context.clock.Now();
+    const platform::LocalTime today = context.machine.clock.Now();
     LogFileChoice choice;
     choice.name = LogFileNameFor(settings, module_key, 0, today);
     if (choice.name.empty()) return choice;
-    if (!context.files.FileExists(choice.name)) {
+    if (!context.machine.files.FileExists(choice.name)) {
         LogMessage(context, "Logfile not found, looking for previous (" + choice.name + ")", false);
         choice.name = LogFileNameFor(settings, module_key, 1, today);
-        if (!context.files.FileExists(choice.name)) {
+        if (!context.machine.files.FileExists(choice.name)) {
             choice.result = LogFileSearch::kNotFound;
             return choice;
         }
@@ -212,17 +212,17 @@ LogFileChoice FindLogFile(CorvaneContext& context, const CorvaneSettings& settin
     return choice;
 }
 
-LogTail ReadLogTail(const CorvaneContext& context, std::string_view file_name) {
+LogTail ReadLogTail(const CorvaneContext& context, std::string_view file_name, int log_cut) {
     LogTail tail;
     if (file_name.empty()) {
         tail.text = "File name error for logfile";
         return tail;
     }
     // A negative LogCut from http.ini reads nothing rather than an impossible amount.
-    const std::uint64_t cut = context.LogCut > 0 ? static_cast<std::uint64_t>(context.LogCut) : 0;
+    const std::uint64_t cut = log_cut > 0 ? static_cast<std::uint64_t>(log_cut) : 0;
     std::string bytes;
     std::uint64_t file_size = 0;
-    if (context.files.ReadFileTail(file_name, cut, bytes, file_size) != platform::ReadStatus::kOk) {
+    if (context.machine.files.ReadFileTail(file_name, cut, bytes, file_size) != platform::ReadStatus::kOk) {
         tail.text = "No log entries found";
         return tail;
     }

@@ -34,9 +34,12 @@ struct LogTail {
     bool truncated = false;
 };
 
-// The last LogCut bytes of the file (all of it when smaller), as lines in reverse order. A
+// How much of a log is read when it is shown, unless http.ini's LogCut says otherwise.
+inline constexpr int kDefaultLogCut = 64000;
+
+// The last log_cut bytes of the file (all of it when smaller), as lines in reverse order. A
 // truncated tail loses its first line, which is normally cut in the middle.
-LogTail ReadLogTail(const CorvaneContext& context, std::string_view file_name);
+LogTail ReadLogTail(const CorvaneContext& context, std::string_view file_name, int log_cut);
 
 // A whole percentage, an exact half going to the even neighbour; none when its base is 0.
 using HoldgateShare = std::optional<std::int64_t>;

@@ -27,7 +27,7 @@ std::string GetMailboxPassword(CorvaneContext& context, const CorvaneSettings& s
         return {};
     }
     const std::string file = root + text::CutTo(folder, kMaxName) + "\\PASSWD.CV";
-    return TIniList(context.files, file, ':').FindValue("", "POP3_ACCESS");
+    return TIniList(context.machine.files, file, ':').FindValue("", "POP3_ACCESS");
 }
 
 }  // namespace corvane

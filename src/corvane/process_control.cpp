@@ -34,7 +34,7 @@ void ReportOpenFailure(CorvaneContext& context, std::string_view name,
 void StartCorvane(CorvaneContext& context, const CorvaneSettings& settings, bool use_loader) {
     const std::string& dir = settings.CorvaneDir;
     if (use_loader) {
-        if (context.shell_open(dir + "loader.exe", dir) <= 32) {
+        if (context.machine.shell_open(dir + "loader.exe", dir) <= 32) {
             LogMessage(context, "Failed to start Corvane using loader.exe ", false);
         }
         return;
@@ -43,7 +43,7 @@ void StartCorvane(CorvaneContext& context, const CorvaneSettings& settings, bool
         if (StartServiceByName(context, context.CorvaneServiceName())) return;
         LogMessage(context, "Failed to start Corvane service, trying application mode", false);
     }
-    if (context.shell_open(dir + "Corvane.exe", dir) <= 32)
+    if (context.machine.shell_open(dir + "Corvane.exe", dir) <= 32)
         LogMessage(context, "Failed to start Corvane.exe", false);
 }
 
@@ -55,9 +55,9 @@ void ExecuteForService(CorvaneContext& context, std::string_view command) {
         StopServiceByName(context, name);
         bool stopped = false;
         for (int poll = 0; poll < 50 && !stopped; ++poll) {
-            context.clock.Sleep(100);
+            context.machine.clock.Sleep(100);
             if (QueryServiceState(context, name) == 1) {
-                context.clock.Sleep(500);
+                context.machine.clock.Sleep(500);
                 stopped = true;
             }
         }
@@ -76,8 +76,8 @@ void ExecuteForService(CorvaneContext& context, std::string_view command) {
 }  // namespace
 
 void ShowMessage(CorvaneContext& context, std::string_view text) {
-    if (context.show_message) {
-        context.show_message(text);
+    if (context.machine.show_message) {
+        context.machine.show_message(text);
         return;
     }
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
@@ -85,11 +85,11 @@ void ShowMessage(CorvaneContext& context, std::string_view text) {
 }
 
 int QueryServiceState(CorvaneContext& context, std::string_view name) {
-    return context.services.QueryServiceState(name);
+    return context.machine.services.QueryServiceState(name);
 }
 
 bool StartServiceByName(CorvaneContext& context, std::string_view name) {
-    const auto result = context.services.Start(name);
+    const auto result = context.machine.services.Start(name);
     if (result.ok()) return true;
     if (result.failure == platform::ServiceResult::Failure::kControl) {
         ShowMessage(context,
@@ -101,7 +101,7 @@ bool StartServiceByName(CorvaneContext& context, std::string_view name) {
 }
 
 void StopServiceByName(CorvaneContext& context, std::string_view name) {
-    const auto result = context.services.Stop(name);
+    const auto result = context.machine.services.Stop(name);
     if (result.ok()) return;
     if (result.failure == platform::ServiceResult::Failure::kControl) {
         ShowMessage(context,
@@ -112,15 +112,15 @@ void StopServiceByName(CorvaneContext& context, std::string_view name) {
 }
 
 bool PauseServiceByName(CorvaneContext& context, std::string_view name) {
-    return context.services.Pause(name).ok();
+    return context.machine.services.Pause(name).ok();
 }
 
 bool ContinueServiceByName(CorvaneContext& context, std::string_view name) {
-    return context.services.Continue(name).ok();
+    return context.machine.services.Continue(name).ok();
 }
 
 std::string ServiceImagePath(const CorvaneContext& context, std::string_view name) {
-    const auto path = context.registry.ReadMachineString(
+    const auto path = context.machine.registry.ReadMachineString(
         "SYSTEM\\CurrentControlSet\\Services\\" + std::string(name), "ImagePath");
     if (!path) return {};
     return path->substr(0, path->find(" -"));
@@ -129,7 +129,7 @@ std::string ServiceImagePath(const CorvaneContext& context, std::string_view nam
 std::optional<std::string> FindServiceByImagePath(CorvaneContext& context, bool active_only,
                                                   std::string_view path) {
     const std::string wanted = text::ToUpper(path);
-    for (const auto& name : context.services.ServiceNames(active_only)) {
+    for (const auto& name : context.machine.services.ServiceNames(active_only)) {
         if (text::ToUpper(ServiceImagePath(context, name)) == wanted) return name;
     }
     return std::nullopt;
@@ -158,7 +158,7 @@ bool IsCorvaneServiceInstalled(CorvaneContext& context, const CorvaneSettings& s
 void SendCommandToWindow(CorvaneContext& context, platform::WindowHandle window, int code,
                          std::string_view command) {
     if (code == 0) return;
-    context.windows.PostMenuCommand(window, code);
+    context.machine.windows.PostMenuCommand(window, code);
     LogMessage(context, std::string(command) + " command sent to Corvane", false);
 }
 
@@ -197,7 +197,7 @@ void ExecuteAdminCommand(CorvaneContext& context, const CorvaneSettings& setting
         } else {
             SendCommandToWindow(context, frame_window, 111, command);
         }
-        context.clock.Sleep(1000);
+        context.machine.clock.Sleep(1000);
     }
     StartCorvane(context, settings, use_loader);
 }

@@ -82,7 +82,7 @@ QueueFolderReport ScanQueue(const platform::Files& files, const std::string& fol
 // Corvane holds open at that moment.
 void LogQueueCounts(CorvaneContext& context, const std::string& folder, const QueueLabels& labels) {
     std::vector<platform::FolderEntry> entries;
-    context.files.ListFolder(folder, entries);
+    context.machine.files.ListFolder(folder, entries);
     std::unordered_set<std::string> file_names;
     for (const auto& entry : entries) {
         if (!entry.is_folder) file_names.insert(text::ToUpper(entry.name));
@@ -161,29 +161,29 @@ QueueMessage DescribeQueueMessage(const platform::Files& files, std::string_view
 
 QueueReport ReadQueueReport(CorvaneContext& context, const CorvaneSettings& settings) {
     QueueReport report;
-    if (!context.files.FolderExists(settings.MailQueueDir)) {
+    if (!context.machine.files.FolderExists(settings.MailQueueDir)) {
         LogMessage(context, "Mail queue directory missing", false);
     } else {
-        report.mail_queue = ScanQueue(context.files, settings.MailQueueDir);
+        report.mail_queue = ScanQueue(context.machine.files, settings.MailQueueDir);
     }
     if (settings.SmtpQueueDir == settings.MailQueueDir) return report;
-    if (!context.files.FolderExists(settings.SmtpQueueDir)) {
+    if (!context.machine.files.FolderExists(settings.SmtpQueueDir)) {
         LogMessage(context, "SMTP queue directory missing", false);
         return report;
     }
-    report.smtp_queue = ScanQueue(context.files, settings.SmtpQueueDir);
+    report.smtp_queue = ScanQueue(context.machine.files, settings.SmtpQueueDir);
     return report;
 }
 
 void LogQueueReport(CorvaneContext& context, const CorvaneSettings& settings) {
-    if (!context.files.FolderExists(settings.MailQueueDir)) {
+    if (!context.machine.files.FolderExists(settings.MailQueueDir)) {
         LogMessage(context, "Mail queue directory missing", false);
     } else {
         LogMessage(context, "Mail queue: " + settings.MailQueueDir, false);
         LogQueueCounts(context, settings.MailQueueDir, kMailQueueLabels);
     }
     if (settings.SmtpQueueDir == settings.MailQueueDir) return;
-    if (!context.files.FolderExists(settings.SmtpQueueDir)) {
+    if (!context.machine.files.FolderExists(settings.SmtpQueueDir)) {
         LogMessage(context, "SMTP queue directory missing", false);
         return;
     }
@@ -193,7 +193,7 @@ void LogQueueReport(CorvaneContext& context, const CorvaneSettings& settings) {
 
 void MailboxInventory(CorvaneContext& context, const CorvaneSettings& settings) {
     const std::string& root = settings.MailboxRoot;
-    if (!context.files.FolderExists(root)) {
+    if (!context.machine.files.FolderExists(root)) {
         LogMessage(context, "Mailbox directory missing", false);
         LogQueueReport(context, settings);
         return;
@@ -201,11 +201,11 @@ void MailboxInventory(CorvaneContext& context, const CorvaneSettings& settings) 
     LogMessage(context, "Mailbox directory: " + root, false);
     const std::string user_file = root + "CMAIL.USR";
     std::size_t count = 0;
-    if (context.files.FileExists(user_file)) {
-        count = CountUserLines(context.files, user_file);
+    if (context.machine.files.FileExists(user_file)) {
+        count = CountUserLines(context.machine.files, user_file);
     } else {
         LogMessage(context, "Mailbox user file missing", false);
-        count = CountMailboxFolders(context.files, root);
+        count = CountMailboxFolders(context.machine.files, root);
     }
     LogMessage(context, "Mailbox count: " + std::to_string(count), false);
     LogQueueReport(context, settings);

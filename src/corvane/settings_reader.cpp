@@ -29,7 +29,7 @@ bool RemoveFirst(std::string& s, std::string_view marker) {
 }
 
 void ReadVersion(CorvaneContext& context, CorvaneSettings& s) {
-    const TVerInfo info(context.files, s.CorvaneDir + "corvane.exe");
+    const TVerInfo info(context.machine.files, s.CorvaneDir + "corvane.exe");
     if (!info.HasVerInfo) return;
     const std::uint32_t high = info.FixedFileInfo[4];
     const std::uint32_t low = info.FixedFileInfo[5];
@@ -48,7 +48,7 @@ void ReadVersion(CorvaneContext& context, CorvaneSettings& s) {
 
 void ReadCorvaneIni(const CorvaneContext& context, CorvaneSettings& s) {
     const std::string& dir = s.CorvaneDir;
-    const TIniList ini(context.files, dir + "corvane.ini", ':');
+    const TIniList ini(context.machine.files, dir + "corvane.ini", ':');
     const auto path = [&](std::string_view section, std::string_view key, std::string_view default_value) {
         return PathText(ini.ReadString(section, key, default_value));
     };
@@ -95,8 +95,8 @@ void ReadDaemonLogs(const CorvaneContext& context, CorvaneSettings& s) {
     const std::string& dir = s.CorvaneDir;
     for (const auto& daemon : kDaemonLogs) {
         // A daemon that is not installed (any more) keeps the pattern of an earlier reading.
-        if (!context.files.FileExists(dir + std::string(daemon.tested_file))) continue;
-        const TIniList ini(context.files, dir + std::string(daemon.opened_file), '=');
+        if (!context.machine.files.FileExists(dir + std::string(daemon.tested_file))) continue;
+        const TIniList ini(context.machine.files, dir + std::string(daemon.opened_file), '=');
         s.Logs.*daemon.pattern =
             PathText(ini.ReadString(daemon.section, daemon.key, dir + std::string(daemon.default_name)));
     }
@@ -106,10 +106,10 @@ void ReadDaemonLogs(const CorvaneContext& context, CorvaneSettings& s) {
 
 std::string LocateCorvane(const CorvaneContext& context, std::string_view configured_folder) {
     std::string folder;
-    const std::string base_dir = context.registry.ReadMachineString(kBaseDirKey, "").value_or("");
-    if (!base_dir.empty() && context.files.FolderExists(base_dir)) {
+    const std::string base_dir = context.machine.registry.ReadMachineString(kBaseDirKey, "").value_or("");
+    if (!base_dir.empty() && context.machine.files.FolderExists(base_dir)) {
         folder = base_dir;
-    } else if (context.files.FolderExists(configured_folder)) {
+    } else if (context.machine.files.FolderExists(configured_folder)) {
         folder = configured_folder;
     }
     folder = PathText(folder);
@@ -140,7 +140,7 @@ std::uint16_t ReadLoadedProtocols(const CorvaneContext& context, const CorvaneSe
     // Without Corvane's folder the name below would be looked up in the current folder.
     if (settings.CorvaneDir.empty()) return 0;
     // '#' as separator makes every line a key, so a DLL path with its drive colon stays whole.
-    const TIniList ini(context.files, settings.CorvaneDir + "corvane.ini", '#');
+    const TIniList ini(context.machine.files, settings.CorvaneDir + "corvane.ini", '#');
     const std::string section = text::ToUpper(ini.ReadSection("Protocols", false));
     std::uint16_t loaded = 0;
     for (std::size_t i = 0; i < kProtocolLetters.size(); ++i) {

@@ -42,7 +42,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 // Writes a whole file so that a crash leaves the old or the new content; a failure is logged.
 bool SaveFile(CorvaneContext& context, const std::string& path, std::string_view contents) {
     std::string error;
-    if (context.files.ReplaceFileContents(path, contents, &error)) return true;
+    if (context.machine.files.ReplaceFileContents(path, contents, &error)) return true;
     LogMessage(context, error, false);
     return false;
 }
@@ -68,11 +68,11 @@ bool MakeMailboxFolder(CorvaneContext& context, const CorvaneSettings& settings,
         return false;
     }
     const std::string folder_path = settings.MailboxRoot + folder;
-    if (context.files.FolderExists(folder_path)) {
+    if (context.machine.files.FolderExists(folder_path)) {
         LogMessage(context, "Error, mailbox " + folder + " already exists", false);
         return false;
     }
-    if (!context.files.CreateFolder(folder_path)) {
+    if (!context.machine.files.CreateFolder(folder_path)) {
         LogMessage(context, "Unable to create mailbox directory for " + user, false);
         return false;
     }
@@ -90,7 +90,7 @@ bool CheckMailboxLogin(CorvaneContext& context, const CorvaneSettings& settings,
         LogMessage(context, "Cannot log in; mailbox directory not found", false);
         return false;
     }
-    if (!context.files.FolderExists(settings.MailboxRoot + folder)) return false;
+    if (!context.machine.files.FolderExists(settings.MailboxRoot + folder)) return false;
     const std::string given = text::CutTo(password, kMaxName);
     const std::string own = GetMailboxPassword(context, settings, folder);
     return (!own.empty() && given == own) ||
@@ -111,7 +111,7 @@ bool ChangeMailboxPassword(CorvaneContext& context, const CorvaneSettings& setti
     const std::string folder = text::CutTo(name, kMaxName);
     if (!text::IsOnePathComponent(folder)) return false;
     const std::string path = settings.MailboxRoot + folder + "\\PASSWD.CV";
-    std::vector<std::string> lines = LoadLines(context.files, path);
+    std::vector<std::string> lines = LoadLines(context.machine.files, path);
     for (auto& line : lines) {
         const auto split = text::SplitAt(line, ':');
         if (!split.found || !text::EqualsIgnoreCase(text::TrimView(split.before), "POP3_ACCESS")) continue;
@@ -166,7 +166,7 @@ bool CreateUser(CorvaneContext& context, const CorvaneSettings& settings, std::s
     LogMessage(context, settings.MaiserPasswordFile, false);
     std::string maiser_password;
     if (!settings.MaiserPasswordFile.empty()) {
-        const auto lines = LoadLines(context.files, settings.MaiserPasswordFile);
+        const auto lines = LoadLines(context.machine.files, settings.MaiserPasswordFile);
         if (!lines.empty()) maiser_password = text::CutTo(text::TrimView(lines.front()), kMaxMaiserPassword);
     }
     if (maiser_password.empty()) {
@@ -176,7 +176,7 @@ bool CreateUser(CorvaneContext& context, const CorvaneSettings& settings, std::s
     }
 
     const std::string user_file = settings.MailboxRoot + "\\CMAIL.USR";
-    std::vector<std::string> users = LoadLines(context.files, user_file);
+    std::vector<std::string> users = LoadLines(context.machine.files, user_file);
     if (users.empty()) {
         LogMessage(context, "User file not found or empty; new user " + user + " not created", false);
         return false;
@@ -189,7 +189,8 @@ bool CreateUser(CorvaneContext& context, const CorvaneSettings& settings, std::s
     if (!SaveFile(context, user_file, JoinLines(users))) return false;
     LogMessage(context, "Creating user " + user, false);
 
-    const std::string reload = ReloadMessage(settings, requesting_user, maiser_password, context.clock.Now());
+    const std::string reload =
+        ReloadMessage(settings, requesting_user, maiser_password, context.machine.clock.Now());
     if (!SaveFile(context, settings.MailQueueDir + "\\reload.101", reload)) return false;
     LogMessage(context, "Reloading users", false);
     return true;

@@ -23,8 +23,9 @@ constexpr std::string_view kFrameTitle = "Corvane";
 void TakeOnlineState(CorvaneContext& context, CorvaneWindows& found, platform::WindowHandle dialog,
                      int control) {
     if (found.Online != OnlineState::osUnknown) return;
-    found.Online = context.windows.DialogItemText(dialog, control) == "Ready" ? OnlineState::osOnline
-                                                                              : OnlineState::osOffline;
+    found.Online = context.machine.windows.DialogItemText(dialog, control) == "Ready"
+                       ? OnlineState::osOnline
+                       : OnlineState::osOffline;
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ void ClassifyChildWindow(CorvaneContext& context, const CorvaneSettings& setting
         LogMessage(context, "WARNING: enumerated window not found", false);
         return;
     }
-    platform::WindowSystem& windows = context.windows;
+    platform::WindowSystem& windows = context.machine.windows;
     const std::string class_name = windows.ClassName(window, 144);
 
     // Versions after 4.60 hold the module dialogs in frame children; the comparison is as text.
@@ -89,7 +90,7 @@ CorvaneWindows InspectCorvaneWindows(CorvaneContext& context, const CorvaneSetti
     // One inspection at a time, each starting from what the last one found.
     std::lock_guard lock(context.window_record.mutex);
     CorvaneWindows& found = context.window_record.last;
-    platform::WindowSystem& windows = context.windows;
+    platform::WindowSystem& windows = context.machine.windows;
     found.FrameWindow = 0;
     found.ModuleWindow.fill(0);
 

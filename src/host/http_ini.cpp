@@ -74,7 +74,7 @@ HttpIni ParseHttpIni(std::string_view contents) {
     HttpIni ini;
     ini.BindPort = ReadInteger(section, "BindPort", 0);
     ini.BindIP = text::CutTo(ReadString(section, "BindIP", "127.0.0.1"), 15);
-    ini.LogCut = ReadInteger(section, "LogCut", 64000);
+    ini.LogCut = ReadInteger(section, "LogCut", corvane::kDefaultLogCut);
     ini.WebRoot = Find(section, "WebRoot");
     ini.CorvDir = text::CutTo(ReadString(section, "CorvDir", "\\corvane\\"), 255);
     ini.Autostart = ReadString(section, "Autostart", "0");

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "corvane/log_files.h"
 #include "http/request_limits.h"
 #include "platform/files.h"
 
@@ -13,7 +14,7 @@ namespace host {
 struct HttpIni {
     int BindPort = 0;  // 0 leaves the Port field at "80"
     std::string BindIP = "127.0.0.1";
-    int LogCut = 64000;
+    int LogCut = corvane::kDefaultLogCut;
     std::optional<std::string> WebRoot;  // absent: the program folder followed by "web"
     std::string CorvDir = "\\corvane\\";
     std::string Autostart = "0";

@@ -24,9 +24,9 @@ std::string FolderOf(std::string_view path) {
 }  // namespace
 
 TfmHTTPServerMain::TfmHTTPServerMain(HostSetup setup)
-    : setup_(std::move(setup)), context_(std::make_shared<ServerContext>(setup_.services)) {
+    : setup_(std::move(setup)),
+      context_(std::make_shared<ServerContext>(setup_.services, setup_.show_error)) {
     context_->IsServiceMode = setup_.is_service_mode;
-    context_->corvane.show_message = setup_.show_error;
 }
 
 TfmHTTPServerMain::~TfmHTTPServerMain() {
@@ -103,7 +103,7 @@ void TfmHTTPServerMain::ReadConfiguration() {
     context_->services.files->SetDriveMap(ini.Drives);
     if (ini.BindPort != 0) SetPortText(std::to_string(ini.BindPort));
     BindIP = ini.BindIP;
-    context_->corvane.LogCut = ini.LogCut;
+    context_->LogCut = ini.LogCut;
     std::string root = text::Trim(ini.WebRoot.value_or(ProgramFolder + "web"));
     if (!root.empty() && root.back() == '\\') root.pop_back();
     edRoot.Text = root;
@@ -192,7 +192,8 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
         // One view of Corvane's settings for the whole request.
         const auto settings = context->corvane.Settings();
         const auto page_request = [&](const http::Request& finished) {
-            return pages::PageRequest(context->corvane, *settings, finished, context->ModulePauseControl);
+            return pages::PageRequest(context->corvane, *settings, finished, context->ModulePauseControl,
+                                      nullptr, context->LogCut);
         };
         http::RequestServices services;
         services.postmaster_name = settings->PostmasterName;

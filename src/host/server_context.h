@@ -7,6 +7,7 @@
 
 #include "corvane/command_pipe.h"
 #include "corvane/corvane_context.h"
+#include "corvane/log_files.h"
 #include "http/request_limits.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -26,10 +27,12 @@ struct PlatformServices {
 };
 
 struct ServerContext {
-    explicit ServerContext(PlatformServices services_in)
+    // show_message: a message box for the operator.
+    ServerContext(PlatformServices services_in, std::function<void(std::string_view)> show_message)
         : services(std::move(services_in)),
-          corvane(*services.files, *services.registry, *services.clock, session_list, *services.windows,
-                  *services.service_manager) {}
+          corvane({*services.files, *services.registry, *services.clock, *services.windows,
+                   *services.service_manager, platform::ShellOpen, std::move(show_message)},
+                  session_list) {}
 
     const PlatformServices services;
     text::LogList request_log;   // the HTTP side: activation, requests, files served
@@ -38,6 +41,7 @@ struct ServerContext {
     http::RequestLimits limits;
     bool IsServiceMode = false;
     bool ModulePauseControl = false;
+    int LogCut = corvane::kDefaultLogCut;  // http.ini: bytes of a log read when it is shown
     bool SettingsFresh = false;  // from the first reading of Corvane's settings until the next activation
     // Corvane's command interface; made at start-up and stopped at shutdown, but kept until the
     // last request that may still use it has ended.

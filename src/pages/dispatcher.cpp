@@ -41,7 +41,7 @@ Route RouteOf(const PageRequest& request, const http::Params& params, std::strin
     // A model names a fragment file in the web root and nowhere else.
     if (!route.model.empty() && text::IsOnePathComponent(route.model)) {
         std::string fragment = std::string(web_root) + "\\" + route.model + ".sub";
-        if (request.corvane.files.FileExists(fragment)) {
+        if (request.corvane.machine.files.FileExists(fragment)) {
             route.fragment = std::move(fragment);
             if (route.model == "control") route.action = "tools";
         }
@@ -77,7 +77,7 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
     }
     std::string html;
     if (!route.fragment.empty()) {
-        html = corvane::ReadFileToString(request.corvane.files, route.fragment);
+        html = corvane::ReadFileToString(request.corvane.machine.files, route.fragment);
         EndLine(html);
         if (route.model == "control") params.push_back("statusicon=1");
     }

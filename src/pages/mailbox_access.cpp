@@ -61,7 +61,7 @@ MailboxAccess CheckMailboxAccess(const PageRequest& request, const http::Params&
     // A name that is not one folder name reaches no folder, inside the mailbox root or outside it.
     const std::string folder = settings.MailboxRoot + access.Mailbox;
     if (settings.MailboxRoot.empty() || !text::IsOnePathComponent(access.Mailbox) ||
-        !context.files.FolderExists(folder)) {
+        !context.machine.files.FolderExists(folder)) {
         access.outcome = MailboxAccess::Outcome::kNotFound;
         return access;
     }

@@ -32,9 +32,9 @@ public:
 
 private:
     std::string File(std::string_view name) const { return folder_ + "\\" + std::string(name); }
-    bool Exists(std::string_view name) const { return request_.corvane.files.FileExists(File(name)); }
+    bool Exists(std::string_view name) const { return request_.corvane.machine.files.FileExists(File(name)); }
     std::string Read(std::string_view name) const {
-        return corvane::ReadFileToString(request_.corvane.files, File(name));
+        return corvane::ReadFileToString(request_.corvane.machine.files, File(name));
     }
     bool IsOwner() const {
         return !request_.current_user.empty() &&
@@ -57,14 +57,15 @@ private:
 std::string MailboxPage::Build() {
     html_ = PageFrameOpen() + InnerTableOpen() + SectionBoxOpen("100%");
     html_ += "<H2>Mailbox: " + text::HtmlEscape(mailbox_) + " (" +
-             text::HtmlEscape(corvane::LookupFullName(request_.corvane.files, request_.settings, mailbox_)) +
+             text::HtmlEscape(
+                 corvane::LookupFullName(request_.corvane.machine.files, request_.settings, mailbox_)) +
              ")</H2>";
     html_ +=
         "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"mailbox\"><input "
         "type=\"hidden\" name=\"account\" value=\"" +
         text::HtmlEscape(mailbox_) + "\">";
     const corvane::MailboxFigures figures =
-        corvane::CountMailboxFiles(request_.corvane.files, folder_ + "\\");
+        corvane::CountMailboxFiles(request_.corvane.machine.files, folder_ + "\\");
     html_ += "Messages in inbox: " + std::to_string(figures.message_count) +
              "<BR>Mailbox size: " + MailboxSizeText(figures.total_bytes);
     Save();

@@ -18,17 +18,17 @@ public:
         : context_(context), folder_(folder), page_(page) {}
 
     std::string Path(std::string_view name) const { return folder_ + "\\" + std::string(name); }
-    bool Exists(std::string_view name) const { return context_.files.FileExists(Path(name)); }
+    bool Exists(std::string_view name) const { return context_.machine.files.FileExists(Path(name)); }
 
     // A file in use simply stays.
     void Remove(std::string_view name) const {
-        if (Exists(name)) context_.files.RemoveFile(Path(name));
+        if (Exists(name)) context_.machine.files.RemoveFile(Path(name));
     }
 
     // False, with a message on the page, when the file cannot be written; it then keeps its old content.
     bool Write(std::string_view name, std::string_view contents) const {
         std::string error;
-        if (context_.files.ReplaceFileContents(Path(name), contents, &error)) return true;
+        if (context_.machine.files.ReplaceFileContents(Path(name), contents, &error)) return true;
         corvane::LogMessage(context_, error, false);
         page_ += UnableToSave("The mailbox files cannot be written.");
         return false;
@@ -105,9 +105,9 @@ void SaveForward(corvane::CorvaneContext& context, const http::Params& params, s
 
 void RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, std::string& page) {
     const std::string lock = std::string(folder) + "\\mailboxp.lck";
-    if (!context.files.FileExists(lock)) {
+    if (!context.machine.files.FileExists(lock)) {
         page += "<P><STRONG>No IMAP lock present.</STRONG>";
-    } else if (context.files.RemoveFile(lock)) {
+    } else if (context.machine.files.RemoveFile(lock)) {
         page += "<P><B>IMAP lock removed.</B>";
     } else {
         page += "<P><STRONG>Error: Lock could not be removed.</STRONG>";

@@ -18,8 +18,9 @@ constexpr std::string_view kNoSniff = "X-Content-Type-Options: nosniff";
 class LoadedMessage {
 public:
     LoadedMessage(const PageRequest& request, const std::string& path)
-        : locale_(request.mail_locale ? *request.mail_locale : mail::SystemMailLocale(request.corvane.clock)),
-          wrapper_(request.corvane.files, locale_) {
+        : locale_(request.mail_locale ? *request.mail_locale
+                                      : mail::SystemMailLocale(request.corvane.machine.clock)),
+          wrapper_(request.corvane.machine.files, locale_) {
         wrapper_.MessageFile = text::Trim(path);
         if (!wrapper_.MessageFile.empty()) wrapper_.LoadMessage();
     }
@@ -48,7 +49,7 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params)
     // A message is a file of the mailbox folder and nowhere else.
     if (!text::IsOnePathComponent(download.msg_id)) return download;
     const std::string path = access.Folder + "\\" + download.msg_id;
-    if (request.corvane.files.FileExists(path)) download.MsgPath = path;
+    if (request.corvane.machine.files.FileExists(path)) download.MsgPath = path;
     return download;
 }
 

@@ -7,22 +7,24 @@ namespace pages {
 
 PageRequest::PageRequest(corvane::CorvaneContext& corvane_in, const corvane::CorvaneSettings& settings_in,
                          const http::Request& request, bool module_pause_control_in,
-                         const mail::MailLocale* mail_locale_in)
+                         const mail::MailLocale* mail_locale_in, int log_cut_in)
     : corvane(corvane_in),
       settings(settings_in),
       current_user(request.current_user),
       administrator(request.administrator),
       module_pause_control(module_pause_control_in),
-      mail_locale(mail_locale_in) {}
+      mail_locale(mail_locale_in),
+      log_cut(log_cut_in) {}
 
 PageRequest::PageRequest(corvane::CorvaneContext& corvane_in, const corvane::CorvaneSettings& settings_in,
                          std::string_view current_user_in, bool module_pause_control_in,
-                         const mail::MailLocale* mail_locale_in)
+                         const mail::MailLocale* mail_locale_in, int log_cut_in)
     : corvane(corvane_in),
       settings(settings_in),
       current_user(current_user_in),
       administrator(http::IsAdministrator(current_user_in, settings_in.PostmasterName)),
       module_pause_control(module_pause_control_in),
-      mail_locale(mail_locale_in) {}
+      mail_locale(mail_locale_in),
+      log_cut(log_cut_in) {}
 
 }  // namespace pages

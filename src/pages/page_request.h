@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "corvane/corvane_context.h"
+#include "corvane/log_files.h"
 #include "http/request.h"
 
 namespace mail {
@@ -16,11 +17,11 @@ struct PageRequest {
     // For a request the handler finished: its user and role as it worked them out.
     PageRequest(corvane::CorvaneContext& corvane_in, const corvane::CorvaneSettings& settings_in,
                 const http::Request& request, bool module_pause_control_in = false,
-                const mail::MailLocale* mail_locale_in = nullptr);
+                const mail::MailLocale* mail_locale_in = nullptr, int log_cut_in = corvane::kDefaultLogCut);
     // For a user named directly; the role follows from Corvane's postmaster.
     PageRequest(corvane::CorvaneContext& corvane_in, const corvane::CorvaneSettings& settings_in,
                 std::string_view current_user_in, bool module_pause_control_in = false,
-                const mail::MailLocale* mail_locale_in = nullptr);
+                const mail::MailLocale* mail_locale_in = nullptr, int log_cut_in = corvane::kDefaultLogCut);
 
     corvane::CorvaneContext& corvane;
     const corvane::CorvaneSettings& settings;  // one view of Corvane's settings for the whole request
@@ -29,6 +30,7 @@ struct PageRequest {
     bool module_pause_control = false;  // ModulePauseControl of http.ini
     // The charset, time zone and formats messages are shown in; the system's when not given.
     const mail::MailLocale* mail_locale = nullptr;
+    int log_cut = corvane::kDefaultLogCut;  // LogCut of http.ini: how much of a log is shown
 };
 
 }  // namespace pages

@@ -115,21 +115,21 @@ std::string BuildReaderPage(const PageRequest& request, http::Params& params) {
     const std::string& folder = access.Folder;
     const std::string& mailbox = access.Mailbox;
 
-    DeleteMarkedMessages(context.files, params, folder);
+    DeleteMarkedMessages(context.machine.files, params, folder);
 
     // The password is not sent back: only the administrator pages on, and needs none.
     page += "<form method=\"POST\" name=\"mail\">" + HiddenField("action", "readmail") +
             HiddenField("account", mailbox) + HiddenField("password", "");
     corvane::LogMessage(context, "Reading mailbox " + mailbox, false);
 
-    const corvane::MailboxFigures figures = corvane::CountMailboxFiles(context.files, folder + "\\");
+    const corvane::MailboxFigures figures = corvane::CountMailboxFiles(context.machine.files, folder + "\\");
     page += "<STRONG>Mail directory: " + text::HtmlEscape(folder) +
             "<BR>Message count: " + std::to_string(figures.message_count) +
             "<BR>Disk usage: " + MailboxSizeText(figures.total_bytes) + std::string(kPlaceholder) +
             "</STRONG>\r\n";
 
     std::vector<platform::FolderEntry> entries;
-    context.files.ListFolder(folder, entries);
+    context.machine.files.ListFolder(folder, entries);
     std::vector<const platform::FolderEntry*> messages;
     for (const auto& entry : entries) {
         if (corvane::IsListedMessage(entry)) messages.push_back(&entry);
@@ -141,9 +141,9 @@ std::string BuildReaderPage(const PageRequest& request, http::Params& params) {
     }
 
     std::optional<mail::MailLocale> system_locale;
-    if (!request.mail_locale) system_locale = mail::SystemMailLocale(context.clock);
-    const MessageListing listing{context.files, request.mail_locale ? *request.mail_locale : *system_locale,
-                                 folder, mailbox};
+    if (!request.mail_locale) system_locale = mail::SystemMailLocale(context.machine.clock);
+    const MessageListing listing{
+        context.machine.files, request.mail_locale ? *request.mail_locale : *system_locale, folder, mailbox};
 
     const std::string previous =
         text::CutTo(text::TrimView(http::ParamValue(params, "previous")), kMaxFileName);

@@ -233,7 +233,7 @@ void StatusPage::StatusSection() {
         for (const auto& module : kInspectedModules) {
             const auto& info = corvane::WindowInfoOf(module.module);
             const ModuleState module_state = corvane::ModuleStateOf(
-                Corvane().windows, state_.windows.Module(module.module), info.pause_box,
+                Corvane().machine.windows, state_.windows.Module(module.module), info.pause_box,
                 Configured(state_.loaded_protocols, info.protocol_bit));
             html_ += std::string(module.label) + std::string(Display(module_state)) + "<BR>";
         }
@@ -269,7 +269,8 @@ void StatusPage::DiskSection() {
     const std::string& root = Settings().MailboxRoot;
     const std::string drive = root.size() >= 2 && root[1] == ':' ? root.substr(0, 2) : std::string();
     // Without a drive part the space is that of the file system that holds the mailboxes.
-    const platform::DiskSpace space = Corvane().files.DiskSpaceOf(drive.empty() ? root : drive + "\\");
+    const platform::DiskSpace space =
+        Corvane().machine.files.DiskSpaceOf(drive.empty() ? root : drive + "\\");
     html_ += SectionBoxOpen("80%") + "<H2>Disk capacity</H2>";
     html_ += "Total disk capacity on drive " + text::HtmlEscape(drive) + " " + std::to_string(space.total) +
              " bytes";
@@ -305,7 +306,7 @@ void StatusPage::PollSection(std::string_view key) {
     if (key == "smtpc") target = state_.windows.Module(WindowModule::kSmtpRelay);
     html_ += SectionSeparator() + SectionBoxOpen("30%") + "<H2>Polling</H2>";
     if (target != 0) {
-        corvane::ClickDialogButton(Corvane().windows, target, 201);
+        corvane::ClickDialogButton(Corvane().machine.windows, target, 201);
         html_ += text::HtmlEscape(key) + " poll request sent";
     } else {
         html_ += text::HtmlEscape(key) + " polling failed - control not found";
@@ -344,7 +345,7 @@ void StatusPage::LogSection(std::string_view key) {
     } else if (choice.result == corvane::LogFileSearch::kNotFound) {
         html_ += "<H2>" + escaped_key + " log not found</H2>";
     } else {
-        const corvane::LogTail tail = corvane::ReadLogTail(Corvane(), choice.name);
+        const corvane::LogTail tail = corvane::ReadLogTail(Corvane(), choice.name, request_.log_cut);
         html_ += "<H2>" + escaped_key + " log  (latest entries)</H2>";
         if (!tail.text.empty()) {
             const bool filter = key == "smtps" || key == "smtpe";
@@ -365,7 +366,7 @@ void StatusPage::LogSection(std::string_view key) {
         }
         if (key == "holdgate")
             html_ += "<p style=\"clear:both;\"><BR>" +
-                     RenderLogSummary(corvane::LogSummary(Corvane().files, choice.name));
+                     RenderLogSummary(corvane::LogSummary(Corvane().machine.files, choice.name));
     }
     html_ += "</TD></TR>";
 }
@@ -393,7 +394,7 @@ std::string BuildStatusPage(const PageRequest& request, const http::Params& para
 
 std::string BuildUserList(const PageRequest& request) {
     std::string html = "<form style=\"display:inline;\"><select name=\"users\">";
-    for (const auto& user : corvane::ReadUserList(request.corvane.files, request.settings)) {
+    for (const auto& user : corvane::ReadUserList(request.corvane.machine.files, request.settings)) {
         const std::string mailbox = text::HtmlEscape(user.mailbox);
         html += "<option value=\"" + mailbox + "\">" + mailbox + " (" + text::HtmlEscape(user.full_name) +
                 ")</option>";

@@ -81,7 +81,8 @@ void CheckNewAlias(std::string_view file) {
     static const auto registry = platform::MakeSystemRegistry();
     static const platform::SystemClock clock;
     static text::LogList session_list;
-    static corvane::CorvaneContext context(files, *registry, clock, session_list);
+    static const corvane::SystemMachine machine(files, *registry, clock);
+    static corvane::CorvaneContext context(machine.machine(), session_list);
     corvane::CorvaneSettings settings;
     settings.AliasFile = path;
     {

@@ -45,7 +45,8 @@ struct Folder {
     std::shared_ptr<platform::Registry> registry = platform::MakeSystemRegistry();
     platform::SystemClock clock;
     text::LogList session_list;
-    corvane::CorvaneContext context{files, *registry, clock, session_list};
+    corvane::SystemMachine machine{files, *registry, clock};
+    corvane::CorvaneContext context{machine.machine(), session_list};
 };
 
 void Write(const std::string& path, std::string_view contents) {
@@ -64,10 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ExpectOwnMarkupOnly(pages::RenderLogSummary(corvane::LogSummary(here.files, here.log)));
 
-    here.context.LogCut = static_cast<int>(size / 3);
-    const corvane::LogTail shorter = corvane::ReadLogTail(here.context, here.log);
-    here.context.LogCut = static_cast<int>(size + 1);
-    const corvane::LogTail whole = corvane::ReadLogTail(here.context, here.log);
+    const corvane::LogTail shorter = corvane::ReadLogTail(here.context, here.log, static_cast<int>(size / 3));
+    const corvane::LogTail whole = corvane::ReadLogTail(here.context, here.log, static_cast<int>(size + 1));
     // A zero byte ends what is shown of a tail, wherever the tail starts.
     if (input.find('\0') == std::string_view::npos && !whole.text.starts_with(shorter.text))
         Fail("a shorter tail is not the start of a longer one");

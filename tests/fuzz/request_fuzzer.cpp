@@ -113,7 +113,7 @@ public:
         setup.show_error = [](std::string_view) {};
         server_ = std::make_unique<host::TfmHTTPServerMain>(std::move(setup));
         // A request to start Corvane must not start a program.
-        server_->Context().corvane.shell_open = [](std::string_view, std::string_view) { return 42; };
+        server_->Context().corvane.machine.shell_open = [](std::string_view, std::string_view) { return 42; };
         server_->FormCreate();
         if (!server_->Daemon()) abort();
 

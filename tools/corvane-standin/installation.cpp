@@ -18,7 +18,8 @@ std::optional<Installation> ReadInstallation(const platform::Files& files, std::
     const auto registry = platform::MakeSystemRegistry();
     const platform::SystemClock clock;
     text::LogList session_list;
-    corvane::CorvaneContext context(reader_files, *registry, clock, session_list);
+    const corvane::SystemMachine machine(reader_files, *registry, clock);
+    corvane::CorvaneContext context(machine.machine(), session_list);
 
     const std::string dir = corvane::LocateCorvane(context, files.FullPathName(folder));
     if (dir.empty()) {

@@ -9,10 +9,9 @@
 #include <random>
 #include <thread>
 
-#include "support/fake_clock.h"
-#include "support/fake_registry.h"
 #include "support/temp_dir.h"
 #include "support/test_daemon.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -56,11 +55,9 @@ protected:
     }
 
     testing_support::TempDir dir_;
-    platform::Files files_;
-    testing_support::FakeRegistry registry_;
-    testing_support::FakeClock clock_;
+    testing_support::TestMachine machine_;
     text::LogList session_{1000};
-    corvane::CorvaneContext context_{files_, registry_, clock_, session_};
+    corvane::CorvaneContext context_{machine_.machine(), session_};
     std::string name_ = UniquePipeName();
 };
 

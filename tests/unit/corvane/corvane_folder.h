@@ -4,20 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "corvane/corvane_context.h"
-#include "support/fake_clock.h"
-#include "support/fake_registry.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 
 namespace corvane_testing {
 
 class CorvaneFolder : public ::testing::Test {
 protected:
     testing_support::TempDir temp_;
-    platform::Files files_;
-    testing_support::FakeRegistry registry_;
-    testing_support::FakeClock clock_;
+    testing_support::TestMachine machine_;
+    platform::Files& files_ = machine_.files;
+    testing_support::FakeRegistry& registry_ = machine_.registry;
+    testing_support::FakeClock& clock_ = machine_.clock;
     text::LogList session_{1000};
-    corvane::CorvaneContext context_{files_, registry_, clock_, session_};
+    corvane::CorvaneContext context_{machine_.machine(), session_};
     corvane::CorvaneSettings settings_;
 };
 

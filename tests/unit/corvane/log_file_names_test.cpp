@@ -4,6 +4,7 @@
 
 #include "support/fake_clock.h"
 #include "support/fake_registry.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -63,12 +64,10 @@ TEST(ExpandLogFileName, CutsTheNameTo255Characters) {
 }
 
 TEST(LogFileNameFor, FindsThePatternByItsExactKey) {
-    platform::Files files;
-    testing_support::FakeRegistry registry;
-    testing_support::FakeClock clock;
-    clock.SetDate(2026, 12, 7);
+    testing_support::TestMachine machine;
+    machine.clock.SetDate(2026, 12, 7);
     text::LogList session;
-    corvane::CorvaneContext context(files, registry, clock, session);
+    corvane::CorvaneContext context(machine.machine(), session);
     corvane::LogPatterns logs;
     logs.core = "C~Y~M";
     logs.smtp_server = "S~Y~M";

@@ -83,8 +83,8 @@ TEST_F(Logs, TailOfALongLogDropsItsCutFirstLineAndShowsTheRestNewestFirst) {
     ASSERT_EQ(log.size(), 100000u);
     const std::string name = WriteLog("long.log", log);
 
-    ASSERT_EQ(context_.LogCut, 64000);
-    const corvane::LogTail tail = corvane::ReadLogTail(context_, name);
+    ASSERT_EQ(corvane::kDefaultLogCut, 64000);
+    const corvane::LogTail tail = corvane::ReadLogTail(context_, name, corvane::kDefaultLogCut);
     EXPECT_TRUE(tail.truncated);
     const Lines lines = text::SplitLines(tail.text);
     ASSERT_EQ(lines.size(), 2173u - 783u + 1u);
@@ -117,17 +117,19 @@ TEST_F(Logs, TailOfAShortLogIsWholeNewestFirstOrAFailureText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        context_.LogCut = c.log_cut;
-        const corvane::LogTail tail = corvane::ReadLogTail(context_, WriteLog("short.log", c.contents));
+        const corvane::LogTail tail =
+            corvane::ReadLogTail(context_, WriteLog("short.log", c.contents), c.log_cut);
         EXPECT_EQ(tail.text, c.text);
         EXPECT_EQ(tail.truncated, c.truncated);
     }
 
-    context_.LogCut = 64000;
-    EXPECT_EQ(corvane::ReadLogTail(context_, "").text, "File name error for logfile");
-    EXPECT_EQ(corvane::ReadLogTail(context_, Log("missing.log")).text, "No log entries found");
-    EXPECT_EQ(corvane::ReadLogTail(context_, temp_.str() + "\\LOGS").text, "No log entries found");
-    EXPECT_FALSE(corvane::ReadLogTail(context_, Log("missing.log")).truncated);
+    EXPECT_EQ(corvane::ReadLogTail(context_, "", corvane::kDefaultLogCut).text,
+              "File name error for logfile");
+    EXPECT_EQ(corvane::ReadLogTail(context_, Log("missing.log"), corvane::kDefaultLogCut).text,
+              "No log entries found");
+    EXPECT_EQ(corvane::ReadLogTail(context_, temp_.str() + "\\LOGS", corvane::kDefaultLogCut).text,
+              "No log entries found");
+    EXPECT_FALSE(corvane::ReadLogTail(context_, Log("missing.log"), corvane::kDefaultLogCut).truncated);
 }
 
 // Holdgate lines: the code, a blank, the stamp, and what Holdgate says about the connection.

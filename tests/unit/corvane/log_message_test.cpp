@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_clock.h"
-#include "support/fake_registry.h"
+#include "support/test_machine.h"
 
 namespace {
 
 TEST(LogMessage, PutsTheHostInFrontWhenAskedAndOnlyWhileTheLogIsOn) {
-    platform::Files files;
-    testing_support::FakeRegistry registry;
-    testing_support::FakeClock clock;
+    testing_support::TestMachine machine;
     text::LogList session;
-    corvane::CorvaneContext context(files, registry, clock, session);
+    corvane::CorvaneContext context(machine.machine(), session);
     context.UpdateSettings([](corvane::CorvaneSettings& s) { s.HostName = "mail.example.test"; });
 
     corvane::LogMessage(context, "Connected.", true);

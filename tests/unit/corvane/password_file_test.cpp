@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_clock.h"
-#include "support/fake_registry.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -32,11 +31,9 @@ TEST(MailboxFolderName, TrimsAndCutsTheName) {
 class GetMailboxPassword : public ::testing::Test {
 protected:
     testing_support::TempDir temp;
-    platform::Files files;
-    testing_support::FakeRegistry registry;
-    testing_support::FakeClock clock;
+    testing_support::TestMachine machine;
     text::LogList session;
-    corvane::CorvaneContext context{files, registry, clock, session};
+    corvane::CorvaneContext context{machine.machine(), session};
 };
 
 TEST_F(GetMailboxPassword, ReadsPop3AccessAsTheIniReaderSeesIt) {

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_clock.h"
-#include "support/fake_registry.h"
-#include "support/fake_service_manager.h"
-#include "support/fake_windows.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -17,11 +14,11 @@ class ProcessControl : public ::testing::Test {
 protected:
     ProcessControl() {
         settings_.CorvaneDir = "C:\\Corvane\\";
-        context_.shell_open = [this](std::string_view file, std::string_view folder) {
+        context_.machine.shell_open = [this](std::string_view file, std::string_view folder) {
             opened_.push_back(std::string(file) + " in " + std::string(folder));
             return shell_result_;
         };
-        context_.show_message = [this](std::string_view text) { boxes_.emplace_back(text); };
+        context_.machine.show_message = [this](std::string_view text) { boxes_.emplace_back(text); };
     }
 
     void InstallService(const std::string& name, int state, const std::string& image_path) {
@@ -33,13 +30,14 @@ protected:
         corvane::ExecuteAdminCommand(context_, settings_, command, use_loader, frame);
     }
 
-    testing_support::FakeWindows windows_;
-    testing_support::FakeServiceManager services_;
-    testing_support::FakeRegistry registry_;
-    testing_support::FakeClock clock_;
-    platform::Files files_;
+    testing_support::TestMachine machine_;
+    testing_support::FakeWindows& windows_ = machine_.windows;
+    testing_support::FakeServiceManager& services_ = machine_.services;
+    testing_support::FakeRegistry& registry_ = machine_.registry;
+    testing_support::FakeClock& clock_ = machine_.clock;
+    platform::Files& files_ = machine_.files;
     text::LogList session_{1000};
-    corvane::CorvaneContext context_{files_, registry_, clock_, session_, windows_, services_};
+    corvane::CorvaneContext context_{machine_.machine(), session_};
     corvane::CorvaneSettings settings_;
     Lines opened_;
     Lines boxes_;
@@ -81,7 +79,7 @@ TEST_F(ProcessControl, AsAServiceCommandsGoToTheServiceManager) {
         services_.services["CorvaneSvc"].state = c.command == "online" ? 7 : 4;
         services_.requests.clear();
         text::LogList session(100);
-        corvane::CorvaneContext context(files_, registry_, clock_, session, windows_, services_);
+        corvane::CorvaneContext context(machine_.machine(), session);
         corvane::ExecuteAdminCommand(context, settings_, c.command, false, 0);
         EXPECT_EQ(services_.requests, c.requests);
         EXPECT_EQ(session.Lines(), c.log);

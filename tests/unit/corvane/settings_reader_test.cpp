@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "corvane/ver_info.h"
-#include "support/fake_clock.h"
 #include "support/fake_registry.h"
 #include "support/source_paths.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -28,11 +28,11 @@ protected:
 
     testing_support::TempDir temp;
     const std::string dir = temp.str() + "\\";
-    platform::Files files;
-    testing_support::FakeRegistry registry;
-    testing_support::FakeClock clock;
+    testing_support::TestMachine machine;
+    platform::Files& files = machine.files;
+    testing_support::FakeRegistry& registry = machine.registry;
     text::LogList session;
-    corvane::CorvaneContext context{files, registry, clock, session};
+    corvane::CorvaneContext context{machine.machine(), session};
 };
 
 TEST_F(CorvaneFolder, LocateCorvaneTriesTheRegistryThenTheConfiguredFolder) {
@@ -59,7 +59,8 @@ TEST_F(CorvaneFolder, LocateCorvaneTriesTheRegistryThenTheConfiguredFolder) {
         SCOPED_TRACE(c.name);
         testing_support::FakeRegistry fresh;
         if (c.base_dir) fresh.Set(kBaseDirKey, "", *c.base_dir);
-        const corvane::CorvaneContext located(files, fresh, clock, session);
+        const corvane::CorvaneContext located(
+            {files, fresh, machine.clock, machine.windows, machine.services}, session);
         EXPECT_EQ(corvane::LocateCorvane(located, c.configured), c.expected);
     }
 }

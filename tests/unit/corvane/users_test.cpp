@@ -163,7 +163,7 @@ TEST_F(Users, RefusedCreationsSayWhyAndLeaveTheFilesAlone) {
         SCOPED_TRACE(c.name);
         c.arrange();
         text::LogList session(100);
-        corvane::CorvaneContext context(files_, registry_, clock_, session);
+        corvane::CorvaneContext context(machine_.machine(), session);
         EXPECT_FALSE(corvane::CreateUser(context, settings_, c.name, "Full", "pw", "Admin"));
         EXPECT_EQ(session.Lines(), c.log);
         EXPECT_FALSE(std::filesystem::exists(temp_.path() / "QUEUE" / "reload.101"));

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_clock.h"
-#include "support/fake_registry.h"
-#include "support/fake_service_manager.h"
-#include "support/fake_windows.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -32,13 +29,14 @@ protected:
         return frame;
     }
 
-    testing_support::FakeWindows windows_;
-    testing_support::FakeServiceManager services_;
-    testing_support::FakeRegistry registry_;
-    testing_support::FakeClock clock_;
-    platform::Files files_;
+    testing_support::TestMachine machine_;
+    testing_support::FakeWindows& windows_ = machine_.windows;
+    testing_support::FakeServiceManager& services_ = machine_.services;
+    testing_support::FakeRegistry& registry_ = machine_.registry;
+    testing_support::FakeClock& clock_ = machine_.clock;
+    platform::Files& files_ = machine_.files;
     text::LogList session_{1000};
-    corvane::CorvaneContext context_{files_, registry_, clock_, session_, windows_, services_};
+    corvane::CorvaneContext context_{machine_.machine(), session_};
     corvane::CorvaneWindows found_;
     corvane::CorvaneSettings settings_;
     WindowHandle core_ = 0, smtp_ = 0, pop3_client_ = 0, pause_ = 0;
@@ -149,7 +147,7 @@ TEST_F(WindowInspection, WithoutAFrameTheLastInspectionsCountsStay) {
     windows_.Add("CVNFRAME", 0, 0, "Corvane");
     Inspect();
     testing_support::FakeWindows empty;
-    corvane::CorvaneContext later(files_, registry_, clock_, session_, empty, services_);
+    corvane::CorvaneContext later({files_, registry_, clock_, empty, services_}, session_);
     later.window_record.last = Found();
     const corvane::CorvaneWindows again = corvane::InspectCorvaneWindows(later, settings_);
     EXPECT_EQ(again.FrameWindow, 0u);

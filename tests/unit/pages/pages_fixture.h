@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "corvane/corvane_context.h"
-#include "support/fake_clock.h"
-#include "support/fake_registry.h"
-#include "support/fake_service_manager.h"
-#include "support/fake_windows.h"
 #include "support/temp_dir.h"
+#include "support/test_machine.h"
 
 namespace pages_testing {
 
@@ -29,13 +26,14 @@ protected:
     std::string WebRoot() const { return temp_.str() + "\\web"; }
 
     testing_support::TempDir temp_;
-    platform::Files files_;
-    testing_support::FakeRegistry registry_;
-    testing_support::FakeClock clock_;
-    testing_support::FakeWindows windows_;
-    testing_support::FakeServiceManager services_;
+    testing_support::TestMachine machine_;
+    platform::Files& files_ = machine_.files;
+    testing_support::FakeRegistry& registry_ = machine_.registry;
+    testing_support::FakeClock& clock_ = machine_.clock;
+    testing_support::FakeWindows& windows_ = machine_.windows;
+    testing_support::FakeServiceManager& services_ = machine_.services;
     text::LogList session_{1000};
-    corvane::CorvaneContext context_{files_, registry_, clock_, session_, windows_, services_};
+    corvane::CorvaneContext context_{machine_.machine(), session_};
     corvane::CorvaneSettings settings_;
 };
 

@@ -279,7 +279,7 @@ TEST_F(StatusPageWithPipe, ExitGoesThroughThePipeAndARestartStartsTheLoader) {
         return testing_support::IdOf(request) + "|0|Corvane is shutting down";
     });
     Lines opened;
-    context_.shell_open = [&](std::string_view file, std::string_view) {
+    context_.machine.shell_open = [&](std::string_view file, std::string_view) {
         opened.emplace_back(file);
         return 42;
     };
