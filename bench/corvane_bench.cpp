@@ -84,7 +84,7 @@ void BM_QueueReportPage(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string html =
-            pages::RenderQueueReport(corvane::ReadQueueReport(TheCorvane().context, settings));
+            pages::RenderQueueReport(corvane::ReadQueueReport(TheCorvane().context, settings)).str();
         bytes = html.size();
         benchmark::DoNotOptimize(html.data());
     }
@@ -158,7 +158,7 @@ void BM_LogSummary(benchmark::State& state) {
     const platform::Files& files = TheCorvane().files;
     std::string html;
     for (auto _ : state) {
-        html = pages::RenderLogSummary(corvane::LogSummary(files, path.string()));
+        html = pages::RenderLogSummary(corvane::LogSummary(files, path.string())).str();
         benchmark::DoNotOptimize(html.data());
     }
     html.clear();
@@ -168,7 +168,7 @@ void BM_LogSummary(benchmark::State& state) {
     std::size_t days = 0;
     {
         const corvane::HoldgateSummary summary = corvane::LogSummary(files, path.string());
-        html = pages::RenderLogSummary(summary);
+        html = pages::RenderLogSummary(summary).str();
         days = summary.days.size();
     }
     const std::int64_t peak = g_peak_bytes.load();
@@ -227,7 +227,8 @@ void BM_MailboxPage(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         http::Params params = {"action=mailbox", "service=autoreply"};
-        const std::string html = pages::BuildMailboxPage({TheCorvane().context, settings, "bob"}, params);
+        const std::string html =
+            pages::BuildMailboxPage({TheCorvane().context, settings, "bob"}, params).str();
         bytes = html.size();
         benchmark::DoNotOptimize(html.data());
     }

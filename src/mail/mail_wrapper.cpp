@@ -1,21 +1,18 @@
-// The message wrapper: HTML fragments and downloads.
+// The message wrapper: what the reader shows of a message, and its downloads.
 #include "mail/mail_wrapper.h"
+
+#include <algorithm>
 
 #include "mail/encoded_words.h"
 #include "mail/mail_date.h"
 #include "text/date_text.h"
-#include "text/html.h"
 #include "text/named_error.h"
 #include "text/text.h"
 
 namespace mail {
 namespace {
 
-constexpr std::string_view kLineBreak = "<BR>\r\n";
-constexpr std::string_view kTextBoxOpen = "<TEXTAREA ROWS=\"4\" COLS=\"72\" READONLY>\r\n";
-constexpr std::size_t kMaxLinkField = 255;
-
-// The text with every line ending in CR LF, as the text box shows it.
+// The text with every line ending in CR LF, as the reader shows it.
 std::string NormalizedLines(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 2);
@@ -70,116 +67,77 @@ namespace {
 
 // A header value as the short header shows it: cut where no real header reaches.
 std::string ShownValue(std::string_view value) {
-    std::string html = text::HtmlEscape(value.substr(0, kMaxShownHeaderText));
-    if (value.size() > kMaxShownHeaderText) html += "...";
-    return html;
+    std::string shown(value.substr(0, kMaxShownHeaderText));
+    if (value.size() > kMaxShownHeaderText) shown += "...";
+    return shown;
 }
 
 }  // namespace
 
-std::string TMailWrapper::FromLine(bool label) const {
-    return (label ? "From: " : "") + ShownValue(Mess.Header.From) + std::string(kLineBreak);
+std::string TMailWrapper::From() const {
+    return ShownValue(Mess.Header.From);
 }
 
-std::string TMailWrapper::SubjectLine(bool label) const {
-    return (label ? "Subject: " : "") + ShownValue(Mess.Header.Subject) + std::string(kLineBreak);
+std::string TMailWrapper::Subject() const {
+    return ShownValue(Mess.Header.Subject);
 }
 
-std::string TMailWrapper::DateLine(bool label) const {
-    return (label ? "Date: " : "") +
-           text::FormatLocaleDateTime(LocalTimeOfDate(Mess.Header.DateTime), locale_.formats, true) +
-           std::string(kLineBreak);
-}
-
-std::string TMailWrapper::ToLine(bool label, bool one_per_line) const {
-    std::string line = label ? "To: " : "";
-    const auto& addresses = Mess.Header.ToAddresses;
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-        if (line.size() > kMaxShownHeaderText) {
-            line += "...";
-            line += kLineBreak;
-            break;
-        }
-        line += ShownValue(addresses[i]);
-        if (one_per_line || i + 1 == addresses.size()) {
-            line += kLineBreak;
-        } else {
-            line += ", ";
-        }
+std::vector<std::string> TMailWrapper::To() const {
+    std::vector<std::string> shown;
+    std::size_t shown_bytes = 0;
+    for (const auto& address : Mess.Header.ToAddresses) {
+        shown.push_back(ShownValue(address));
+        if (shown_bytes > kMaxShownHeaderText) break;
+        shown_bytes += shown.back().size();
     }
-    return line;
+    return shown;
 }
 
-std::string TMailWrapper::RawHeaders(bool decode) const {
-    std::string html;
+std::string TMailWrapper::Date() const {
+    return text::FormatLocaleDateTime(LocalTimeOfDate(Mess.Header.DateTime), locale_.formats, true);
+}
+
+std::vector<std::string> TMailWrapper::RawHeaderLines(bool decode) const {
+    std::vector<std::string> shown;
+    std::size_t shown_bytes = 0;
     for (const auto& line : Mess.RootPart.HeaderLines) {
-        if (html.size() > kMaxInlineTextPerMessage) {
-            html += "...";
-            html += kLineBreak;
-            break;
-        }
-        const std::string_view shown = std::string_view(line).substr(0, kMaxInlineTextPerMessage);
-        if (decode && HasMimeDelimiters(shown)) {
-            text::AppendHtmlEscaped(html, DecodeEncodedWords(shown, locale_.system_charset));
-        } else {
-            text::AppendHtmlEscaped(html, shown);
-        }
-        html += kLineBreak;
+        const std::string_view cut = std::string_view(line).substr(0, kMaxInlineTextPerMessage);
+        shown.push_back(decode && HasMimeDelimiters(cut) ? DecodeEncodedWords(cut, locale_.system_charset)
+                                                         : std::string(cut));
+        if (shown_bytes > kMaxInlineTextPerMessage) break;
+        shown_bytes += shown.back().size();
     }
-    return html;
+    return shown;
 }
 
-void TMailWrapper::AppendTextBox(std::string_view text) {
-    HtmlBuffer += kTextBoxOpen;
+ShownText TMailWrapper::WithinInlineBound(std::string text) {
     const std::size_t shown = std::min(text.size(), inline_text_left_);
     inline_text_left_ -= shown;
-    text::AppendHtmlEscaped(HtmlBuffer, text.substr(0, shown));
-    if (shown < text.size()) {
-        HtmlBuffer +=
-            "\r\n[" + std::to_string(text.size() - shown) + " more bytes: save to file to see all]\r\n";
-    }
+    const std::size_t left_out = text.size() - shown;
+    text.resize(shown);
+    return {.text = std::move(text), .left_out = left_out};
 }
 
-std::string TMailWrapper::BodyHtml(bool label, std::string_view msg_id, std::string_view account) {
-    std::string html;
+ShownBody TMailWrapper::Body() {
+    body_ = {};
     inline_text_left_ = kMaxInlineTextPerMessage;
-    const std::string raw_body = JoinedLines(Mess.RootPart.BodyLines);
-    if (!raw_body.empty()) {
-        if (label) html += "Body:<BR>\r\n";
-        HtmlBuffer.clear();
-        AppendTextBox(raw_body);
-        html += HtmlBuffer;
-        html += "\r\n</TEXTAREA><BR>\r\n";
-    }
-    WalkFromRoot(TVisitMode::vmBody, msg_id, account);
-    html += HtmlBuffer;
-    HtmlBuffer.clear();
-    return html;
+    std::string raw_body = JoinedLines(Mess.RootPart.BodyLines);
+    if (!raw_body.empty()) body_.raw = WithinInlineBound(std::move(raw_body));
+    WalkFromRoot(TVisitMode::vmBody);
+    return std::move(body_);
 }
 
-std::string TMailWrapper::AttachmentsHtml(std::string_view msg_id, std::string_view account) {
-    WalkFromRoot(TVisitMode::vmAttachments, msg_id, account);
-    std::string html = std::move(HtmlBuffer);
-    HtmlBuffer.clear();
-    return html;
+std::vector<ShownAttachment> TMailWrapper::Attachments() {
+    attachments_.clear();
+    WalkFromRoot(TVisitMode::vmAttachments);
+    return std::move(attachments_);
 }
 
-void TMailWrapper::WalkFromRoot(TVisitMode mode, std::string_view msg_id, std::string_view account) {
+void TMailWrapper::WalkFromRoot(TVisitMode mode) {
     Mess.RootPart.OnVisit = [this](TMimePart& part) { Visit(part); };
-    HtmlBuffer.clear();
     PartCounter = 0;
-    LinkMsgId = text::CutTo(msg_id, kMaxLinkField);
-    LinkAccount = text::CutTo(account, kMaxLinkField);
     VisitMode = mode;
     if (parsed_) Mess.RootPart.Walk();
-}
-
-std::string TMailWrapper::SaveLink(std::string_view text_before_save) const {
-    // The link's values are percent-encoded, which leaves nothing to escape in its attribute.
-    const std::string target = "/?action=exec&msgid=" + text::UrlEncode(LinkMsgId) +
-                               "&account=" + text::UrlEncode(LinkAccount) +
-                               "&streampart=" + std::to_string(PartCounter);
-    return "<a href=\"" + target + "\">" + std::string(text_before_save) + "save to file</a>";
 }
 
 void TMailWrapper::Visit(TMimePart& part) {
@@ -190,28 +148,25 @@ void TMailWrapper::Visit(TMimePart& part) {
             break;
         case TVisitMode::vmAttachments:
             if (attachment) {
-                HtmlBuffer += "&bull; ";
-                text::AppendHtmlEscaped(HtmlBuffer,
-                                        part.Disposition + " " + part.PrimaryType + "/" + part.SubType);
-                if (!part.FileName.empty()) text::AppendHtmlEscaped(HtmlBuffer, " " + part.FileName);
-                if (!part.Description.empty()) text::AppendHtmlEscaped(HtmlBuffer, " " + part.Description);
-                HtmlBuffer += SaveLink(" ");
-                HtmlBuffer += kLineBreak;
+                attachments_.push_back({.disposition = part.Disposition,
+                                        .type = part.PrimaryType + "/" + part.SubType,
+                                        .file_name = part.FileName,
+                                        .description = part.Description,
+                                        .position = PartCounter});
             }
             break;
         case TVisitMode::vmBody: {
             const bool is_text = part.PrimaryKind == MediaKind::pkText;
             if ((!is_text && part.PrimaryKind != MediaKind::pkMessage) || attachment) break;
             part.DecodeBody();
-            HtmlBuffer += "MsgPart ";
-            text::AppendHtmlEscaped(HtmlBuffer, part.PrimaryType + "/" + part.SubType);
-            if (is_text) HtmlBuffer += " " + SaveLink("");
-            HtmlBuffer += kLineBreak;
-            if (is_text && !text::EqualsIgnoreCase(part.SubType, "HTML") && !part.DecodedBody.empty()) {
-                AppendTextBox(NormalizedLines(part.DecodedBody));
-                HtmlBuffer += "</TEXTAREA><BR>\r\n";
-            }
-            // The text is shown; keeping it would hold the message's text twice.
+            ShownPart& shown =
+                body_.parts.emplace_back(ShownPart{.type = part.PrimaryType + "/" + part.SubType,
+                                                   .is_text = is_text,
+                                                   .position = PartCounter,
+                                                   .text = {}});
+            if (is_text && !text::EqualsIgnoreCase(part.SubType, "HTML") && !part.DecodedBody.empty())
+                shown.text = WithinInlineBound(NormalizedLines(part.DecodedBody));
+            // The text is taken; keeping it would hold the message's text twice.
             std::string().swap(part.DecodedBody);
             break;
         }

@@ -1,7 +1,8 @@
-// One stored message turned into the reader's HTML fragments, or into one download.
+// One stored message: the values the reader shows of it, and its downloads.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,42 @@
 
 namespace mail {
 
+// The most body text one message shows inline, and the most of its raw header; the save links
+// deliver the rest.
+constexpr std::size_t kMaxInlineTextPerMessage = 1 << 20;
+// The most of one header value the short header shows.
+constexpr std::size_t kMaxShownHeaderText = 8192;
+
+// The start of a text that is shown, and how many bytes after it are not.
+struct ShownText {
+    std::string text;
+    std::size_t left_out = 0;
+};
+
+// A part the body shows: a text part or a message part that is not an attachment.
+struct ShownPart {
+    std::string type;  // the primary type and the subtype as the part names them: "TEXT/PLAIN"
+    bool is_text = false;
+    int position = 0;  // the part's place in the walk, by which a download asks for it
+    // A text part's text, its line ends made CR LF; none for HTML or an empty body.
+    std::optional<ShownText> text;
+};
+
+// The body as the reader shows it. The root's own body and the parts' texts share
+// kMaxInlineTextPerMessage, in that order.
+struct ShownBody {
+    std::optional<ShownText> raw;  // the root's body lines; none when there are none
+    std::vector<ShownPart> parts;  // in walk order
+};
+
+struct ShownAttachment {
+    std::string disposition;  // "ATTACHMENT", in the letter case the message wrote it
+    std::string type;         // as ShownPart::type
+    std::string file_name;
+    std::string description;
+    int position = 0;  // as ShownPart::position
+};
+
 class TMailWrapper {
 public:
     enum class TVisitMode { vmBody, vmAttachments, vmPick };
@@ -19,11 +56,8 @@ public:
     TMailWrapper(const platform::Files& files, const MailLocale& locale);
 
     std::string MessageFile;
-    std::string HtmlBuffer;
-    std::string LinkMsgId;    // at most 255 characters
-    std::string LinkAccount;  // at most 255 characters
     int WantedPart = 0;
-    int PartCounter = 0;
+    int PartCounter = 0;  // after a walk, the number of parts it visited
     std::unique_ptr<TMimePart> PickedPart;
     TVisitMode VisitMode = TVisitMode::vmBody;
     TMimeMess Mess;
@@ -32,16 +66,21 @@ public:
     // but cannot be read raises text::FileOpenError.
     void LoadMessage();
 
-    std::string FromLine(bool label) const;
-    std::string SubjectLine(bool label) const;
-    std::string DateLine(bool label) const;
-    std::string ToLine(bool label, bool one_per_line) const;
-    // Every header line, escaped; with decode, its encoded words decoded first.
-    std::string RawHeaders(bool decode) const;
-    // The raw body, then a line and a text box for each displayable part, with save links.
-    std::string BodyHtml(bool label, std::string_view msg_id, std::string_view account);
-    // A bullet line with a save link for each attachment.
-    std::string AttachmentsHtml(std::string_view msg_id, std::string_view account);
+    // The short header's values, each cut to kMaxShownHeaderText bytes with "..." when longer.
+    std::string From() const;
+    std::string Subject() const;
+    // The recipients, each cut like From. The list ends with the first recipient that starts past
+    // kMaxShownHeaderText bytes of them: what shows them is no shorter, so it stops there.
+    std::vector<std::string> To() const;
+    // The date in the locale's short date and long time, the time left out at midnight.
+    std::string Date() const;
+    // Every header line cut to kMaxInlineTextPerMessage bytes; with decode, its encoded words
+    // decoded. The list ends with the first line that starts past kMaxInlineTextPerMessage bytes
+    // of them, as To does.
+    std::vector<std::string> RawHeaderLines(bool decode) const;
+
+    ShownBody Body();
+    std::vector<ShownAttachment> Attachments();
 
     // The message's lines as the body, with the headers of a file download named file_name
     // ("mimedump.txt" when empty).
@@ -51,21 +90,16 @@ public:
 
 private:
     void Visit(TMimePart& part);
-    void WalkFromRoot(TVisitMode mode, std::string_view msg_id, std::string_view account);
-    std::string SaveLink(std::string_view text_before_save) const;
-    void AppendTextBox(std::string_view text);
+    void WalkFromRoot(TVisitMode mode);
+    ShownText WithinInlineBound(std::string text);
 
     const platform::Files& files_;
     const MailLocale& locale_;
-    bool parsed_ = false;               // a missing file has no parts to show
-    std::size_t inline_text_left_ = 0;  // how much more body text this message shows inline
+    bool parsed_ = false;                       // a missing file has no parts to show
+    std::size_t inline_text_left_ = 0;          // how much more body text this message shows inline
+    ShownBody body_;                            // what the walk of Body finds
+    std::vector<ShownAttachment> attachments_;  // what the walk of Attachments finds
 };
-
-// The most body text one message shows inline, and the most of its raw header; the save links
-// deliver the rest.
-constexpr std::size_t kMaxInlineTextPerMessage = 1 << 20;
-// The most of one header value the short header shows.
-constexpr std::size_t kMaxShownHeaderText = 8192;
 
 // A file name as it may stand between the double quotes of a header: no quote, backslash or
 // control character.

@@ -5,7 +5,6 @@
 #include "corvane/command_pipe.h"
 #include "corvane/users.h"
 #include "pages/page_frame.h"
-#include "text/html.h"
 #include "text/text.h"
 
 namespace pages {
@@ -19,7 +18,7 @@ std::string Field(const http::Params& params, std::string_view name) {
 }
 
 // The checks both password fields share; empty when the password may be taken.
-std::string PasswordRefusal(std::string_view password) {
+Html PasswordRefusal(std::string_view password) {
     if (password.size() > kMaxPassword)
         return UnableToSave("Password must not exceed 48 characters in length.");
     if (password.empty()) return UnableToSave("Password must not be blank.");
@@ -28,33 +27,34 @@ std::string PasswordRefusal(std::string_view password) {
 
 }  // namespace
 
-std::string HandlePasswordForm(const PageRequest& request, const http::Params& params,
-                               std::string_view mailbox) {
+Html HandlePasswordForm(const PageRequest& request, const http::Params& params, std::string_view mailbox) {
     const std::string password = Field(params, "accountpasswd");
     if (text::ToUpper(mailbox) == request.settings.PostmasterName)
         return UnableToSave("Not allowed to change Postmaster password.");
-    if (std::string refusal = PasswordRefusal(password); !refusal.empty()) return refusal;
-    return corvane::ChangeMailboxPassword(request.corvane, request.settings, mailbox, password)
-               ? "<H3>Password has been changed.</H3>"
-               : "<font color=\"red\">Password update has failed.</font><BR>";
+    if (Html refusal = PasswordRefusal(password); !refusal.empty()) return refusal;
+    return Html(corvane::ChangeMailboxPassword(request.corvane, request.settings, mailbox, password)
+                    ? Markup("<H3>Password has been changed.</H3>")
+                    : Markup("<font color=\"red\">Password update has failed.</font><BR>"));
 }
 
-std::string HandleNewUserForm(const PageRequest& request, const http::Params& params) {
+Html HandleNewUserForm(const PageRequest& request, const http::Params& params) {
     const std::string account = Field(params, "accountname");
     const std::string full_name = Field(params, "fullname");
     const std::string password = Field(params, "accountpasswd");
     if (text::ToUpper(account) == request.settings.PostmasterName)
         return UnableToSave("Postmaster account already exists.");
     if (full_name.empty() || account.empty()) return UnableToSave("Please enter username and full name!");
-    if (std::string refusal = PasswordRefusal(password); !refusal.empty()) return refusal;
+    if (Html refusal = PasswordRefusal(password); !refusal.empty()) return refusal;
     if (!corvane::CreateUser(request.corvane, request.settings, account, full_name, password,
                              request.current_user)) {
         return UnableToSave("Failed to create new user.");
     }
-    return "<H3>New user <U>" + text::HtmlEscape(account) + "</U> created.</H3><BR>";
+    Html created("<H3>New user <U>");
+    created << account << "</U> created.</H3><BR>";
+    return created;
 }
 
-std::string HandleNewAliasForm(const PageRequest& request, const http::Params& params) {
+Html HandleNewAliasForm(const PageRequest& request, const http::Params& params) {
     const std::string alias = Field(params, "alias");
     const std::string address = Field(params, "realaddress");
     if (alias.size() > corvane::kAliasFieldSize || address.size() > corvane::kAliasFieldSize)
@@ -67,11 +67,15 @@ std::string HandleNewAliasForm(const PageRequest& request, const http::Params& p
     if (pipe != nullptr && pipe->Connected()) {
         const auto id = corvane::TPipeClientWrapper::NewRequestId();
         pipe->SendCommand(corvane::kCommandAlias, id, alias + "|" + address);
-        return text::HtmlEscape(pipe->WaitReply(id)) + "<BR>";
+        Html reply;
+        reply << pipe->WaitReply(id) << "<BR>";
+        return reply;
     }
     if (!corvane::CreateAlias(request.corvane, request.settings, alias, address))
         return UnableToSave("Failed to create alias.");
-    return "<H3>New alias <U>" + text::HtmlEscape(alias) + "</U> created.</H3><BR>";
+    Html created("<H3>New alias <U>");
+    created << alias << "</U> created.</H3><BR>";
+    return created;
 }
 
 }  // namespace pages

@@ -2,20 +2,19 @@
 // change Corvane's users or aliases, and give one result text for the page.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "http/params.h"
+#include "pages/html.h"
 #include "pages/page_request.h"
 
 namespace pages {
 
 // "accountpasswd" for the mailbox named (after the access rule).
-std::string HandlePasswordForm(const PageRequest& request, const http::Params& params,
-                               std::string_view mailbox);
+Html HandlePasswordForm(const PageRequest& request, const http::Params& params, std::string_view mailbox);
 // "accountname", "fullname" and "accountpasswd".
-std::string HandleNewUserForm(const PageRequest& request, const http::Params& params);
+Html HandleNewUserForm(const PageRequest& request, const http::Params& params);
 // "alias" and "realaddress"; through Corvane's command interface when it is up.
-std::string HandleNewAliasForm(const PageRequest& request, const http::Params& params);
+Html HandleNewAliasForm(const PageRequest& request, const http::Params& params);
 
 }  // namespace pages

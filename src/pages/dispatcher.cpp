@@ -12,7 +12,7 @@ namespace pages {
 namespace {
 
 constexpr std::size_t kMaxModelOrAction = 8;
-constexpr std::string_view kUnknownRequest = "<H2>Unknown request</H2>";
+constexpr Markup kUnknownRequest = "<H2>Unknown request</H2>";
 
 // Where a request goes, by the role of the user and its "model" and "action".
 struct Route {
@@ -75,31 +75,32 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
         params.push_back("service=queue");
         params.push_back("service=disk");
     }
-    std::string html;
+    Html html;
     if (!route.fragment.empty()) {
-        html = corvane::ReadFileToString(request.corvane.machine.files, route.fragment);
-        EndLine(html);
+        std::string fragment = corvane::ReadFileToString(request.corvane.machine.files, route.fragment);
+        EndLine(fragment);
+        html = Html::Trusted(std::move(fragment));
         if (route.model == "control") params.push_back("statusicon=1");
     }
 
     if (route.action.empty()) {
-        html += "<BR><BR><BR><BR><BR><BR>";
+        html << "<BR><BR><BR><BR><BR><BR>";
     } else if (route.action == "tools") {
-        html += BuildStatusPage(request, params);
+        html << BuildStatusPage(request, params);
     } else if (route.action == "users") {
-        html += BuildUserList(request);
+        html << BuildUserList(request);
     } else if (route.action == "mailbox") {
-        html += http::ParamValue(params, "service") == "readmail" ? BuildReaderPage(request, params)
-                                                                  : BuildMailboxPage(request, params);
+        html << (http::ParamValue(params, "service") == "readmail" ? BuildReaderPage(request, params)
+                                                                   : BuildMailboxPage(request, params));
     } else if (route.action == "readmail") {
-        html += BuildReaderPage(request, params);
+        html << BuildReaderPage(request, params);
     } else if (route.action == "exec") {
         if (!request.administrator) KeepToOwnMailbox(params, request.current_user);
         return PrepareDownload(request, params);
     } else {
-        html += kUnknownRequest;
+        html << kUnknownRequest;
     }
-    return http::GeneratedPage{std::move(html)};
+    return http::GeneratedPage{std::move(html).str()};
 }
 
 bool ChangesSomething(const PageRequest& request, const http::Params& params, std::string_view web_root) {

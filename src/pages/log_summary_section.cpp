@@ -1,9 +1,8 @@
 // The Holdgate summary.
 #include "pages/log_summary_section.h"
 
+#include <string>
 #include <string_view>
-
-#include "text/html.h"
 
 namespace pages {
 namespace {
@@ -52,63 +51,54 @@ std::string ScriptStringText(std::string_view value) {
     return out;
 }
 
-std::string N(std::int64_t value) {
-    return std::to_string(value);
-}
-
 // A share without a base shows this mark in place of the number.
 std::string ShareText(const corvane::HoldgateShare& share) {
     return share ? std::to_string(*share) : "-";
 }
 
-std::string TitledItems(const corvane::HoldgateFigures& f, std::string_view line_end) {
-    std::string out;
-    out += "<li title=\"" + ShareText(f.unlocked_share) +
-           "% of all refused connections\">Unlocked: " + N(f.unlocked) + "</li>";
-    out += line_end;
-    out += "<li title=\"" + ShareText(f.ok_list_share) +
-           "% of all allowed connections\">Already on OK list: " + N(f.ok_list) + "</li>";
-    out += line_end;
-    out += "<li title=\"" + ShareText(f.whitelisted_share) +
-           "% of all allowed connections\">Whitelisted: " + N(f.whitelisted) + "</li>";
-    out += line_end;
-    return out;
+void AppendTitledItems(Html& out, const corvane::HoldgateFigures& f, Markup line_end) {
+    out << "<li title=\"" << ShareText(f.unlocked_share)
+        << "% of all refused connections\">Unlocked: " << f.unlocked << "</li>" << line_end;
+    out << "<li title=\"" << ShareText(f.ok_list_share)
+        << "% of all allowed connections\">Already on OK list: " << f.ok_list << "</li>" << line_end;
+    out << "<li title=\"" << ShareText(f.whitelisted_share)
+        << "% of all allowed connections\">Whitelisted: " << f.whitelisted << "</li>" << line_end;
 }
 
-void AppendDayBlock(std::string& out, const corvane::HoldgateDay& day) {
+void AppendDayBlock(Html& out, const corvane::HoldgateDay& day) {
     const corvane::HoldgateFigures& f = day.figures;
-    const std::string k = text::HtmlEscape(day.key);
-    out += "<DIV id=\"" + k + "\">\r\n";
-    out += "<a href=\"#" + k +
-           "\" Title=\"Show/hide details\" onClick=\"javascript: hdr=document.getElementById('f" +
-           text::HtmlEscape(ScriptStringText(day.key)) +
-           "'); if(hdr.style.display=='block') {hdr.style.display='none';} else "
-           "hdr.style.display='block';return false;\">" +
-           text::HtmlEscape(FormatDateKey(day.key)) + "</a></DIV>\r\n";
-    out += "<DIV id=\"f" + k + "\" style=\"display:none; background:whitesmoke\"><ul>";
-    out += "<li>Total connections: " + N(f.total) + "\r\n";
-    out += "<li>Handled by Holdgate: " + N(f.handled) + " (" + ShareText(f.handled_share) + "%)</li><ul>";
-    out += "<li>Refused: " + N(f.refused) + " (" + ShareText(f.refused_share) + "%)</li>";
-    out += "<li>Allowed: " + N(f.allowed) + " (" + ShareText(f.allowed_share) + "%)</li><ul>";
-    out += TitledItems(f, "");
-    out += "</ul></ul></ul></DIV>\r\n";
+    out << "<DIV id=\"" << day.key << "\">\r\n";
+    out << "<a href=\"#" << day.key
+        << "\" Title=\"Show/hide details\" onClick=\"javascript: hdr=document.getElementById('f"
+        << ScriptStringText(day.key)
+        << "'); if(hdr.style.display=='block') {hdr.style.display='none';} else "
+           "hdr.style.display='block';return false;\">"
+        << FormatDateKey(day.key) << "</a></DIV>\r\n";
+    out << "<DIV id=\"f" << day.key << "\" style=\"display:none; background:whitesmoke\"><ul>";
+    out << "<li>Total connections: " << f.total << "\r\n";
+    out << "<li>Handled by Holdgate: " << f.handled << " (" << ShareText(f.handled_share) << "%)</li><ul>";
+    out << "<li>Refused: " << f.refused << " (" << ShareText(f.refused_share) << "%)</li>";
+    out << "<li>Allowed: " << f.allowed << " (" << ShareText(f.allowed_share) << "%)</li><ul>";
+    AppendTitledItems(out, f, "");
+    out << "</ul></ul></ul></DIV>\r\n";
 }
 
-void AppendTotals(std::string& out, const corvane::HoldgateFigures& f) {
-    out += "<h3>TOTALS</H3>\r\n<ul>\r\n";
-    out += "<li>Total connections: " + N(f.total) + "</li>\r\n";
-    out += "<li>Handled by Holdgate: " + N(f.handled) + " (" + ShareText(f.handled_share) + "%)</li><ul>";
-    out += "<li>Refused: " + N(f.refused) + " (" + ShareText(f.refused_share) + "%)</li>";
-    out += "<li>Allowed: " + N(f.allowed) + " (" + ShareText(f.allowed_share) + "%)</li><ul>\r\n";
-    out += TitledItems(f, "\r\n");
-    out += "</ul></ul></ul>";
+void AppendTotals(Html& out, const corvane::HoldgateFigures& f) {
+    out << "<h3>TOTALS</H3>\r\n<ul>\r\n";
+    out << "<li>Total connections: " << f.total << "</li>\r\n";
+    out << "<li>Handled by Holdgate: " << f.handled << " (" << ShareText(f.handled_share) << "%)</li><ul>";
+    out << "<li>Refused: " << f.refused << " (" << ShareText(f.refused_share) << "%)</li>";
+    out << "<li>Allowed: " << f.allowed << " (" << ShareText(f.allowed_share) << "%)</li><ul>\r\n";
+    AppendTitledItems(out, f, "\r\n");
+    out << "</ul></ul></ul>";
 }
 
 }  // namespace
 
-std::string RenderLogSummary(const corvane::HoldgateSummary& summary) {
-    std::string html = "<H2>Log summary</H2><H4>From " + text::HtmlEscape(FormatStamp(summary.start_stamp)) +
-                       " to " + text::HtmlEscape(FormatStamp(summary.end_stamp)) + "</H4>";
+Html RenderLogSummary(const corvane::HoldgateSummary& summary) {
+    Html html;
+    html << "<H2>Log summary</H2><H4>From " << FormatStamp(summary.start_stamp) << " to "
+         << FormatStamp(summary.end_stamp) << "</H4>";
     for (const auto& day : summary.days)
         AppendDayBlock(html, day);
     AppendTotals(html, summary.totals);

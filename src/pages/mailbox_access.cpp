@@ -3,27 +3,31 @@
 
 #include "corvane/password_file.h"
 #include "pages/page_frame.h"
-#include "text/html.h"
 #include "text/path_component.h"
 #include "text/text.h"
 
 namespace pages {
 
-std::string MailboxAccess::RefusalText() const {
+Html MailboxAccess::RefusalText() const {
+    Html text;
     switch (outcome) {
         case Outcome::kGranted:
-            return {};
+            break;
         case Outcome::kNameMissing:
-            return "<P><STRONG>Mailbox name not given</STRONG></P>";
+            text << "<P><STRONG>Mailbox name not given</STRONG></P>";
+            break;
         case Outcome::kDenied:
         case Outcome::kMaildirDenied:
-            return AccessDeniedText(AccessDeniedForm::kWithoutBackLink);
+            text << AccessDeniedText(AccessDeniedForm::kWithoutBackLink);
+            break;
         case Outcome::kNotFound:
-            return "<P><STRONG>Mailbox " + text::HtmlEscape(Mailbox) + " not found</STRONG></P>";
+            text << "<P><STRONG>Mailbox " << Mailbox << " not found</STRONG></P>";
+            break;
         case Outcome::kPasswordError:
-            return "<P><STRONG>Password error for mailbox " + text::HtmlEscape(Mailbox) + "</STRONG></P>";
+            text << "<P><STRONG>Password error for mailbox " << Mailbox << "</STRONG></P>";
+            break;
     }
-    return {};
+    return text;
 }
 
 MailboxAccess CheckMailboxAccess(const PageRequest& request, const http::Params& params,

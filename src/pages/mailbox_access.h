@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "http/params.h"
+#include "pages/html.h"
 #include "pages/page_request.h"
 
 namespace pages {
@@ -25,7 +26,7 @@ struct MailboxAccess {
 
     bool Granted() const { return outcome == Outcome::kGranted; }
     // The mailbox pages' text for a refusal (the name escaped); empty when granted.
-    std::string RefusalText() const;
+    Html RefusalText() const;
 };
 
 struct MailboxAccessOptions {

@@ -13,14 +13,15 @@
 #include "pages/mailbox_saves.h"
 #include "pages/mailbox_size_text.h"
 #include "pages/page_frame.h"
-#include "text/html.h"
 #include "text/text.h"
 
 namespace pages {
 namespace {
 
-std::string HiddenService(std::string_view service) {
-    return "<input type=\"hidden\" name=\"service\" value=\"" + std::string(service) + "\">";
+Html HiddenService(Markup service) {
+    Html hidden("<input type=\"hidden\" name=\"service\" value=\"");
+    hidden << service << "\">";
+    return hidden;
 }
 
 class MailboxPage {
@@ -28,7 +29,7 @@ public:
     MailboxPage(const PageRequest& request, http::Params& params, const MailboxAccess& access)
         : request_(request), params_(params), mailbox_(access.Mailbox), folder_(access.Folder) {}
 
-    std::string Build();
+    Html Build();
 
 private:
     std::string File(std::string_view name) const { return folder_ + "\\" + std::string(name); }
@@ -50,41 +51,37 @@ private:
     http::Params& params_;
     const std::string& mailbox_;
     const std::string& folder_;
-    std::string html_;
+    Html html_;
     bool has_form_ = false;
 };
 
-std::string MailboxPage::Build() {
-    html_ = PageFrameOpen() + InnerTableOpen() + SectionBoxOpen("100%");
-    html_ += "<H2>Mailbox: " + text::HtmlEscape(mailbox_) + " (" +
-             text::HtmlEscape(
-                 corvane::LookupFullName(request_.corvane.machine.files, request_.settings, mailbox_)) +
-             ")</H2>";
-    html_ +=
-        "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"mailbox\"><input "
-        "type=\"hidden\" name=\"account\" value=\"" +
-        text::HtmlEscape(mailbox_) + "\">";
+Html MailboxPage::Build() {
+    html_ << PageFrameOpen() << InnerTableOpen() << SectionBoxOpen("100%");
+    html_ << "<H2>Mailbox: " << mailbox_ << " ("
+          << corvane::LookupFullName(request_.corvane.machine.files, request_.settings, mailbox_) << ")</H2>";
+    html_ << "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"mailbox\"><input "
+             "type=\"hidden\" name=\"account\" value=\""
+          << mailbox_ << "\">";
     const corvane::MailboxFigures figures =
         corvane::CountMailboxFiles(request_.corvane.machine.files, folder_ + "\\");
-    html_ += "Messages in inbox: " + std::to_string(figures.message_count) +
-             "<BR>Mailbox size: " + MailboxSizeText(figures.total_bytes);
+    html_ << "Messages in inbox: " << figures.message_count
+          << "<BR>Mailbox size: " << MailboxSizeText(figures.total_bytes);
     Save();
-    html_ += SectionBoxClose(1);
+    html_ << SectionBoxClose(1);
 
     if (http::ParamIs(params_, "service", "autoreply")) AutoreplyForm();
     if (http::ParamIs(params_, "service", "forward")) ForwardingForm();
     if (http::ParamIs(params_, "service", "modpasswd")) PasswordForm();
 
-    html_ += SectionSeparator();
+    html_ << SectionSeparator();
     if (has_form_) {
-        html_ +=
-            "<TR><td align=\"left\"><input type=\"submit\" name=\"save\" value=\"Save\"> <input "
-            "type=\"reset\" "
-            "value=\"Reset\"></TD></TR>";
+        html_ << "<TR><td align=\"left\"><input type=\"submit\" name=\"save\" value=\"Save\"> <input "
+                 "type=\"reset\" "
+                 "value=\"Reset\"></TD></TR>";
     }
-    html_ += "</form>\r\n";
-    html_ += SectionSeparator() + BackRow(BackRowForm::kMailboxPage) + "</TABLE>\r\n" + PageFrameClose();
-    return html_;
+    html_ << "</form>\r\n";
+    html_ << SectionSeparator() << BackRow(BackRowForm::kMailboxPage) << "</TABLE>\r\n" << PageFrameClose();
+    return std::move(html_);
 }
 
 void MailboxPage::Save() {
@@ -96,7 +93,7 @@ void MailboxPage::Save() {
     if (http::ParamIs(params_, "service", "autoreply")) SaveAutoreply(context, params_, folder_, html_);
     if (http::ParamIs(params_, "service", "forward")) SaveForward(context, params_, folder_, html_);
     if (http::ParamIs(params_, "service", "modpasswd")) {
-        html_ += HandlePasswordForm(request_, params_, mailbox_);
+        html_ << HandlePasswordForm(request_, params_, mailbox_);
         // The result stands alone: the password form is not shown again.
         std::erase_if(params_, [](const std::string& line) {
             return text::EqualsIgnoreCase(text::SplitAt(line, '=').before, "service");
@@ -106,7 +103,7 @@ void MailboxPage::Save() {
 
 void MailboxPage::AutoreplyForm() {
     has_form_ = true;
-    html_ += HiddenService("autoreply") + SectionSeparator() + SectionBoxOpen("100%");
+    html_ << HiddenService("autoreply") << SectionSeparator() << SectionBoxOpen("100%");
     std::string reply;
     bool active = false;
     corvane::AutoreplyDates dates;
@@ -122,54 +119,52 @@ void MailboxPage::AutoreplyForm() {
     } else if (Exists("AREPLY")) {
         reply = Read("AREPLY");
     }
-    html_ += "<H2>Autoreply:</H2><textarea rows=\"5\" cols=\"70\" name=\"areply\">" +
-             text::HtmlEscape(reply) + "</textarea><BR>";
-    html_ += "Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" value=\"" +
-             text::HtmlEscape(dates.start) + "\">&nbsp;&nbsp;&nbsp;";
-    html_ += "End date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arEnd\" value=\"" +
-             text::HtmlEscape(dates.end) + "\">&nbsp;&nbsp;&nbsp;";
-    html_ += "(optional; no dates = until cancelled)<BR>";
-    html_ += std::string("Active: <input type=\"checkbox\" name=\"active\"") + (active ? " checked" : "") +
-             ">&nbsp;&nbsp;&nbsp;(check to activate the service)";
-    html_ += SectionBoxClose(1);
+    html_ << "<H2>Autoreply:</H2><textarea rows=\"5\" cols=\"70\" name=\"areply\">" << reply
+          << "</textarea><BR>";
+    html_ << "Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" value=\"" << dates.start
+          << "\">&nbsp;&nbsp;&nbsp;";
+    html_ << "End date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arEnd\" value=\"" << dates.end
+          << "\">&nbsp;&nbsp;&nbsp;";
+    html_ << "(optional; no dates = until cancelled)<BR>";
+    html_ << "Active: <input type=\"checkbox\" name=\"active\"" << (active ? Markup(" checked") : Markup(""))
+          << ">&nbsp;&nbsp;&nbsp;(check to activate the service)";
+    html_ << SectionBoxClose(1);
 
-    html_ += SectionSeparator() + SectionBoxOpen("100%");
-    html_ +=
-        "<STRONG>Addresses never to send autoreply to</STRONG> (one address per line):<BR><textarea "
-        "rows=\"3\" cols=\"40\" name=\"exceptions\">" +
-        text::HtmlEscape(Read("AREPLY.KFS")) + "</textarea><BR>";
-    html_ += SectionBoxClose(1);
+    html_ << SectionSeparator() << SectionBoxOpen("100%");
+    html_ << "<STRONG>Addresses never to send autoreply to</STRONG> (one address per line):<BR><textarea "
+             "rows=\"3\" cols=\"40\" name=\"exceptions\">"
+          << Read("AREPLY.KFS") << "</textarea><BR>";
+    html_ << SectionBoxClose(1);
 }
 
 void MailboxPage::ForwardingForm() {
     has_form_ = true;
-    html_ += HiddenService("forward") + SectionSeparator() + SectionBoxOpen("100%");
-    const auto field = [](std::string_view address) {
-        return "Forward to: <input type=\"text\" size=\"40\" name=\"fwd\" value=\"" +
-               text::HtmlEscape(address) + "\"><BR>";
+    html_ << HiddenService("forward") << SectionSeparator() << SectionBoxOpen("100%");
+    const auto field = [this](std::string_view address) {
+        html_ << "Forward to: <input type=\"text\" size=\"40\" name=\"fwd\" value=\"" << address << "\"><BR>";
     };
     corvane::ForwardSettings forward;
     if (Exists("FORWARD")) {
         forward = corvane::ReadForwardFile(Read("FORWARD"));
-        html_ += "<H2>Message forwarding:</H2>";
+        html_ << "<H2>Message forwarding:</H2>";
         for (const auto& address : forward.addresses)
-            html_ += field(address);
+            field(address);
     }
-    html_ += field("");
-    html_ += std::string("Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\"") +
-             (forward.delete_after ? " checked" : "") + "><BR>";
-    html_ += SectionBoxClose(1);
+    field("");
+    html_ << "Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\""
+          << (forward.delete_after ? Markup(" checked") : Markup("")) << "><BR>";
+    html_ << SectionBoxClose(1);
 }
 
 void MailboxPage::PasswordForm() {
     has_form_ = true;
-    html_ += HiddenService("modpasswd") + SectionSeparator() + SectionBoxOpen("100%");
+    html_ << HiddenService("modpasswd") << SectionSeparator() << SectionBoxOpen("100%");
     // The current password never goes to the browser: the owner types the new one.
-    html_ +=
-        "<H2>Password:</H2>Account password: <input type=\"password\" size=\"48\" name=\"accountpasswd\" "
-        "value=\"\" autocomplete=\"new-password\"><BR>";
-    if (IsOwner()) html_ += "<I>(You will be prompted again for the new password after clicking Save.)</I>";
-    html_ += SectionBoxClose(1);
+    html_
+        << "<H2>Password:</H2>Account password: <input type=\"password\" size=\"48\" name=\"accountpasswd\" "
+           "value=\"\" autocomplete=\"new-password\"><BR>";
+    if (IsOwner()) html_ << "<I>(You will be prompted again for the new password after clicking Save.)</I>";
+    html_ << SectionBoxClose(1);
 }
 
 }  // namespace
@@ -185,15 +180,17 @@ bool MailboxPageChangesSomething(const http::Params& params) {
     return false;
 }
 
-std::string BuildMailboxPage(const PageRequest& request, http::Params& params) {
+Html BuildMailboxPage(const PageRequest& request, http::Params& params) {
     const MailboxAccess access = CheckMailboxAccess(
         request, params, {.after_owner_test = [&](std::string_view mailbox) {
             corvane::LogMessage(request.corvane, "Getting mailbox info for " + std::string(mailbox), false);
         }});
     if (!access.Granted()) {
         // The refusal still ends with the back link and the frame's closing pieces.
-        return access.RefusalText() + SectionSeparator() + BackRow(BackRowForm::kMailboxPage) +
-               "</TABLE>\r\n" + PageFrameClose();
+        Html refusal = access.RefusalText();
+        refusal << SectionSeparator() << BackRow(BackRowForm::kMailboxPage) << "</TABLE>\r\n"
+                << PageFrameClose();
+        return refusal;
     }
     return MailboxPage(request, params, access).Build();
 }

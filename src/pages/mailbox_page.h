@@ -1,15 +1,15 @@
 // The mailbox settings page.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "http/params.h"
+#include "pages/html.h"
 #include "pages/page_request.h"
 
 namespace pages {
 
-std::string BuildMailboxPage(const PageRequest& request, http::Params& params);
+Html BuildMailboxPage(const PageRequest& request, http::Params& params);
 // Whether the mailbox page changes something for these parameters: a save of a form, or the
 // removal of the IMAP lock.
 bool MailboxPageChangesSomething(const http::Params& params);

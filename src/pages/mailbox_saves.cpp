@@ -14,7 +14,7 @@ constexpr std::size_t kMaxDate = 10;
 
 class MailboxFolder {
 public:
-    MailboxFolder(corvane::CorvaneContext& context, std::string_view folder, std::string& page)
+    MailboxFolder(corvane::CorvaneContext& context, std::string_view folder, Html& page)
         : context_(context), folder_(folder), page_(page) {}
 
     std::string Path(std::string_view name) const { return folder_ + "\\" + std::string(name); }
@@ -30,20 +30,20 @@ public:
         std::string error;
         if (context_.machine.files.ReplaceFileContents(Path(name), contents, &error)) return true;
         corvane::LogMessage(context_, error, false);
-        page_ += UnableToSave("The mailbox files cannot be written.");
+        page_ << UnableToSave("The mailbox files cannot be written.");
         return false;
     }
 
 private:
     corvane::CorvaneContext& context_;
     std::string folder_;
-    std::string& page_;
+    Html& page_;
 };
 
 }  // namespace
 
 void SaveAutoreply(corvane::CorvaneContext& context, const http::Params& params, std::string_view folder,
-                   std::string& page) {
+                   Html& page) {
     const MailboxFolder mailbox(context, folder, page);
     const std::string reply = http::ParamValue(params, "areply");
     if (!http::HasParam(params, "active")) {
@@ -54,20 +54,20 @@ void SaveAutoreply(corvane::CorvaneContext& context, const http::Params& params,
     } else {
         const std::string start = text::CutTo(text::TrimView(http::ParamValue(params, "arStart")), kMaxDate);
         if (!corvane::IsValidArDate(start)) {
-            page += UnableToSave("Start date incorrect!");
+            page << UnableToSave("Start date incorrect!");
             return;
         }
         const std::string end = text::CutTo(text::TrimView(http::ParamValue(params, "arEnd")), kMaxDate);
         if (!corvane::IsValidArDate(end)) {
-            page += UnableToSave("End date incorrect!");
+            page << UnableToSave("End date incorrect!");
             return;
         }
         if (start.empty() != end.empty()) {
-            page += UnableToSave("Both start date and end date must be entered!");
+            page << UnableToSave("Both start date and end date must be entered!");
             return;
         }
         if (start > end) {
-            page += UnableToSave("The end date was before the start date!");
+            page << UnableToSave("The end date was before the start date!");
             return;
         }
         if (!start.empty()) {
@@ -84,7 +84,7 @@ void SaveAutoreply(corvane::CorvaneContext& context, const http::Params& params,
 }
 
 void SaveForward(corvane::CorvaneContext& context, const http::Params& params, std::string_view folder,
-                 std::string& page) {
+                 Html& page) {
     const MailboxFolder mailbox(context, folder, page);
     corvane::ForwardSettings forward;
     for (const auto& line : params) {
@@ -103,14 +103,14 @@ void SaveForward(corvane::CorvaneContext& context, const http::Params& params, s
     mailbox.Write("FORWARD", corvane::ForwardFileText(forward));
 }
 
-void RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, std::string& page) {
+void RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, Html& page) {
     const std::string lock = std::string(folder) + "\\mailboxp.lck";
     if (!context.machine.files.FileExists(lock)) {
-        page += "<P><STRONG>No IMAP lock present.</STRONG>";
+        page << "<P><STRONG>No IMAP lock present.</STRONG>";
     } else if (context.machine.files.RemoveFile(lock)) {
-        page += "<P><B>IMAP lock removed.</B>";
+        page << "<P><B>IMAP lock removed.</B>";
     } else {
-        page += "<P><STRONG>Error: Lock could not be removed.</STRONG>";
+        page << "<P><STRONG>Error: Lock could not be removed.</STRONG>";
     }
 }
 

@@ -7,14 +7,15 @@
 
 #include "corvane/corvane_context.h"
 #include "http/params.h"
+#include "pages/html.h"
 
 namespace pages {
 
 // Appends a red "Unable to save: " line to page when a check fails; nothing is written then.
 void SaveAutoreply(corvane::CorvaneContext& context, const http::Params& params, std::string_view folder,
-                   std::string& page);
+                   Html& page);
 void SaveForward(corvane::CorvaneContext& context, const http::Params& params, std::string_view folder,
-                 std::string& page);
-void RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, std::string& page);
+                 Html& page);
+void RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, Html& page);
 
 }  // namespace pages

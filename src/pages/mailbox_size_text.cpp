@@ -3,10 +3,15 @@
 
 namespace pages {
 
-std::string MailboxSizeText(std::uint64_t bytes) {
+Html MailboxSizeText(std::uint64_t bytes) {
     constexpr std::uint64_t kMegabyte = 1048576;
-    return bytes < kMegabyte ? std::to_string(bytes) + " bytes<BR>"
-                             : std::to_string(bytes / kMegabyte) + " MB<BR>";
+    Html size;
+    if (bytes < kMegabyte) {
+        size << bytes << " bytes<BR>";
+    } else {
+        size << bytes / kMegabyte << " MB<BR>";
+    }
+    return size;
 }
 
 }  // namespace pages

@@ -2,11 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "pages/html.h"
 
 namespace pages {
 
 // "{bytes} bytes<BR>" below 1048576 bytes, else "{whole megabytes} MB<BR>".
-std::string MailboxSizeText(std::uint64_t bytes);
+Html MailboxSizeText(std::uint64_t bytes);
 
 }  // namespace pages

@@ -3,7 +3,7 @@
 
 namespace pages {
 
-std::string PageFrameOpen() {
+Markup PageFrameOpen() {
     return "<table width=\"760\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\"><TR><td "
            "bgcolor=\"#dddddd\" "
            "width=\"10\" height=\"10\" align=\"left\" valign=\"top\">&nbsp;</TD><td bgcolor=\"#dddddd\" "
@@ -13,15 +13,15 @@ std::string PageFrameOpen() {
            "align=\"center\">\r\n";
 }
 
-std::string InnerTableOpen() {
+Markup InnerTableOpen() {
     return "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n";
 }
 
-std::string SectionSeparator() {
+Markup SectionSeparator() {
     return "<TR><td bgcolor=\"#dddddd\" height=\"10\">&nbsp;</td></tr>\r\n";
 }
 
-std::string PageFrameClose() {
+Markup PageFrameClose() {
     return "</td><td width=\"10\" bgcolor=\"#dddddd\">&nbsp;</TD></TR><tr><td width=\"10\" "
            "bgcolor=\"#dddddd\" "
            "height=\"10\" align=\"left\" valign=\"bottom\">&nbsp;</TD><td bgcolor=\"#dddddd\" "
@@ -29,36 +29,38 @@ std::string PageFrameClose() {
            "bgcolor=\"#dddddd\">&nbsp;</TD></TR></TABLE>\r\n";
 }
 
-std::string BackRow(BackRowForm form) {
+Markup BackRow(BackRowForm form) {
     if (form == BackRowForm::kStatusPage) {
         return "<TR><td align=\"left\"><p><a href=\"javascript:history.back();\">Back</a></TD></TR>";
     }
     return "<TR><td align=\"left\"><p><a href=\"javascript:history.back();\">Back</a></p></TD></TR>";
 }
 
-std::string AccessDeniedText(AccessDeniedForm form) {
-    std::string denied =
-        "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r";
+Html AccessDeniedText(AccessDeniedForm form) {
+    Html denied("<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r");
     if (form == AccessDeniedForm::kWithBackLink)
-        denied += "<p><a href=\"javascript:history.back();\">Back</a></p>";
+        denied << "<p><a href=\"javascript:history.back();\">Back</a></p>";
     return denied;
 }
 
-std::string SectionBoxOpen(std::string_view width) {
-    return "<tr height=\"1\"><td bgcolor=\"white\"></td></tr><tr><td bgcolor=\"#cccccc\"><table width=\"" +
-           std::string(width) + "\" cellpadding=\"2\"><tr><td align=\"left\" width=\"100%\" nowrap>\r\n";
+Html SectionBoxOpen(Markup width) {
+    Html box("<tr height=\"1\"><td bgcolor=\"white\"></td></tr><tr><td bgcolor=\"#cccccc\"><table width=\"");
+    box << width << "\" cellpadding=\"2\"><tr><td align=\"left\" width=\"100%\" nowrap>\r\n";
+    return box;
 }
 
-std::string SectionBoxClose(int columns) {
-    std::string html = "</TD></TR></TABLE>\r\n</TD>";
-    if (columns > 1) html += "<td width=\"100%\">&nbsp;</TD>";
-    html += "</TR><tr height=\"1\"><td bgcolor=\"#888888\"></TD>";
-    if (columns > 1) html += "<TD></TD></TR>\r\n";
+Html SectionBoxClose(int columns) {
+    Html html("</TD></TR></TABLE>\r\n</TD>");
+    if (columns > 1) html << "<td width=\"100%\">&nbsp;</TD>";
+    html << "</TR><tr height=\"1\"><td bgcolor=\"#888888\"></TD>";
+    if (columns > 1) html << "<TD></TD></TR>\r\n";
     return html;
 }
 
-std::string UnableToSave(std::string_view reason) {
-    return "<font color=\"red\">Unable to save: " + std::string(reason) + "</font><BR>";
+Html UnableToSave(Markup reason) {
+    Html line("<font color=\"red\">Unable to save: ");
+    line << reason << "</font><BR>";
+    return line;
 }
 
 }  // namespace pages

@@ -8,6 +8,7 @@
 #include "mail/mail_wrapper.h"
 #include "pages/mailbox_access.h"
 #include "pages/mailbox_size_text.h"
+#include "pages/message_view.h"
 #include "pages/page_frame.h"
 #include "text/html.h"
 #include "text/path_component.h"
@@ -16,27 +17,31 @@
 namespace pages {
 namespace {
 
-constexpr std::string_view kPlaceholder = "&&!&&";
 constexpr std::size_t kMaxName = 80;
 constexpr std::size_t kMaxFileName = 20;
 
-std::string PageEnd() {
-    return SectionSeparator() + BackRow(BackRowForm::kMailboxPage) + "</TABLE>\r\n" + PageFrameClose();
+Html PageEnd() {
+    Html end(SectionSeparator());
+    end << BackRow(BackRowForm::kMailboxPage) << "</TABLE>\r\n" << PageFrameClose();
+    return end;
 }
 
-std::string HiddenField(std::string_view name, std::string_view value) {
-    return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + text::HtmlEscape(value) +
-           "\">";
+Html HiddenField(Markup name, std::string_view value) {
+    Html field;
+    field << "<input type=\"hidden\" name=\"" << name << "\" value=\"" << value << "\">";
+    return field;
 }
 
 // The show/hide switch between the short header block and the raw one.
-std::string HeaderSwitch(const std::string& id) {
-    return "<a href=\"#" + id + "\" onClick=\"javascript: hdr=document.getElementById('f" + id +
-           "'); hdr.style.display='block'; hdr=document.getElementById('s" + id +
-           "'); hdr.style.display='none';\">show</a>/" + "<a href=\"#" + id +
-           "\" onClick=\"javascript: hdr=document.getElementById('f" + id +
-           "'); hdr.style.display='none';hdr=document.getElementById('s" + id +
-           "'); hdr.style.display='block';\">hide</a><BR>";
+Html HeaderSwitch(std::string_view id) {
+    Html html;
+    html << "<a href=\"#" << id << "\" onClick=\"javascript: hdr=document.getElementById('f" << id
+         << "'); hdr.style.display='block'; hdr=document.getElementById('s" << id
+         << "'); hdr.style.display='none';\">show</a>/"
+         << "<a href=\"#" << id << "\" onClick=\"javascript: hdr=document.getElementById('f" << id
+         << "'); hdr.style.display='none';hdr=document.getElementById('s" << id
+         << "'); hdr.style.display='block';\">hide</a><BR>";
+    return html;
 }
 
 struct MessageListing {
@@ -46,35 +51,31 @@ struct MessageListing {
     const std::string& mailbox;
 };
 
-std::string MessageBlock(const MessageListing& listing, const platform::FolderEntry& file,
-                         const std::string& id) {
-    const std::string name = text::HtmlEscape(file.name);
-    // Percent-encoded values leave nothing to escape in the link's attribute.
-    const std::string link = "/?action=exec&msgid=" + text::UrlEncode(file.name) +
-                             "&account=" + text::UrlEncode(listing.mailbox) + "&streammsg=1";
-    std::string block = "Message file: " + name + " (" + std::to_string(file.size) + " bytes)" +
-                        "&nbsp;<a href=\"" + link + "\">save to file</a>" +
-                        "&nbsp;&nbsp;<INPUT type=\"checkbox\" name=\"selected\" value=\"" + name +
-                        "\">Mark<BR>\r\n";
+void AppendMessageBlock(Html& page, const MessageListing& listing, const platform::FolderEntry& file,
+                        const std::string& id) {
+    // Percent-encoded, the link's values leave the escaping nothing to change.
+    page << "Message file: " << file.name << " (" << file.size << " bytes)"
+         << "&nbsp;<a href=\"/?action=exec&msgid=" << text::UrlEncode(file.name)
+         << "&account=" << text::UrlEncode(listing.mailbox) << "&streammsg=1\">save to file</a>"
+         << "&nbsp;&nbsp;<INPUT type=\"checkbox\" name=\"selected\" value=\"" << file.name
+         << "\">Mark<BR>\r\n";
 
     mail::TMailWrapper wrapper(listing.files, listing.locale);
     wrapper.MessageFile = listing.folder + "\\" + file.name;
     try {
         wrapper.LoadMessage();
     } catch (const std::exception&) {
-        return block + "Error when attempting to read message" + "<HR>\r\n";
+        page << "Error when attempting to read message<HR>\r\n";
+        return;
     }
-    block += "<DIV id=\"s" + id + "\" style=\"display: block;\">";
-    block += wrapper.FromLine(true) + wrapper.ToLine(true, false) + wrapper.SubjectLine(true) +
-             wrapper.DateLine(true);
-    block += "</DIV>\r\n";
-    block += "<DIV id=\"f" + id + "\" style=\"display: none; background: whitesmoke\">";
-    block += wrapper.RawHeaders(true);
-    block += "</DIV>\r\n";
-    block += "Full raw headers: " + HeaderSwitch(id);
-    block += wrapper.BodyHtml(true, file.name, listing.mailbox);
-    block += wrapper.AttachmentsHtml(file.name, listing.mailbox);
-    return block + "<HR>\r\n";
+    const SaveLinkTarget links{file.name, listing.mailbox};
+    page << "<DIV id=\"s" << id << "\" style=\"display: block;\">" << FromLine(wrapper, true)
+         << ToLine(wrapper, true, false) << SubjectLine(wrapper, true) << DateLine(wrapper, true)
+         << "</DIV>\r\n";
+    page << "<DIV id=\"f" << id << "\" style=\"display: none; background: whitesmoke\">"
+         << RawHeaders(wrapper, true) << "</DIV>\r\n";
+    page << "Full raw headers: " << HeaderSwitch(id);
+    page << BodyHtml(wrapper, true, links) << AttachmentsHtml(wrapper, links) << "<HR>\r\n";
 }
 
 }  // namespace
@@ -97,19 +98,19 @@ void DeleteMarkedMessages(const platform::Files& files, const http::Params& para
     }
 }
 
-std::string BuildReaderPage(const PageRequest& request, http::Params& params) {
+Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     corvane::CorvaneContext& context = request.corvane;
-    std::string page = PageFrameOpen() +
-                       "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n"
-                       "<tr><td align=\"left\">";
+    Html page(PageFrameOpen());
+    page << "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n"
+            "<tr><td align=\"left\">";
 
     const std::string maildir =
         text::Trim(text::CutTo(text::TrimView(http::ParamValue(params, "maildir")), kMaxName));
     const MailboxAccess access = CheckMailboxAccess(request, params, {.maildir = maildir});
     if (!access.Granted()) {
-        page += access.RefusalText();
+        page << access.RefusalText();
         using Outcome = MailboxAccess::Outcome;
-        if (access.outcome == Outcome::kNameMissing || access.outcome == Outcome::kDenied) page += PageEnd();
+        if (access.outcome == Outcome::kNameMissing || access.outcome == Outcome::kDenied) page << PageEnd();
         return page;
     }
     const std::string& folder = access.Folder;
@@ -118,15 +119,13 @@ std::string BuildReaderPage(const PageRequest& request, http::Params& params) {
     DeleteMarkedMessages(context.machine.files, params, folder);
 
     // The password is not sent back: only the administrator pages on, and needs none.
-    page += "<form method=\"POST\" name=\"mail\">" + HiddenField("action", "readmail") +
-            HiddenField("account", mailbox) + HiddenField("password", "");
+    page << "<form method=\"POST\" name=\"mail\">" << HiddenField("action", "readmail")
+         << HiddenField("account", mailbox) << HiddenField("password", "");
     corvane::LogMessage(context, "Reading mailbox " + mailbox, false);
 
     const corvane::MailboxFigures figures = corvane::CountMailboxFiles(context.machine.files, folder + "\\");
-    page += "<STRONG>Mail directory: " + text::HtmlEscape(folder) +
-            "<BR>Message count: " + std::to_string(figures.message_count) +
-            "<BR>Disk usage: " + MailboxSizeText(figures.total_bytes) + std::string(kPlaceholder) +
-            "</STRONG>\r\n";
+    page << "<STRONG>Mail directory: " << folder << "<BR>Message count: " << figures.message_count
+         << "<BR>Disk usage: " << MailboxSizeText(figures.total_bytes);
 
     std::vector<platform::FolderEntry> entries;
     context.machine.files.ListFolder(folder, entries);
@@ -135,9 +134,9 @@ std::string BuildReaderPage(const PageRequest& request, http::Params& params) {
         if (corvane::IsListedMessage(entry)) messages.push_back(&entry);
     }
     if (messages.empty()) {
-        page += "<P><STRONG>No mail found in " + text::HtmlEscape(folder) + "</STRONG></P>";
-        page = text::ReplaceAll(page, kPlaceholder, "");
-        return page + "</form>" + PageEnd();
+        page << "</STRONG>\r\n<P><STRONG>No mail found in " << folder << "</STRONG></P>";
+        page << "</form>" << PageEnd();
+        return page;
     }
 
     std::optional<mail::MailLocale> system_locale;
@@ -151,29 +150,29 @@ std::string BuildReaderPage(const PageRequest& request, http::Params& params) {
     int shown = 0;
     int first = 0;
     std::size_t next = 0;  // the enumeration's position: the file after the one just handled
+    // The range shown goes above the messages, so they wait in a block of their own.
+    Html blocks;
     while (next < messages.size() && shown < kMessagesPerPage) {
         const platform::FolderEntry& file = *messages[next++];
         if (skipping && file.name != previous) continue;
         skipping = false;
         if (shown++ == 0) first = static_cast<int>(next);
-        page += MessageBlock(listing, file, "hdrs" + std::to_string(shown));
+        AppendMessageBlock(blocks, listing, file, "hdrs" + std::to_string(shown));
     }
     const bool done = next == messages.size();
     const int last = shown > 0 ? first + shown - 1 : static_cast<int>(next);
 
-    page = text::ReplaceAll(
-        page, kPlaceholder,
-        "Showing messages " + std::to_string(first) + " to " + std::to_string(last) + "<BR>");
+    page << "Showing messages " << first << " to " << last << "<BR></STRONG>\r\n" << blocks;
     if (last - first > 4) {
-        page += "Showing messages " + std::to_string(first) + " to " + std::to_string(last) + " of " +
-                std::to_string(figures.message_count) + "<BR>";
+        page << "Showing messages " << first << " to " << last << " of " << figures.message_count << "<BR>";
     }
-    page += "Action for marked items: <INPUT type=\"submit\" name=\"delmsg\" value=\"Delete\"><BR>";
+    page << "Action for marked items: <INPUT type=\"submit\" name=\"delmsg\" value=\"Delete\"><BR>";
     if (!done) {
-        page += "<INPUT type=\"hidden\" name=\"previous\" value=\"" + text::HtmlEscape(messages[next]->name) +
-                "\"><INPUT type=\"submit\" name=\"continue\" value=\"Show more\">";
+        page << "<INPUT type=\"hidden\" name=\"previous\" value=\"" << messages[next]->name
+             << "\"><INPUT type=\"submit\" name=\"continue\" value=\"Show more\">";
     }
-    return page + "</form>" + PageEnd();
+    page << "</form>" << PageEnd();
+    return page;
 }
 
 }  // namespace pages

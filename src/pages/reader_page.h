@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "http/params.h"
+#include "pages/html.h"
 #include "pages/page_request.h"
 
 namespace pages {
 
 constexpr int kMessagesPerPage = 20;
 
-std::string BuildReaderPage(const PageRequest& request, http::Params& params);
+Html BuildReaderPage(const PageRequest& request, http::Params& params);
 
 // Whether the reader changes something for these parameters: it deletes marked messages.
 bool ReaderPageChangesSomething(const http::Params& params);

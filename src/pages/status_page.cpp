@@ -14,7 +14,6 @@
 #include "pages/page_frame.h"
 #include "pages/queue_section.h"
 #include "platform/services.h"
-#include "text/html.h"
 #include "text/text.h"
 
 namespace pages {
@@ -39,7 +38,7 @@ constexpr ReplyModule kReplyModules[] = {
 
 // The module lines shown from window inspection, in their order.
 struct InspectedModule {
-    std::string_view label;
+    Markup label;
     WindowModule module;
 };
 constexpr InspectedModule kInspectedModules[] = {
@@ -59,14 +58,14 @@ struct PauseTarget {
     std::string_view key;
     char letter;
     int protocol_bit;
-    std::string_view label;  // after "Pause " / "Unpause "
+    Markup label;  // after "Pause " / "Unpause "
 };
 constexpr PauseTarget kPauseTargets[] = {
     {"smtp", 'S', 0, "SMTP server"}, {"smtpe", 'E', 2, "SMTP client"}, {"smtpc", 'C', 3, "SMTP client"},
     {"pop3", 'P', 1, "POP3 server"}, {"imap", 'I', 9, "IMAP4 server"},
 };
 
-std::string_view Display(ModuleState state) {
+Markup Display(ModuleState state) {
     switch (state) {
         case ModuleState::msRunning:
             return "<font color=\"green\">running</font>";
@@ -88,14 +87,16 @@ ModuleState StateOfWord(std::string_view word) {
 }
 
 // One line of the reply to the status command.
-std::string StatusReplyLine(std::string_view line) {
-    if (line.size() < 9) return "<font color=\"magenta\">Unknown error</font>";
-    std::string name = "Unknown module (" + text::HtmlEscape(line.substr(0, 1)) + ")";
+Html StatusReplyLine(std::string_view line) {
+    if (line.size() < 9) return Html("<font color=\"magenta\">Unknown error</font>");
+    std::string name = "Unknown module (" + std::string(line.substr(0, 1)) + ")";
     for (const auto& module : kReplyModules) {
         if (module.letter == line[0]) name = std::string(module.name);
     }
     const std::string word = text::CutTo(line.substr(3), 10);
-    return text::CutTo(name + " - ", 28) + std::string(Display(StateOfWord(word))) + "<BR>";
+    Html html;
+    html << text::CutTo(name + " - ", 28) << Display(StateOfWord(word)) << "<BR>";
+    return html;
 }
 
 bool Configured(std::uint16_t loaded_protocols, int protocol_bit) {
@@ -114,15 +115,15 @@ class StatusPage {
 public:
     StatusPage(const PageRequest& request, const http::Params& params) : request_(request), params_(params) {}
 
-    std::string Build();
+    Html Build();
 
 private:
     corvane::CorvaneContext& Corvane() const { return request_.corvane; }
     const corvane::CorvaneSettings& Settings() const { return request_.settings; }
     void Log(std::string_view text) const { corvane::LogMessage(Corvane(), text, false); }
 
-    std::string ServerState();
-    std::string StatusIcon();
+    std::string_view ServerState();
+    Html StatusIcon();
     void StatusSection();
     void QueueSection();
     void DiskSection();
@@ -136,18 +137,16 @@ private:
     const PageRequest& request_;
     const http::Params& params_;
     PageState state_;
-    std::string html_;
+    Html html_;
 };
 
-std::string StatusPage::Build() {
-    if (!request_.administrator) {
-        return AccessDeniedText(AccessDeniedForm::kWithBackLink);
-    }
+Html StatusPage::Build() {
+    if (!request_.administrator) return AccessDeniedText(AccessDeniedForm::kWithBackLink);
     state_.as_service = corvane::IsCorvaneServiceRunning(Corvane(), Settings());
     state_.command_interface = Corvane().pipe && Corvane().pipe->Connected();
     if (!state_.as_service) state_.windows = corvane::InspectCorvaneWindows(Corvane(), Settings());
 
-    html_ = PageFrameOpen() + InnerTableOpen();
+    html_ << PageFrameOpen() << InnerTableOpen();
     for (const auto& param : params_) {
         const auto split = text::SplitAt(param, '=');
         const std::string_view name = split.before;
@@ -157,12 +156,12 @@ std::string StatusPage::Build() {
             if (service == "status") StatusSection();
             if (service == "queue") QueueSection();
             if (service == "disk") DiskSection();
-            if (service == "newuser") html_ += HandleNewUserForm(request_, params_);
-            if (service == "alias") html_ += HandleNewAliasForm(request_, params_);
+            if (service == "newuser") html_ << HandleNewUserForm(request_, params_);
+            if (service == "alias") html_ << HandleNewAliasForm(request_, params_);
         } else if (name == "control") {
             CommandSection(value);
         } else if (name == "statusicon") {
-            html_ += "<H3 align=\"left\">Corvane status: " + StatusIcon() + "</H3>";
+            html_ << "<H3 align=\"left\">Corvane status: " << StatusIcon() << "</H3>";
         } else if (name == "poll") {
             PollSection(value);
         } else if (name == "pause" || name == "unpause") {
@@ -171,11 +170,11 @@ std::string StatusPage::Build() {
             LogSection(value);
         }
     }
-    html_ += SectionSeparator() + BackRow(BackRowForm::kStatusPage) + "</TABLE>\r\n" + PageFrameClose();
-    return html_;
+    html_ << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n" << PageFrameClose();
+    return std::move(html_);
 }
 
-std::string StatusPage::ServerState() {
+std::string_view StatusPage::ServerState() {
     if (state_.as_service) {
         const int service_state = corvane::QueryServiceState(Corvane(), Corvane().CorvaneServiceName());
         if (service_state == 4) return "up";
@@ -187,10 +186,12 @@ std::string StatusPage::ServerState() {
     return "up";
 }
 
-std::string StatusPage::StatusIcon() {
-    const std::string state = ServerState();
-    return "<Img src=" + state + ".gif border=\"0\" title=\"Server is " + state +
-           "\" style=\"vertical-align:-10px;\"><br>";
+Html StatusPage::StatusIcon() {
+    const std::string_view state = ServerState();
+    Html icon("<Img src=");
+    icon << state << ".gif border=\"0\" title=\"Server is " << state
+         << "\" style=\"vertical-align:-10px;\"><br>";
+    return icon;
 }
 
 std::string StatusPage::PipeRequest(int command, std::optional<std::string_view> parameter) {
@@ -203,30 +204,31 @@ std::string StatusPage::PipeRequest(int command, std::optional<std::string_view>
 void StatusPage::StatusSection() {
     Log("Getting Corvane status");
     state_.loaded_protocols = corvane::ReadLoadedProtocols(Corvane(), Settings());
-    const std::string state = ServerState();
-    html_ += SectionBoxOpen("25%");
-    html_ += "<H2>Corvane status: " + StatusIcon() + "</H2>";
+    const std::string_view state = ServerState();
+    html_ << SectionBoxOpen("25%");
+    html_ << "<H2>Corvane status: " << StatusIcon() << "</H2>";
     if (state != "down")
-        html_ += state_.as_service ? "<H3>Running as service</H3><br>" : "<H3>Running as program</H3><br>";
+        html_ << (state_.as_service ? Markup("<H3>Running as service</H3><br>")
+                                    : Markup("<H3>Running as program</H3><br>"));
     if (!state_.as_service && state_.windows.InstanceCount > 1) {
-        html_ += "<font color=\"red\">Warning:</font> " + std::to_string(state_.windows.InstanceCount) +
-                 " instances of Corvane are running!<BR>";
-        html_ += "         Listing only modules in the first instance.<BR>";
+        html_ << "<font color=\"red\">Warning:</font> " << state_.windows.InstanceCount
+              << " instances of Corvane are running!<BR>";
+        html_ << "         Listing only modules in the first instance.<BR>";
     }
-    html_ += "Program version - " + text::HtmlEscape(Settings().CorvaneVersion) + "<BR>";
-    html_ += "Hostname - " + text::HtmlEscape(Settings().HostName) + "<BR>";
+    html_ << "Program version - " << Settings().CorvaneVersion << "<BR>";
+    html_ << "Hostname - " << Settings().HostName << "<BR>";
 
     if (state_.as_service && !state_.command_interface) {
-        html_ += "Module status information not available<BR>";
-        html_ += "(Corvane is running as service without command daemon loaded)<BR>";
+        html_ << "Module status information not available<BR>";
+        html_ << "(Corvane is running as service without command daemon loaded)<BR>";
     } else if (state_.command_interface) {
         const std::string reply = PipeRequest(corvane::kCommandStatus);
         if (reply.empty()) {
-            html_ += "Module status information not available<BR>";
-            html_ += "(Timeout while waiting for server reply)";
+            html_ << "Module status information not available<BR>";
+            html_ << "(Timeout while waiting for server reply)";
         } else {
             for (const auto& line : text::SplitLines(reply))
-                html_ += StatusReplyLine(line);
+                html_ << StatusReplyLine(line);
         }
         if (request_.module_pause_control) PauseForms();
     } else {
@@ -235,33 +237,33 @@ void StatusPage::StatusSection() {
             const ModuleState module_state = corvane::ModuleStateOf(
                 Corvane().machine.windows, state_.windows.Module(module.module), info.pause_box,
                 Configured(state_.loaded_protocols, info.protocol_bit));
-            html_ += std::string(module.label) + std::string(Display(module_state)) + "<BR>";
+            html_ << module.label << Display(module_state) << "<BR>";
         }
     }
-    html_ += SectionBoxClose(2) + SectionSeparator();
+    html_ << SectionBoxClose(2) << SectionSeparator();
 }
 
 void StatusPage::PauseForms() {
-    std::string pause_buttons;
-    std::string unpause_buttons;
+    Html pause_buttons;
+    Html unpause_buttons;
     for (const auto& target : kPauseTargets) {
         if (!Configured(state_.loaded_protocols, target.protocol_bit)) continue;
-        pause_buttons += "<input type=\"radio\" name=\"pause\" value=\"" + std::string(target.key) +
-                         "\">Pause " + std::string(target.label);
-        unpause_buttons += "<input type=\"radio\" name=\"unpause\" value=\"" + std::string(target.key) +
-                           "\">Unpause " + std::string(target.label);
+        pause_buttons << "<input type=\"radio\" name=\"pause\" value=\"" << target.key << "\">Pause "
+                      << target.label;
+        unpause_buttons << "<input type=\"radio\" name=\"unpause\" value=\"" << target.key << "\">Unpause "
+                        << target.label;
     }
-    html_ += "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><BR><p>" +
-             pause_buttons + "</p><input type=\"Submit\" value=\"Pause\"></form>";
-    html_ += "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><p>" +
-             unpause_buttons + "</p><input type=\"Submit\" value=\"Unpause\"></form>";
+    html_ << "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><BR><p>"
+          << pause_buttons << "</p><input type=\"Submit\" value=\"Pause\"></form>";
+    html_ << "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><p>"
+          << unpause_buttons << "</p><input type=\"Submit\" value=\"Unpause\"></form>";
 }
 
 void StatusPage::QueueSection() {
     Log("Getting queue status");
-    html_ += SectionBoxOpen("30%") + "<H2>Mail queue status</H2>";
-    html_ += RenderQueueReport(corvane::ReadQueueReport(Corvane(), Settings()));
-    html_ += SectionBoxClose(2) + SectionSeparator();
+    html_ << SectionBoxOpen("30%") << "<H2>Mail queue status</H2>";
+    html_ << RenderQueueReport(corvane::ReadQueueReport(Corvane(), Settings()));
+    html_ << SectionBoxClose(2) << SectionSeparator();
 }
 
 void StatusPage::DiskSection() {
@@ -271,31 +273,29 @@ void StatusPage::DiskSection() {
     // Without a drive part the space is that of the file system that holds the mailboxes.
     const platform::DiskSpace space =
         Corvane().machine.files.DiskSpaceOf(drive.empty() ? root : drive + "\\");
-    html_ += SectionBoxOpen("80%") + "<H2>Disk capacity</H2>";
-    html_ += "Total disk capacity on drive " + text::HtmlEscape(drive) + " " + std::to_string(space.total) +
-             " bytes";
-    html_ += "&nbsp;&nbsp; Available: " + std::to_string(space.free) + " bytes<BR>";
+    html_ << SectionBoxOpen("80%") << "<H2>Disk capacity</H2>";
+    html_ << "Total disk capacity on drive " << drive << " " << space.total << " bytes";
+    html_ << "&nbsp;&nbsp; Available: " << space.free << " bytes<BR>";
     // Below 100 bytes (or unknown) the percentage has no meaning and is left out.
     if (space.total >= 100 && space.free >= 0) {
         const std::int64_t percent = space.free / (space.total / 100);
         const std::int64_t megabytes = space.free / 1024 / 1024;
-        html_ += std::to_string(percent) + " percent of the space is free - " + std::to_string(megabytes) +
-                 " MB free. ";
+        html_ << percent << " percent of the space is free - " << megabytes << " MB free. ";
     }
-    html_ += SectionBoxClose(2);
+    html_ << SectionBoxClose(2);
     platform::TrimWorkingSet();
 }
 
 void StatusPage::CommandSection(std::string_view command) {
     corvane::ExecuteAdminCommand(Corvane(), Settings(), command, http::HasParam(params_, "loader"),
                                  state_.windows.FrameWindow);
-    html_ += "<H2>Server command sent</H2>";
-    html_ += "Command <u>" + text::HtmlEscape(command) + "</u> has been sent to server.";
+    html_ << "<H2>Server command sent</H2>";
+    html_ << "Command <u>" << command << "</u> has been sent to server.";
 }
 
 void StatusPage::PollSection(std::string_view key) {
     if (state_.as_service) {
-        html_ += "Poll function not available when Corvane is running as service<BR>";
+        html_ << "Poll function not available when Corvane is running as service<BR>";
         return;
     }
     if (key.empty()) return;
@@ -304,20 +304,20 @@ void StatusPage::PollSection(std::string_view key) {
     if (key == "pop3") target = state_.windows.Module(WindowModule::kPop3Client);
     if (key == "smtpe") target = state_.windows.Module(WindowModule::kSmtpEndToEnd);
     if (key == "smtpc") target = state_.windows.Module(WindowModule::kSmtpRelay);
-    html_ += SectionSeparator() + SectionBoxOpen("30%") + "<H2>Polling</H2>";
+    html_ << SectionSeparator() << SectionBoxOpen("30%") << "<H2>Polling</H2>";
     if (target != 0) {
         corvane::ClickDialogButton(Corvane().machine.windows, target, 201);
-        html_ += text::HtmlEscape(key) + " poll request sent";
+        html_ << key << " poll request sent";
     } else {
-        html_ += text::HtmlEscape(key) + " polling failed - control not found";
+        html_ << key << " polling failed - control not found";
     }
-    html_ += "<P>" + SectionBoxClose(2) + SectionSeparator();
+    html_ << "<P>" << SectionBoxClose(2) << SectionSeparator();
 }
 
 void StatusPage::PauseSection(std::string_view key, bool pause) {
-    const std::string verb = pause ? "Pause" : "Unpause";
     if (!state_.command_interface) {
-        html_ += verb + " function only available when the command interface daemon is loaded<BR>";
+        html_ << (pause ? Markup("Pause") : Markup("Unpause"))
+              << " function only available when the command interface daemon is loaded<BR>";
         return;
     }
     if (key.empty()) return;
@@ -325,50 +325,48 @@ void StatusPage::PauseSection(std::string_view key, bool pause) {
     for (const auto& target : kPauseTargets) {
         if (target.key == key) letter = target.letter;
     }
-    html_ += SectionSeparator() + SectionBoxOpen("30%") + (pause ? "<H2>Pausing</H2>" : "<H2>Unpausing</H2>");
+    html_ << SectionSeparator() << SectionBoxOpen("30%")
+          << (pause ? Markup("<H2>Pausing</H2>") : Markup("<H2>Unpausing</H2>"));
     if (letter) {
         const std::string parameter(1, *letter);
-        html_ += text::HtmlEscape(
-            PipeRequest(pause ? corvane::kCommandPause : corvane::kCommandUnpause, parameter));
+        html_ << PipeRequest(pause ? corvane::kCommandPause : corvane::kCommandUnpause, parameter);
     } else {
-        html_ += text::HtmlEscape(key) + (pause ? " pause failed" : " unpause failed");
+        html_ << key << (pause ? Markup(" pause failed") : Markup(" unpause failed"));
     }
-    html_ += "<P>" + SectionBoxClose(2) + SectionSeparator();
+    html_ << "<P>" << SectionBoxClose(2) << SectionSeparator();
 }
 
 void StatusPage::LogSection(std::string_view key) {
-    html_ += "<TR><td align=\"left\">";
-    const std::string escaped_key = text::HtmlEscape(key);
+    html_ << "<TR><td align=\"left\">";
     const corvane::LogFileChoice choice = corvane::FindLogFile(Corvane(), Settings(), key);
     if (choice.result == corvane::LogFileSearch::kUnknownKey) {
-        html_ += "No such log file (" + escaped_key + ")";
+        html_ << "No such log file (" << key << ")";
     } else if (choice.result == corvane::LogFileSearch::kNotFound) {
-        html_ += "<H2>" + escaped_key + " log not found</H2>";
+        html_ << "<H2>" << key << " log not found</H2>";
     } else {
         const corvane::LogTail tail = corvane::ReadLogTail(Corvane(), choice.name, request_.log_cut);
-        html_ += "<H2>" + escaped_key + " log  (latest entries)</H2>";
+        html_ << "<H2>" << key << " log  (latest entries)</H2>";
         if (!tail.text.empty()) {
             const bool filter = key == "smtps" || key == "smtpe";
-            if (filter) html_ += "<SCRIPT language=\"JavaScript1.1\" src=\"logfilter.js\"></SCRIPT>";
-            html_ +=
-                "<FORM><TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" READONLY>" +
-                text::HtmlEscape(tail.text) + "</TEXTAREA>";
+            if (filter) html_ << "<SCRIPT language=\"JavaScript1.1\" src=\"logfilter.js\"></SCRIPT>";
+            html_
+                << "<FORM><TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" READONLY>"
+                << tail.text << "</TEXTAREA>";
             if (filter) {
-                html_ +=
-                    "&nbsp;<INPUT type=\"text\" name=\"filter\" size=\"15\" title=\"Show only lines with "
-                    "this "
-                    "text.&#13;If empty, show only lines with errors or notifications.\"><P>";
-                html_ +=
-                    "&nbsp;<INPUT type=\"button\" value=\"Filter log\" title=\"Apply or remove filter\" "
-                    "onClick=\"filterText(this.form.logtext,this.form.filter);\">";
+                html_
+                    << "&nbsp;<INPUT type=\"text\" name=\"filter\" size=\"15\" title=\"Show only lines with "
+                       "this "
+                       "text.&#13;If empty, show only lines with errors or notifications.\"><P>";
+                html_ << "&nbsp;<INPUT type=\"button\" value=\"Filter log\" title=\"Apply or remove filter\" "
+                         "onClick=\"filterText(this.form.logtext,this.form.filter);\">";
             }
-            html_ += "</FORM>";
+            html_ << "</FORM>";
         }
         if (key == "holdgate")
-            html_ += "<p style=\"clear:both;\"><BR>" +
-                     RenderLogSummary(corvane::LogSummary(Corvane().machine.files, choice.name));
+            html_ << "<p style=\"clear:both;\"><BR>"
+                  << RenderLogSummary(corvane::LogSummary(Corvane().machine.files, choice.name));
     }
-    html_ += "</TD></TR>";
+    html_ << "</TD></TR>";
 }
 
 }  // namespace
@@ -388,23 +386,22 @@ bool StatusPageChangesSomething(const http::Params& params) {
     return false;
 }
 
-std::string BuildStatusPage(const PageRequest& request, const http::Params& params) {
+Html BuildStatusPage(const PageRequest& request, const http::Params& params) {
     return StatusPage(request, params).Build();
 }
 
-std::string BuildUserList(const PageRequest& request) {
-    std::string html = "<form style=\"display:inline;\"><select name=\"users\">";
+Html BuildUserList(const PageRequest& request) {
+    Html html("<form style=\"display:inline;\"><select name=\"users\">");
     for (const auto& user : corvane::ReadUserList(request.corvane.machine.files, request.settings)) {
-        const std::string mailbox = text::HtmlEscape(user.mailbox);
-        html += "<option value=\"" + mailbox + "\">" + mailbox + " (" + text::HtmlEscape(user.full_name) +
-                ")</option>";
+        html << "<option value=\"" << user.mailbox << "\">" << user.mailbox << " (" << user.full_name
+             << ")</option>";
     }
-    html += "</select>";
-    html +=
-        "<P><INPUT TYPE=\"button\" VALUE=\"OK\" "
-        "onClick=\"opener.document.mbtools.account.value=form.users.options[form.users.selectedIndex].value;"
-        "window.close();\">";
-    html += "</form>";
+    html << "</select>";
+    html << "<P><INPUT TYPE=\"button\" VALUE=\"OK\" "
+            "onClick=\"opener.document.mbtools.account.value=form.users.options[form.users.selectedIndex]."
+            "value;"
+            "window.close();\">";
+    html << "</form>";
     return html;
 }
 

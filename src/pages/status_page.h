@@ -2,17 +2,16 @@
 // user picker.
 #pragma once
 
-#include <string>
-
 #include "http/params.h"
+#include "pages/html.h"
 #include "pages/page_request.h"
 
 namespace pages {
 
-std::string BuildStatusPage(const PageRequest& request, const http::Params& params);
+Html BuildStatusPage(const PageRequest& request, const http::Params& params);
 // Whether the status page changes something for these parameters: a server control, a poll, a
 // pause or unpause, a new user or a new alias.
 bool StatusPageChangesSomething(const http::Params& params);
-std::string BuildUserList(const PageRequest& request);
+Html BuildUserList(const PageRequest& request);
 
 }  // namespace pages

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mail/mail_wrapper.h"
+#include "pages/message_view.h"
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "support/temp_dir.h"
@@ -114,16 +115,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mail::TMailWrapper shown(files, locale);
     shown.MessageFile = path;
     shown.LoadMessage();
-    for (const std::string& line :
-         {shown.FromLine(false), shown.ToLine(false, true), shown.SubjectLine(false), shown.DateLine(false),
-          shown.RawHeaders(true), shown.RawHeaders(false)}) {
-        ExpectEscapedLines(line);
+    for (const pages::Html& line :
+         {pages::FromLine(shown, false), pages::ToLine(shown, false, true), pages::SubjectLine(shown, false),
+          pages::DateLine(shown, false), pages::RawHeaders(shown, true), pages::RawHeaders(shown, false)}) {
+        ExpectEscapedLines(line.str());
     }
-    shown.ToLine(true, false);
-    const std::string body = shown.BodyHtml(true, kMessageName, "alice");
+    pages::ToLine(shown, true, false);
+    const pages::SaveLinkTarget links{kMessageName, "alice"};
+    const std::string body = pages::BodyHtml(shown, true, links).str();
     if (Count(body, "<TEXTAREA") != Count(body, "</TEXTAREA>")) Fail("a text box left open");
     ExpectOwnMarkupOnly(body);
-    ExpectOwnMarkupOnly(shown.AttachmentsHtml(kMessageName, "alice"));
+    ExpectOwnMarkupOnly(pages::AttachmentsHtml(shown, links).str());
     const int parts = shown.PartCounter;
 
     // The downloads, each of them as a request of its own would make it.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "html_text.h"
+
 #include <filesystem>
 
 #include "corvane/alias_file.h"
@@ -10,6 +12,8 @@
 #include "support/corvane_pipe.h"
 
 namespace {
+
+using pages_testing::Text;
 
 using Lines = std::vector<std::string>;
 using testing_support::ReadWholeFile;
@@ -58,7 +62,7 @@ TEST_F(AccountForms, NewUserChecksComeInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params.front());
-        EXPECT_EQ(pages::HandleNewUserForm(Request(), c.params), c.result);
+        EXPECT_EQ(Text(pages::HandleNewUserForm(Request(), c.params)), c.result);
     }
     EXPECT_EQ(ReadWholeFile(temp_.path() / "MAIL" / "CMAIL.USR"),
               "U;Admin;Postmaster\r\nU;bob;Bob Example\r\nU;carol;Carol Example\r\n");
@@ -84,7 +88,7 @@ TEST_F(AccountForms, NewAliasesGoToTheAliasFileWhileCorvaneIsDown) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params.front().substr(0, 20));
-        EXPECT_EQ(pages::HandleNewAliasForm(Request(), c.params), c.result);
+        EXPECT_EQ(Text(pages::HandleNewAliasForm(Request(), c.params)), c.result);
     }
     EXPECT_EQ(Aliases(), (Lines{"<Info>=alice", longest + "=bob@example.test"}));
     EXPECT_EQ(std::filesystem::file_size(temp_.path() / "ALIAS.DAT"), 128u + 2 * 360u);
@@ -93,7 +97,7 @@ TEST_F(AccountForms, NewAliasesGoToTheAliasFileWhileCorvaneIsDown) {
 TEST_F(AccountForms, NewAliasesGoToCorvaneWhileItsCommandInterfaceIsUp) {
     testing_support::RecordingAnswer answer("Alias <info> created");
     const testing_support::CorvanePipe pipe(context_, temp_.str(), answer.Answer());
-    EXPECT_EQ(pages::HandleNewAliasForm(Request(), {"alias= info ", "realaddress=alice|x"}),
+    EXPECT_EQ(Text(pages::HandleNewAliasForm(Request(), {"alias= info ", "realaddress=alice|x"})),
               "Alias &lt;info&gt; created<BR>");
     EXPECT_EQ(answer.Requests().back(), "701|info|alice|x");
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "ALIAS.DAT"));
@@ -106,13 +110,13 @@ TEST_F(AccountForms, ACorvaneThatNeverRepliesGivesAnEmptyResult) {
                                                     return testing_support::IdOf(request) + "|0|0";
                                                 return std::nullopt;
                                             });
-    EXPECT_EQ(pages::HandleNewAliasForm(Request(), {"alias=info", "realaddress=alice"}), "<BR>");
+    EXPECT_EQ(Text(pages::HandleNewAliasForm(Request(), {"alias=info", "realaddress=alice"})), "<BR>");
 }
 
 TEST_F(AccountForms, TheStatusPagesServiceSectionsRunTheForms) {
-    const std::string page = pages::BuildStatusPage(
+    const std::string page = Text(pages::BuildStatusPage(
         Request(), {"service=alias", "alias=info", "realaddress=alice", "service=newuser",
-                    "accountname=carol", "fullname=Carol", "accountpasswd=pw"});
+                    "accountname=carol", "fullname=Carol", "accountpasswd=pw"}));
     const std::size_t alias = page.find("<H3>New alias <U>info</U> created.</H3><BR>");
     const std::size_t user = page.find("<H3>New user <U>carol</U> created.</H3><BR>");
     ASSERT_NE(alias, std::string::npos) << page;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "html_text.h"
+
 #include <filesystem>
 #include <optional>
 
@@ -10,6 +12,8 @@
 #include "text/text.h"
 
 namespace {
+
+using pages_testing::Text;
 
 using Lines = std::vector<std::string>;
 
@@ -79,9 +83,9 @@ TEST_F(Dispatcher, ModelsInsertTheirFragmentAndControlTurnsToTheTools) {
 TEST_F(Dispatcher, EveryoneButTheAdministratorReachesTheMailboxBranch) {
     // A refusal ends with the back link and the frame's closing pieces.
     const auto refused = [](const std::string& message) {
-        return AfterHead(message + pages::SectionSeparator() +
-                         pages::BackRow(pages::BackRowForm::kMailboxPage) + "</TABLE>\r\n" +
-                         pages::PageFrameClose());
+        return AfterHead(message + Text(pages::SectionSeparator()) +
+                         Text(pages::BackRow(pages::BackRowForm::kMailboxPage)) + "</TABLE>\r\n" +
+                         Text(pages::PageFrameClose()));
     };
     struct Case {
         http::Params params;

@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "html_text.h"
+
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+using pages_testing::Text;
 
 // Holdgate logs in a folder of the test's own, summed up and rendered.
 class LogSummarySection : public ::testing::Test {
 protected:
     std::string Summary(std::string_view log) {
         const std::string name = temp_.Write("hg2649.LOG", log).string();
-        return pages::RenderLogSummary(corvane::LogSummary(files_, name));
+        return Text(pages::RenderLogSummary(corvane::LogSummary(files_, name)));
     }
 
     testing_support::TempDir temp_;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "html_text.h"
+
 #include "pages_fixture.h"
 
 namespace {
+
+using pages_testing::Text;
 
 using Outcome = pages::MailboxAccess::Outcome;
 
@@ -62,14 +66,14 @@ TEST_F(MailboxAccess, RefusalsNameTheMailboxEscaped) {
     pages::MailboxAccess access;
     access.Mailbox = "<b>x</b>";
     access.outcome = Outcome::kNotFound;
-    EXPECT_EQ(access.RefusalText(), "<P><STRONG>Mailbox &lt;b&gt;x&lt;/b&gt; not found</STRONG></P>");
+    EXPECT_EQ(Text(access.RefusalText()), "<P><STRONG>Mailbox &lt;b&gt;x&lt;/b&gt; not found</STRONG></P>");
     access.outcome = Outcome::kPasswordError;
-    EXPECT_EQ(access.RefusalText(),
+    EXPECT_EQ(Text(access.RefusalText()),
               "<P><STRONG>Password error for mailbox &lt;b&gt;x&lt;/b&gt;</STRONG></P>");
     access.outcome = Outcome::kNameMissing;
-    EXPECT_EQ(access.RefusalText(), "<P><STRONG>Mailbox name not given</STRONG></P>");
+    EXPECT_EQ(Text(access.RefusalText()), "<P><STRONG>Mailbox name not given</STRONG></P>");
     access.outcome = Outcome::kDenied;
-    EXPECT_EQ(access.RefusalText(),
+    EXPECT_EQ(Text(access.RefusalText()),
               "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r");
 }
 

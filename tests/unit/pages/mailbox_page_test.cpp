@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "html_text.h"
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -10,6 +12,8 @@
 #include "pages_fixture.h"
 
 namespace {
+
+using pages_testing::Text;
 
 using Files = std::map<std::string, std::string>;
 using pages::SectionBoxClose;
@@ -26,7 +30,7 @@ protected:
 
     std::string Page(http::Params params, std::string_view user = "bob") {
         params.insert(params.begin(), "action=mailbox");
-        return pages::BuildMailboxPage({context_, settings_, user}, params);
+        return Text(pages::BuildMailboxPage({context_, settings_, user}, params));
     }
     void Put(const Files& files) {
         for (const auto& [name, contents] : files)
@@ -43,18 +47,19 @@ protected:
     }
 
     static std::string Top(std::string_view counts, std::string_view results = "") {
-        return pages::PageFrameOpen() + pages::InnerTableOpen() + SectionBoxOpen("100%") +
+        return Text(pages::PageFrameOpen()) + Text(pages::InnerTableOpen()) + Text(SectionBoxOpen("100%")) +
                "<H2>Mailbox: bob (Bob &lt;Example&gt;)</H2><form method=\"POST\"><input type=\"hidden\" "
                "name=\"action\" value=\"mailbox\"><input type=\"hidden\" name=\"account\" value=\"bob\">" +
-               std::string(counts) + std::string(results) + SectionBoxClose(1);
+               std::string(counts) + std::string(results) + Text(SectionBoxClose(1));
     }
     static std::string Bottom(bool save_button) {
-        return SectionSeparator() +
+        return Text(SectionSeparator()) +
                (save_button ? "<TR><td align=\"left\"><input type=\"submit\" name=\"save\" value=\"Save\"> "
                               "<input type=\"reset\" value=\"Reset\"></TD></TR>"
                             : "") +
-               "</form>\r\n" + SectionSeparator() + pages::BackRow(pages::BackRowForm::kMailboxPage) +
-               "</TABLE>\r\n" + pages::PageFrameClose();
+               "</form>\r\n" + Text(SectionSeparator()) +
+               Text(pages::BackRow(pages::BackRowForm::kMailboxPage)) + "</TABLE>\r\n" +
+               Text(pages::PageFrameClose());
     }
     static constexpr const char* kEmptyCounts = "Messages in inbox: 0<BR>Mailbox size: 20 bytes<BR>";
 };
@@ -66,8 +71,8 @@ TEST_F(MailboxPage, TheAutoreplyFormIsBuiltInOrderFromTheFiles) {
     const std::string counts = "Messages in inbox: 0<BR>Mailbox size: 107 bytes<BR>";
     EXPECT_EQ(
         Page({"service=autoreply"}),
-        Top(counts) + "<input type=\"hidden\" name=\"service\" value=\"autoreply\">" + SectionSeparator() +
-            SectionBoxOpen("100%") +
+        Top(counts) + "<input type=\"hidden\" name=\"service\" value=\"autoreply\">" +
+            Text(SectionSeparator()) + Text(SectionBoxOpen("100%")) +
             "<H2>Autoreply:</H2><textarea rows=\"5\" cols=\"70\" name=\"areply\">Away &lt;/textarea&gt; "
             "&amp; &quot;back&quot;</textarea><BR>"
             "Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" "
@@ -76,10 +81,10 @@ TEST_F(MailboxPage, TheAutoreplyFormIsBuiltInOrderFromTheFiles) {
             "value=\"20240315\">&nbsp;&nbsp;&nbsp;(optional; no dates = until cancelled)<BR>"
             "Active: <input type=\"checkbox\" name=\"active\" checked>&nbsp;&nbsp;&nbsp;(check to "
             "activate the service)" +
-            SectionBoxClose(1) + SectionSeparator() + SectionBoxOpen("100%") +
+            Text(SectionBoxClose(1)) + Text(SectionSeparator()) + Text(SectionBoxOpen("100%")) +
             "<STRONG>Addresses never to send autoreply to</STRONG> (one address per line):<BR><textarea "
             "rows=\"3\" cols=\"40\" name=\"exceptions\">list@example.test\r\n</textarea><BR>" +
-            SectionBoxClose(1) + Bottom(true));
+            Text(SectionBoxClose(1)) + Bottom(true));
     EXPECT_EQ(session_.Lines(), (std::vector<std::string>{"Getting mailbox info for bob"}));
 }
 
@@ -178,7 +183,7 @@ TEST_F(MailboxPage, AutoreplyChecksRefuseInOrderAndWriteNothing) {
             Page({"service=autoreply", "save=Save", "active=on", "areply=new",
                   "exceptions=", std::string("arStart=") + c.start, std::string("arEnd=") + c.end});
         EXPECT_NE(page.find(std::string("bytes<BR><font color=\"red\">Unable to save: ") + c.message +
-                            "</font><BR>" + SectionBoxClose(1)),
+                            "</font><BR>" + Text(SectionBoxClose(1))),
                   std::string::npos);
         EXPECT_EQ(SettingsFiles(), before);
     }
@@ -212,13 +217,14 @@ TEST_F(MailboxPage, ForwardingIsWrittenAndReadBack) {
                "\"><BR>";
     };
     const std::string form = Page({"service=forward"});
-    EXPECT_NE(form.find("<input type=\"hidden\" name=\"service\" value=\"forward\">" + SectionSeparator() +
-                        SectionBoxOpen("100%") + "<H2>Message forwarding:</H2>" + field("a@example.test") +
-                        field("b@example.testForward-To : c@x") + field("") +
-                        "Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\" "
-                        "checked><BR>" +
-                        SectionBoxClose(1)),
-              std::string::npos)
+    EXPECT_NE(
+        form.find("<input type=\"hidden\" name=\"service\" value=\"forward\">" + Text(SectionSeparator()) +
+                  Text(SectionBoxOpen("100%")) + "<H2>Message forwarding:</H2>" + field("a@example.test") +
+                  field("b@example.testForward-To : c@x") + field("") +
+                  "Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\" "
+                  "checked><BR>" +
+                  Text(SectionBoxClose(1))),
+        std::string::npos)
         << form;
 
     // Hundreds of fields give as many lines; only empty fields switch forwarding off.
@@ -231,7 +237,7 @@ TEST_F(MailboxPage, ForwardingIsWrittenAndReadBack) {
     Page({"service=forward", "save=Save", "fwd=", "fwd=  ", "deletemsg=on"});
     EXPECT_EQ(SettingsFiles().count("FORWARD"), 0u);
     EXPECT_NE(Page({"service=forward"})
-                  .find(SectionBoxOpen("100%") + field("") +
+                  .find(Text(SectionBoxOpen("100%")) + field("") +
                         "Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\"><BR>"),
               std::string::npos);
 }
@@ -264,7 +270,8 @@ TEST_F(MailboxPage, ThePasswordFormNeverShowsThePasswordAndItsSaveStandsAlone) {
         const std::string page =
             Page({"service=modpasswd", "save=Save", "account=" + c.mailbox, "accountpasswd=" + c.password},
                  "admin");
-        EXPECT_NE(page.find("bytes<BR>" + c.result + SectionBoxClose(1) + Bottom(false)), std::string::npos)
+        EXPECT_NE(page.find("bytes<BR>" + c.result + Text(SectionBoxClose(1)) + Bottom(false)),
+                  std::string::npos)
             << page;
     }
     EXPECT_EQ(ReadWholeFile(temp_.path() / "MAIL" / "bob" / "PASSWD.CV"),

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "html_text.h"
+
 #include "pages_fixture.h"
 
 namespace {
+
+using pages_testing::Text;
 
 constexpr const char* kControl = "FR: john\r\nOS: 261207203015\r\nBA: mary\r\n";
 
@@ -18,7 +22,9 @@ protected:
         settings_.SmtpQueueDir = temp_.str() + "\\SMTPQ";
     }
 
-    std::string Section() { return pages::RenderQueueReport(corvane::ReadQueueReport(context_, settings_)); }
+    std::string Section() {
+        return Text(pages::RenderQueueReport(corvane::ReadQueueReport(context_, settings_)));
+    }
 };
 
 TEST_F(QueueSection, ListsEachQueueAndCountsFilesBytesAndMessages) {

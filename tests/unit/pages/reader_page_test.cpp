@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "html_text.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -11,10 +13,12 @@
 
 namespace {
 
+using pages_testing::Text;
+
 class ReaderPage : public pages_testing::Installation {
 protected:
     std::string Build(http::Params params, std::string_view user = "admin") {
-        return pages::BuildReaderPage({context_, settings_, user, false, &locale_}, params);
+        return Text(pages::BuildReaderPage({context_, settings_, user, false, &locale_}, params));
     }
 
     // Message files of bob's mailbox, named 00000001.CNM and on.
@@ -48,8 +52,8 @@ protected:
     }
 
     static std::string PageEnd() {
-        return pages::SectionSeparator() + pages::BackRow(pages::BackRowForm::kMailboxPage) + "</TABLE>\r\n" +
-               pages::PageFrameClose();
+        return Text(pages::SectionSeparator()) + Text(pages::BackRow(pages::BackRowForm::kMailboxPage)) +
+               "</TABLE>\r\n" + Text(pages::PageFrameClose());
     }
 
     mail::MailLocale locale_ = mail_testing::EnglishLocale();
@@ -158,10 +162,10 @@ TEST_F(ReaderPage, FiguresAndWhatIsListed) {
 }
 
 TEST_F(ReaderPage, RefusalsEndThePageAsTheyShould) {
-    const std::string open = pages::PageFrameOpen() +
+    const std::string open = Text(pages::PageFrameOpen()) +
                              "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n"
                              "<tr><td align=\"left\">";
-    const std::string denied = pages::AccessDeniedText(pages::AccessDeniedForm::kWithoutBackLink);
+    const std::string denied = Text(pages::AccessDeniedText(pages::AccessDeniedForm::kWithoutBackLink));
     struct Case {
         http::Params params;
         std::string user;

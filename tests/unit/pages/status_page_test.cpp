@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "html_text.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -12,6 +14,8 @@
 #include "support/corvane_pipe.h"
 
 namespace {
+
+using pages_testing::Text;
 
 using Lines = std::vector<std::string>;
 using platform::WindowHandle;
@@ -28,7 +32,7 @@ protected:
     std::string Page(const http::Params& params, std::string_view user = "admin",
                      bool pause_control = false) {
         context_.SetSettings(settings_);  // what the log lines and the protocol reading see
-        return pages::BuildStatusPage({context_, settings_, user, pause_control}, params);
+        return Text(pages::BuildStatusPage({context_, settings_, user, pause_control}, params));
     }
 
     // A running Corvane program: its frame, the core and SMTP server dialogs, and the POP3 client.
@@ -42,8 +46,9 @@ protected:
     }
 
     static std::string Frame(const std::string& sections) {
-        return pages::PageFrameOpen() + pages::InnerTableOpen() + sections + pages::SectionSeparator() +
-               pages::BackRow(pages::BackRowForm::kStatusPage) + "</TABLE>\r\n" + pages::PageFrameClose();
+        return Text(pages::PageFrameOpen()) + Text(pages::InnerTableOpen()) + sections +
+               Text(pages::SectionSeparator()) + Text(pages::BackRow(pages::BackRowForm::kStatusPage)) +
+               "</TABLE>\r\n" + Text(pages::PageFrameClose());
     }
 
     WindowHandle core_ = 0;
@@ -61,7 +66,7 @@ TEST_F(StatusPage, OnlyTheAdministratorSeesIt) {
 TEST_F(StatusPage, StatusOfARunningProgramComesFromItsWindows) {
     ProgramWindows();
     const std::string page = Page({"service=status"});
-    EXPECT_EQ(page, Frame(pages::SectionBoxOpen("25%") +
+    EXPECT_EQ(page, Frame(Text(pages::SectionBoxOpen("25%")) +
                           "<H2>Corvane status: <Img src=up.gif border=\"0\" title=\"Server is up\" "
                           "style=\"vertical-align:-10px;\"><br></H2>"
                           "<H3>Running as program</H3><br>"
@@ -75,7 +80,7 @@ TEST_F(StatusPage, StatusOfARunningProgramComesFromItsWindows) {
                           "POP3 client - <font color=\"yellow\">paused</font><BR>"
                           "HTTP server - <font color=\"white\">not active</font><BR>"
                           "PopPass server - <font color=\"white\">not active</font><BR>" +
-                          pages::SectionBoxClose(2) + pages::SectionSeparator()));
+                          Text(pages::SectionBoxClose(2)) + Text(pages::SectionSeparator())));
     EXPECT_EQ(session_.Lines(), Lines{"Getting Corvane status"});
 }
 
@@ -121,9 +126,10 @@ TEST_F(StatusPage, ServiceWithoutCommandInterfaceCannotListModules) {
 
 TEST_F(StatusPage, PollsClickTheModulesButtonWhenItsWindowIsThere) {
     ProgramWindows();
-    EXPECT_EQ(Page({"poll=core"}), Frame(pages::SectionSeparator() + pages::SectionBoxOpen("30%") +
-                                         "<H2>Polling</H2>core poll request sent<P>" +
-                                         pages::SectionBoxClose(2) + pages::SectionSeparator()));
+    EXPECT_EQ(Page({"poll=core"}),
+              Frame(Text(pages::SectionSeparator()) + Text(pages::SectionBoxOpen("30%")) +
+                    "<H2>Polling</H2>core poll request sent<P>" + Text(pages::SectionBoxClose(2)) +
+                    Text(pages::SectionSeparator())));
     EXPECT_EQ(windows_.messages, Lines{"click " + std::to_string(core_) + " 201"});
     const std::string page = Page({"poll=pop3", "poll=smtps", "poll="});
     EXPECT_NE(page.find("pop3 poll request sent"), std::string::npos);
@@ -186,7 +192,7 @@ TEST_F(StatusPage, LogSectionsShowTheNewestEntriesEscapedAndTheFilterForSmtp) {
 TEST_F(StatusPage, UserListOffersEveryMailboxEscaped) {
     temp_.Write("MAIL/CMAIL.USR", "U;Admin;Postmaster\r\nU;bob; Bob \"B\" Example \r\nU\r\nU;x<y;\r\n");
     EXPECT_EQ(
-        pages::BuildUserList({context_, settings_, "admin"}),
+        Text(pages::BuildUserList({context_, settings_, "admin"})),
         "<form style=\"display:inline;\"><select name=\"users\">"
         "<option value=\"Admin\">Admin (Postmaster)</option>"
         "<option value=\"bob\">bob (Bob &quot;B&quot; Example)</option>"

@@ -1,0 +1,112 @@
+// The reader's HTML of one stored message.
+#include "pages/message_view.h"
+
+#include "text/html.h"
+#include "text/text.h"
+
+namespace pages {
+namespace {
+
+constexpr Markup kLineBreak = "<BR>\r\n";
+constexpr Markup kTextBoxOpen = "<TEXTAREA ROWS=\"4\" COLS=\"72\" READONLY>\r\n";
+constexpr std::size_t kMaxLinkField = 255;
+
+void AppendSaveLink(Html& html, const SaveLinkTarget& target, int position, Markup text_before_save) {
+    // Percent-encoded, the values leave the escaping nothing to change.
+    html << "<a href=\"/?action=exec&msgid=" << text::UrlEncode(text::CutTo(target.msg_id, kMaxLinkField))
+         << "&account=" << text::UrlEncode(text::CutTo(target.account, kMaxLinkField))
+         << "&streampart=" << position << "\">" << text_before_save << "save to file</a>";
+}
+
+// Opens the box; the caller closes it.
+void AppendTextBox(Html& html, const mail::ShownText& text) {
+    html << kTextBoxOpen << text.text;
+    if (text.left_out > 0) html << "\r\n[" << text.left_out << " more bytes: save to file to see all]\r\n";
+}
+
+Html HeaderLine(Markup label, std::string_view value) {
+    Html line(label);
+    line << value << kLineBreak;
+    return line;
+}
+
+}  // namespace
+
+Html FromLine(const mail::TMailWrapper& message, bool label) {
+    return HeaderLine(label ? Markup("From: ") : Markup(""), message.From());
+}
+
+Html SubjectLine(const mail::TMailWrapper& message, bool label) {
+    return HeaderLine(label ? Markup("Subject: ") : Markup(""), message.Subject());
+}
+
+Html DateLine(const mail::TMailWrapper& message, bool label) {
+    return HeaderLine(label ? Markup("Date: ") : Markup(""), message.Date());
+}
+
+Html ToLine(const mail::TMailWrapper& message, bool label, bool one_per_line) {
+    Html line(label ? Markup("To: ") : Markup(""));
+    const std::vector<std::string> addresses = message.To();
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        if (line.size() > mail::kMaxShownHeaderText) {
+            line << "..." << kLineBreak;
+            break;
+        }
+        line << addresses[i];
+        if (one_per_line || i + 1 == addresses.size()) {
+            line << kLineBreak;
+        } else {
+            line << ", ";
+        }
+    }
+    return line;
+}
+
+Html RawHeaders(const mail::TMailWrapper& message, bool decode) {
+    Html html;
+    for (const auto& line : message.RawHeaderLines(decode)) {
+        if (html.size() > mail::kMaxInlineTextPerMessage) {
+            html << "..." << kLineBreak;
+            break;
+        }
+        html << line << kLineBreak;
+    }
+    return html;
+}
+
+Html BodyHtml(mail::TMailWrapper& message, bool label, const SaveLinkTarget& target) {
+    Html html;
+    const mail::ShownBody body = message.Body();
+    if (body.raw) {
+        if (label) html << "Body:<BR>\r\n";
+        AppendTextBox(html, *body.raw);
+        html << "\r\n</TEXTAREA><BR>\r\n";
+    }
+    for (const auto& part : body.parts) {
+        html << "MsgPart " << part.type;
+        if (part.is_text) {
+            html << " ";
+            AppendSaveLink(html, target, part.position, "");
+        }
+        html << kLineBreak;
+        if (part.text) {
+            AppendTextBox(html, *part.text);
+            html << "</TEXTAREA><BR>\r\n";
+        }
+    }
+    return html;
+}
+
+Html AttachmentsHtml(mail::TMailWrapper& message, const SaveLinkTarget& target) {
+    Html html;
+    for (const auto& attachment : message.Attachments()) {
+        html << "&bull; " << attachment.disposition << " " << attachment.type;
+        if (!attachment.file_name.empty()) html << " " << attachment.file_name;
+        if (!attachment.description.empty()) html << " " << attachment.description;
+        AppendSaveLink(html, target, attachment.position, " ");
+        html << kLineBreak;
+    }
+    return html;
+}
+
+}  // namespace pages
