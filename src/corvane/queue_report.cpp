@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/locale.h"
-#include "text/date_text.h"
+#include "platform/date_text.h"
 #include "text/named_error.h"
 #include "text/text.h"
 
@@ -139,7 +139,7 @@ QueueMessage DescribeQueueMessage(const platform::Files& files, std::string_view
             break;
         case platform::ReadStatus::kOpenFailed: {
             const std::string time = text::CutTo(
-                text::FormatLocaleDateTime(file_time, platform::SystemLocaleFormats()), kMaxFileTime);
+                platform::FormatLocaleDateTime(file_time, platform::SystemLocaleFormats()), kMaxFileTime);
             message.line = id + "  [Unknown; file locked]  " + time + "  (" + std::to_string(size) +
                            ") [Unknown; file locked]";
             break;

@@ -5,7 +5,7 @@
 
 #include "corvane/command_pipe.h"
 #include "corvane/password_file.h"
-#include "text/date_text.h"
+#include "platform/date_text.h"
 #include "text/named_error.h"
 #include "text/path_component.h"
 #include "text/text.h"
@@ -138,7 +138,7 @@ std::string ReloadMessage(const CorvaneSettings& settings, std::string_view requ
         "",
         "From: Admin <" + user + "@" + host + ">",
         "To: maiser@" + host,
-        "Date: " + text::FormatRfc822Date(now),
+        "Date: " + platform::FormatRfc822Date(now),
         "Subject: Reload",
         "",
         "PASSWORD " + std::string(maiser_password),

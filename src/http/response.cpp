@@ -1,7 +1,7 @@
 // Shared pieces of responses.
 #include "http/response.h"
 
-#include "text/date_text.h"
+#include "platform/date_text.h"
 
 namespace http {
 
@@ -14,7 +14,7 @@ std::string FixedHeaderLines(bool with_content_size, std::size_t content_size, s
     std::string lines;
     if (with_content_size) lines += "Content-size: " + std::to_string(content_size) + "\r\n";
     lines += "Connection: close\r\n";
-    lines += "Date: " + text::FormatRfc822Date(now) + "\r\n";
+    lines += "Date: " + platform::FormatRfc822Date(now) + "\r\n";
     lines += "Server: Quellnet HTTP server\r\n";
     if (!realm.empty()) lines += "WWW-Authenticate: Basic realm=\"" + std::string(realm) + "\"\r\n";
     lines += "\r\n";

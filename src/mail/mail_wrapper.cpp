@@ -5,7 +5,7 @@
 
 #include "mail/encoded_words.h"
 #include "mail/mail_date.h"
-#include "text/date_text.h"
+#include "platform/date_text.h"
 #include "text/named_error.h"
 #include "text/text.h"
 
@@ -94,7 +94,7 @@ std::vector<std::string> TMailWrapper::To() const {
 }
 
 std::string TMailWrapper::Date() const {
-    return text::FormatLocaleDateTime(LocalTimeOfDate(Mess.Header.DateTime), locale_.formats, true);
+    return platform::FormatLocaleDateTime(LocalTimeOfDate(Mess.Header.DateTime), locale_.formats, true);
 }
 
 std::vector<std::string> TMailWrapper::RawHeaderLines(bool decode) const {

@@ -6,7 +6,7 @@
 
 #include "corvane_folder.h"
 #include "support/temp_dir.h"
-#include "text/date_text.h"
+#include "platform/date_text.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -90,7 +90,7 @@ TEST_F(Queue, AControlFileCorvaneHoldsShowsTheDataFilesTimeInstead) {
         corvane::DescribeQueueMessage(files_, settings_.MailQueueDir, "A0001234.QDF", 1234, clock_.now);
     _close(fd);
     const std::string time =
-        text::FormatLocaleDateTime(clock_.now, platform::SystemLocaleFormats()).substr(0, 19);
+        platform::FormatLocaleDateTime(clock_.now, platform::SystemLocaleFormats()).substr(0, 19);
     EXPECT_EQ(message.line,
               "A0001234  [Unknown; file locked]  " + time + "  (1234) [Unknown; file locked]\r\n");
     EXPECT_FALSE(message.counts);

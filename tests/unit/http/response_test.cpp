@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_clock.h"
-#include "text/date_text.h"
+#include "platform/date_text.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(DateHeader, WritesDayMonthYearTimeAndZone) {
         SCOPED_TRACE(c.expected);
         testing_support::FakeClock clock;
         clock.SetDate(c.year, c.month, c.day, c.hour, c.minute, c.second, c.offset);
-        EXPECT_EQ(text::FormatRfc822Date(clock.Now()), c.expected);
+        EXPECT_EQ(platform::FormatRfc822Date(clock.Now()), c.expected);
     }
 }
 

@@ -7,20 +7,20 @@
 #include "platform/clock.h"
 #include "platform/locale.h"
 
-namespace text {
+namespace platform {
 
 // English day and month abbreviations, the day without leading zero, the offset as sign, hours, minutes.
-std::string FormatRfc822Date(const platform::LocalTime& time);
+std::string FormatRfc822Date(const LocalTime& time);
 
 // time in a Windows date or time picture: d dd ddd, M MM MMM MMMM, y yy yyyy, h hh H HH, m mm,
 // s ss, t tt, and text in single quotes ('' is one quote); any other character stands as it is.
-std::string FormatLocalePicture(const platform::LocalTime& time, const std::string& picture,
-                                const platform::LocaleFormats& formats);
+std::string FormatLocalePicture(const LocalTime& time, const std::string& picture,
+                                const LocaleFormats& formats);
 
 // The short date, a blank and the long time, as Windows shows a date and time. With
 // omit_midnight_time a time of exactly 00:00:00 is left out with its blank, as the system's own
 // date-and-time text does for a date without time.
-std::string FormatLocaleDateTime(const platform::LocalTime& time, const platform::LocaleFormats& formats,
+std::string FormatLocaleDateTime(const LocalTime& time, const LocaleFormats& formats,
                                  bool omit_midnight_time = false);
 
-}  // namespace text
+}  // namespace platform

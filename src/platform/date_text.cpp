@@ -1,10 +1,10 @@
 // Dates in the form of RFC 822 and in the pictures of the system's locale.
-#include "text/date_text.h"
+#include "platform/date_text.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace text {
+namespace platform {
 namespace {
 
 void AppendNumber(std::string& out, int value, int digits) {
@@ -22,7 +22,7 @@ const std::string& NameAt(const std::array<std::string, N>& names, int index) {
 
 }  // namespace
 
-std::string FormatRfc822Date(const platform::LocalTime& time) {
+std::string FormatRfc822Date(const LocalTime& time) {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -35,8 +35,8 @@ std::string FormatRfc822Date(const platform::LocalTime& time) {
     return buffer;
 }
 
-std::string FormatLocalePicture(const platform::LocalTime& time, const std::string& picture,
-                                const platform::LocaleFormats& formats) {
+std::string FormatLocalePicture(const LocalTime& time, const std::string& picture,
+                                const LocaleFormats& formats) {
     std::string out;
     std::size_t i = 0;
     while (i < picture.size()) {
@@ -119,7 +119,7 @@ std::string FormatLocalePicture(const platform::LocalTime& time, const std::stri
     return out;
 }
 
-std::string FormatLocaleDateTime(const platform::LocalTime& time, const platform::LocaleFormats& formats,
+std::string FormatLocaleDateTime(const LocalTime& time, const LocaleFormats& formats,
                                  bool omit_midnight_time) {
     std::string out = FormatLocalePicture(time, formats.short_date, formats);
     const bool midnight = time.hour == 0 && time.minute == 0 && time.second == 0 && time.millisecond == 0;
@@ -129,4 +129,4 @@ std::string FormatLocaleDateTime(const platform::LocalTime& time, const platform
     return out;
 }
 
-}  // namespace text
+}  // namespace platform

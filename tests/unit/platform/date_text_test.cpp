@@ -1,4 +1,4 @@
-#include "text/date_text.h"
+#include "platform/date_text.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ TEST(FormatLocalePicture, WritesEveryWindowsPictureElement) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);
-        EXPECT_EQ(text::FormatLocalePicture(c.time, c.picture, UnitedStates()), c.expected);
+        EXPECT_EQ(platform::FormatLocalePicture(c.time, c.picture, UnitedStates()), c.expected);
     }
 }
 
@@ -72,15 +72,16 @@ TEST(FormatLocaleDateTime, JoinsShortDateAndLongTimeAndCanLeaveOutMidnight) {
     german.short_date = "dd.MM.yyyy";
     german.long_time = "HH:mm:ss";
 
-    EXPECT_EQ(text::FormatLocaleDateTime(At(2026, 12, 7, 20, 30, 15, 1), us), "12/7/2026 8:30:15 PM");
-    EXPECT_EQ(text::FormatLocaleDateTime(At(2026, 12, 7, 20, 30, 15, 1), german), "07.12.2026 20:30:15");
+    EXPECT_EQ(platform::FormatLocaleDateTime(At(2026, 12, 7, 20, 30, 15, 1), us), "12/7/2026 8:30:15 PM");
+    EXPECT_EQ(platform::FormatLocaleDateTime(At(2026, 12, 7, 20, 30, 15, 1), german), "07.12.2026 20:30:15");
 
     const platform::LocalTime midnight = At(2026, 12, 7, 0, 0, 0, 1);
-    EXPECT_EQ(text::FormatLocaleDateTime(midnight, us), "12/7/2026 12:00:00 AM");
-    EXPECT_EQ(text::FormatLocaleDateTime(midnight, us, true), "12/7/2026");
-    EXPECT_EQ(text::FormatLocaleDateTime(midnight, german, true), "07.12.2026");
-    EXPECT_EQ(text::FormatLocaleDateTime(At(2026, 12, 7, 0, 0, 1, 1), german, true), "07.12.2026 00:00:01");
-    EXPECT_EQ(text::FormatLocaleDateTime(At(2026, 12, 7, 0, 0, 0, 1, 1), german, true),
+    EXPECT_EQ(platform::FormatLocaleDateTime(midnight, us), "12/7/2026 12:00:00 AM");
+    EXPECT_EQ(platform::FormatLocaleDateTime(midnight, us, true), "12/7/2026");
+    EXPECT_EQ(platform::FormatLocaleDateTime(midnight, german, true), "07.12.2026");
+    EXPECT_EQ(platform::FormatLocaleDateTime(At(2026, 12, 7, 0, 0, 1, 1), german, true),
+              "07.12.2026 00:00:01");
+    EXPECT_EQ(platform::FormatLocaleDateTime(At(2026, 12, 7, 0, 0, 0, 1, 1), german, true),
               "07.12.2026 00:00:00");
 }
 
