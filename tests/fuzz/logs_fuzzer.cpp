@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Write(here.log, input);
     Write(here.control_file, input);
 
-    ExpectOwnMarkupOnly(pages::RenderLogSummary(corvane::LogSummary(here.files, here.log)));
+    ExpectOwnMarkupOnly(pages::RenderLogSummary(corvane::LogSummary(here.files, here.log)).str());
 
     const corvane::LogTail shorter = corvane::ReadLogTail(here.context, here.log, static_cast<int>(size / 3));
     const corvane::LogTail whole = corvane::ReadLogTail(here.context, here.log, static_cast<int>(size + 1));
