@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/listening_report.h"
 #include "host/main_window.h"
 #include "platform/stop_signals.h"
 #include "text/text.h"
@@ -56,15 +57,16 @@ void WriteError(std::string_view message) {
 
 // A bind failure is not reported by the listener; the operator should still learn of it once.
 void ReportListening(TfmHTTPServerMain& window) {
-    if (!window.cbActive.Checked || !window.Daemon()) {
-        WriteError("Not listening. Type \"activate\" to start listening.");
-        return;
-    }
-    const auto daemon = window.Daemon();
-    const auto result = daemon->WaitListening(5000);
-    if (result && *result != 0) {
-        WriteError("Nothing is listening: " + daemon->IP + ":" + std::to_string(daemon->Port) +
-                   " could not be bound (error " + std::to_string(*result) + ").");
+    const ListeningCheck check = CheckListening(window);
+    switch (check.state) {
+        case ListeningCheck::State::kListening:
+            break;
+        case ListeningCheck::State::kInactive:
+            WriteError("Not listening. Type \"activate\" to start listening.");
+            break;
+        case ListeningCheck::State::kBindFailed:
+            WriteError(check.reason);
+            break;
     }
 }
 
@@ -130,6 +132,8 @@ int RunConsole(const ConsoleOptions& options, const std::string& executable_path
     if (options.no_auth) setup.operator_settings.require_authentication = false;
     if (options.no_log) setup.operator_settings.enable_log = false;
     setup.show_error = WriteError;
+    setup.show_information = [](std::string_view message) { WriteLine("", message); };
+    setup.end_application = [commands] { commands->Push("quit"); };
 
     TfmHTTPServerMain window(std::move(setup));
     window.RequestLog().SetSink([](std::string_view line) { WriteLine("[request] ", line); });
