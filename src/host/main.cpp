@@ -1,9 +1,11 @@
-// Program entry: the service or the interactive program, decided by who started the process.
+// Program entry: a service option, the service, or the interactive program, decided by the
+// command line and by who started the process.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/console_front_end.h"
+#include "host/service_commands.h"
 #include "host/service_mode.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -43,6 +45,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string executable_path = platform::ExecutablePath();
+
+    if (options.service_command) {
+        host::HostSetup setup;
+        setup.executable_path = executable_path;
+        setup.show_information = [](std::string_view text) { WriteLine(stdout, text); };
+        setup.show_error = [](std::string_view text) { WriteLine(stderr, text); };
+        return host::RunServiceCommand(*options.service_command, std::move(setup));
+    }
 
     if (platform::StartSockets() != 0) {
         std::fputs("Error loading Socket interface (ws2_32.dll)!\n", stderr);
