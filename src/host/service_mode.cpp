@@ -37,12 +37,13 @@ bool InitServiceMode(platform::ServiceManager& services, std::string_view name) 
     return services.QueryServiceState(name) >= 1;
 }
 
-// The token alone decides on Windows, where the manager starts the service in the system account's
-// logon session and a user's program never runs there. Wine gives every process the same logon
-// id (0:0), so there only the manager can say which process it started: the status of our service
-// names the process it created while the start is pending. That holds on Windows too, and no user's
-// program ever matches it, so an interactive start never tries the dispatcher, whose connection a
-// start then pending could otherwise take over under Wine.
+// Windows starts a service in the system account's logon session (0x3E7), where a user's program
+// never runs, so the token tells. Wine gives every process the logon id 0:0, so there it cannot;
+// the manager can: while a start is pending, our service's status names the process it created.
+// That is asked first on both, and no user's program ever matches it, so an interactive start
+// never calls the dispatcher, which under Wine waits 10 s before it fails and could take over the
+// connection meant for a start then pending. The system account keeps the token's rule for a start
+// that the status does not name as ours.
 StartMode DecideStartMode(bool system_account, platform::ServiceManager& services) {
     if (services.StartedThisProcess(kServiceName)) return StartMode::kService;
     if (!system_account) return StartMode::kInteractive;
