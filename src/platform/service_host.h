@@ -1,5 +1,5 @@
-// Running the process as a service of the service control manager. POSIX has no service
-// manager, so a process there never runs as one.
+// Running the process as a service of the service control manager, and the event log where a
+// service tells what nobody sees. POSIX has neither, so a process there never runs as a service.
 #pragma once
 
 #include <functional>
@@ -26,5 +26,11 @@ public:
 // returns. The manager's stop request posts the quit message. Fails at once (Windows error 1063)
 // when the process was not started by the manager.
 Result<std::monostate> RunAsService(std::string_view name, const std::function<void(ServiceThread&)>& serve);
+
+enum class EventType { kInformation, kError };
+
+// Writes one entry to the system's event log (Windows: the Application log) under the source
+// name. POSIX has no event log, and nothing is written.
+void WriteEventLog(std::string_view source, EventType type, std::string_view text);
 
 }  // namespace platform

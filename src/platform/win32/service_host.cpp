@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/service_host.h"
+#include "platform/unique_resource.h"
 #include "platform/win32/system_message.h"
 
 namespace platform {
@@ -37,6 +38,7 @@ struct RunningService {
     const std::function<void(ServiceThread&)>* serve = nullptr;
     SERVICE_STATUS_HANDLE status_handle = nullptr;
     std::atomic<DWORD> thread_id{0};
+    DWORD register_error = NO_ERROR;  // the control handler could not be registered
 };
 RunningService* g_running = nullptr;
 
@@ -72,12 +74,23 @@ void WINAPI ServiceMain(DWORD, LPSTR*) {
     PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     running->thread_id = GetCurrentThreadId();
     running->status_handle = RegisterServiceCtrlHandlerExA(running->name.c_str(), ControlHandler, running);
-    if (running->status_handle == nullptr) return;
+    if (running->status_handle == nullptr) {
+        running->register_error = GetLastError();
+        return;
+    }
     Report(running->status_handle, SERVICE_RUNNING);
     Win32ServiceThread thread(running->thread_id);
     (*running->serve)(thread);
     Report(running->status_handle, SERVICE_STOPPED);
 }
+
+// An event source of the event log, which has a close of its own.
+struct EventSourceTraits {
+    using Type = HANDLE;
+    static HANDLE Invalid() { return nullptr; }
+    static bool IsValid(HANDLE handle) { return handle != nullptr; }
+    static void Close(HANDLE handle) { DeregisterEventSource(handle); }
+};
 
 }  // namespace
 
@@ -91,7 +104,20 @@ Result<std::monostate> RunAsService(std::string_view name, const std::function<v
     const DWORD error = dispatched ? NO_ERROR : GetLastError();
     g_running = nullptr;
     if (!dispatched) return SystemError{static_cast<int>(error), win32::SystemMessage(error)};
+    if (running.register_error != NO_ERROR) {
+        return SystemError{static_cast<int>(running.register_error),
+                           win32::SystemMessage(running.register_error)};
+    }
     return std::monostate{};
+}
+
+void WriteEventLog(std::string_view source, EventType type, std::string_view text) {
+    const UniqueResource<EventSourceTraits> log(RegisterEventSourceA(nullptr, std::string(source).c_str()));
+    if (!log.valid()) return;
+    const std::string message(text);
+    const char* strings[] = {message.c_str()};
+    ReportEventA(log.get(), type == EventType::kError ? EVENTLOG_ERROR_TYPE : EVENTLOG_INFORMATION_TYPE, 0, 0,
+                 nullptr, 1, 0, strings, nullptr);
 }
 
 }  // namespace platform
