@@ -1,4 +1,4 @@
-// The conversion loop that both iconv backends share.
+// The conversion loops that the converters of both backends share.
 #include "platform/iconv.h"
 
 #include <algorithm>
@@ -9,6 +9,11 @@ namespace {
 
 // More than any one character takes in any charset, transliterated or not.
 constexpr std::size_t kLargestCharacter = 32;
+
+// Pieces start small, so that text with a fault near its start is not first tried whole, and
+// stay small enough for the system's int counts.
+constexpr std::size_t kFirstPiece = 256;
+constexpr std::size_t kLargestPiece = std::size_t{1} << 16;
 
 std::uintptr_t AddressOf(const char* p) {
     return reinterpret_cast<std::uintptr_t>(p);
@@ -79,5 +84,34 @@ std::string RunConverter(std::string_view text, std::size_t skip_unit, const Con
     out.resize(written);
     return out;
 }
+
+template <typename Unit>
+void ConvertByPieces(std::basic_string_view<Unit> text, std::size_t longest_character, std::size_t skip_unit,
+                     const PieceConverter<Unit>& convert) {
+    const std::size_t longest = std::clamp<std::size_t>(longest_character, 1, kFirstPiece);
+    const std::size_t skip = std::max<std::size_t>(skip_unit, 1);
+    std::size_t piece = kFirstPiece;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t length = std::min(piece, text.size() - at);
+        std::size_t taken = 0;
+        for (std::size_t cut = 0; cut < longest && cut < length && taken == 0; ++cut) {
+            if (convert(text.substr(at, length - cut))) taken = length - cut;
+        }
+        if (taken > 0) {
+            at += taken;
+            piece = std::min(piece * 2, kLargestPiece);
+        } else if (length > longest) {
+            piece = std::max(length / 2, longest);
+        } else {
+            // No character of any length starts here.
+            at += std::min(skip, text.size() - at);
+        }
+    }
+}
+
+template void ConvertByPieces<char>(std::string_view, std::size_t, std::size_t, const PieceConverter<char>&);
+template void ConvertByPieces<wchar_t>(std::wstring_view, std::size_t, std::size_t,
+                                       const PieceConverter<wchar_t>&);
 
 }  // namespace platform

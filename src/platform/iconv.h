@@ -1,5 +1,6 @@
-// The iconv library: converters opened by charset name. POSIX: the C library's iconv. Windows:
-// "iconv.dll", loaded on first need and kept; it is optional.
+// The system's charset converters, opened by charset name as iconv opens them. POSIX: the C
+// library's iconv. Windows: "iconv.dll" where it is installed (loaded on first need and kept),
+// otherwise the system's own code pages.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@ public:
                                                std::size_t skip_unit = 1) const = 0;
 };
 
-// The system's library, or nullptr when there is none.
+// The system's converter, or nullptr when there is none.
 const Iconv* SystemIconv();
 
 // One call of an opened converter, as iconv makes it; in is null to return a stateful target to
@@ -34,5 +35,19 @@ using ConverterCall =
 // "//IGNORE" is needed); and a call whose pointers and counters disagree or leave their buffers
 // ends the conversion with what the calls before it produced.
 std::string RunConverter(std::string_view text, std::size_t skip_unit, const ConverterCall& call);
+
+// One attempt of a converter that takes a piece of text whole or not at all, as the Windows code
+// page functions do: it appends the piece's conversion to its own output and says true, or
+// appends nothing and says false.
+template <typename Unit>
+using PieceConverter = std::function<bool(std::basic_string_view<Unit> piece)>;
+
+// Runs such a converter over the whole text without letting bad input cost more than good: pieces
+// grow while they convert and halve towards the fault where they do not; a piece whose end cut a
+// character converts once its last units (fewer than longest_character) are left to the next;
+// and where no piece of up to longest_character units converts, skip_unit units are dropped.
+template <typename Unit>
+void ConvertByPieces(std::basic_string_view<Unit> text, std::size_t longest_character, std::size_t skip_unit,
+                     const PieceConverter<Unit>& convert);
 
 }  // namespace platform

@@ -1,9 +1,13 @@
-// iconv.dll (GNU libiconv or a compatible build), loaded on first need and kept; it is optional.
+// The system's charset converter: iconv.dll (GNU libiconv or a compatible build) where it is
+// installed, loaded on first need and kept; otherwise the system's own code pages.
 #include <windows.h>
 
 #include <memory>
+#include <variant>
 
 #include "platform/iconv.h"
+#include "platform/win32/code_pages.h"
+#include "platform/win32/unicode_forms.h"
 #include "platform/win32/unique_handle.h"
 
 namespace platform {
@@ -67,12 +71,50 @@ std::unique_ptr<const DllIconv> Load() {
     return library;
 }
 
+using TextForm = std::variant<win32::CodePage, win32::UnicodeForm>;
+
+// A name as iconv takes it; a suffix such as "//TRANSLIT" asks for nothing that the code pages
+// do, as they never map a character to a look-alike.
+std::optional<TextForm> TextFormOf(std::string_view name) {
+    name = name.substr(0, name.find("//"));
+    if (const auto form = win32::UnicodeFormOfCharset(name)) return *form;
+    if (const auto page = win32::CodePageOfCharset(name)) return *page;
+    return std::nullopt;
+}
+
+std::wstring Decode(const TextForm& from, std::string_view text, std::size_t skip_unit) {
+    if (const auto* form = std::get_if<win32::UnicodeForm>(&from))
+        return win32::DecodeUnicodeForm(*form, text);
+    return win32::DecodeCodePage(std::get<win32::CodePage>(from), text, skip_unit);
+}
+
+std::optional<std::string> Encode(const TextForm& to, std::wstring_view text) {
+    if (const auto* form = std::get_if<win32::UnicodeForm>(&to)) return win32::EncodeUnicodeForm(*form, text);
+    return win32::EncodeCodePage(std::get<win32::CodePage>(to), text);
+}
+
+// Through UTF-16, the system's own form of text.
+class CodePageIconv final : public Iconv {
+public:
+    std::optional<std::string> Convert(std::string_view text, const std::string& to_code,
+                                       const std::string& from_code, std::size_t skip_unit) const override {
+        const auto from = TextFormOf(from_code);
+        const auto to = TextFormOf(to_code);
+        if (!from || !to) return std::nullopt;
+        if (const auto* page = std::get_if<win32::CodePage>(&*to); page != nullptr && page->decode_only)
+            return std::nullopt;
+        return Encode(*to, Decode(*from, text, skip_unit));
+    }
+};
+
 }  // namespace
 
 const Iconv* SystemIconv() {
     // Loaded once, on first need; the initialisation of a local static is serialised across threads.
     static const std::unique_ptr<const DllIconv> library = Load();
-    return library.get();
+    static const CodePageIconv code_pages;
+    if (library) return library.get();
+    return &code_pages;
 }
 
 }  // namespace platform

@@ -120,6 +120,9 @@ TEST(ConvertCharsetText, Utf7DecodesAndEncodes) {
     EXPECT_EQ(BuiltIn("a+2D3eAQ-b\xE9", CharsetId::kUtf7, CharsetId::kUtf8), "ab");
 }
 
+// UTF-7 leaves an encoder free where it ends a base64 run: the C library leaves out a "-" that
+// nothing needs and takes a "+" into the run, Windows always writes the "-" and ends the run
+// before a "+". So each side reads what the other wrote.
 TEST(ConvertCharsetText, Utf7AgreesWithTheLibrary) {
     const platform::Iconv* iconv = platform::SystemIconv();
     if (iconv == nullptr) GTEST_SKIP() << "no iconv library";
@@ -135,10 +138,11 @@ TEST(ConvertCharsetText, Utf7AgreesWithTheLibrary) {
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        const auto expected = iconv->Convert(text, "UTF-7", "UTF-8");
-        ASSERT_TRUE(expected);
-        EXPECT_EQ(BuiltIn(text, CharsetId::kUtf8, CharsetId::kUtf7), *expected);
-        EXPECT_EQ(BuiltIn(*expected, CharsetId::kUtf7, CharsetId::kUtf8), text);
+        const auto library = iconv->Convert(text, "UTF-7", "UTF-8");
+        ASSERT_TRUE(library);
+        const std::string ours = BuiltIn(text, CharsetId::kUtf8, CharsetId::kUtf7);
+        EXPECT_EQ(BuiltIn(*library, CharsetId::kUtf7, CharsetId::kUtf8), text);
+        EXPECT_EQ(iconv->Convert(ours, "UTF-8", "UTF-7"), text) << ours;
     }
 }
 
@@ -162,7 +166,9 @@ TEST(ConvertCharsetText, ModifiedUtf7DecodesAndEncodes) {
 
 TEST(ConvertCharsetText, ModifiedUtf7AgreesWithTheLibrary) {
     const platform::Iconv* iconv = platform::SystemIconv();
-    if (iconv == nullptr || !iconv->Convert("a", "UTF-7-IMAP", "UTF-8")) GTEST_SKIP() << "no UTF-7-IMAP";
+    // Windows has no code page for it.
+    if (iconv == nullptr || !iconv->Convert("a", "UTF-7-IMAP", "UTF-8"))
+        GTEST_SKIP() << "the library has no UTF-7-IMAP";
     for (const auto& c : kMutf7Cases) {
         SCOPED_TRACE(c.seven_bit);
         EXPECT_EQ(iconv->Convert(c.utf8, "UTF-7-IMAP", "UTF-8"), c.seven_bit);
@@ -279,8 +285,10 @@ TEST(ConvertCharsetText, CharactersBeyondTheFirstPlaneAreDroppedWhole) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(ConvertCharsetText(c.text, c.from, c.to), c.expected);
     }
-    // Only the library knows GB18030's four-byte form; skipping a byte of it would leave a digit.
-    if (platform::SystemIconv() != nullptr) {
+    // Only a library knows GB18030's four-byte form (Wine has no code page for it); skipping a
+    // byte of it would leave a digit.
+    const platform::Iconv* iconv = platform::SystemIconv();
+    if (iconv != nullptr && iconv->Convert("", "UCS-4BE", "GB18030")) {
         EXPECT_EQ(ConvertCharsetText("a\x94\x39\xFC\x36"
                                      "b",
                                      CharsetId::kGb18030, CharsetId::kUtf8),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
 #include <string>
 
 #include "mail/charsets.h"
@@ -35,21 +36,64 @@ void ForEachOwnTable(Visit visit) {
     }
 }
 
+// Where a library has another edition of a code page than the published table that ours follows:
+// what that edition has at the byte, and what ours has.
+struct OtherEdition {
+    CharsetId id;
+    int byte;
+    char32_t library;
+    char32_t ours;
+};
+
+constexpr OtherEdition kOtherEditions[] = {
+    // The C library has the 2003 edition of ISO-8859-7 with the euro sign, drachma sign and
+    // ypogegrammeni.
+    {CharsetId::kIso8859_7, 0xA4, 0x20AC, kReplacement},
+    {CharsetId::kIso8859_7, 0xA5, 0x20AF, kReplacement},
+    {CharsetId::kIso8859_7, 0xAA, 0x037A, kReplacement},
+    // Windows has the first editions of ISO-8859-7 and ISO-8859-8, and a later one of
+    // Windows-1255 with the holam haser.
+    {CharsetId::kIso8859_7, 0xA1, 0x02BD, 0x2018},
+    {CharsetId::kIso8859_7, 0xA2, 0x02BC, 0x2019},
+    {CharsetId::kIso8859_8, 0xAF, 0x203E, 0x00AF},
+    {CharsetId::kIso8859_8, 0xFD, kReplacement, 0x200E},
+    {CharsetId::kIso8859_8, 0xFE, kReplacement, 0x200F},
+    {CharsetId::kWindows1255, 0xCA, 0x05BA, kReplacement},
+};
+
+// What ours must have at the byte, given what the library has there.
+char32_t Expected(CharsetId id, int byte, char32_t library) {
+    for (const OtherEdition& other : kOtherEditions) {
+        if (other.id == id && other.byte == byte && other.library == library) return other.ours;
+    }
+    // Windows gives a byte that its own code pages leave undefined the C1 control of its value.
+    const bool windows_page = id >= CharsetId::kWindows1250 && id <= CharsetId::kWindows1258;
+    if (windows_page && byte <= 0x9F && library == static_cast<char32_t>(byte)) return kReplacement;
+    return library;
+}
+
 TEST(CharsetByteTables, AgreeWithTheCLibrarysCodePages) {
     const platform::Iconv* iconv = platform::SystemIconv();
     if (iconv == nullptr) GTEST_SKIP() << "no iconv library";
+    std::string missing;
+    int compared = 0;
     ForEachOwnTable([&](CharsetId id, const mail::ByteTable& table) {
         if (id == CharsetId::kCp895) return;  // in no C library; see below
         const std::string_view name = mail::CharsetToName(id);
+        // Windows has no code page for some of them.
+        if (!iconv->Convert("", "UCS-4BE", std::string(name))) {
+            missing += " " + std::string(name);
+            return;
+        }
+        ++compared;
         for (int byte = 0x80; byte <= 0xFF; ++byte) {
-            char32_t expected = LibraryCharacter(*iconv, name, byte);
-            // The library has the 2003 edition's euro sign, drachma sign and ypogegrammeni.
-            if (id == CharsetId::kIso8859_7 && (byte == 0xA4 || byte == 0xA5 || byte == 0xAA))
-                expected = kReplacement;
-            EXPECT_EQ(char32_t{table.ToUnicode(static_cast<unsigned char>(byte))}, expected)
+            EXPECT_EQ(char32_t{table.ToUnicode(static_cast<unsigned char>(byte))},
+                      Expected(id, byte, LibraryCharacter(*iconv, name, byte)))
                 << name << " byte 0x" << std::hex << byte;
         }
     });
+    if (compared == 0) GTEST_SKIP() << "the library has none of the tables' charsets";
+    if (!missing.empty()) std::cout << "not in the library:" << missing << "\n";
 }
 
 TEST(CharsetByteTables, KamenickyKeepsCodePage437FromB0) {

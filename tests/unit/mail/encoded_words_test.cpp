@@ -40,9 +40,12 @@ TEST(DecodeEncodedWords, WordsDecodeIntoTheTargetCharset) {
 }
 
 // A word cut inside a shift sequence gives at most its own bytes, never any of the server's memory:
-// the library drops the cut sequence, the built-in tables (which know no ISO-2022) read it as Latin-1.
+// a library that reads the charset drops the cut sequence, the built-in tables (which know no
+// ISO-2022) read it as Latin-1, and so they do on Windows, which has no code page for this one.
 TEST(DecodeEncodedWords, AWordCutInsideAShiftSequenceGivesNothingMore) {
-    const std::string cut = platform::SystemIconv() != nullptr ? "" : "\x0E";
+    const platform::Iconv* iconv = platform::SystemIconv();
+    const bool library_reads_it = iconv != nullptr && iconv->Convert("", "UCS-4BE", "ISO-2022-CN-EXT");
+    const std::string cut = library_reads_it ? "" : "\x0E";
     EXPECT_EQ(mail::DecodeEncodedWords("=?ISO-2022-CN-EXT?B?Dg==?=", CharsetId::kWindows1252), cut);
     EXPECT_EQ(mail::DecodeEncodedWords("a =?ISO-2022-CN-EXT?B?Dg==?= b", CharsetId::kUtf8),
               "a " + cut + " b");
