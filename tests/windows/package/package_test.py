@@ -100,14 +100,7 @@ def start(wine_run, folder, port, listening):
     exe = os.path.join(folder, 'corvane-http.exe')
     options = ['--port', str(port), '--no-auth']
     server = Server([wine_run, exe, '--console'] + options, folder)
-    unknown = 'unknown argument: --console'
-    said = server.wait_for(lambda line: line == listening or unknown in line, 90)
-    # A build without the window front end knows no --console: its console is the only one.
-    if said is not None and unknown in said:
-        print('this build knows no --console; started without it')
-        server.stop()
-        server = Server([wine_run, exe] + options, folder)
-        said = server.wait_for(lambda line: line == listening, 90)
+    said = server.wait_for(lambda line: line == listening, 90)
     return server, said is not None
 
 
