@@ -4,14 +4,18 @@
 #include <vector>
 
 #include "host/console_front_end.h"
+#include "host/desktop_front_end.h"
 #include "host/main_window.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/sockets.h"
 
 int main(int argc, char** argv) {
-    const host::ConsoleOptions options =
-        host::ParseConsoleOptions(std::vector<std::string>(argv + 1, argv + argc));
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    // The operator window is the interactive program where there is a desktop; --console asks
+    // for the console front end there too.
+    const bool console = std::erase(arguments, "--console") > 0;
+    const host::ConsoleOptions options = host::ParseConsoleOptions(arguments);
     if (!options.error.empty()) {
         std::fprintf(stderr, "corvane-http: %s\n\n%s", options.error.c_str(), host::ConsoleUsage().c_str());
         return 2;
@@ -38,5 +42,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    return host::RunConsole(options, platform::ExecutablePath());
+    if (console) return host::RunConsole(options, platform::ExecutablePath());
+    return host::RunDesktop(options, platform::ExecutablePath());
 }

@@ -1,0 +1,17 @@
+// Error messages as message boxes.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/message_box.h"
+
+namespace platform {
+
+void ShowErrorBox(std::string_view title, std::string_view text) {
+    // Without an owner, so that a worker thread's box never touches the operator window; task
+    // modal, so that the user-interface thread's windows wait for it.
+    MessageBoxA(nullptr, std::string(text).c_str(), std::string(title).c_str(),
+                MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+}  // namespace platform
