@@ -61,8 +61,8 @@ bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds
 std::string TextOf(HWND window) {
     char buffer[1024] = {};
     DWORD_PTR length = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000,
-                        &length);
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
+                        5000, &length);
     return std::string(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
 }
 
@@ -82,8 +82,8 @@ std::vector<std::string> ListLines(HWND list) {
             SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide.data()));
         wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
         std::string line(wide.size() * 2 + 1, '\0');
-        const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), line.data(),
-                                              static_cast<int>(line.size()), nullptr, nullptr);
+        const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                              line.data(), static_cast<int>(line.size()), nullptr, nullptr);
         line.resize(bytes > 0 ? static_cast<std::size_t>(bytes) : 0);
         lines.push_back(std::move(line));
     }
@@ -93,14 +93,16 @@ std::vector<std::string> ListLines(HWND list) {
 int NotificationAreaIcons() {
     const HWND tray = FindWindowA("__winex11_standalone_tray", nullptr);
     if (tray == nullptr) return 0;
-    Search search{[](HWND window) { return ClassOf(window) == "__winex11_tray_icon" && IsWindowVisible(window); }};
+    Search search{
+        [](HWND window) { return ClassOf(window) == "__winex11_tray_icon" && IsWindowVisible(window); }};
     EnumChildWindows(tray, Visit, reinterpret_cast<LPARAM>(&search));
     return search.count;
 }
 
 HWND OpenMenuOf(DWORD process_id) {
     return SearchTopLevel([process_id](HWND window) {
-               return ClassOf(window) == "#32768" && IsWindowVisible(window) && ProcessOf(window) == process_id;
+               return ClassOf(window) == "#32768" && IsWindowVisible(window) &&
+                      ProcessOf(window) == process_id;
            })
         .found;
 }
@@ -114,7 +116,8 @@ bool Screenshot(const std::string& file_name) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
         return false;
     WaitForSingleObject(process.hProcess, 30000);
     CloseHandle(process.hThread);
@@ -128,8 +131,8 @@ DesktopProcess::DesktopProcess(int port) : port_(port) {
     for (const char* name : {"corvane.ini", "corvane.exe"})
         std::filesystem::copy_file(testing_support::SourcePath(std::string("demo/") + name), corvane / name);
     dir_.Write("web/index.html", "<p>hello</p>");
-    dir_.Write("http.ini", "[Defaults]\r\nBindPort=" + std::to_string(port_) + "\r\nCorvDir=" + corvane.string() +
-                               "\\\r\nWebRoot=" + root() + "\r\n");
+    dir_.Write("http.ini", "[Defaults]\r\nBindPort=" + std::to_string(port_) +
+                               "\r\nCorvDir=" + corvane.string() + "\\\r\nWebRoot=" + root() + "\r\n");
 }
 
 DesktopProcess::~DesktopProcess() {
@@ -145,14 +148,15 @@ std::string DesktopProcess::root() const {
 }
 
 bool DesktopProcess::Start(const std::vector<std::string>& arguments) {
-    std::string command = "\"" + WindowsPath(CORVANE_HTTP_EXE) + "\" --config \"" + (dir_.path() / "http.ini").string() + "\"";
+    std::string command =
+        "\"" + WindowsPath(CORVANE_HTTP_EXE) + "\" --config \"" + (dir_.path() / "http.ini").string() + "\"";
     for (const auto& argument : arguments)
         command += " " + argument;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     const std::string folder = dir_.str();
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &process_)) {
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process_)) {
         return false;
     }
     return WaitUntil([this] {

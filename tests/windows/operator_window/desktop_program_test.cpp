@@ -93,11 +93,11 @@ TEST_F(DesktopProgram, StartsHiddenBehindItsTrayIconWithEveryControlInPlace) {
     RECT session_frame{};
     GetWindowRect(program_.Control(kSessionListId), &session_frame);
     EXPECT_EQ(session_frame.right - session_frame.left, 196);
-    EXPECT_TRUE(WaitUntil(
-        [&] { return ListLines(program_.Control(kSessionListId)) ==
-                     std::vector<std::string>{"Corvane version 4.7.3.0 found.", "Corvane settings retrieved.",
-                                              "Standard daemon settings retrieved.", "Host is: demo.corvane.test"}; }))
-        << testing::PrintToString(ListLines(program_.Control(kSessionListId)));
+    EXPECT_TRUE(WaitUntil([&] {
+        return ListLines(program_.Control(kSessionListId)) ==
+               std::vector<std::string>{"Corvane version 4.7.3.0 found.", "Corvane settings retrieved.",
+                                        "Standard daemon settings retrieved.", "Host is: demo.corvane.test"};
+    })) << testing::PrintToString(ListLines(program_.Control(kSessionListId)));
     EXPECT_EQ(program_.Exit(), 0);
 }
 
