@@ -66,7 +66,8 @@ ServerProcess::~ServerProcess() {
 
 bool ServerProcess::Start(const std::vector<std::string>& arguments, const std::string& working_folder) {
     if (UnderWine()) {
-        std::vector<std::string> under_wine = {EnvOr("CORVANE_SERVER_EXE", "")};
+        // Without --console the Windows build shows its operator window instead.
+        std::vector<std::string> under_wine = {EnvOr("CORVANE_SERVER_EXE", ""), "--console"};
         under_wine.insert(under_wine.end(), arguments.begin(), arguments.end());
         return StartProgram(EnvOr("CORVANE_WINE_RUNNER", "wine"), under_wine, working_folder);
     }
