@@ -3,9 +3,10 @@
 // logged, so the lists fill as fast as they can) and meanwhile asks the window for WM_NULL every
 // few milliseconds. Prints the answer times; bench/window_responsiveness.sh runs it under Wine.
 //
-// Usage: window_responsiveness.exe SERVER_EXE HTTP_INI PORT [SECONDS]
-#include <winsock2.h>
+// Usage: window_responsiveness.exe SERVER_EXE PORT [SECONDS], with http.ini beside SERVER_EXE
+// setting BindPort to PORT.
 #include <windows.h>
+#include <winsock2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,8 +48,8 @@ HWND WindowOf(DWORD process_id, const char* window_class) {
 std::string Caption(HWND window) {
     char text[128] = {};
     DWORD_PTR length = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                        &length);
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        5000, &length);
     return text;
 }
 
@@ -80,20 +81,22 @@ double Percentile(std::vector<double> values, double fraction) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fputs("usage: window_responsiveness.exe SERVER_EXE HTTP_INI PORT [SECONDS]\n", stderr);
+    if (argc < 3) {
+        std::fputs("usage: window_responsiveness.exe SERVER_EXE PORT [SECONDS]\n", stderr);
         return 2;
     }
-    const int port = std::atoi(argv[3]);
-    const int seconds = argc > 4 ? std::atoi(argv[4]) : 10;
+    const int port = std::atoi(argv[2]);
+    const int seconds = argc > 3 ? std::atoi(argv[3]) : 10;
     WSADATA winsock{};
     WSAStartup(MAKEWORD(2, 2), &winsock);
 
-    std::string command = std::string("\"") + argv[1] + "\" --config \"" + argv[2] + "\" --no-auth";
+    // No option: an option would choose the console front end.
+    std::string command = std::string("\"") + argv[1] + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
         std::fprintf(stderr, "cannot start %s\n", argv[1]);
         return 1;
     }
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
         TerminateProcess(process.hProcess, 1);
         return 1;
     }
+    SendMessageA(GetDlgItem(window, kAuthenticationId), BM_CLICK, 0, 0);
     SendMessageA(GetDlgItem(window, kActiveId), BM_CLICK, 0, 0);
     if (Caption(window) != "active (application mode)") {
         std::fputs("activation failed\n", stderr);
@@ -149,11 +153,12 @@ int main(int argc, char** argv) {
         client.join();
 
     const auto slow = std::count_if(answers_ms.begin(), answers_ms.end(), [](double ms) { return ms > 100; });
-    std::printf("connections %d, %d s: %ld requests (%.0f/s), %ld failed\n", kConnections, seconds, requests.load(),
-                static_cast<double>(requests.load()) / seconds, failures.load());
-    std::printf("WM_NULL answers: %zu, p50 %.2f ms, p99 %.2f ms, max %.2f ms, over 100 ms: %ld, unanswered: %d\n",
-                answers_ms.size(), Percentile(answers_ms, 0.5), Percentile(answers_ms, 0.99),
-                Percentile(answers_ms, 1.0), static_cast<long>(slow), unanswered);
+    std::printf("connections %d, %d s: %ld requests (%.0f/s), %ld failed\n", kConnections, seconds,
+                requests.load(), static_cast<double>(requests.load()) / seconds, failures.load());
+    std::printf(
+        "WM_NULL answers: %zu, p50 %.2f ms, p99 %.2f ms, max %.2f ms, over 100 ms: %ld, unanswered: %d\n",
+        answers_ms.size(), Percentile(answers_ms, 0.5), Percentile(answers_ms, 0.99),
+        Percentile(answers_ms, 1.0), static_cast<long>(slow), unanswered);
 
     // "&Exit", the tray menu's last item.
     PostMessageA(WindowOf(process.dwProcessId, kTrayWindowClass), WM_COMMAND, kFirstTrayCommand + 4, 0);

@@ -24,6 +24,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 cp -r demo "$work/corvane"
+cp build/mingw/corvane-http.exe "$work/"
 mkdir -p "$work/web"
 printf '<p>hello</p>\n' > "$work/web/index.html"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null ||
@@ -34,5 +35,4 @@ printf '[Defaults]\r\nBindPort=%s\r\nCorvDir=%s\\\r\nWebRoot=%s\r\n' "$port" "$(
 
 wineserver -p
 xvfb-run -a tests/support/with-wine-desktop.sh \
-    wine build/mingw/bench/window_responsiveness.exe "$(windows "$top/build/mingw/corvane-http.exe")" \
-    "$(windows "$work/http.ini")" "$port" "$seconds"
+    wine build/mingw/bench/window_responsiveness.exe "$(windows "$work/corvane-http.exe")" "$port" "$seconds"

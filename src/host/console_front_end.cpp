@@ -1,6 +1,7 @@
 // The console front end.
 #include "host/console_front_end.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/listening_report.h"
 #include "host/main_window.h"
 #include "platform/stop_signals.h"
 #include "text/text.h"
@@ -56,35 +58,53 @@ void WriteError(std::string_view message) {
 
 // A bind failure is not reported by the listener; the operator should still learn of it once.
 void ReportListening(TfmHTTPServerMain& window) {
-    if (!window.cbActive.Checked || !window.Daemon()) {
-        WriteError("Not listening. Type \"activate\" to start listening.");
-        return;
-    }
-    const auto daemon = window.Daemon();
-    const auto result = daemon->WaitListening(5000);
-    if (result && *result != 0) {
-        WriteError("Nothing is listening: " + daemon->IP + ":" + std::to_string(daemon->Port) +
-                   " could not be bound (error " + std::to_string(*result) + ").");
+    const ListeningCheck check = CheckListening(window);
+    switch (check.state) {
+        case ListeningCheck::State::kListening:
+            break;
+        case ListeningCheck::State::kInactive:
+            WriteError("Not listening. Type \"activate\" to start listening.");
+            break;
+        case ListeningCheck::State::kBindFailed:
+            WriteError(check.reason);
+            break;
     }
 }
 
 }  // namespace
 
 std::string ConsoleUsage() {
-    return "Usage: corvane-http [--config FILE] [--port N] [--root DIR] [--no-auth] [--no-log] [--help] "
-           "[--version]\n"
+    return "Usage: corvane-http [--console] [--config FILE] [--port N] [--root DIR] [--no-auth] [--no-log]\n"
+           "       corvane-http --install-service | --uninstall-service | --start-service | --stop-service\n"
+           "       corvane-http --help | --version\n"
            "\n"
+           "  --console      run in this console (Windows; elsewhere the console is all there is)\n"
            "  --config FILE  read this http.ini instead of the one beside the program\n"
            "  --port N       the Port field: the TCP port to listen on\n"
            "  --root DIR     the Root field: the web root folder\n"
            "  --no-auth      switch \"Require authentication\" off\n"
            "  --no-log       switch \"Enable log display\" off\n"
            "\n"
+           "  --install-service    install the Windows service HTTPServerForCorvane for this program\n"
+           "  --uninstall-service  remove the service\n"
+           "  --start-service      start the service and wait until it runs\n"
+           "  --stop-service       stop the service and wait until it has stopped\n"
+           "  Each says what happened and exits with status 0 on success, 1 otherwise.\n"
+           "\n"
            "Standard input takes \"quit\", \"save\" (the session list to httplog.wri), \"activate\" and\n"
            "\"deactivate\". SIGINT and SIGTERM stop the server.\n";
 }
 
 ConsoleOptions ParseConsoleOptions(const std::vector<std::string>& arguments) {
+    static constexpr struct {
+        const char* option;
+        ServiceCommand command;
+    } kServiceOptions[] = {
+        {"--install-service", ServiceCommand::kInstall},
+        {"--uninstall-service", ServiceCommand::kUninstall},
+        {"--start-service", ServiceCommand::kStart},
+        {"--stop-service", ServiceCommand::kStop},
+    };
     ConsoleOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -95,6 +115,21 @@ ConsoleOptions ParseConsoleOptions(const std::vector<std::string>& arguments) {
             }
             target = arguments[++i];
         };
+        const auto service_option = std::find_if(std::begin(kServiceOptions), std::end(kServiceOptions),
+                                                 [&](const auto& entry) { return argument == entry.option; });
+        if (service_option != std::end(kServiceOptions)) {
+            options.service_command = service_option->command;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (argument == "--version") {
+            options.version = true;
+            continue;
+        }
+        options.console = true;
         if (argument == "--config") {
             value(options.config);
         } else if (argument == "--port") {
@@ -105,15 +140,13 @@ ConsoleOptions ParseConsoleOptions(const std::vector<std::string>& arguments) {
             options.no_auth = true;
         } else if (argument == "--no-log") {
             options.no_log = true;
-        } else if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else {
+        } else if (argument != "--console") {
             options.error = "unknown argument: " + argument;
         }
         if (!options.error.empty()) break;
     }
+    if (options.error.empty() && options.service_command && arguments.size() > 1)
+        options.error = "a service option comes alone";
     return options;
 }
 
@@ -130,6 +163,8 @@ int RunConsole(const ConsoleOptions& options, const std::string& executable_path
     if (options.no_auth) setup.operator_settings.require_authentication = false;
     if (options.no_log) setup.operator_settings.enable_log = false;
     setup.show_error = WriteError;
+    setup.show_information = [](std::string_view message) { WriteLine("", message); };
+    setup.end_application = [commands] { commands->Push("quit"); };
 
     TfmHTTPServerMain window(std::move(setup));
     window.RequestLog().SetSink([](std::string_view line) { WriteLine("[request] ", line); });

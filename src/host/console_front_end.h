@@ -1,14 +1,20 @@
 // The console front end: the operator window's fields as options, both log lists on standard
-// output, and "quit" and "save" on standard input.
+// output, and "quit" and "save" on standard input; and the program's command line.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/service_commands.h"
+
 namespace host {
 
 struct ConsoleOptions {
+    // --console, or any option of the console front end: the console runs, not the operator window.
+    bool console = false;
+    // One of the service options: the program does only that and ends.
+    std::optional<ServiceCommand> service_command;
     std::optional<std::string> config;
     std::optional<std::string> port;
     std::optional<std::string> root;

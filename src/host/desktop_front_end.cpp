@@ -29,6 +29,9 @@ DesktopParts MakeDesktopParts() {
     parts.make_window = platform::MakeOperatorWindow;
     parts.make_tray_icon = platform::MakeTrayIcon;
     parts.show_error = [](std::string_view message) { platform::ShowErrorBox(kApplicationTitle, message); };
+    parts.show_information = [](std::string_view message) {
+        platform::ShowInformationBox(kApplicationTitle, message);
+    };
     parts.clock = std::make_shared<platform::SystemClock>();
     return parts;
 }
@@ -47,6 +50,7 @@ DesktopFrontEnd::DesktopFrontEnd(HostSetup setup, DesktopParts parts) : parts_(s
         [this](int milliseconds) { window_->StartTimer(milliseconds); });
 
     setup.show_error = parts_.show_error;
+    setup.show_information = parts_.show_information;
     setup.tray_icon = tray_icon_.get();
     setup.end_application = [this] { EndApplication(); };
     form_ = std::make_unique<TfmHTTPServerMain>(std::move(setup));
@@ -179,12 +183,17 @@ void DesktopFrontEnd::TrayMenuItemClick(int item) {
         case TrayMenu::Show:
             form_->Show1Click();
             break;
-        case TrayMenu::Exit:
-            EndApplication();
+        case TrayMenu::InstallService:
+            form_->Installservice1Click();
             break;
-        default:
-            // FIXME: the service items run Installservice1Click, Uninstallservice1Click and
-            // Startservice1Click, and "&Exit" runs Exit1Click, once the main window object has them.
+        case TrayMenu::UninstallService:
+            form_->Uninstallservice1Click();
+            break;
+        case TrayMenu::StartService:
+            form_->Startservice1Click();
+            break;
+        case TrayMenu::Exit:
+            form_->Exit1Click();
             break;
     }
 }

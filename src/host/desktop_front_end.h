@@ -26,6 +26,7 @@ struct DesktopParts {
     std::function<std::unique_ptr<platform::OperatorWindow>(platform::OperatorWindowEvents)> make_window;
     std::function<std::unique_ptr<platform::TrayIcon>(platform::TrayIconEvents)> make_tray_icon;
     std::function<void(std::string_view)> show_error;
+    std::function<void(std::string_view)> show_information;
     std::shared_ptr<const platform::Clock> clock;  // paces the log lists
 };
 

@@ -1,21 +1,39 @@
-// Program entry: the service or the interactive program, decided by the process's logon session.
+// Program entry: a service option, the service, or the interactive program, decided by the
+// command line and by who started the process.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/console_front_end.h"
 #include "host/desktop_front_end.h"
-#include "host/main_window.h"
+#include "host/service_commands.h"
+#include "host/service_mode.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/sockets.h"
 
+namespace {
+
+// The Windows error of a process that the service control manager did not start.
+constexpr int kNotStartedByManager = 1063;
+
+void WriteLine(FILE* stream, std::string_view text) {
+    std::fprintf(stream, "%.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(stream);
+}
+
+int RunInteractive(const host::ConsoleOptions& options, const std::string& executable_path) {
+    // Without --console or a console option, the operator window and its tray icon, where there
+    // is a desktop (RunDesktop runs the console where there is none).
+    if (options.console) return host::RunConsole(options, executable_path);
+    return host::RunDesktop(options, executable_path);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    // The operator window is the interactive program where there is a desktop; --console asks
-    // for the console front end there too.
-    const bool console = std::erase(arguments, "--console") > 0;
-    const host::ConsoleOptions options = host::ParseConsoleOptions(arguments);
+    const host::ConsoleOptions options =
+        host::ParseConsoleOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.error.empty()) {
         std::fprintf(stderr, "corvane-http: %s\n\n%s", options.error.c_str(), host::ConsoleUsage().c_str());
         return 2;
@@ -28,20 +46,37 @@ int main(int argc, char** argv) {
         std::puts("corvane-http " CORVANE_HTTP_VERSION);
         return 0;
     }
+    const std::string executable_path = platform::ExecutablePath();
+
+    if (options.service_command) {
+        host::HostSetup setup;
+        setup.executable_path = executable_path;
+        setup.show_information = [](std::string_view text) { WriteLine(stdout, text); };
+        setup.show_error = [](std::string_view text) { WriteLine(stderr, text); };
+        return host::RunServiceCommand(*options.service_command, std::move(setup));
+    }
 
     if (platform::StartSockets() != 0) {
         std::fputs("Error loading Socket interface (ws2_32.dll)!\n", stderr);
         return 1;
     }
 
-    if (platform::IsLocalSystemLogon()) {
-        // Started by the service control manager: run as the service if it is ours.
-        if (platform::MakeSystemServiceManager()->QueryServiceState(host::kServiceName) >= 1) {
-            std::fputs("corvane-http: service mode is not available in this build.\n", stderr);
-            return 1;
+    switch (host::DecideStartMode(host::IsSystemAccount(), *platform::MakeSystemServiceManager())) {
+        case host::StartMode::kEnd:
+            return 0;
+        case host::StartMode::kService: {
+            const auto served = host::RunService(executable_path);
+            if (served.ok()) return 0;
+            // The system account without the manager (a user's tool can start programs there):
+            // then this is an interactive start after all.
+            if (served.Error().code != kNotStartedByManager) {
+                WriteLine(stderr, "corvane-http: the service could not run: " + served.Error().text);
+                return 1;
+            }
+            break;
         }
-        return 0;
+        case host::StartMode::kInteractive:
+            break;
     }
-    if (console) return host::RunConsole(options, platform::ExecutablePath());
-    return host::RunDesktop(options, platform::ExecutablePath());
+    return RunInteractive(options, executable_path);
 }

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "corvane/process_control.h"
 #include "corvane/queue_report.h"
 #include "corvane/settings_reader.h"
 #include "corvane/users.h"
@@ -281,6 +282,50 @@ void TfmHTTPServerMain::FormDestroy() {
     destroyed_ = true;
     StopListenerForShutdown();
     if (context_->pipe_client) context_->pipe_client->Stop();
+}
+
+void TfmHTTPServerMain::SetServiceMenu(bool installed) {
+    Installservice1.Enabled = !installed;
+    Uninstallservice1.Enabled = installed;
+    Startservice1.Enabled = installed;
+}
+
+bool TfmHTTPServerMain::Installservice1Click() {
+    auto& services = context_->services;
+    if (!InstallService(*services.service_manager, Messages(), kServiceName, kServiceDisplayName,
+                        setup_.executable_path)) {
+        return false;
+    }
+    SetServiceDescription(*services.registry, kServiceName, kServiceDescription);
+    SetServiceMenu(true);
+    return true;
+}
+
+bool TfmHTTPServerMain::Uninstallservice1Click() {
+    if (!UninstallService(*context_->services.service_manager, Messages(), kServiceName)) return false;
+    if (context_->IsServiceMode) {
+        if (setup_.quit_service) setup_.quit_service();
+    } else {
+        SetServiceMenu(false);
+    }
+    return true;
+}
+
+bool TfmHTTPServerMain::Startservice1Click() {
+    // The service will want the port.
+    StopListenerForShutdown();
+    if (!corvane::StartServiceByName(context_->corvane, kServiceName)) {
+        // The listener has stopped, so "Activate" must not claim otherwise.
+        SetActive(false);
+        return false;
+    }
+    if (setup_.end_application) setup_.end_application();
+    return true;
+}
+
+void TfmHTTPServerMain::Exit1Click() {
+    const auto& end = context_->IsServiceMode ? setup_.quit_service : setup_.end_application;
+    if (end) end();
 }
 
 void TfmHTTPServerMain::lbSessionListDblClick() {

@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "host/server_context.h"
+#include "host/service_tools.h"
 #include "host/tray_notify_icon.h"
 #include "http/http_daemon.h"
 
 namespace host {
 
-inline constexpr std::string_view kServiceName = "HTTPServerForCorvane";
 inline constexpr std::string_view kApplicationTitle = "Corvane Tools HTTP Server";
 inline constexpr std::string_view kStartupBalloon = "Double-click this icon to open the operator window.";
 inline constexpr int kStartupBalloonMs = 3000;
@@ -34,12 +34,16 @@ struct HostSetup {
     std::string http_ini_path;  // empty: http.ini in the program folder
     bool is_service_mode = false;
     OperatorSettings operator_settings;
-    // A modal error message (standard error where there is no window).
+    // A modal error message (standard error where there is no window, the event log in service mode).
     std::function<void(std::string_view)> show_error;
+    // A modal information message, shown the same way.
+    std::function<void(std::string_view)> show_information;
+    // Service mode: posts the quit message to the service's thread, which stops the service.
+    std::function<void()> quit_service;
+    // Interactive: ends the application (its message loop, or the console's command loop).
+    std::function<void()> end_application;
     // The notification-area icon the window hides behind; none without a desktop.
     TTrayNotifyIcon* tray_icon = nullptr;
-    // Ends the interactive application (its message loop); none without a desktop.
-    std::function<void()> end_application;
 };
 
 class TfmHTTPServerMain {
@@ -69,6 +73,12 @@ public:
     void FormDestroy();
     // Saves the session list to "httplog.wri" in the current folder.
     void lbSessionListDblClick();
+
+    // The service menu. Each returns whether its service operation succeeded.
+    bool Installservice1Click();
+    bool Uninstallservice1Click();
+    bool Startservice1Click();
+    void Exit1Click();
 
     // Changes the Port field as typing or pasting would.
     void SetPortText(std::string_view text);
@@ -119,6 +129,8 @@ private:
     void RefreshMailboxInventory();
     std::string ModeText() const;
     http::RequestHandler MakeRequestHandler() const;
+    OperatorMessages Messages() const { return {setup_.show_information, setup_.show_error}; }
+    void SetServiceMenu(bool installed);
 
     HostSetup setup_;
     std::string configured_corvane_folder_;  // CorvDir of http.ini

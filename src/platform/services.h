@@ -31,6 +31,16 @@ public:
     // The names of the own-process and interactive services (all, or the active ones), at most
     // 4097 of them, in the order the manager gives them.
     virtual std::vector<std::string> ServiceNames(bool active_only) = 0;
+
+    // Creates the one kind of service this program installs: its own process, interactive with
+    // the desktop, started automatically, start errors ignored, run as the local system account,
+    // the executable started without arguments. Fails at kOpenManager or kControl (the creation).
+    virtual ServiceResult Install(std::string_view name, std::string_view display_name,
+                                  std::string_view executable_path) = 0;
+    // Deletes the service; a running one goes once it has stopped.
+    virtual ServiceResult Uninstall(std::string_view name) = 0;
+    // True when the manager reports this very process as the one it started for the service.
+    virtual bool StartedThisProcess(std::string_view name) = 0;
 };
 
 std::unique_ptr<ServiceManager> MakeSystemServiceManager();

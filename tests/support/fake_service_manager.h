@@ -1,12 +1,15 @@
 // A service manager for tests: the services a test installs, their states, and every control
-// request it received.
+// request it received; and a service thread whose quit message a test can post and watch.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/service_host.h"
 #include "platform/services.h"
+#include "support/fake_registry.h"
 
 namespace testing_support {
 
@@ -15,11 +18,16 @@ public:
     struct Service {
         int state = 1;  // stopped
         bool active = false;
+        std::string display_name;
+        std::string executable_path;
+        bool started_this_process = false;  // the manager started the process that asks
     };
     std::map<std::string, Service> services;  // absent means not installed
     std::vector<std::string> requests;        // "start NAME", "stop NAME", ...
     bool fail_controls = false;               // every control request fails at the service
     int stops_before_stopped = 0;             // state queries after a stop before the state becomes 1
+    // When set, installing writes the service's ImagePath there, as the real manager does.
+    FakeRegistry* registry = nullptr;
 
     int QueryServiceState(std::string_view name, std::string* error) override {
         const auto found = services.find(std::string(name));
@@ -36,15 +44,38 @@ public:
         return Control("stop", name, stops_before_stopped > 0 ? 3 : 1);
     }
     platform::ServiceResult Pause(std::string_view name) override { return Control("pause", name, 7); }
-    platform::ServiceResult Continue(std::string_view name) override {
-        return Control("continue", name, 4);
-    }
+    platform::ServiceResult Continue(std::string_view name) override { return Control("continue", name, 4); }
     std::vector<std::string> ServiceNames(bool active_only) override {
         std::vector<std::string> names;
         for (const auto& [name, service] : services) {
             if (!active_only || service.state != 1) names.push_back(name);
         }
         return names;
+    }
+    platform::ServiceResult Install(std::string_view name, std::string_view display_name,
+                                    std::string_view executable_path) override {
+        requests.push_back("install " + std::string(name));
+        if (services.count(std::string(name))) {
+            return {platform::ServiceResult::Failure::kControl, "The specified service already exists."};
+        }
+        services[std::string(name)] = {1, false, std::string(display_name), std::string(executable_path)};
+        if (registry) {
+            registry->Set("SYSTEM\\CurrentControlSet\\Services\\" + std::string(name), "ImagePath",
+                          executable_path);
+        }
+        return {};
+    }
+    platform::ServiceResult Uninstall(std::string_view name) override {
+        requests.push_back("uninstall " + std::string(name));
+        if (!services.erase(std::string(name))) {
+            return {platform::ServiceResult::Failure::kOpenService,
+                    "The specified service does not exist as an installed service."};
+        }
+        return {};
+    }
+    bool StartedThisProcess(std::string_view name) override {
+        const auto found = services.find(std::string(name));
+        return found != services.end() && found->second.started_this_process;
     }
 
 private:
@@ -61,6 +92,22 @@ private:
     }
 
     int pending_stop_ = 0;
+};
+
+// The service's thread as a test drives it: WaitForQuit runs while_serving (the test's look at the
+// running service) and returns, so that a quit message that never comes fails a test instead of
+// hanging it; the test counts the quit messages posted.
+class FakeServiceThread final : public platform::ServiceThread {
+public:
+    std::function<void()> while_serving;
+    int quits = 0;
+    int waits = 0;
+
+    void WaitForQuit() override {
+        ++waits;
+        if (while_serving) while_serving();
+    }
+    void Quit() override { ++quits; }
 };
 
 }  // namespace testing_support

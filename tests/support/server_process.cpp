@@ -66,8 +66,7 @@ ServerProcess::~ServerProcess() {
 
 bool ServerProcess::Start(const std::vector<std::string>& arguments, const std::string& working_folder) {
     if (UnderWine()) {
-        // Without --console the Windows build shows its operator window instead.
-        std::vector<std::string> under_wine = {EnvOr("CORVANE_SERVER_EXE", ""), "--console"};
+        std::vector<std::string> under_wine = {EnvOr("CORVANE_SERVER_EXE", "")};
         under_wine.insert(under_wine.end(), arguments.begin(), arguments.end());
         return StartProgram(EnvOr("CORVANE_WINE_RUNNER", "wine"), under_wine, working_folder);
     }

@@ -6,10 +6,22 @@
 
 namespace platform {
 
-void ShowErrorBox(std::string_view title, std::string_view text) {
+namespace {
+
+void WriteLine(std::FILE* stream, std::string_view title, std::string_view text) {
     const std::string line = std::string(title) + ": " + std::string(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+void ShowErrorBox(std::string_view title, std::string_view text) {
+    WriteLine(stderr, title, text);
+}
+
+void ShowInformationBox(std::string_view title, std::string_view text) {
+    WriteLine(stdout, title, text);
 }
 
 }  // namespace platform

@@ -17,6 +17,9 @@ public:
     ServiceResult Pause(std::string_view) override { return Absent(); }
     ServiceResult Continue(std::string_view) override { return Absent(); }
     std::vector<std::string> ServiceNames(bool) override { return {}; }
+    ServiceResult Install(std::string_view, std::string_view, std::string_view) override { return Absent(); }
+    ServiceResult Uninstall(std::string_view) override { return Absent(); }
+    bool StartedThisProcess(std::string_view) override { return false; }
 
 private:
     static ServiceResult Absent() { return {ServiceResult::Failure::kOpenManager, std::string(kNoManager)}; }

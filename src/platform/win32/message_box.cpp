@@ -7,11 +7,23 @@
 
 namespace platform {
 
-void ShowErrorBox(std::string_view title, std::string_view text) {
+namespace {
+
+void Show(std::string_view title, std::string_view text, UINT icon) {
     // Without an owner, so that a worker thread's box never touches the operator window; task
     // modal, so that the user-interface thread's windows wait for it.
     MessageBoxA(nullptr, std::string(text).c_str(), std::string(title).c_str(),
-                MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+                MB_OK | icon | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+}  // namespace
+
+void ShowErrorBox(std::string_view title, std::string_view text) {
+    Show(title, text, MB_ICONERROR);
+}
+
+void ShowInformationBox(std::string_view title, std::string_view text) {
+    Show(title, text, MB_ICONINFORMATION);
 }
 
 }  // namespace platform

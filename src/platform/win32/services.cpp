@@ -33,6 +33,10 @@ ServiceResult Control(std::string_view name, DWORD control) {
 // The listing's one buffer: whatever does not fit in it is never looked at.
 constexpr DWORD kListBufferBytes = 147492;
 
+// How long a pending start may go without a process id before it is not ours: 2 s.
+constexpr int kProcessIdAttempts = 40;
+constexpr DWORD kProcessIdPauseMs = 50;
+
 class SystemServiceManager final : public ServiceManager {
 public:
     int QueryServiceState(std::string_view name, std::string* error) override {
@@ -72,6 +76,54 @@ public:
         for (DWORD i = 0; i < returned; ++i)
             names.emplace_back(buffer[i].lpServiceName);
         return names;
+    }
+
+    ServiceResult Install(std::string_view name, std::string_view display_name,
+                          std::string_view executable_path) override {
+        const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+        if (!manager.valid()) return Failed(ServiceResult::Failure::kOpenManager);
+        // The manager splits an unquoted path at its first blank and would start whatever program
+        // that leaves (C:\Program.exe for C:\Program Files\...), so such a path goes in quotes.
+        std::string command(executable_path);
+        if (command.find(' ') != std::string::npos) command = '"' + command + '"';
+        const win32::UniqueServiceHandle service(CreateServiceA(
+            manager.get(), std::string(name).c_str(), std::string(display_name).c_str(), SERVICE_START,
+            SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_IGNORE,
+            command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+        if (!service.valid()) return Failed(ServiceResult::Failure::kControl);
+        return {};
+    }
+
+    ServiceResult Uninstall(std::string_view name) override {
+        const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+        if (!manager.valid()) return Failed(ServiceResult::Failure::kOpenManager);
+        const win32::UniqueServiceHandle service(
+            OpenServiceA(manager.get(), std::string(name).c_str(), DELETE));
+        if (!service.valid()) return Failed(ServiceResult::Failure::kOpenService);
+        if (!DeleteService(service.get())) return Failed(ServiceResult::Failure::kControl);
+        return {};
+    }
+
+    bool StartedThisProcess(std::string_view name) override {
+        const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+        if (!manager.valid()) return false;
+        const win32::UniqueServiceHandle service(
+            OpenServiceA(manager.get(), std::string(name).c_str(), SERVICE_QUERY_STATUS));
+        if (!service.valid()) return false;
+        // The manager notes the process it creates while the start is pending; should the new
+        // process ask before it has, the id is still 0 for a moment.
+        for (int attempt = 0; attempt < kProcessIdAttempts; ++attempt) {
+            SERVICE_STATUS_PROCESS status{};
+            DWORD needed = 0;
+            if (!QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                                      sizeof status, &needed)) {
+                return false;
+            }
+            if (status.dwProcessId == GetCurrentProcessId()) return true;
+            if (status.dwProcessId != 0 || status.dwCurrentState != SERVICE_START_PENDING) return false;
+            Sleep(kProcessIdPauseMs);
+        }
+        return false;
     }
 
 private:

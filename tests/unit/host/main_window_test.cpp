@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "support/fake_registry.h"
 #include "support/fake_service_manager.h"
@@ -39,6 +40,9 @@ protected:
         setup.executable_path = Path("bin/corvane-http");
         setup.is_service_mode = service_mode;
         setup.show_error = [this](std::string_view message) { errors_.emplace_back(message); };
+        setup.show_information = [this](std::string_view message) { informations_.emplace_back(message); };
+        setup.quit_service = [this] { ++quits_; };
+        setup.end_application = [this] { ++ends_; };
         auto window = std::make_unique<host::TfmHTTPServerMain>(std::move(setup));
         window->FormCreate();
         return window;
@@ -51,6 +55,9 @@ protected:
     std::shared_ptr<testing_support::FakeServiceManager> services_ =
         std::make_shared<testing_support::FakeServiceManager>();
     Lines errors_;
+    Lines informations_;
+    int quits_ = 0;  // quit messages posted to the service's thread
+    int ends_ = 0;   // requests to end the interactive application
 };
 
 TEST_F(MainWindow, StartsInactiveWithoutAutostartAndReadsCorvaneOnce) {
@@ -175,6 +182,116 @@ TEST_F(MainWindow, MenuFollowsWhetherTheServiceIsInstalled) {
     EXPECT_FALSE(window->Installservice1.Enabled);
     EXPECT_TRUE(window->Uninstallservice1.Enabled);
     EXPECT_TRUE(window->Startservice1.Enabled);
+}
+
+struct MenuState {
+    bool install, uninstall, start;
+    bool operator==(const MenuState&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const MenuState& menu) {
+    return out << "install " << menu.install << ", uninstall " << menu.uninstall << ", start " << menu.start;
+}
+MenuState MenuOf(const host::TfmHTTPServerMain& window) {
+    return {window.Installservice1.Enabled, window.Uninstallservice1.Enabled, window.Startservice1.Enabled};
+}
+constexpr MenuState kNotInstalled{true, false, false};
+constexpr MenuState kInstalled{false, true, true};
+
+TEST_F(MainWindow, InstallingCreatesTheDescribedServiceOnceAndSetsTheMenu) {
+    services_->registry = registry_.get();
+    const auto window = Create("");
+    ASSERT_EQ(MenuOf(*window), kNotInstalled);
+
+    EXPECT_TRUE(window->Installservice1Click());
+    EXPECT_EQ(informations_, Lines{"Service installed successfully"});
+    EXPECT_EQ(MenuOf(*window), kInstalled);
+    const auto& service = services_->services.at("HTTPServerForCorvane");
+    EXPECT_EQ(service.display_name, "HTTP Server for Corvane");
+    EXPECT_EQ(service.executable_path, Path("bin/corvane-http"));
+    EXPECT_EQ(registry_->ReadMachineString("SYSTEM\\CurrentControlSet\\Services\\HTTPServerForCorvane",
+                                           "Description"),
+              "Web interface for the Corvane MTA");
+
+    // The menu would not offer it, but a second install must fail and say why.
+    window->Installservice1.Enabled = true;
+    EXPECT_FALSE(window->Installservice1Click());
+    EXPECT_EQ(errors_, Lines{"Service \"HTTPServerForCorvane\" failed to install with error: \"The specified "
+                             "service already exists.\""});
+    EXPECT_EQ(informations_.size(), 1u);
+    EXPECT_TRUE(window->Installservice1.Enabled) << "a failed install leaves the menu as it was";
+}
+
+TEST_F(MainWindow, DescriptionIsWrittenOnlyForAServiceKeyThatExists) {
+    // A manager that left no key in the registry (the fake without one): nothing is created there.
+    const auto window = Create("");
+    EXPECT_TRUE(window->Installservice1Click());
+    EXPECT_EQ(registry_->ReadMachineString("SYSTEM\\CurrentControlSet\\Services\\HTTPServerForCorvane",
+                                           "Description"),
+              std::nullopt);
+}
+
+TEST_F(MainWindow, UninstallingSetsTheMenuOrStopsTheServiceItRunsAs) {
+    for (const bool service_mode : {false, true}) {
+        SCOPED_TRACE(service_mode ? "service mode" : "interactive");
+        services_->services["HTTPServerForCorvane"].state = service_mode ? 4 : 1;
+        informations_.clear();
+        quits_ = 0;
+        const auto window = Create("", service_mode);
+        const MenuState before = MenuOf(*window);
+
+        EXPECT_TRUE(window->Uninstallservice1Click());
+        EXPECT_EQ(informations_, Lines{"Service uninstalled successfully"});
+        EXPECT_EQ(services_->services.count("HTTPServerForCorvane"), 0u);
+        EXPECT_EQ(quits_, service_mode ? 1 : 0);
+        EXPECT_EQ(MenuOf(*window), service_mode ? before : kNotInstalled);
+    }
+
+    errors_.clear();
+    const auto window = Create("");
+    window->Uninstallservice1.Enabled = true;
+    EXPECT_FALSE(window->Uninstallservice1Click());
+    EXPECT_EQ(errors_,
+              Lines{"Service \"HTTPServerForCorvane\" failed to uninstall with error: \"The specified "
+                    "service does not exist as an installed service.\""});
+    EXPECT_TRUE(window->Uninstallservice1.Enabled) << "a failed uninstall leaves the menu as it was";
+}
+
+TEST_F(MainWindow, StartingTheServiceFreesThePortAndEndsTheProgram) {
+    services_->services["HTTPServerForCorvane"].state = 1;
+    const auto window = Create("Autostart=1\r\n");
+    ASSERT_TRUE(window->cbActive.Checked);
+
+    EXPECT_TRUE(window->Startservice1Click());
+    EXPECT_EQ(services_->requests, Lines{"start HTTPServerForCorvane"});
+    EXPECT_FALSE(testing_support::RawConnection(port_).connected()) << "the service needs the port";
+    EXPECT_EQ(ends_, 1);
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(MainWindow, AFailedServiceStartKeepsTheProgramAndShowsItInactive) {
+    services_->services["HTTPServerForCorvane"].state = 1;
+    services_->fail_controls = true;
+    const auto window = Create("Autostart=1\r\n");
+
+    EXPECT_FALSE(window->Startservice1Click());
+    EXPECT_EQ(errors_,
+              Lines{"Failed to start service HTTPServerForCorvane. error message is Access is denied."});
+    EXPECT_EQ(ends_, 0);
+    EXPECT_FALSE(window->cbActive.Checked) << "its listener stopped for the service";
+    EXPECT_TRUE(window->edPort.Enabled);
+    EXPECT_FALSE(testing_support::RawConnection(port_).connected());
+}
+
+TEST_F(MainWindow, ExitEndsTheProgramOrStopsTheService) {
+    for (const bool service_mode : {false, true}) {
+        SCOPED_TRACE(service_mode ? "service mode" : "interactive");
+        quits_ = 0;
+        ends_ = 0;
+        const auto window = Create("", service_mode);
+        window->Exit1Click();
+        EXPECT_EQ(quits_, service_mode ? 1 : 0);
+        EXPECT_EQ(ends_, service_mode ? 0 : 1);
+    }
 }
 
 TEST_F(MainWindow, RegistryFolderWinsOverTheConfiguredOne) {

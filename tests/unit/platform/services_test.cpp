@@ -35,6 +35,7 @@ TEST(Services, ControllingAMissingServiceFailsAtOpeningIt) {
         {"stop", &platform::ServiceManager::Stop},
         {"pause", &platform::ServiceManager::Pause},
         {"continue", &platform::ServiceManager::Continue},
+        {"uninstall", &platform::ServiceManager::Uninstall},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
@@ -64,6 +65,15 @@ TEST(Services, NamesTheInstalledServicesAndTheActiveAmongThem) {
     }
 }
 #endif
+
+TEST(Services, NoServiceStartedATestProgram) {
+    const auto services = platform::MakeSystemServiceManager();
+    EXPECT_FALSE(services->StartedThisProcess(kMissingService));
+    for (const auto& name : services->ServiceNames(true)) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(services->StartedThisProcess(name));
+    }
+}
 
 TEST(ShellOpen, AMissingFileIsFileNotFound) {
     testing_support::TempDir dir;

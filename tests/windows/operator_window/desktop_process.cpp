@@ -131,6 +131,7 @@ DesktopProcess::DesktopProcess(int port) : port_(port) {
     for (const char* name : {"corvane.ini", "corvane.exe"})
         std::filesystem::copy_file(testing_support::SourcePath(std::string("demo/") + name), corvane / name);
     dir_.Write("web/index.html", "<p>hello</p>");
+    std::filesystem::copy_file(WindowsPath(CORVANE_HTTP_EXE), dir_.path() / "corvane-http.exe");
     dir_.Write("http.ini", "[Defaults]\r\nBindPort=" + std::to_string(port_) +
                                "\r\nCorvDir=" + corvane.string() + "\\\r\nWebRoot=" + root() + "\r\n");
 }
@@ -147,11 +148,8 @@ std::string DesktopProcess::root() const {
     return (dir_.path() / "web").string();
 }
 
-bool DesktopProcess::Start(const std::vector<std::string>& arguments) {
-    std::string command =
-        "\"" + WindowsPath(CORVANE_HTTP_EXE) + "\" --config \"" + (dir_.path() / "http.ini").string() + "\"";
-    for (const auto& argument : arguments)
-        command += " " + argument;
+bool DesktopProcess::Start() {
+    std::string command = "\"" + (dir_.path() / "corvane-http.exe").string() + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     const std::string folder = dir_.str();

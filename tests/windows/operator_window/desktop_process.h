@@ -1,6 +1,7 @@
-// The real corvane-http.exe as a desktop program in a process of its own, on a program folder
-// with its http.ini, a web root and a copy of the demo installation; its windows found and read
-// with Win32 calls from the test's process. Also the screenshots of the display (ImageMagick).
+// The real corvane-http.exe as a desktop program in a process of its own: a copy of it in a
+// program folder with its http.ini, a web root and a copy of the demo installation (a console
+// option would choose the console front end); its windows found and read with Win32 calls from
+// the test's process. Also the screenshots of the display (ImageMagick).
 #pragma once
 
 #include <windows.h>
@@ -40,9 +41,8 @@ public:
     DesktopProcess(const DesktopProcess&) = delete;
     DesktopProcess& operator=(const DesktopProcess&) = delete;
 
-    // Starts the program with these arguments after --config; true once its window exists and
-    // its start-up has set the caption.
-    bool Start(const std::vector<std::string>& arguments = {});
+    // Starts the program; true once its window exists and its start-up has set the caption.
+    bool Start();
     // Ends the program through the tray menu's "&Exit"; its exit status, or -1 when it did not end.
     int Exit();
     bool Running() const;

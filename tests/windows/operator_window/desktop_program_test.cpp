@@ -17,7 +17,7 @@ class DesktopProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         icons_before_ = NotificationAreaIcons();
-        ASSERT_TRUE(program_.Start({"--no-auth"})) << "the operator window did not appear";
+        ASSERT_TRUE(program_.Start()) << "the operator window did not appear";
     }
 
     bool Visible() const { return IsWindowVisible(program_.window()) != FALSE; }
@@ -26,7 +26,10 @@ protected:
         program_.PostTrayMouse(WM_LBUTTONDBLCLK);
         ASSERT_TRUE(WaitUntil([this] { return Visible(); }));
     }
+    // Without authentication, so that the pages need no password.
     void Activate() {
+        SendMessageA(program_.Control(kAuthenticationId), BM_CLICK, 0, 0);
+        ASSERT_EQ(SendMessageA(program_.Control(kAuthenticationId), BM_GETCHECK, 0, 0), BST_UNCHECKED);
         SendMessageA(program_.Control(kActiveId), BM_CLICK, 0, 0);
         ASSERT_TRUE(WaitUntil([this] { return TextOf(program_.window()) == "active (application mode)"; }));
     }
@@ -65,7 +68,7 @@ TEST_F(DesktopProgram, StartsHiddenBehindItsTrayIconWithEveryControlInPlace) {
         {kLabelPortId, "Static", "Port:", -1},
         {kPortId, "Edit", std::to_string(port_), -1},
         {kActiveId, "Button", "&Activate", BST_UNCHECKED},
-        {kAuthenticationId, "Button", "Require authentication", BST_UNCHECKED},  // --no-auth
+        {kAuthenticationId, "Button", "Require authentication", BST_CHECKED},
         {kEnableLogId, "Button", "Enable log display", BST_CHECKED},
         {kLabelRootId, "Static", "Root:", -1},
         {kRootId, "Edit", program_.root(), -1},
@@ -104,6 +107,8 @@ TEST_F(DesktopProgram, StartsHiddenBehindItsTrayIconWithEveryControlInPlace) {
 TEST_F(DesktopProgram, ActivateServesAndTheRequestLogKeepsTheNewestFiftyLines) {
     Activate();
     EXPECT_EQ(SendMessageA(program_.Control(kActiveId), BM_GETCHECK, 0, 0), BST_CHECKED);
+    SendMessageA(program_.Control(kAuthenticationId), BM_CLICK, 0, 0);  // disabled now: no effect
+    EXPECT_EQ(SendMessageA(program_.Control(kAuthenticationId), BM_GETCHECK, 0, 0), BST_UNCHECKED);
     for (const int id : {kPortId, kRootId, kAuthenticationId, kEnableLogId})
         EXPECT_FALSE(IsWindowEnabled(program_.Control(id))) << id;
 

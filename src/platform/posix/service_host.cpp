@@ -1,0 +1,13 @@
+// POSIX has no service control manager to connect to.
+#include "platform/service_host.h"
+
+namespace platform {
+
+Result<std::monostate> RunAsService(std::string_view, const std::function<void(ServiceThread&)>&) {
+    // The Windows code for a process that the service control manager did not start.
+    return SystemError{1063, "There is no service control manager on this system."};
+}
+
+void WriteEventLog(std::string_view, EventType, std::string_view) {}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// Running the process as a service of the service control manager, and the event log where a
+// service tells what nobody sees. POSIX has neither, so a process there never runs as a service.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <variant>
+
+#include "platform/result.h"
+
+namespace platform {
+
+// The service's own thread, as the running service sees it: it waits there for the quit
+// message, which the manager's stop request or the program itself posts.
+class ServiceThread {
+public:
+    virtual ~ServiceThread() = default;
+    // Returns once the quit message has arrived; the service then ends its work and returns.
+    virtual void WaitForQuit() = 0;
+    // Posts the quit message to the service thread; any thread may call it.
+    virtual void Quit() = 0;
+};
+
+// Connects the process to the service control manager as the service name and runs serve on
+// the service's thread, reporting the service running while serve runs and stopped when it
+// returns. The manager's stop request posts the quit message. Fails at once (Windows error 1063)
+// when the process was not started by the manager.
+Result<std::monostate> RunAsService(std::string_view name, const std::function<void(ServiceThread&)>& serve);
+
+enum class EventType { kInformation, kError };
+
+// Writes one entry to the system's event log (Windows: the Application log) under the source
+// name. POSIX has no event log, and nothing is written.
+void WriteEventLog(std::string_view source, EventType type, std::string_view text);
+
+}  // namespace platform

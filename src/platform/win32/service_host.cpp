@@ -1,0 +1,123 @@
+// The service dispatcher: the process's main thread hands itself to the service control manager,
+// which calls the service's main function on a thread of its own.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/service_host.h"
+#include "platform/unique_resource.h"
+#include "platform/win32/system_message.h"
+
+namespace platform {
+namespace {
+
+class Win32ServiceThread final : public ServiceThread {
+public:
+    explicit Win32ServiceThread(DWORD thread_id) : thread_id_(thread_id) {}
+
+    void WaitForQuit() override {
+        MSG message;
+        // GetMessage gives 0 for the quit message and -1 on failure; both end the wait.
+        while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+
+    void Quit() override { PostThreadMessageA(thread_id_, WM_QUIT, 0, 0); }
+
+private:
+    const DWORD thread_id_;
+};
+
+// What the dispatcher's callbacks reach. The service main function takes no context of the
+// caller's, so the one service of the process is found here, set only while RunAsService runs.
+struct RunningService {
+    std::string name;
+    const std::function<void(ServiceThread&)>* serve = nullptr;
+    SERVICE_STATUS_HANDLE status_handle = nullptr;
+    std::atomic<DWORD> thread_id{0};
+    DWORD register_error = NO_ERROR;  // the control handler could not be registered
+};
+RunningService* g_running = nullptr;
+
+void Report(SERVICE_STATUS_HANDLE handle, DWORD state, DWORD exit_code = NO_ERROR) {
+    SERVICE_STATUS status{};
+    status.dwServiceType = SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS;
+    status.dwCurrentState = state;
+    status.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN : 0;
+    status.dwWin32ExitCode = exit_code;
+    status.dwWaitHint = state == SERVICE_RUNNING || state == SERVICE_STOPPED ? 0 : 10000;
+    SetServiceStatus(handle, &status);
+}
+
+DWORD WINAPI ControlHandler(DWORD control, DWORD, void*, void* context) {
+    auto* running = static_cast<RunningService*>(context);
+    switch (control) {
+        case SERVICE_CONTROL_STOP:
+        case SERVICE_CONTROL_SHUTDOWN:
+            Report(running->status_handle, SERVICE_STOP_PENDING);
+            PostThreadMessageA(running->thread_id.load(), WM_QUIT, 0, 0);
+            return NO_ERROR;
+        case SERVICE_CONTROL_INTERROGATE:
+            return NO_ERROR;
+        default:
+            return ERROR_CALL_NOT_IMPLEMENTED;
+    }
+}
+
+void WINAPI ServiceMain(DWORD, LPSTR*) {
+    RunningService* running = g_running;
+    // The thread's message queue exists before the manager can post the quit message to it.
+    MSG message;
+    PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    running->thread_id = GetCurrentThreadId();
+    running->status_handle = RegisterServiceCtrlHandlerExA(running->name.c_str(), ControlHandler, running);
+    if (running->status_handle == nullptr) {
+        running->register_error = GetLastError();
+        return;
+    }
+    Report(running->status_handle, SERVICE_RUNNING);
+    Win32ServiceThread thread(running->thread_id);
+    (*running->serve)(thread);
+    Report(running->status_handle, SERVICE_STOPPED);
+}
+
+// An event source of the event log, which has a close of its own.
+struct EventSourceTraits {
+    using Type = HANDLE;
+    static HANDLE Invalid() { return nullptr; }
+    static bool IsValid(HANDLE handle) { return handle != nullptr; }
+    static void Close(HANDLE handle) { DeregisterEventSource(handle); }
+};
+
+}  // namespace
+
+Result<std::monostate> RunAsService(std::string_view name, const std::function<void(ServiceThread&)>& serve) {
+    RunningService running;
+    running.name = std::string(name);
+    running.serve = &serve;
+    g_running = &running;
+    SERVICE_TABLE_ENTRYA table[] = {{running.name.data(), ServiceMain}, {nullptr, nullptr}};
+    const bool dispatched = StartServiceCtrlDispatcherA(table) != FALSE;
+    const DWORD error = dispatched ? NO_ERROR : GetLastError();
+    g_running = nullptr;
+    if (!dispatched) return SystemError{static_cast<int>(error), win32::SystemMessage(error)};
+    if (running.register_error != NO_ERROR) {
+        return SystemError{static_cast<int>(running.register_error),
+                           win32::SystemMessage(running.register_error)};
+    }
+    return std::monostate{};
+}
+
+void WriteEventLog(std::string_view source, EventType type, std::string_view text) {
+    const UniqueResource<EventSourceTraits> log(RegisterEventSourceA(nullptr, std::string(source).c_str()));
+    if (!log.valid()) return;
+    const std::string message(text);
+    const char* strings[] = {message.c_str()};
+    ReportEventA(log.get(), type == EventType::kError ? EVENTLOG_ERROR_TYPE : EVENTLOG_INFORMATION_TYPE, 0, 0,
+                 nullptr, 1, 0, strings, nullptr);
+}
+
+}  // namespace platform
