@@ -59,6 +59,7 @@ protected:
             return tray;
         };
         parts.show_error = [this](std::string_view message) { errors_.emplace_back(message); };
+        parts.show_information = [this](std::string_view message) { notes_.emplace_back(message); };
         parts.clock = clock_;
         front_end_ = std::make_unique<host::DesktopFrontEnd>(std::move(setup), std::move(parts));
         ASSERT_TRUE(front_end_->ok());
@@ -84,6 +85,7 @@ protected:
     FakeOperatorWindow* window_ = nullptr;
     FakeTrayIcon* tray_ = nullptr;
     Lines errors_;
+    Lines notes_;
     std::unique_ptr<host::DesktopFrontEnd> front_end_;
     int delivered_wakes_ = 0;
     std::size_t delivered_timers_ = 0;
@@ -162,6 +164,14 @@ TEST_F(DesktopFrontEnd, TheTrayMenuShowsTheItemStatesAndShowAndExitWork) {
 
     tray_->events.menu_item_chosen(static_cast<int>(host::TrayMenu::Show));
     EXPECT_TRUE(window_->visible);
+    // The service items run the service menu's handlers, and the next menu shows their outcome.
+    tray_->events.menu_item_chosen(static_cast<int>(host::TrayMenu::InstallService));
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+    tray_->events.mouse(TrayMouse::RightDown);
+    const auto& after_install = tray_->opened_menus.back();
+    EXPECT_FALSE(after_install[1].enabled);
+    EXPECT_TRUE(after_install[2].enabled);
+    EXPECT_TRUE(after_install[3].enabled);
     tray_->events.menu_item_chosen(static_cast<int>(host::TrayMenu::Exit));
     EXPECT_EQ(window_->quit_code, 0);
 }
