@@ -15,7 +15,7 @@ sudo=""
 # The Debian packages of each suite; "build" is needed by all of them.
 declare -A packages=(
     [build]="g++ cmake ninja-build git googletest libgtest-dev"
-    [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth python3"
+    [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth python3 imagemagick"
     [oracle]="python3"
     [browser]="chromium nodejs"
     [fuzz]="clang libclang-rt-14-dev"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/console_front_end.h"
+#include "host/desktop_front_end.h"
 #include "host/service_commands.h"
 #include "host/service_mode.h"
 #include "platform/files.h"
@@ -22,9 +23,10 @@ void WriteLine(FILE* stream, std::string_view text) {
 }
 
 int RunInteractive(const host::ConsoleOptions& options, const std::string& executable_path) {
-    // On Windows without --console or a console option, the operator window and its tray icon
-    // (host::RunDesktop) take over here; until they exist the console front end serves both cases.
-    return host::RunConsole(options, executable_path);
+    // Without --console or a console option, the operator window and its tray icon, where there
+    // is a desktop (RunDesktop runs the console where there is none).
+    if (options.console) return host::RunConsole(options, executable_path);
+    return host::RunDesktop(options, executable_path);
 }
 
 }  // namespace

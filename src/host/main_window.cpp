@@ -53,7 +53,9 @@ void TfmHTTPServerMain::FormCreate() {
     } else {
         Uninstallservice1.Enabled = false;
     }
-    // FIXME: the tray icon and its start-up balloon come with the Windows operator window.
+    CreateTrayIcon();
+    // Minimizing the application while the window is visible closes, so hides, the window: the
+    // desktop front end calls ApplicationMinimize.
 
     ReadConfiguration();
 
@@ -90,6 +92,58 @@ void TfmHTTPServerMain::FormCreate() {
     } else {
         Caption = "inactive " + ModeText();
     }
+}
+
+void TfmHTTPServerMain::CreateTrayIcon() {
+    // The window is not shown at start; the icon and its balloon stand for it.
+    TTrayNotifyIcon* tray = setup_.tray_icon;
+    if (tray == nullptr) return;
+    tray->SetHint(kApplicationTitle);
+    tray->OnDblClick = [this] { Show1Click(); };
+    tray->SetIconVisible(true);
+    tray->ShowBalloon(kStartupBalloon, kStartupBalloonMs);
+}
+
+void TfmHTTPServerMain::Show1Click() {
+    if (!Visible) Show();
+}
+
+void TfmHTTPServerMain::Show() {
+    if (Visible) return;
+    Visible = true;
+    FormShow();
+}
+
+void TfmHTTPServerMain::Hide() {
+    if (!Visible) return;
+    Visible = false;
+    FormHide();
+}
+
+void TfmHTTPServerMain::FormShow() {
+    // Restoring and bringing the window to the front is the real window's part of showing it.
+    if (setup_.tray_icon) setup_.tray_icon->SetIconVisible(false);
+}
+
+void TfmHTTPServerMain::FormHide() {
+    if (setup_.tray_icon) setup_.tray_icon->SetIconVisible(true);
+}
+
+void TfmHTTPServerMain::FormCloseQuery(bool& CanClose) {
+    if (Visible) {
+        CanClose = false;
+        Hide();
+    }
+}
+
+void TfmHTTPServerMain::Close() {
+    bool can_close = true;
+    FormCloseQuery(can_close);
+    if (can_close && setup_.end_application) setup_.end_application();
+}
+
+void TfmHTTPServerMain::ApplicationMinimize() {
+    if (Visible) Close();
 }
 
 void TfmHTTPServerMain::ReadConfiguration() {

@@ -11,9 +11,14 @@
 
 #include "host/server_context.h"
 #include "host/service_tools.h"
+#include "host/tray_notify_icon.h"
 #include "http/http_daemon.h"
 
 namespace host {
+
+inline constexpr std::string_view kApplicationTitle = "Corvane Tools HTTP Server";
+inline constexpr std::string_view kStartupBalloon = "Double-click this icon to open the operator window.";
+inline constexpr int kStartupBalloonMs = 3000;
 
 // Values the operator set before start-up (the console's options); they win over http.ini.
 struct OperatorSettings {
@@ -37,6 +42,8 @@ struct HostSetup {
     std::function<void()> quit_service;
     // Interactive: ends the application (its message loop, or the console's command loop).
     std::function<void()> end_application;
+    // The notification-area icon the window hides behind; none without a desktop.
+    TTrayNotifyIcon* tray_icon = nullptr;
 };
 
 class TfmHTTPServerMain {
@@ -76,18 +83,33 @@ public:
     // Changes the Port field as typing or pasting would.
     void SetPortText(std::string_view text);
 
+    // Showing and hiding. Visible is what the operator window shows; the desktop front end makes
+    // the real window follow it.
+    void Show1Click();
+    void FormShow();
+    void FormHide();
+    void FormCloseQuery(bool& CanClose);
+    // The application was minimized.
+    void ApplicationMinimize();
+    void Show();
+    void Hide();
+    // Closes as the close box does: hides a visible window, and ends the application otherwise.
+    void Close();
+
     ServerContext& Context() { return *context_; }
     text::LogList& RequestLog() { return context_->request_log; }
     text::LogList& SessionList() { return context_->session_list; }
     // The current listener; absent before the first activation and after deactivation.
     const std::shared_ptr<http::TTCPHttpDaemon>& Daemon() const { return daemon_; }
 
-    std::string Caption = "Corvane Tools HTTP Server";
+    std::string Caption{kApplicationTitle};
     EditField edPort{"80"};
     EditField edRoot{"c:\\httpserver\\web"};
     CheckBox cbActive{false};
     CheckBox cbAuthentication{true};
     CheckBox cbEnableLog{true};
+    bool Visible = false;
+    MenuItem Show1{"&Show"};
     MenuItem Installservice1{"&Install service"};
     MenuItem Uninstallservice1{"&Uninstall service"};
     MenuItem Startservice1{"S&tart as service", false};
@@ -99,6 +121,7 @@ public:
     bool Autostart = false;
 
 private:
+    void CreateTrayIcon();
     void ReadConfiguration();
     void Activate();
     void Deactivate();
