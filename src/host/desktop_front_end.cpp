@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/operator_fields.h"
+#include "platform/console.h"
 #include "platform/message_box.h"
 
 namespace host {
@@ -240,6 +241,7 @@ void DesktopFrontEnd::ShowState() {
 int RunDesktop(const ConsoleOptions& options, const std::string& executable_path) {
     DesktopFrontEnd front_end(SetupFrom(options, executable_path), MakeDesktopParts());
     if (!front_end.ok()) return RunConsole(options, executable_path);
+    platform::ReleaseConsoleMadeForThisProcess();
     return front_end.Run();
 }
 
