@@ -20,6 +20,7 @@ const std::string_view kUsage =
     "  --frame-window N       the number command 104 reports (default 0)\n"
     "  --pipe-dir DIR         the folder of the pipe sockets (sets CORVANE_PIPE_DIR)\n"
     "  --windows LAYOUT       Windows: frame-children (default), dialogs or none\n"
+    "  --visible              Windows: shows the frame window, which is hidden otherwise\n"
     "  --service NAME         Windows: runs as the service NAME of the service control manager\n"
     "  --show-mailbox NAME    prints what Corvane reads from the mailbox's forwarding, autoreply and\n"
     "                         lock files, and ends\n"
@@ -87,8 +88,8 @@ bool TakeOption(std::string_view name, std::string_view value, Options& options,
         options.show_mailbox = std::string(value);
         return true;
     }
-    if (name == "--show-aliases") {
-        error = "--show-aliases takes no value";
+    if (name == "--show-aliases" || name == "--visible") {
+        error = std::string(name) + " takes no value";
         return false;
     }
     if (name == "--pipe-dir") {
@@ -143,6 +144,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
         }
         if (argument == "--show-aliases") {
             options.show_aliases = true;
+            continue;
+        }
+        if (argument == "--visible") {
+            options.visible = true;
             continue;
         }
         if (!argument.starts_with("--")) {

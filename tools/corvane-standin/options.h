@@ -37,6 +37,9 @@ struct Options {
     // Windows: the layout of the frame window and its module dialogs, and the name of the service
     // to run as (empty: a program on the desktop).
     WindowLayout layout = WindowLayout::kFrameChildren;
+    // The frame is hidden unless asked: Wine without a window manager takes two seconds to take a
+    // shown window down, and a restart does not wait that long for the old Corvane to go.
+    bool visible = false;
     std::string service_name;
     // The print-and-exit modes, which read the installation's files and serve no pipe.
     std::optional<std::string> show_mailbox;

@@ -71,7 +71,8 @@ LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
 }
 
 LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_COMMAND && l != 0) {
+    // Only a control of the dialog's own tells of a click; anyone may post the message.
+    if (message == WM_COMMAND && l != 0 && GetDlgItem(window, LOWORD(w)) == reinterpret_cast<HWND>(l)) {
         if (const FrameWindow::Windows* windows = WindowsOf(window))
             windows->OnDialogCommand(window, LOWORD(w), HIWORD(w));
         return 0;
@@ -158,7 +159,8 @@ void FrameWindow::Windows::OnDialogCommand(HWND dialog, int control, int notific
     }
 }
 
-std::unique_ptr<FrameWindow> FrameWindow::Create(Standin& standin, WindowLayout layout, std::string& error) {
+std::unique_ptr<FrameWindow> FrameWindow::Create(Standin& standin, WindowLayout layout, bool visible,
+                                                 std::string& error) {
     if (!Register(std::string(kFrameClass), FrameProcedure, error) ||
         !Register(std::string(kFrameChildClass), DefWindowProcA, error)) {
         return nullptr;
@@ -222,7 +224,7 @@ std::unique_ptr<FrameWindow> FrameWindow::Create(Standin& standin, WindowLayout 
     const HWND frame_window = made.frame;
     standin.modules().OnChange([frame_window] { PostMessageA(frame_window, kRefreshMessage, 0, 0); });
     made.Refresh();
-    ShowWindow(made.frame, SW_SHOWNOACTIVATE);
+    if (visible) ShowWindow(made.frame, SW_SHOWNOACTIVATE);
     return frame;
 }
 

@@ -14,7 +14,8 @@ namespace standin {
 class FrameWindow {
 public:
     // Nothing, with the reason, when the windows cannot be made (Wine without a display).
-    static std::unique_ptr<FrameWindow> Create(Standin& standin, WindowLayout layout, std::string& error);
+    static std::unique_ptr<FrameWindow> Create(Standin& standin, WindowLayout layout, bool visible,
+                                               std::string& error);
     ~FrameWindow();
     FrameWindow(const FrameWindow&) = delete;
     FrameWindow& operator=(const FrameWindow&) = delete;

@@ -49,7 +49,7 @@ int Serve(const Options& options, RunningStandin& running) {
     std::unique_ptr<Standin> standin = Standin::Start(files, options, quit, error);
     std::unique_ptr<FrameWindow> window;
     if (standin && options.layout != WindowLayout::kNone) {
-        window = FrameWindow::Create(*standin, options.layout, error);
+        window = FrameWindow::Create(*standin, options.layout, options.visible, error);
         if (!window) standin.reset();
     }
     if (!standin) {
