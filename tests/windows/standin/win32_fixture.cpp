@@ -3,10 +3,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace standin_windows {
 namespace {
@@ -64,10 +67,26 @@ struct ChildProcess::State {
     std::condition_variable changed;
     std::string text;
 
+    std::atomic<bool> stopping{false};
+
+    // Reads until the program has ended and its output is drained, or until stopped. Not until the
+    // pipe closes: a process the program started (Wine's desktop, when it was not running yet)
+    // may hold its output open for as long as the Wine server runs.
     void Read() {
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(output.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        bool ended = false;
+        for (;;) {
+            DWORD waiting = 0;
+            if (!PeekNamedPipe(output.get(), nullptr, 0, nullptr, &waiting, nullptr)) return;
+            if (waiting == 0) {
+                if (ended || stopping) return;
+                ended = WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+                if (!ended) Sleep(20);
+                continue;
+            }
+            char buffer[4096];
+            DWORD got = 0;
+            if (!ReadFile(output.get(), buffer, std::min<DWORD>(waiting, sizeof buffer), &got, nullptr))
+                return;
             {
                 std::lock_guard lock(mutex);
                 text.append(buffer, got);
@@ -81,6 +100,7 @@ ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
 
 ChildProcess::~ChildProcess() {
     Kill();
+    state_->stopping = true;
     if (state_->reader.joinable()) state_->reader.join();
 }
 
@@ -99,15 +119,32 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     std::string command_line = Quoted(program);
     for (const auto& argument : arguments)
         command_line += " " + Quoted(argument);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = write_end;
-    startup.hStdError = write_end;
+    STARTUPINFOEXA startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = nullptr;
+    startup.StartupInfo.hStdOutput = write_end;
+    startup.StartupInfo.hStdError = write_end;
+    // The program inherits its output and nothing else of the test's: not the test's own output,
+    // which ctest waits on, and which a process the program starts might keep open.
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> attributes(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    HANDLE inherited_handles[] = {write_end};
+    DWORD flags = 0;
+    if (size > 0 && InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+        if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited_handles,
+                                      sizeof inherited_handles, nullptr, nullptr)) {
+            startup.lpAttributeList = list;
+            flags = EXTENDED_STARTUPINFO_PRESENT;
+        }
+    }
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &started)) {
+    const BOOL created = CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
+                                        nullptr, nullptr, &startup.StartupInfo, &started);
+    if (startup.lpAttributeList) DeleteProcThreadAttributeList(list);
+    if (!created) {
         state_->text = ErrorText("CreateProcess of " + program);
         return false;
     }
