@@ -21,6 +21,7 @@ const std::string_view kUsage =
     "  --pipe-dir DIR         the folder of the pipe sockets (sets CORVANE_PIPE_DIR)\n"
     "  --windows LAYOUT       Windows: frame-children (default), dialogs or none\n"
     "  --visible              Windows: shows the frame window, which is hidden otherwise\n"
+    "  --hang MS              Windows: the windows answer no message for MS once they are made\n"
     "  --service NAME         Windows: runs as the service NAME of the service control manager\n"
     "  --show-mailbox NAME    prints what Corvane reads from the mailbox's forwarding, autoreply and\n"
     "                         lock files, and ends\n"
@@ -120,6 +121,11 @@ bool TakeOption(std::string_view name, std::string_view value, Options& options,
     if (name == "--delay") {
         if (ParseNumber(value, options.delay_ms) && options.delay_ms >= 0) return true;
         error = "--delay wants milliseconds";
+        return false;
+    }
+    if (name == "--hang") {
+        if (ParseNumber(value, options.hang_ms) && options.hang_ms >= 0) return true;
+        error = "--hang wants milliseconds";
         return false;
     }
     if (name == "--frame-window") {

@@ -40,6 +40,8 @@ struct Options {
     // The frame is hidden unless asked: Wine without a window manager takes two seconds to take a
     // shown window down, and a restart does not wait that long for the old Corvane to go.
     bool visible = false;
+    // A hung Corvane: once its windows are made, the window thread handles no message for so long.
+    int hang_ms = 0;
     std::string service_name;
     // The print-and-exit modes, which read the installation's files and serve no pipe.
     std::optional<std::string> show_mailbox;

@@ -17,7 +17,7 @@ namespace {
 
 using corvane::TPipeClientWrapper;
 
-class CommandPipe : public StandinTest {
+class StandinPipe : public StandinTest {
 protected:
     std::string Host(std::string_view text) const {
         return installation_.HostName() + ": " + std::string(text);
@@ -84,7 +84,7 @@ private:
     std::thread thread_;
 };
 
-TEST_F(CommandPipe, TwoRepliesWaitingAtOneReadAreTwoReplies) {
+TEST_F(StandinPipe, TwoRepliesWaitingAtOneReadAreTwoReplies) {
     EagerDaemon daemon(installation_.PipeName());
     // The client logs its connection before it first reads: held there until both replies are
     // written, it finds them waiting together.
@@ -101,7 +101,7 @@ TEST_F(CommandPipe, TwoRepliesWaitingAtOneReadAreTwoReplies) {
     EXPECT_EQ(Count("Reply error"), 0);
 }
 
-TEST_F(CommandPipe, ADaemonThatMadeABytePipeIsReadAsItWritesAndACutReplyIsAReplyError) {
+TEST_F(StandinPipe, ADaemonThatMadeABytePipeIsReadAsItWritesAndACutReplyIsAReplyError) {
     std::atomic<int> requests{0};
     const BytePipeServer daemon(installation_.PipeName(), [&](std::string_view request) {
         const std::string id(request.substr(0, request.find('|')));
@@ -122,7 +122,7 @@ TEST_F(CommandPipe, ADaemonThatMadeABytePipeIsReadAsItWritesAndACutReplyIsAReply
     EXPECT_EQ(Ask(pipe, 504, 22), "answered");
 }
 
-TEST_F(CommandPipe, GarbageAndRepliesCutShortFromTheStandinAreReplyErrorsAndNothingWorse) {
+TEST_F(StandinPipe, GarbageAndRepliesCutShortFromTheStandinAreReplyErrorsAndNothingWorse) {
     {
         SCOPED_TRACE("garbage");
         ChildProcess standin;
@@ -159,7 +159,7 @@ TEST_F(CommandPipe, GarbageAndRepliesCutShortFromTheStandinAreReplyErrorsAndNoth
     }
 }
 
-TEST_F(CommandPipe, TheClientConnectsAgainWhenTheStandinComesBack) {
+TEST_F(StandinPipe, TheClientConnectsAgainWhenTheStandinComesBack) {
     ASSERT_NO_FATAL_FAILURE(StartStandin({"--windows", "none", "--frame-window", "4242"}));
     TPipeClientWrapper pipe(server_.context(), installation_.PipeName());
     ASSERT_TRUE(server_.WaitForSession(Host("Connected.")));

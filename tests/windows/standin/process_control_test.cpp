@@ -15,9 +15,9 @@
 namespace standin_windows {
 namespace {
 
-class ProcessControl : public StandinTest {
+class StandinProcessControl : public StandinTest {
 protected:
-    ~ProcessControl() override {
+    ~StandinProcessControl() override {
         // Stand-ins the shell started are none of the test's children; the pipe ends them.
         EndByPipe();
     }
@@ -66,7 +66,7 @@ protected:
     }
 };
 
-TEST_F(ProcessControl, ARestartThroughTheFrameWindowStartsCorvaneExeAgain) {
+TEST_F(StandinProcessControl, ARestartThroughTheFrameWindowStartsCorvaneExeAgain) {
     ASSERT_NO_FATAL_FAILURE(StartStandin());
     const auto frame = corvane::InspectCorvaneWindows(server_.context(), server_.settings()).FrameWindow;
     ASSERT_NE(frame, 0u);
@@ -84,7 +84,7 @@ TEST_F(ProcessControl, ARestartThroughTheFrameWindowStartsCorvaneExeAgain) {
     EXPECT_FALSE(SessionHas("Failed to start Corvane.exe"));
 }
 
-TEST_F(ProcessControl, ARestartThroughThePipeStartsTheLoaderAndTheClientConnectsAgain) {
+TEST_F(StandinProcessControl, ARestartThroughThePipeStartsTheLoaderAndTheClientConnectsAgain) {
     ASSERT_NO_FATAL_FAILURE(StartStandin({"--windows", "none"}));
     corvane::TPipeClientWrapper pipe(server_.context(), installation_.PipeName());
     server_.context().pipe = &pipe;
@@ -104,7 +104,7 @@ TEST_F(ProcessControl, ARestartThroughThePipeStartsTheLoaderAndTheClientConnects
     pipe.Stop();
 }
 
-TEST_F(ProcessControl, AnExitThroughThePipeLogsCorvanesReply) {
+TEST_F(StandinProcessControl, AnExitThroughThePipeLogsCorvanesReply) {
     ASSERT_NO_FATAL_FAILURE(StartStandin());
     corvane::TPipeClientWrapper pipe(server_.context(), installation_.PipeName());
     server_.context().pipe = &pipe;
@@ -118,7 +118,7 @@ TEST_F(ProcessControl, AnExitThroughThePipeLogsCorvanesReply) {
     EXPECT_TRUE(server_.WaitForSession(Host("Disconnected.")));
 }
 
-class CorvaneService : public ProcessControl {
+class StandinService : public StandinProcessControl {
 protected:
     const std::string& ServiceName() const { return service_name_; }
     std::string ImagePath() const {
@@ -132,7 +132,7 @@ protected:
     const std::string service_name_ = "CorvaneStandin" + std::to_string(std::random_device{}() % 1000000);
 };
 
-TEST_F(CorvaneService, IsStartedPutOfflineAndOnlineRestartedAndStoppedThroughTheManager) {
+TEST_F(StandinService, IsStartedPutOfflineAndOnlineRestartedAndStoppedThroughTheManager) {
     const InstalledService service(ServiceName(), ImagePath());
     ASSERT_EQ(service.error(), "");
     EXPECT_TRUE(corvane::IsCorvaneServiceInstalled(server_.context(), server_.settings()));
@@ -176,7 +176,7 @@ TEST_F(CorvaneService, IsStartedPutOfflineAndOnlineRestartedAndStoppedThroughThe
     EXPECT_EQ(server_.Messages(), std::vector<std::string>{});
 }
 
-TEST_F(CorvaneService, AServiceThatWillNotStartLeavesTheStartToTheProgram) {
+TEST_F(StandinService, AServiceThatWillNotStartLeavesTheStartToTheProgram) {
     const InstalledService service(ServiceName(), ImagePath(), InstalledService::kDisabled);
     ASSERT_EQ(service.error(), "");
     Execute("start");

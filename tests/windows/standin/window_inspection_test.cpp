@@ -25,7 +25,7 @@ constexpr std::array<WindowModule, corvane::kWindowModuleCount> kModules = {
     WindowModule::kPop3Client, WindowModule::kHttpServer,   WindowModule::kPopPass,
 };
 
-class WindowInspection : public StandinTest {
+class StandinWindows : public StandinTest {
 protected:
     corvane::CorvaneWindows Inspect() {
         return corvane::InspectCorvaneWindows(server_.context(), server_.settings());
@@ -64,7 +64,7 @@ const std::vector<ModuleState> kStates = {
     ModuleState::msNotRunning, ModuleState::msNotActive, ModuleState::msNotActive,
 };
 
-TEST_F(WindowInspection, FindsTheModulesInBothLayoutsAsTheVersionSaysToLook) {
+TEST_F(StandinWindows, FindsTheModulesInBothLayoutsAsTheVersionSaysToLook) {
     EXPECT_EQ(server_.settings().CorvaneVersion, "4.73") << "read from the stand-in's version resource";
     EXPECT_TRUE(SessionHas("Corvane version 4.7.3.0 found."));
     const struct {
@@ -108,7 +108,7 @@ TEST_F(WindowInspection, FindsTheModulesInBothLayoutsAsTheVersionSaysToLook) {
     }
 }
 
-TEST_F(WindowInspection, CountsEveryFrameTitledCorvane) {
+TEST_F(StandinWindows, CountsEveryFrameTitledCorvane) {
     TestInstallation second_installation;
     ChildProcess second;
     ASSERT_NO_FATAL_FAILURE(StartStandin());
@@ -119,7 +119,7 @@ TEST_F(WindowInspection, CountsEveryFrameTitledCorvane) {
     EXPECT_EQ(server_.windows().Title(found.FrameWindow, 144), "Corvane");
 }
 
-TEST_F(WindowInspection, PauseBoxesAndStatusTextsFollowThePipeAndTheMenuCommands) {
+TEST_F(StandinWindows, PauseBoxesAndStatusTextsFollowThePipeAndTheMenuCommands) {
     ASSERT_NO_FATAL_FAILURE(StartStandin());
     auto found = Inspect();
     const platform::WindowHandle smtp = found.Module(WindowModule::kSmtpServer);
@@ -164,7 +164,7 @@ TEST_F(WindowInspection, PauseBoxesAndStatusTextsFollowThePipeAndTheMenuCommands
     EXPECT_EQ(States(found)[0], ModuleState::msRunning);
 }
 
-TEST_F(WindowInspection, ThePollButtonsOfTheCoreAndTheClientsAreClicked) {
+TEST_F(StandinWindows, ThePollButtonsOfTheCoreAndTheClientsAreClicked) {
     ASSERT_NO_FATAL_FAILURE(StartStandin({"--windows", "dialogs"}));
     const auto found = Inspect();
     const struct {
@@ -188,7 +188,7 @@ TEST_F(WindowInspection, ThePollButtonsOfTheCoreAndTheClientsAreClicked) {
     EXPECT_EQ(installation_.CoreLog().find("SMTP server polled"), std::string::npos);
 }
 
-TEST_F(WindowInspection, AfterExitNoFrameIsFoundAndNoModuleRuns) {
+TEST_F(StandinWindows, AfterExitNoFrameIsFoundAndNoModuleRuns) {
     ASSERT_NO_FATAL_FAILURE(StartStandin());
     const auto running = Inspect();
     corvane::ExecuteAdminCommand(server_.context(), server_.settings(), "exit", false, running.FrameWindow);
@@ -214,7 +214,30 @@ TEST_F(WindowInspection, AfterExitNoFrameIsFoundAndNoModuleRuns) {
     EXPECT_TRUE(SessionHas("offline command sent to Corvane"));
 }
 
-TEST_F(WindowInspection, AFloodOfMessagesNeitherHangsNorEndsTheStandin) {
+TEST_F(StandinWindows, AHungCorvaneHoldsUpTheInspectionAndAClickOnlyBriefly) {
+    ASSERT_NO_FATAL_FAILURE(StartStandin({"--hang", "120000"}));
+    const auto started = std::chrono::steady_clock::now();
+    const auto found = Inspect();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_NE(found.FrameWindow, 0u) << "found by its class, which asks nothing of the window";
+    // Its title cannot be read: no instance, so no module windows.
+    EXPECT_EQ(found.InstanceCount, 0);
+    EXPECT_TRUE(SessionHas("WARNING: Corvane window not found"));
+    EXPECT_EQ(States(found)[0], ModuleState::msNotRunning);
+
+    platform::WindowHandle core = 0;
+    server_.windows().EnumDescendants(found.FrameWindow, [&](platform::WindowHandle window) {
+        if (server_.windows().ClassName(window, 144) == "mdlg_core") core = window;
+    });
+    ASSERT_NE(core, 0u);
+    const auto clicked = std::chrono::steady_clock::now();
+    corvane::ClickDialogButton(server_.windows(), core, 201);
+    EXPECT_FALSE(corvane::IsPauseBoxChecked(server_.windows(), core, 202));
+    EXPECT_EQ(server_.windows().DialogItemText(core, 201), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 10s);
+}
+
+TEST_F(StandinWindows, AFloodOfMessagesNeitherHangsNorEndsTheStandin) {
     ASSERT_NO_FATAL_FAILURE(StartStandin(kModuleOptions));
     const auto before = Inspect();
     std::vector<platform::WindowHandle> targets = {before.FrameWindow};

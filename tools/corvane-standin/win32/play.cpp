@@ -69,6 +69,8 @@ int Serve(const Options& options, RunningStandin& running) {
             }
         }
     });
+    // The pipe and the files go on meanwhile, on threads of their own.
+    if (options.hang_ms > 0) Sleep(static_cast<DWORD>(options.hang_ms));
     RunMessageLoop();
     done.Request();
     watching.join();
