@@ -23,9 +23,10 @@ public:
     enum class ReadResult { kMessage, kStopped, kClosed, kError };
 
     virtual ~PipeConnection() = default;
-    // Waits for the next message: one completed read, with whatever waits behind a read that
-    // filled the buffer, so the buffer grows to the largest message and stays so. kStopped once
-    // Stop is called; kClosed when the other side went away.
+    // Waits for the next message, as the pipe keeps messages apart (Windows message mode, a
+    // SOCK_SEQPACKET socket); from a Windows server that made a byte pipe, one completed read with
+    // whatever waits behind a read that filled the buffer. The buffer grows to the largest message
+    // and stays so. kStopped once Stop is called; kClosed when the other side went away.
     virtual ReadResult ReadMessage(std::string& message, int& error) = 0;
     // Sends one message; may be called while another thread reads. Returns a system error code.
     virtual int Write(std::string_view message) = 0;

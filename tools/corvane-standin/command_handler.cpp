@@ -2,6 +2,7 @@
 #include "command_handler.h"
 
 #include <charconv>
+#include <random>
 
 #include "alias_file.h"
 #include "mailbox_files.h"
@@ -46,6 +47,17 @@ std::string ReplyText(std::string_view s) {
     return text::ReplaceAll(s, "|", "/");
 }
 
+// Bytes that are no reply: any byte, bars, NULs and line ends among them, 1 to 3000 of them, the
+// same for the same request.
+std::string Garbage(std::string_view request) {
+    std::seed_seq seed(request.begin(), request.end());
+    std::mt19937 generator(seed);
+    std::string bytes(std::uniform_int_distribution<std::size_t>(1, 3000)(generator), '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(generator));
+    return bytes;
+}
+
 }  // namespace
 
 CommandHandler::Answer CommandHandler::Handle(std::string_view request) {
@@ -78,6 +90,13 @@ CommandHandler::Answer CommandHandler::Handle(std::string_view request) {
             break;
         case Fault::kErrorStatus:
             answer.reply = reply_id + "|5|Command " + ReplyText(command_text) + " failed";
+            break;
+        case Fault::kCut:
+            answer.reply = reply_id + (result.done ? "|0" : "|1");
+            answer.disconnect = true;
+            break;
+        case Fault::kGarbage:
+            answer.reply = Garbage(request);
             break;
         case Fault::kNoReply:
         case Fault::kNone:

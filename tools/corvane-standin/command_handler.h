@@ -25,6 +25,7 @@ public:
     struct Answer {
         std::optional<std::string> reply;  // nothing: no reply goes out
         bool shut_down = false;            // once the reply went out
+        bool disconnect = false;           // the connection is closed once the reply went out
     };
 
     // May be called from several threads at once.

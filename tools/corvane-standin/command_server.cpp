@@ -46,8 +46,9 @@ void CommandServer::Stop() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     pipe_.Stop();
-    for (auto& client : clients_)
-        client.connection->Stop();
+    for (auto& client : clients_) {
+        if (client.connection) client.connection->Stop();
+    }
     stopped_.notify_all();
 }
 
@@ -60,6 +61,12 @@ void CommandServer::Serve(Client& client) {
         if (!WaitDelay()) break;
         if (answer.reply) connection.Write(*answer.reply);
         if (answer.shut_down) on_shut_down_();
+        if (answer.disconnect) break;
+    }
+    // Closed now, so the client sees the end at once and not when the next client comes.
+    {
+        std::lock_guard lock(mutex_);
+        client.connection.reset();
     }
     client.done = true;
 }

@@ -66,6 +66,11 @@ std::vector<ModuleState> StartStates(std::uint16_t loaded_protocols,
     return states;
 }
 
+std::vector<ModuleState> Modules::States() const {
+    std::lock_guard lock(mutex_);
+    return states_;
+}
+
 std::string Modules::StatusReply() const {
     std::lock_guard lock(mutex_);
     std::string reply;
@@ -88,7 +93,26 @@ CommandResult Modules::Change(std::string_view letter, bool pause) {
     const std::string name = known_name.empty() ? "Module " + std::string(letter) : std::string(known_name);
     if (state->status == kNotActive) return Refused(name + " is not active");
     state->status = pause ? kOffline : kOnline;
+    Changed();
     return Done(name + (pause ? " paused" : " unpaused"));
+}
+
+void Modules::SetOnline(bool online) {
+    std::lock_guard lock(mutex_);
+    const std::string_view from = online ? kOffline : kOnline;
+    for (auto& state : states_) {
+        if (state.status == from) state.status = online ? kOnline : kOffline;
+    }
+    Changed();
+}
+
+void Modules::OnChange(std::function<void()> listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
+}
+
+void Modules::Changed() {
+    if (listener_) listener_();
 }
 
 }  // namespace standin

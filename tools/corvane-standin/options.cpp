@@ -10,13 +10,19 @@ namespace standin {
 const std::string_view kUsage =
     "usage: corvane-standin DIR [options]\n"
     "       corvane-standin DIR --show-mailbox NAME | --show-aliases\n"
-    "Plays Corvane for the installation in DIR (the folder that holds corvane.ini).\n"
+    "Plays Corvane for the installation in DIR (the folder that holds corvane.ini; on Windows the\n"
+    "program's own folder when DIR is left out).\n"
     "  --modules L=WORD,...   status words of modules, for example S=Online,P=Offline,I=Not active\n"
     "  --version V            the version named in the log (default 4.73)\n"
     "  --delay MS             wait before each reply\n"
-    "  --fault KIND[:N,...]   too-many-fields, error-status or no-reply, for commands N (default all)\n"
+    "  --fault KIND[:N,...]   too-many-fields, error-status, no-reply, cut or garbage, for\n"
+    "                         commands N (default all)\n"
     "  --frame-window N       the number command 104 reports (default 0)\n"
     "  --pipe-dir DIR         the folder of the pipe sockets (sets CORVANE_PIPE_DIR)\n"
+    "  --windows LAYOUT       Windows: frame-children (default), dialogs or none\n"
+    "  --visible              Windows: shows the frame window, which is hidden otherwise\n"
+    "  --hang MS              Windows: the windows answer no message for MS once they are made\n"
+    "  --service NAME         Windows: runs as the service NAME of the service control manager\n"
     "  --show-mailbox NAME    prints what Corvane reads from the mailbox's forwarding, autoreply and\n"
     "                         lock files, and ends\n"
     "  --show-aliases         prints the alias file's records as ALIAS=ADDRESS lines, and ends\n";
@@ -51,6 +57,10 @@ bool ParseFault(std::string_view value, Options& options, std::string& error) {
         options.fault = Fault::kErrorStatus;
     } else if (kind.before == "no-reply") {
         options.fault = Fault::kNoReply;
+    } else if (kind.before == "cut") {
+        options.fault = Fault::kCut;
+    } else if (kind.before == "garbage") {
+        options.fault = Fault::kGarbage;
     } else {
         error = "unknown fault \"" + std::string(kind.before) + "\"";
         return false;
@@ -79,17 +89,43 @@ bool TakeOption(std::string_view name, std::string_view value, Options& options,
         options.show_mailbox = std::string(value);
         return true;
     }
-    if (name == "--show-aliases") {
-        error = "--show-aliases takes no value";
+    if (name == "--show-aliases" || name == "--visible") {
+        error = std::string(name) + " takes no value";
         return false;
     }
     if (name == "--pipe-dir") {
         options.pipe_dir = std::string(value);
         return true;
     }
+    if (name == "--windows") {
+        if (value == "frame-children") {
+            options.layout = WindowLayout::kFrameChildren;
+        } else if (value == "dialogs") {
+            options.layout = WindowLayout::kDialogs;
+        } else if (value == "none") {
+            options.layout = WindowLayout::kNone;
+        } else {
+            error = "--windows wants frame-children, dialogs or none";
+            return false;
+        }
+        return true;
+    }
+    if (name == "--service") {
+        if (!value.empty()) {
+            options.service_name = std::string(value);
+            return true;
+        }
+        error = "--service wants the service's name";
+        return false;
+    }
     if (name == "--delay") {
         if (ParseNumber(value, options.delay_ms) && options.delay_ms >= 0) return true;
         error = "--delay wants milliseconds";
+        return false;
+    }
+    if (name == "--hang") {
+        if (ParseNumber(value, options.hang_ms) && options.hang_ms >= 0) return true;
+        error = "--hang wants milliseconds";
         return false;
     }
     if (name == "--frame-window") {
@@ -116,6 +152,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             options.show_aliases = true;
             continue;
         }
+        if (argument == "--visible") {
+            options.visible = true;
+            continue;
+        }
         if (!argument.starts_with("--")) {
             if (have_folder) {
                 error = "one installation folder only";
@@ -136,8 +176,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
         }
         if (!TakeOption(inline_value.before, value, options, error)) return std::nullopt;
     }
-    if (!have_folder || options.folder.empty()) {
-        error = "the installation folder is missing";
+    if (have_folder && options.folder.empty()) {
+        error = "the installation folder is empty";
         return std::nullopt;
     }
     if (options.show_mailbox && options.show_aliases) {

@@ -1,5 +1,6 @@
 // Named pipes with overlapped I/O, so a read can wait for a message and for a stop at once. A
-// client reads in byte mode, as the pipe of the real Corvane may be either kind.
+// client reads in message mode, so that replies written before it reads stay apart; a server that
+// made a byte pipe refuses that mode, and its bytes are then read as they come.
 #include <windows.h>
 
 #include <algorithm>
@@ -46,7 +47,8 @@ DWORD Clamp(std::size_t size) {
 
 class Win32PipeConnection final : public PipeConnection {
 public:
-    explicit Win32PipeConnection(win32::UniqueHandle pipe) : pipe_(std::move(pipe)) {}
+    Win32PipeConnection(win32::UniqueHandle pipe, bool reads_messages)
+        : pipe_(std::move(pipe)), reads_messages_(reads_messages) {}
 
     ReadResult ReadMessage(std::string& message, int& error) override {
         message.clear();
@@ -72,9 +74,9 @@ public:
         }
         std::size_t total = got;
         DWORD waiting = 0;
-        // In byte mode a full buffer may have cut a message too: take what waits behind it. Either
-        // way the room is kept for next time.
-        if (!cut && total == buffer_size_ &&
+        // In byte mode a full buffer may have cut a message too: take what waits behind it. In
+        // message mode what waits then is the next message. Either way the room is kept.
+        if (!cut && !reads_messages_ && total == buffer_size_ &&
             PeekNamedPipe(pipe_.get(), nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
             cut = true;
         }
@@ -126,6 +128,7 @@ private:
     }
 
     win32::UniqueHandle pipe_;
+    const bool reads_messages_;
     Event stop_;
     Event read_event_;
     Event write_event_;
@@ -177,7 +180,7 @@ public:
                 return static_cast<int>(code);
             }
         }
-        out = std::make_unique<Win32PipeConnection>(std::move(instance_));
+        out = std::make_unique<Win32PipeConnection>(std::move(instance_), true);
         // The next client finds an instance waiting even before the next call.
         instance_ = CreateInstance(path_, false);
         return 0;
@@ -203,7 +206,9 @@ int OpenPipe(std::string_view name, std::unique_ptr<PipeConnection>& out) {
                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
                                          nullptr));
     if (!pipe.valid()) return static_cast<int>(GetLastError());
-    out = std::make_unique<Win32PipeConnection>(std::move(pipe));
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    const bool reads_messages = SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr) != FALSE;
+    out = std::make_unique<Win32PipeConnection>(std::move(pipe), reads_messages);
     return 0;
 }
 

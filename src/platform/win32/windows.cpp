@@ -1,4 +1,6 @@
-// The windows of other programs, through user32.
+// The windows of other programs, through user32. What is read or clicked by a message is sent
+// with a time limit: a hung Corvane must not hang the page that looks at it, nor every page after
+// it that waits for the inspection.
 #include <windows.h>
 
 #include <algorithm>
@@ -7,6 +9,15 @@
 
 namespace platform {
 namespace {
+
+constexpr UINT kAnswerWithinMs = 2000;
+
+// The window's answer, or nothing when it gave none in time (or does not exist).
+bool Ask(HWND window, UINT message, WPARAM w, LPARAM l, DWORD_PTR& answer) {
+    answer = 0;
+    return window != nullptr &&
+           SendMessageTimeoutA(window, message, w, l, SMTO_ABORTIFHUNG, kAnswerWithinMs, &answer) != 0;
+}
 
 HWND Hwnd(WindowHandle window) {
     return reinterpret_cast<HWND>(window);
@@ -41,12 +52,7 @@ public:
         return buffer;
     }
     std::string Title(WindowHandle window, std::size_t max_chars) override {
-        std::string buffer(max_chars + 1, '\0');
-        const LRESULT length =
-            SendMessageA(Hwnd(window), WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
-        // Some windows answer with more than they copied; the terminator tells.
-        buffer.resize(length > 0 ? std::min(static_cast<std::size_t>(length), buffer.find('\0')) : 0);
-        return buffer;
+        return Text(Hwnd(window), max_chars);
     }
     int ControlId(WindowHandle window) override {
         return static_cast<int>(GetWindowLongPtrA(Hwnd(window), GWLP_ID));
@@ -59,22 +65,34 @@ public:
     }
     std::string DialogItemText(WindowHandle dialog, int control_id) override {
         const HWND item = GetDlgItem(Hwnd(dialog), control_id);
-        if (item == nullptr) return {};
-        std::string buffer(static_cast<std::size_t>(GetWindowTextLengthA(item)) + 1, '\0');
-        const UINT length =
-            GetDlgItemTextA(Hwnd(dialog), control_id, buffer.data(), static_cast<int>(buffer.size()));
-        buffer.resize(length < buffer.size() ? length : 0);
-        return buffer;
+        DWORD_PTR length = 0;
+        if (!Ask(item, WM_GETTEXTLENGTH, 0, 0, length)) return {};
+        return Text(item, length);
     }
     bool IsEnabled(WindowHandle window) override { return IsWindowEnabled(Hwnd(window)) != FALSE; }
     int ButtonCheckState(WindowHandle dialog, int control_id) override {
-        return static_cast<int>(IsDlgButtonChecked(Hwnd(dialog), control_id));
+        DWORD_PTR state = 0;
+        return Ask(GetDlgItem(Hwnd(dialog), control_id), BM_GETCHECK, 0, 0, state) ? static_cast<int>(state)
+                                                                                   : 0;
     }
     void ClickButton(WindowHandle dialog, int control_id) override {
-        SendDlgItemMessageA(Hwnd(dialog), control_id, BM_CLICK, 0, 0);
+        DWORD_PTR ignored = 0;
+        Ask(GetDlgItem(Hwnd(dialog), control_id), BM_CLICK, 0, 0, ignored);
     }
     void PostMenuCommand(WindowHandle window, int code) override {
         PostMessageA(Hwnd(window), WM_COMMAND, static_cast<WPARAM>(code), 0);
+    }
+
+private:
+    // The window's text, read into a buffer of max_chars characters and the terminator.
+    static std::string Text(HWND window, std::size_t max_chars) {
+        std::string buffer(max_chars + 1, '\0');
+        DWORD_PTR length = 0;
+        if (!Ask(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), length))
+            return {};
+        // Some windows answer with more than they copied; the terminator tells.
+        buffer.resize(std::min(static_cast<std::size_t>(length), buffer.find('\0')));
+        return buffer;
     }
 };
 

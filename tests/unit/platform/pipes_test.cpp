@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,35 @@ TEST(PipesMessages, TwoRequestsWrittenInARowAreReadAsTwo) {
     ASSERT_EQ(pair.client->Write("7|501|I"), 0);
     EXPECT_EQ(Read(*pair.served), "104");
     EXPECT_EQ(Read(*pair.served), "7|501|I");
+}
+
+// Messages that wait together at one read, as the replies to two requests do when the client
+// comes to read late: each is read alone, whether it filled the buffer exactly, overran it or was
+// short.
+TEST(PipesMessages, MessagesWaitingAtOneReadAreReadOneByOne) {
+    PipePair pair;
+    ASSERT_NO_FATAL_FAILURE(pair.Open());
+    const std::vector<std::string> waiting = {"1|0|first", std::string(1024, 'x'), "2|0|after a full buffer",
+                                              std::string(3000, 'y'), "3|0|last"};
+    for (const bool to_server : {true, false}) {
+        SCOPED_TRACE(to_server ? "client to server" : "server to client");
+        PipeConnection& writer = to_server ? *pair.client : *pair.served;
+        PipeConnection& reader = to_server ? *pair.served : *pair.client;
+        for (const auto& message : waiting)
+            ASSERT_EQ(writer.Write(message), 0);
+        for (const auto& message : waiting) {
+            // Messages run together would leave a later read waiting for ever.
+            auto reading = std::async(std::launch::async, [&reader] { return Read(reader); });
+            if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                reader.Stop();
+                ADD_FAILURE() << "no message came for " << message.substr(0, 40);
+                return;
+            }
+            const std::string received = reading.get();
+            EXPECT_EQ(received.size(), message.size());
+            EXPECT_TRUE(received == message) << "the message differs: " << received.substr(0, 40);
+        }
+    }
 }
 
 TEST(PipesMessages, AWriteFromAnotherThreadGoesOutWhileAReadWaits) {

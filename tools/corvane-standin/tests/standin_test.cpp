@@ -195,6 +195,32 @@ TEST_F(Standin, RepliesAsTheOptionsSay) {
     }
 }
 
+TEST_F(Standin, ACutReplyEndsTheConnectionAndGarbageIsNoReplyAtAll) {
+    {
+        SCOPED_TRACE("cut");
+        StandinProcess process;
+        std::unique_ptr<PipeConnection> connection;
+        ASSERT_NO_FATAL_FAILURE(StartConnected(process, connection, {"--fault", "cut:501"}));
+        EXPECT_EQ(Ask(*connection, "5|501|S"), "5|0");
+        std::string message;
+        int error = 0;
+        EXPECT_EQ(connection->ReadMessage(message, error), PipeConnection::ReadResult::kClosed);
+        ASSERT_EQ(platform::OpenPipe(kPipeName, connection_), 0) << "a new client is served";
+        EXPECT_EQ(StatusOf('S'), "Offline") << "carried out all the same";
+    }
+    {
+        SCOPED_TRACE("garbage");
+        StandinProcess process;
+        std::unique_ptr<PipeConnection> connection;
+        ASSERT_NO_FATAL_FAILURE(StartConnected(process, connection, {"--fault", "garbage"}));
+        const auto first = Ask(*connection, "5|504");
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(first->starts_with("5|0|"));
+        EXPECT_EQ(Ask(*connection, "5|504"), first) << "the same bytes for the same request";
+        EXPECT_NE(Ask(*connection, "6|504"), first);
+    }
+}
+
 TEST_F(Standin, RegistersUsersAndSetsPasswordsInCorvanesFiles) {
     ASSERT_NO_FATAL_FAILURE(Start());
     const fs::path mail = dir_ / "MAIL";
