@@ -191,7 +191,9 @@ TEST(PipesClose, TheOtherSideReadsWhatWasSentThenClosed) {
             SCOPED_TRACE("while a read waits");
             PipePair pair;
             ASSERT_NO_FATAL_FAILURE(pair.Open());
-            auto [leaving, staying] = ends(pair);
+            auto [leaving, staying_end] = ends(pair);
+            // Clang before 16 cannot capture a structured binding in a lambda.
+            PipeConnection& staying = staying_end;
             auto waiting = std::async(std::launch::async, [&staying] {
                 std::string message;
                 int error = -1;
