@@ -27,8 +27,8 @@ bool ReadAliasFile(const platform::Files& files, std::string_view path, std::vec
                    std::string& bytes, std::string& error);
 
 // Replaces the file at the path as a whole with the lines; writes nothing for no lines.
-bool WriteAliasFile(const platform::Files& files, std::string_view path, const std::vector<std::string>& lines,
-                    std::string& error);
+bool WriteAliasFile(const platform::Files& files, std::string_view path,
+                    const std::vector<std::string>& lines, std::string& error);
 
 // Adds the alias to Corvane's alias file: the records are read, the new one added to the sorted
 // list, the old file kept as "alias.bak" beside it and the file replaced as a whole. One creation

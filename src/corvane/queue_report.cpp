@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/locale.h"
 #include "platform/date_text.h"
+#include "platform/locale.h"
 #include "text/named_error.h"
 #include "text/text.h"
 

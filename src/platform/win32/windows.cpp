@@ -11,6 +11,7 @@ namespace platform {
 namespace {
 
 constexpr UINT kAnswerWithinMs = 2000;
+constexpr std::size_t kDialogTextBound = 4096;
 
 // The window's answer, or nothing when it gave none in time (or does not exist).
 bool Ask(HWND window, UINT message, WPARAM w, LPARAM l, DWORD_PTR& answer) {
@@ -65,9 +66,9 @@ public:
     }
     std::string DialogItemText(WindowHandle dialog, int control_id) override {
         const HWND item = GetDlgItem(Hwnd(dialog), control_id);
-        DWORD_PTR length = 0;
-        if (!Ask(item, WM_GETTEXTLENGTH, 0, 0, length)) return {};
-        return Text(item, length);
+        // Read at once, not after asking its length: Wine lets that question, asked of another
+        // process, wait past the time limit. No status text comes near the bound.
+        return Text(item, kDialogTextBound);
     }
     bool IsEnabled(WindowHandle window) override { return IsWindowEnabled(Hwnd(window)) != FALSE; }
     int ButtonCheckState(WindowHandle dialog, int control_id) override {

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "corvane_folder.h"
-#include "support/temp_dir.h"
 #include "platform/date_text.h"
+#include "support/temp_dir.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_clock.h"
 #include "platform/date_text.h"
+#include "support/fake_clock.h"
 
 namespace {
 
