@@ -166,6 +166,9 @@ windows_suite() {
         echo "== preparing the Wine prefix"
         mkdir -p "$WINEPREFIX"
         wineboot -i >/dev/null 2>&1
+        # wineboot returns before the prefix has settled: services it is still setting up come and
+        # go under the first tests that talk to the service manager.
+        wineserver -w
     fi
     wineserver -p
     trap 'wineserver -k 2>/dev/null' EXIT

@@ -49,6 +49,9 @@ TEST(Services, ControllingAMissingServiceFailsAtOpeningIt) {
 
 TEST(Services, NamesTheInstalledServicesAndTheActiveAmongThem) {
     const auto services = platform::MakeSystemServiceManager();
+    // The active ones first: Wine starts its driver hosts as services on demand, so one can become
+    // active between the two lists, but none that was active is gone from the list after.
+    const std::vector<std::string> active = services->ServiceNames(true);
     const std::vector<std::string> all = services->ServiceNames(false);
     ASSERT_FALSE(all.empty()) << "Windows and Wine both install own-process services";
     for (const auto& name : all) {
@@ -58,7 +61,7 @@ TEST(Services, NamesTheInstalledServicesAndTheActiveAmongThem) {
         EXPECT_GE(state, 1);
         EXPECT_LE(state, 7);
     }
-    for (const auto& name : services->ServiceNames(true)) {
+    for (const auto& name : active) {
         SCOPED_TRACE(name);
         EXPECT_NE(std::find(all.begin(), all.end(), name), all.end());
         EXPECT_NE(services->QueryServiceState(name), 1) << "an active service is not stopped";
