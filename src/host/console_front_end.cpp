@@ -150,11 +150,7 @@ ConsoleOptions ParseConsoleOptions(const std::vector<std::string>& arguments) {
     return options;
 }
 
-int RunConsole(const ConsoleOptions& options, const std::string& executable_path) {
-    auto commands = std::make_shared<CommandQueue>();
-    // First, so that every later thread leaves the stop signals to it.
-    platform::StopSignals stop_signals([commands] { commands->Push("quit"); });
-
+HostSetup SetupFromOptions(const ConsoleOptions& options, const std::string& executable_path) {
     HostSetup setup;
     setup.executable_path = executable_path;
     setup.http_ini_path = options.config.value_or("");
@@ -162,6 +158,15 @@ int RunConsole(const ConsoleOptions& options, const std::string& executable_path
     setup.operator_settings.root = options.root;
     if (options.no_auth) setup.operator_settings.require_authentication = false;
     if (options.no_log) setup.operator_settings.enable_log = false;
+    return setup;
+}
+
+int RunConsole(const ConsoleOptions& options, const std::string& executable_path) {
+    auto commands = std::make_shared<CommandQueue>();
+    // First, so that every later thread leaves the stop signals to it.
+    platform::StopSignals stop_signals([commands] { commands->Push("quit"); });
+
+    HostSetup setup = SetupFromOptions(options, executable_path);
     setup.show_error = WriteError;
     setup.show_information = [](std::string_view message) { WriteLine("", message); };
     setup.end_application = [commands] { commands->Push("quit"); };

@@ -10,6 +10,8 @@
 
 namespace host {
 
+struct HostSetup;
+
 struct ConsoleOptions {
     // --console, or any option of the console front end: the console runs, not the operator window.
     bool console = false;
@@ -27,6 +29,9 @@ struct ConsoleOptions {
 
 ConsoleOptions ParseConsoleOptions(const std::vector<std::string>& arguments);
 std::string ConsoleUsage();
+
+// The operator's settings that the options give, for either front end.
+HostSetup SetupFromOptions(const ConsoleOptions& options, const std::string& executable_path);
 
 // Runs the server until SIGINT, SIGTERM (Ctrl-C on Windows) or "quit"; returns the exit status.
 int RunConsole(const ConsoleOptions& options, const std::string& executable_path);

@@ -12,17 +12,6 @@ namespace {
 
 using platform::OperatorControl;
 
-HostSetup SetupFrom(const ConsoleOptions& options, const std::string& executable_path) {
-    HostSetup setup;
-    setup.executable_path = executable_path;
-    setup.http_ini_path = options.config.value_or("");
-    setup.operator_settings.port = options.port;
-    setup.operator_settings.root = options.root;
-    if (options.no_auth) setup.operator_settings.require_authentication = false;
-    if (options.no_log) setup.operator_settings.enable_log = false;
-    return setup;
-}
-
 }  // namespace
 
 DesktopParts MakeDesktopParts() {
@@ -239,7 +228,7 @@ void DesktopFrontEnd::ShowState() {
 }
 
 int RunDesktop(const ConsoleOptions& options, const std::string& executable_path) {
-    DesktopFrontEnd front_end(SetupFrom(options, executable_path), MakeDesktopParts());
+    DesktopFrontEnd front_end(SetupFromOptions(options, executable_path), MakeDesktopParts());
     if (!front_end.ok()) return RunConsole(options, executable_path);
     platform::ReleaseConsoleMadeForThisProcess();
     return front_end.Run();
