@@ -4,13 +4,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mail/charset_conversion.h"
 #include "mail/encoded_words.h"
 #include "mail/mail_date.h"
 #include "text/text.h"
 
 namespace mail {
 
-TMessHeader::TMessHeader(const MailLocale& locale) : HeaderCharset(locale.system_charset), locale_(locale) {}
+TMessHeader::TMessHeader(const MailLocale& locale)
+    : HeaderCharset(locale.DisplayCharset()), locale_(locale) {}
 
 void TMessHeader::Reset() {
     From.clear();
@@ -30,6 +32,11 @@ void TMessHeader::ParseHeaderLines(LineSpan lines) {
 }
 
 void TMessHeader::ParseField(std::string_view field) {
+    // Bytes outside encoded words are in the system's charset, as an undeclared body is.
+    const std::string converted = HeaderCharset == locale_.system_charset
+                                      ? std::string()
+                                      : ConvertCharsetText(field, locale_.system_charset, HeaderCharset);
+    if (!converted.empty()) field = converted;
     const std::string_view value = text::TrimView(TextAfter(field, ":"));
     if (text::StartsWithIgnoreCase(field, "FROM:")) {
         From = DecodeEncodedWords(value, HeaderCharset);
@@ -47,7 +54,8 @@ void TMessHeader::ParseField(std::string_view field) {
     }
 }
 
-TMimeMess::TMimeMess(const MailLocale& locale) : RootPart(locale.system_charset), Header(locale) {}
+TMimeMess::TMimeMess(const MailLocale& locale)
+    : RootPart(locale.DisplayCharset(), locale.system_charset), Header(locale) {}
 
 void TMimeMess::SetSource(std::string file_text) {
     source_text_ = std::move(file_text);
