@@ -31,22 +31,23 @@ void TMessHeader::ParseHeaderLines(LineSpan lines) {
     }
 }
 
-void TMessHeader::ParseField(std::string_view field) {
+std::string TMessHeader::Decoded(std::string_view value) const {
     // Bytes outside encoded words are in the system's charset, as an undeclared body is.
-    const std::string converted = HeaderCharset == locale_.system_charset
-                                      ? std::string()
-                                      : ConvertCharsetText(field, locale_.system_charset, HeaderCharset);
-    if (!converted.empty()) field = converted;
+    if (HeaderCharset == locale_.system_charset) return DecodeEncodedWords(value, HeaderCharset);
+    return DecodeEncodedWords(ConvertCharsetText(value, locale_.system_charset, HeaderCharset),
+                              HeaderCharset);
+}
+
+void TMessHeader::ParseField(std::string_view field) {
     const std::string_view value = text::TrimView(TextAfter(field, ":"));
     if (text::StartsWithIgnoreCase(field, "FROM:")) {
-        From = DecodeEncodedWords(value, HeaderCharset);
+        From = Decoded(value);
     } else if (text::StartsWithIgnoreCase(field, "SUBJECT:")) {
-        Subject = DecodeEncodedWords(value, HeaderCharset);
+        Subject = Decoded(value);
     } else if (text::StartsWithIgnoreCase(field, "TO:")) {
         std::string_view recipients = value;
         while (!recipients.empty()) {
-            std::string address =
-                DecodeEncodedWords(text::TrimView(FetchQuoted(recipients, ',', '"')), HeaderCharset);
+            std::string address = Decoded(text::TrimView(FetchQuoted(recipients, ',', '"')));
             if (!address.empty()) ToAddresses.push_back(std::move(address));
         }
     } else if (text::StartsWithIgnoreCase(field, "DATE:")) {
