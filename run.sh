@@ -63,6 +63,7 @@ Autostart=1
 WebRoot=$top/web
 CorvDir=$top/demo-run
 ModulePauseControl=1
+PageCharset=UTF-8
 INI
 
 # The stand-in plays Corvane: its command pipe, its logs, its users. The demo's loader.exe starts

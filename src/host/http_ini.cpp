@@ -79,6 +79,7 @@ HttpIni ParseHttpIni(std::string_view contents) {
     ini.CorvDir = text::CutTo(ReadString(section, "CorvDir", "\\corvane\\"), 255);
     ini.Autostart = ReadString(section, "Autostart", "0");
     ini.ModulePauseControl = ReadString(section, "ModulePauseControl", "0");
+    ini.PageCharset = ReadString(section, "PageCharset", "");
 
     http::RequestLimits defaults;
     ini.Limits.MaxHeaderBytes = static_cast<std::size_t>(

@@ -19,6 +19,7 @@ struct HttpIni {
     std::string CorvDir = "\\corvane\\";
     std::string Autostart = "0";
     std::string ModulePauseControl = "0";
+    std::string PageCharset;  // empty: pages in the system's charset; "UTF-8": in UTF-8
     http::RequestLimits Limits;
     platform::Files::DriveMap Drives;  // DriveC and so on; used on POSIX only
 };

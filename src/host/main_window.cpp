@@ -10,6 +10,8 @@
 #include "host/http_ini.h"
 #include "host/operator_fields.h"
 #include "http/request_handler.h"
+#include "mail/charset_conversion.h"
+#include "mail/form_text.h"
 #include "pages/dispatcher.h"
 #include "text/named_error.h"
 #include "text/text.h"
@@ -165,6 +167,11 @@ void TfmHTTPServerMain::ReadConfiguration() {
     configured_corvane_folder_ = ini.CorvDir;
     Autostart = context_->IsServiceMode || ini.Autostart == "1";
     context_->ModulePauseControl = ini.ModulePauseControl == "1";
+    // UTF-8 is the one charset that every page, message and form text fits in; any other value
+    // keeps the system's.
+    const std::string page_charset = text::Trim(ini.PageCharset);
+    if (!page_charset.empty() && mail::CharsetFromName(page_charset) == mail::CharsetId::kUtf8)
+        context_->PageCharset = mail::CharsetId::kUtf8;
     context_->limits = ini.Limits;
 
     const OperatorSettings& chosen = setup_.operator_settings;
@@ -241,14 +248,30 @@ void TfmHTTPServerMain::Deactivate() {
 
 http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
     // The handler keeps the context alive for the requests still running after a deactivation.
-    auto site = std::make_shared<const http::RequestSite>(http::RequestSite{
-        *context_->services.files, edRoot.Text, cbAuthentication.Checked, context_->request_log});
+    std::optional<http::PageCharset> page_charset;
+    if (context_->PageCharset) {
+        const mail::CharsetId to = *context_->PageCharset;
+        page_charset =
+            http::PageCharset{std::string(mail::CharsetToName(to)), [to](std::string_view text) {
+                                  return mail::ConvertCharsetText(text, mail::CurrentCharset(), to);
+                              }};
+    }
+    auto site = std::make_shared<const http::RequestSite>(
+        http::RequestSite{*context_->services.files, edRoot.Text, cbAuthentication.Checked,
+                          context_->request_log, page_charset});
     return [context = context_, site](http::Request request) {
+        // Everything past here compares and stores text in the charset of Corvane's files.
+        if (context->PageCharset) {
+            for (auto& param : request.params)
+                param = mail::FormTextFromUtf8(param, mail::CurrentCharset(), platform::SystemIconv());
+        }
         // One view of Corvane's settings for the whole request.
         const auto settings = context->corvane.Settings();
         const auto page_request = [&](const http::Request& finished) {
-            return pages::PageRequest(context->corvane, *settings, finished, context->ModulePauseControl,
-                                      nullptr, context->LogCut);
+            pages::PageRequest page(context->corvane, *settings, finished, context->ModulePauseControl,
+                                    nullptr, context->LogCut);
+            page.page_charset = context->PageCharset;
+            return page;
         };
         http::RequestServices services;
         services.postmaster_name = settings->PostmasterName;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "corvane/command_pipe.h"
 #include "corvane/corvane_context.h"
 #include "corvane/log_files.h"
 #include "http/request_limits.h"
+#include "mail/charsets.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -42,6 +44,8 @@ struct ServerContext {
     bool IsServiceMode = false;
     bool ModulePauseControl = false;
     int LogCut = corvane::kDefaultLogCut;  // http.ini: bytes of a log read when it is shown
+    // PageCharset of http.ini: the charset pages are sent in; none: the system's.
+    std::optional<mail::CharsetId> PageCharset;
     bool SettingsFresh = false;  // from the first reading of Corvane's settings until the next activation
     // Corvane's command interface; made at start-up and stopped at shutdown, but kept until the
     // last request that may still use it has ended.

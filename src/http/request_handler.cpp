@@ -71,7 +71,8 @@ Response HandleRequest(Request request, const RequestSite& site, const RequestSe
     if (action_request && log) site.request_log.Append(parameters_line);
     PageAnswer answer = services.pages.answer ? services.pages.answer(finished) : GeneratedPage{};
     if (auto* own = std::get_if<Response>(&answer)) return std::move(*own);
-    return RunTemplateEngine(finished.params, std::get<GeneratedPage>(answer).html, {site.files, site.root});
+    return RunTemplateEngine(finished.params, std::get<GeneratedPage>(answer).html,
+                             {site.files, site.root, site.page_charset ? &*site.page_charset : nullptr});
 }
 
 }  // namespace http

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ struct RequestSite {
     std::string root;  // the Root field
     bool require_authentication = true;
     text::LogList& request_log;
+    std::optional<PageCharset> page_charset = std::nullopt;  // PageCharset of http.ini; none: the system's
 };
 
 // The pages behind the templates, as the host gives them for one request.

@@ -26,6 +26,31 @@ std::string ReadTemplate(const platform::Files& files, const std::string& path) 
     return contents;
 }
 
+// The head with every charset its meta elements declare replaced by name: <meta charset=...> and
+// the content of <meta http-equiv="Content-Type">.
+std::string DeclaringCharset(std::string_view head, std::string_view name) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t meta = text::FindIgnoreCase(head, "<meta"); meta != std::string_view::npos;
+         meta = text::FindIgnoreCase(head, "<meta", meta + 1)) {
+        const std::size_t tag_end = head.find('>', meta);
+        const std::string_view tag =
+            head.substr(meta, tag_end == std::string_view::npos ? head.npos : tag_end - meta);
+        const std::size_t attribute = text::FindIgnoreCase(tag, "charset=");
+        if (attribute == std::string_view::npos) continue;
+        std::size_t value = meta + attribute + 8;
+        if (value < head.size() && (head[value] == '"' || head[value] == '\'')) ++value;
+        std::size_t value_end = value;
+        while (value_end < head.size() &&
+               std::string_view("\"'; \t\r\n>").find(head[value_end]) == std::string_view::npos)
+            ++value_end;
+        out.append(head.substr(copied, value - copied)).append(name);
+        copied = value_end;
+    }
+    out.append(head.substr(copied));
+    return out;
+}
+
 }  // namespace
 
 std::string CurrentUserOf(const Request& request, bool require_authentication) {
@@ -48,14 +73,22 @@ Response RunTemplateEngine(const Params& params, std::string_view html, const Te
         }
     }
 
+    std::string content_type = "Content-type: text/html";
+    if (site.page_charset) {
+        template_text = site.page_charset->from_system(template_text);
+        content_type += "; charset=" + site.page_charset->name;
+    }
+
     Response response;
-    response.headers.push_back("Content-type: text/html");
+    response.headers.push_back(std::move(content_type));
     std::string& body = response.body;
     body.reserve(template_text.size() + html.size() + html.size() / 32 + 64);
     if (!present) body.append(kFallbackHead);
     // An empty or unreadable template gives no head at all.
     const std::size_t start = template_text.empty() ? std::string::npos : template_text.find(kStartMarker);
-    text::AppendCrLfLines(body, std::string_view(template_text).substr(0, start));
+    const std::string_view head = std::string_view(template_text).substr(0, start);
+    text::AppendCrLfLines(
+        body, site.page_charset ? DeclaringCharset(head, site.page_charset->name) : std::string(head));
     text::AppendCrLfLines(body, html);
     const std::size_t end = start == std::string::npos ? std::string::npos : template_text.find(kEndMarker);
     if (end != std::string::npos) {

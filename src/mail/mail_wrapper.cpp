@@ -94,16 +94,19 @@ std::vector<std::string> TMailWrapper::To() const {
 }
 
 std::string TMailWrapper::Date() const {
-    return platform::FormatLocaleDateTime(LocalTimeOfDate(Mess.Header.DateTime), locale_.formats, true);
+    return locale_.ForDisplay(
+        platform::FormatLocaleDateTime(LocalTimeOfDate(Mess.Header.DateTime), locale_.formats, true));
 }
 
 std::vector<std::string> TMailWrapper::RawHeaderLines(bool decode) const {
     std::vector<std::string> shown;
     std::size_t shown_bytes = 0;
     for (const auto& line : Mess.RootPart.HeaderLines) {
-        const std::string_view cut = std::string_view(line).substr(0, kMaxInlineTextPerMessage);
-        shown.push_back(decode && HasMimeDelimiters(cut) ? DecodeEncodedWords(cut, locale_.system_charset)
-                                                         : std::string(cut));
+        const std::string_view raw = std::string_view(line).substr(0, kMaxInlineTextPerMessage);
+        // Bytes outside encoded words are in the system's charset.
+        const std::string cut = locale_.ForDisplay(raw);
+        shown.push_back(decode && HasMimeDelimiters(raw) ? DecodeEncodedWords(cut, locale_.DisplayCharset())
+                                                         : cut);
         if (shown_bytes > kMaxInlineTextPerMessage) break;
         shown_bytes += shown.back().size();
     }
@@ -121,7 +124,7 @@ ShownText TMailWrapper::WithinInlineBound(std::string text) {
 ShownBody TMailWrapper::Body() {
     body_ = {};
     inline_text_left_ = kMaxInlineTextPerMessage;
-    std::string raw_body = JoinedLines(Mess.RootPart.BodyLines);
+    std::string raw_body = locale_.ForDisplay(JoinedLines(Mess.RootPart.BodyLines));
     if (!raw_body.empty()) body_.raw = WithinInlineBound(std::move(raw_body));
     WalkFromRoot(TVisitMode::vmBody);
     return std::move(body_);
@@ -148,10 +151,10 @@ void TMailWrapper::Visit(TMimePart& part) {
             break;
         case TVisitMode::vmAttachments:
             if (attachment) {
-                attachments_.push_back({.disposition = part.Disposition,
-                                        .type = part.PrimaryType + "/" + part.SubType,
+                attachments_.push_back({.disposition = locale_.ForDisplay(part.Disposition),
+                                        .type = locale_.ForDisplay(part.PrimaryType + "/" + part.SubType),
                                         .file_name = part.FileName,
-                                        .description = part.Description,
+                                        .description = locale_.ForDisplay(part.Description),
                                         .position = PartCounter});
             }
             break;
@@ -159,11 +162,11 @@ void TMailWrapper::Visit(TMimePart& part) {
             const bool is_text = part.PrimaryKind == MediaKind::pkText;
             if ((!is_text && part.PrimaryKind != MediaKind::pkMessage) || attachment) break;
             part.DecodeBody();
-            ShownPart& shown =
-                body_.parts.emplace_back(ShownPart{.type = part.PrimaryType + "/" + part.SubType,
-                                                   .is_text = is_text,
-                                                   .position = PartCounter,
-                                                   .text = {}});
+            ShownPart& shown = body_.parts.emplace_back(
+                ShownPart{.type = locale_.ForDisplay(part.PrimaryType + "/" + part.SubType),
+                          .is_text = is_text,
+                          .position = PartCounter,
+                          .text = {}});
             if (is_text && !text::EqualsIgnoreCase(part.SubType, "HTML") && !part.DecodedBody.empty())
                 shown.text = WithinInlineBound(NormalizedLines(part.DecodedBody));
             // The text is taken; keeping it would hold the message's text twice.
@@ -189,7 +192,7 @@ void TMailWrapper::StreamPart(std::string& body, int part_number, std::vector<st
     PartCounter = 0;
     WantedPart = part_number;
     VisitMode = TVisitMode::vmPick;
-    PickedPart = std::make_unique<TMimePart>(locale_.system_charset);
+    PickedPart = std::make_unique<TMimePart>(locale_.DisplayCharset(), locale_.system_charset);
     Mess.RootPart.Walk();
 
     PickedPart->DecodeBody();
@@ -198,8 +201,12 @@ void TMailWrapper::StreamPart(std::string& body, int part_number, std::vector<st
     } else {
         body += PickedPart->DecodedBody;
     }
-    headers.push_back("Content-type: " +
-                      HeaderSafeFileName(PickedPart->PrimaryType + "/" + PickedPart->SubType));
+    std::string content_type =
+        "Content-type: " + HeaderSafeFileName(PickedPart->PrimaryType + "/" + PickedPart->SubType);
+    // Pages in a charset of their own say which one their text parts come in.
+    if (locale_.page_charset && PickedPart->BodyInDisplayCharset)
+        content_type += "; charset=" + std::string(CharsetToName(*locale_.page_charset));
+    headers.push_back(std::move(content_type));
     headers.push_back(
         "Content-Disposition: attachment; filename=\"" +
         HeaderSafeFileName(PickedPart->FileName.empty() ? "mimepart.txt" : PickedPart->FileName) + "\"");

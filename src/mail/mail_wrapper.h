@@ -48,6 +48,7 @@ struct ShownAttachment {
     int position = 0;  // as ShownPart::position
 };
 
+// Every text it shows is in the locale's display charset; a part download's text too.
 class TMailWrapper {
 public:
     enum class TVisitMode { vmBody, vmAttachments, vmPick };

@@ -4,13 +4,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mail/charset_conversion.h"
 #include "mail/encoded_words.h"
 #include "mail/mail_date.h"
 #include "text/text.h"
 
 namespace mail {
 
-TMessHeader::TMessHeader(const MailLocale& locale) : HeaderCharset(locale.system_charset), locale_(locale) {}
+TMessHeader::TMessHeader(const MailLocale& locale)
+    : HeaderCharset(locale.DisplayCharset()), locale_(locale) {}
 
 void TMessHeader::Reset() {
     From.clear();
@@ -29,17 +31,23 @@ void TMessHeader::ParseHeaderLines(LineSpan lines) {
     }
 }
 
+std::string TMessHeader::Decoded(std::string_view value) const {
+    // Bytes outside encoded words are in the system's charset, as an undeclared body is.
+    if (HeaderCharset == locale_.system_charset) return DecodeEncodedWords(value, HeaderCharset);
+    return DecodeEncodedWords(ConvertCharsetText(value, locale_.system_charset, HeaderCharset),
+                              HeaderCharset);
+}
+
 void TMessHeader::ParseField(std::string_view field) {
     const std::string_view value = text::TrimView(TextAfter(field, ":"));
     if (text::StartsWithIgnoreCase(field, "FROM:")) {
-        From = DecodeEncodedWords(value, HeaderCharset);
+        From = Decoded(value);
     } else if (text::StartsWithIgnoreCase(field, "SUBJECT:")) {
-        Subject = DecodeEncodedWords(value, HeaderCharset);
+        Subject = Decoded(value);
     } else if (text::StartsWithIgnoreCase(field, "TO:")) {
         std::string_view recipients = value;
         while (!recipients.empty()) {
-            std::string address =
-                DecodeEncodedWords(text::TrimView(FetchQuoted(recipients, ',', '"')), HeaderCharset);
+            std::string address = Decoded(text::TrimView(FetchQuoted(recipients, ',', '"')));
             if (!address.empty()) ToAddresses.push_back(std::move(address));
         }
     } else if (text::StartsWithIgnoreCase(field, "DATE:")) {
@@ -47,7 +55,8 @@ void TMessHeader::ParseField(std::string_view field) {
     }
 }
 
-TMimeMess::TMimeMess(const MailLocale& locale) : RootPart(locale.system_charset), Header(locale) {}
+TMimeMess::TMimeMess(const MailLocale& locale)
+    : RootPart(locale.DisplayCharset(), locale.system_charset), Header(locale) {}
 
 void TMimeMess::SetSource(std::string file_text) {
     source_text_ = std::move(file_text);

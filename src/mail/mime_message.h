@@ -29,6 +29,9 @@ public:
     void ParseField(std::string_view field);
 
 private:
+    // A header value with its encoded words decoded into HeaderCharset.
+    std::string Decoded(std::string_view value) const;
+
     const MailLocale& locale_;
 };
 

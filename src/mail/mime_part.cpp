@@ -50,8 +50,8 @@ bool HtmlDeclaresCharset(std::string_view html) {
 
 }  // namespace
 
-TMimePart::TMimePart(CharsetId display_charset)
-    : DefaultCharsetName(CharsetToName(display_charset)), DisplayCharset(display_charset) {}
+TMimePart::TMimePart(CharsetId display_charset, CharsetId assumed_charset)
+    : DefaultCharsetName(CharsetToName(assumed_charset)), DisplayCharset(display_charset) {}
 
 void TMimePart::Reset() {
     PrimaryType.clear();
@@ -70,6 +70,7 @@ void TMimePart::Reset() {
     Preamble = {};
     DecodedBody.clear();
     ConvertCharset = true;
+    BodyInDisplayCharset = false;
     FreeChildren();
 }
 
@@ -186,6 +187,9 @@ void TMimePart::ParseContentHeaders() {
     }
 
     if (!disposition_file_name.empty()) FileName = disposition_file_name;
+    // Bytes outside encoded words are taken in the charset assumed for undeclared text.
+    if (!FileName.empty())
+        FileName = ConvertCharsetText(FileName, CharsetFromName(DefaultCharsetName), DisplayCharset);
     FileName = DecodeEncodedWords(FileName, DisplayCharset);
     // A file name never carries a Windows folder or drive.
     const std::size_t separator = FileName.find_last_of("\\:");
@@ -276,9 +280,11 @@ void TMimePart::DecodeBody() {
             DecodedBody = JoinLines(BodyLines);
             break;
     }
+    BodyInDisplayCharset = false;
     if (!ConvertCharset || PrimaryKind != MediaKind::pkText) return;
-    if (ConversionKeepsText(DecodedBody, SourceCharset, DisplayCharset)) return;
     if (text::EqualsIgnoreCase(SubType, "HTML") && HtmlDeclaresCharset(DecodedBody)) return;
+    BodyInDisplayCharset = true;
+    if (ConversionKeepsText(DecodedBody, SourceCharset, DisplayCharset)) return;
     DecodedBody = ConvertCharsetText(DecodedBody, SourceCharset, DisplayCharset);
 }
 

@@ -1,5 +1,5 @@
 // One node of a message's MIME tree: its header fields, its lines, its children, and its body
-// decoded on demand into the system's charset.
+// decoded on demand into the charset the pages show (the system's, unless the pages have their own).
 #pragma once
 
 #include <cstddef>
@@ -27,7 +27,8 @@ constexpr std::size_t kMaxMimeParts = 10000;
 class TMimePart {
 public:
     // The charset text bodies are converted to, and the one assumed where none is declared.
-    explicit TMimePart(CharsetId display_charset);
+    explicit TMimePart(CharsetId display_charset) : TMimePart(display_charset, display_charset) {}
+    TMimePart(CharsetId display_charset, CharsetId assumed_charset);
     TMimePart(const TMimePart&) = delete;
     TMimePart& operator=(const TMimePart&) = delete;
 
@@ -52,7 +53,8 @@ public:
     std::string DecodedBody;  // empty until DecodeBody
     std::vector<std::unique_ptr<TMimePart>> Children;
     std::function<void(TMimePart&)> OnVisit;
-    bool ConvertCharset = true;  // convert text bodies to DisplayCharset
+    bool ConvertCharset = true;         // convert text bodies to DisplayCharset
+    bool BodyInDisplayCharset = false;  // DecodeBody converted the text into DisplayCharset
 
     // Empties what parsing fills; RawLines, DefaultCharsetName and OnVisit are kept.
     void Reset();

@@ -5,6 +5,7 @@
 #include "corvane/command_pipe.h"
 #include "corvane/users.h"
 #include "pages/page_frame.h"
+#include "pages/unstorable_text.h"
 #include "text/text.h"
 
 namespace pages {
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::size_t kMaxField = 255;
 constexpr std::size_t kMaxPassword = 48;
+constexpr StoredField kPasswordField{"accountpasswd", "The password", true};
 
 std::string Field(const http::Params& params, std::string_view name) {
     return text::CutTo(text::TrimView(http::ParamValue(params, name)), kMaxField);
@@ -31,6 +33,8 @@ Html HandlePasswordForm(const PageRequest& request, const http::Params& params, 
     const std::string password = Field(params, "accountpasswd");
     if (text::ToUpper(mailbox) == request.settings.PostmasterName)
         return UnableToSave("Not allowed to change Postmaster password.");
+    if (Html refusal = UnstorableTextRefusal(request, params, {kPasswordField}); !refusal.empty())
+        return refusal;
     if (Html refusal = PasswordRefusal(password); !refusal.empty()) return refusal;
     return Html(corvane::ChangeMailboxPassword(request.corvane, request.settings, mailbox, password)
                     ? Markup("<H3>Password has been changed.</H3>")
@@ -43,6 +47,11 @@ Html HandleNewUserForm(const PageRequest& request, const http::Params& params) {
     const std::string password = Field(params, "accountpasswd");
     if (text::ToUpper(account) == request.settings.PostmasterName)
         return UnableToSave("Postmaster account already exists.");
+    if (Html refusal = UnstorableTextRefusal(
+            request, params,
+            {{"accountname", "The mailbox name"}, {"fullname", "The full name"}, kPasswordField});
+        !refusal.empty())
+        return refusal;
     if (full_name.empty() || account.empty()) return UnableToSave("Please enter username and full name!");
     if (Html refusal = PasswordRefusal(password); !refusal.empty()) return refusal;
     if (!corvane::CreateUser(request.corvane, request.settings, account, full_name, password,
@@ -57,6 +66,10 @@ Html HandleNewUserForm(const PageRequest& request, const http::Params& params) {
 Html HandleNewAliasForm(const PageRequest& request, const http::Params& params) {
     const std::string alias = Field(params, "alias");
     const std::string address = Field(params, "realaddress");
+    if (Html refusal = UnstorableTextRefusal(request, params,
+                                             {{"alias", "The alias"}, {"realaddress", "The real address"}});
+        !refusal.empty())
+        return refusal;
     if (alias.size() > corvane::kAliasFieldSize || address.size() > corvane::kAliasFieldSize)
         return UnableToSave("Max length for alias and real address is 180 chars!");
     if (alias.empty() || address.empty()) return UnableToSave("Please enter alias and real address!");

@@ -2,6 +2,7 @@
 #include "pages/dispatcher.h"
 
 #include "corvane/read_file.h"
+#include "mail/charset_conversion.h"
 #include "pages/mailbox_page.h"
 #include "pages/reader_page.h"
 #include "pages/status_page.h"
@@ -65,6 +66,14 @@ void EndLine(std::string& html) {
     html += html.back() == '\r' ? "\n" : "\r\n";
 }
 
+// The page's text is Corvane's, in the system's charset, but for what the reader decoded for the page.
+std::string InPageCharset(const PageRequest& request, Html html) {
+    if (!request.page_charset) return std::move(html).str();
+    const mail::CharsetId files = FilesCharsetOf(request);
+    return html.InPageCharset(
+        [&](std::string_view text) { return mail::ConvertCharsetText(text, files, *request.page_charset); });
+}
+
 }  // namespace
 
 DispatchedAction DispatchAction(const PageRequest& request, http::Params& params, std::string_view web_root) {
@@ -100,7 +109,7 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
     } else {
         html << kUnknownRequest;
     }
-    return http::GeneratedPage{std::move(html).str()};
+    return http::GeneratedPage{InPageCharset(request, std::move(html))};
 }
 
 bool ChangesSomething(const PageRequest& request, const http::Params& params, std::string_view web_root) {

@@ -4,10 +4,12 @@
 #include <charconv>
 #include <concepts>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "text/html.h"
 
@@ -26,6 +28,18 @@ private:
     std::string_view html_;
 };
 
+// A value already in the charset the page is sent in (a message's text, which the reader decodes
+// for the page): escaped like any value, and never converted again. Every other value is text of
+// Corvane's files, in the system's charset.
+struct PageCharsetText {
+    std::string_view text;
+};
+
+// A character by its code point, as a character reference, which shows in a page of any charset.
+struct CharacterReference {
+    char32_t code_point;
+};
+
 // HTML being built: `<<` appends a Markup or another Html as it stands, any string escaped, and a
 // number in digits.
 class Html {
@@ -41,10 +55,9 @@ public:
         html_.append(fixed.view());
         return *this;
     }
-    Html& operator<<(const Html& built) {
-        html_.append(built.html_);
-        return *this;
-    }
+    Html& operator<<(const Html& built);
+    Html& operator<<(PageCharsetText value);
+    Html& operator<<(CharacterReference character);
     // A char array is a literal for Markup, so a buffer filled at run time does not compile.
     template <typename Value>
     requires std::convertible_to<const Value&, std::string_view> &&(!std::is_array_v<Value>)Html& operator<<(
@@ -65,11 +78,24 @@ public:
     bool empty() const { return html_.empty(); }
     void reserve(std::size_t size) { html_.reserve(size); }
 
+    // The HTML as built, each piece in its own charset: the system's, or the page's for the
+    // PageCharsetText values.
     const std::string& str() const& { return html_; }
     std::string str() && { return std::move(html_); }
 
+    // The HTML wholly in the page's charset: every piece but the PageCharsetText values passed
+    // through to_page_charset.
+    std::string InPageCharset(const std::function<std::string(std::string_view)>& to_page_charset) const;
+
 private:
+    struct Span {
+        std::size_t begin;
+        std::size_t end;
+    };
+    void MarkInPageCharset(std::size_t begin, std::size_t end);
+
     std::string html_;
+    std::vector<Span> in_page_charset_;  // ascending, apart from one another
 };
 
 }  // namespace pages

@@ -13,6 +13,7 @@
 #include "pages/mailbox_saves.h"
 #include "pages/mailbox_size_text.h"
 #include "pages/page_frame.h"
+#include "pages/unstorable_text.h"
 #include "text/text.h"
 
 namespace pages {
@@ -90,8 +91,24 @@ void MailboxPage::Save() {
         if (http::ParamIs(params_, "service", "removelock")) RemoveImapLock(context, folder_, html_);
         return;
     }
-    if (http::ParamIs(params_, "service", "autoreply")) SaveAutoreply(context, params_, folder_, html_);
-    if (http::ParamIs(params_, "service", "forward")) SaveForward(context, params_, folder_, html_);
+    if (http::ParamIs(params_, "service", "autoreply")) {
+        Html refusal = UnstorableTextRefusal(
+            request_, params_,
+            {{"areply", "The autoreply text"}, {"exceptions", "The addresses never to send autoreply to"}});
+        if (refusal.empty()) {
+            SaveAutoreply(context, params_, folder_, html_);
+        } else {
+            html_ << refusal;
+        }
+    }
+    if (http::ParamIs(params_, "service", "forward")) {
+        Html refusal = UnstorableTextRefusal(request_, params_, {{"fwd", "A forwarding address"}});
+        if (refusal.empty()) {
+            SaveForward(context, params_, folder_, html_);
+        } else {
+            html_ << refusal;
+        }
+    }
     if (http::ParamIs(params_, "service", "modpasswd")) {
         html_ << HandlePasswordForm(request_, params_, mailbox_);
         // The result stands alone: the password form is not shown again.

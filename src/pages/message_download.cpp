@@ -18,9 +18,7 @@ constexpr std::string_view kNoSniff = "X-Content-Type-Options: nosniff";
 class LoadedMessage {
 public:
     LoadedMessage(const PageRequest& request, const std::string& path)
-        : locale_(request.mail_locale ? *request.mail_locale
-                                      : mail::SystemMailLocale(request.corvane.machine.clock)),
-          wrapper_(request.corvane.machine.files, locale_) {
+        : locale_(MailLocaleOf(request)), wrapper_(request.corvane.machine.files, locale_) {
         wrapper_.MessageFile = text::Trim(path);
         if (!wrapper_.MessageFile.empty()) wrapper_.LoadMessage();
     }

@@ -26,7 +26,8 @@ struct Download {
 Download PrepareDownload(const PageRequest& request, const http::Params& params);
 
 // The whole message as its lines with CR LF, named after "msgid"; or the part at its walk
-// position, transfer-decoded and a text converted to the system's charset. A part number that is
+// position, transfer-decoded and a text converted to the pages' charset (the system's unless
+// http.ini names another, which its Content-type then names too). A part number that is
 // not a number raises std::invalid_argument.
 http::Response StreamDownload(const PageRequest& request, const Download& download);
 

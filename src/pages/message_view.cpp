@@ -20,13 +20,13 @@ void AppendSaveLink(Html& html, const SaveLinkTarget& target, int position, Mark
 
 // Opens the box; the caller closes it.
 void AppendTextBox(Html& html, const mail::ShownText& text) {
-    html << kTextBoxOpen << text.text;
+    html << kTextBoxOpen << PageCharsetText{text.text};
     if (text.left_out > 0) html << "\r\n[" << text.left_out << " more bytes: save to file to see all]\r\n";
 }
 
 Html HeaderLine(Markup label, std::string_view value) {
     Html line(label);
-    line << value << kLineBreak;
+    line << PageCharsetText{value} << kLineBreak;
     return line;
 }
 
@@ -52,7 +52,7 @@ Html ToLine(const mail::TMailWrapper& message, bool label, bool one_per_line) {
             line << "..." << kLineBreak;
             break;
         }
-        line << addresses[i];
+        line << PageCharsetText{addresses[i]};
         if (one_per_line || i + 1 == addresses.size()) {
             line << kLineBreak;
         } else {
@@ -69,7 +69,7 @@ Html RawHeaders(const mail::TMailWrapper& message, bool decode) {
             html << "..." << kLineBreak;
             break;
         }
-        html << line << kLineBreak;
+        html << PageCharsetText{line} << kLineBreak;
     }
     return html;
 }
@@ -83,7 +83,7 @@ Html BodyHtml(mail::TMailWrapper& message, bool label, const SaveLinkTarget& tar
         html << "\r\n</TEXTAREA><BR>\r\n";
     }
     for (const auto& part : body.parts) {
-        html << "MsgPart " << part.type;
+        html << "MsgPart " << PageCharsetText{part.type};
         if (part.is_text) {
             html << " ";
             AppendSaveLink(html, target, part.position, "");
@@ -100,9 +100,10 @@ Html BodyHtml(mail::TMailWrapper& message, bool label, const SaveLinkTarget& tar
 Html AttachmentsHtml(mail::TMailWrapper& message, const SaveLinkTarget& target) {
     Html html;
     for (const auto& attachment : message.Attachments()) {
-        html << "&bull; " << attachment.disposition << " " << attachment.type;
-        if (!attachment.file_name.empty()) html << " " << attachment.file_name;
-        if (!attachment.description.empty()) html << " " << attachment.description;
+        html << "&bull; " << PageCharsetText{attachment.disposition} << " "
+             << PageCharsetText{attachment.type};
+        if (!attachment.file_name.empty()) html << " " << PageCharsetText{attachment.file_name};
+        if (!attachment.description.empty()) html << " " << PageCharsetText{attachment.description};
         AppendSaveLink(html, target, attachment.position, " ");
         html << kLineBreak;
     }

@@ -58,6 +58,10 @@ Html SectionBoxClose(int columns) {
 }
 
 Html UnableToSave(Markup reason) {
+    return UnableToSave(Html(reason));
+}
+
+Html UnableToSave(const Html& reason) {
     Html line("<font color=\"red\">Unable to save: ");
     line << reason << "</font><BR>";
     return line;

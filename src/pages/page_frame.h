@@ -29,5 +29,6 @@ Html SectionBoxClose(int columns);
 
 // The red line of a save or form that was refused: "Unable to save: " and the reason.
 Html UnableToSave(Markup reason);
+Html UnableToSave(const Html& reason);
 
 }  // namespace pages

@@ -27,4 +27,15 @@ PageRequest::PageRequest(corvane::CorvaneContext& corvane_in, const corvane::Cor
       mail_locale(mail_locale_in),
       log_cut(log_cut_in) {}
 
+mail::MailLocale MailLocaleOf(const PageRequest& request) {
+    mail::MailLocale locale =
+        request.mail_locale ? *request.mail_locale : mail::SystemMailLocale(request.corvane.machine.clock);
+    if (request.page_charset) locale.page_charset = request.page_charset;
+    return locale;
+}
+
+mail::CharsetId FilesCharsetOf(const PageRequest& request) {
+    return request.mail_locale ? request.mail_locale->system_charset : mail::CurrentCharset();
+}
+
 }  // namespace pages

@@ -1,15 +1,13 @@
 // What every page builder of one request works with.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "corvane/corvane_context.h"
 #include "corvane/log_files.h"
 #include "http/request.h"
-
-namespace mail {
-struct MailLocale;
-}
+#include "mail/mail_locale.h"
 
 namespace pages {
 
@@ -31,6 +29,14 @@ struct PageRequest {
     // The charset, time zone and formats messages are shown in; the system's when not given.
     const mail::MailLocale* mail_locale = nullptr;
     int log_cut = corvane::kDefaultLogCut;  // LogCut of http.ini: how much of a log is shown
+    // PageCharset of http.ini: the charset pages are sent in, when not the system's.
+    std::optional<mail::CharsetId> page_charset;
 };
+
+// The charset, time zone and formats of the request's messages, shown in the page's charset.
+mail::MailLocale MailLocaleOf(const PageRequest& request);
+
+// The charset of Corvane's files, which the forms' text is stored in.
+mail::CharsetId FilesCharsetOf(const PageRequest& request);
 
 }  // namespace pages

@@ -1,7 +1,6 @@
 // The mailbox reader page.
 #include "pages/reader_page.h"
 
-#include <optional>
 #include <vector>
 
 #include "corvane/mailbox_figures.h"
@@ -139,10 +138,8 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
         return page;
     }
 
-    std::optional<mail::MailLocale> system_locale;
-    if (!request.mail_locale) system_locale = mail::SystemMailLocale(context.machine.clock);
-    const MessageListing listing{
-        context.machine.files, request.mail_locale ? *request.mail_locale : *system_locale, folder, mailbox};
+    const mail::MailLocale locale = MailLocaleOf(request);
+    const MessageListing listing{context.machine.files, locale, folder, mailbox};
 
     const std::string previous =
         text::CutTo(text::TrimView(http::ParamValue(params, "previous")), kMaxFileName);

@@ -72,15 +72,16 @@ function buildInstallation(root, port, passwords, settings) {
     return { corvane, ini };
 }
 
-// The server or the stand-in, run in the installation's folder, ready once it wrote a line
-// starting with `readyLine`; `output` holds every line it wrote.
+// The server or the stand-in, run in the installation's folder with the system code page
+// `codePage`, ready once it wrote a line starting with `readyLine`; `output` holds every line it
+// wrote.
 export class Program {
-    constructor(root, command, args, readyLine) {
+    constructor(root, command, args, readyLine, codePage = '1252') {
         this.output = [];
         this.waiters = [];
         this.process = spawn(path.resolve(command), args, {
             cwd: root,
-            env: { ...process.env, CORVANE_ACP: '1252', CORVANE_PIPE_DIR: path.join(root, 'pipes') },
+            env: { ...process.env, CORVANE_ACP: codePage, CORVANE_PIPE_DIR: path.join(root, 'pipes') },
             stdio: ['pipe', 'pipe', 'pipe'],
         });
         // The exit code, the signal that ended it, or why it could not start.
@@ -147,9 +148,12 @@ export class Program {
 }
 
 // The server listening on a fresh copy of the demo, which `prepare` may adjust before it starts;
-// `settings` are further lines of its http.ini. With `standin` the stand-in (--standin) serves the
-// copy as Corvane, and the server is connected to it. The copy is removed when the run ends.
-export async function startInstallation({ passwords, prepare = () => {}, settings = [], standin = false }) {
+// `settings` are further lines of its http.ini, and `codePage` the system's ANSI code page it
+// runs with. With `standin` the stand-in (--standin) serves the copy as Corvane, and the server
+// is connected to it. The copy is removed when the run ends.
+export async function startInstallation({
+    passwords, prepare = () => {}, settings = [], standin = false, codePage = '1252',
+}) {
     if (standin && !options.standin) {
         console.error(`${script} needs the stand-in for Corvane: --standin PATH`);
         process.exit(2);
@@ -159,9 +163,10 @@ export async function startInstallation({ passwords, prepare = () => {}, setting
     const port = await freePort();
     const { corvane, ini } = buildInstallation(root, port, passwords, settings);
     prepare(corvane);
-    const corvaneProcess = standin ? new Program(root, options.standin, [corvane], 'Listening on ') : null;
+    const corvaneProcess = standin
+        ? new Program(root, options.standin, [corvane], 'Listening on ', codePage) : null;
     await corvaneProcess?.ready;
-    const server = new Program(root, options.server, ['--config', ini], LISTENING);
+    const server = new Program(root, options.server, ['--config', ini], LISTENING, codePage);
     await server.ready;
     if (corvaneProcess) await server.lineIndex((line) => line === CONNECTED);
     return { root, port, corvane, server, standin: corvaneProcess };

@@ -74,6 +74,23 @@ TEST_F(MainWindow, StartsInactiveWithoutAutostartAndReadsCorvaneOnce) {
     EXPECT_FALSE(window->Context().ModulePauseControl);
 }
 
+TEST_F(MainWindow, PageCharsetIsUtf8OrTheSystems) {
+    const struct {
+        const char* line;
+        std::optional<mail::CharsetId> charset;
+    } cases[] = {
+        {"", std::nullopt},
+        {"PageCharset=\r\n", std::nullopt},
+        {"PageCharset=UTF-8\r\n", mail::CharsetId::kUtf8},
+        {"PageCharset= utf8 \r\n", mail::CharsetId::kUtf8},
+        {"PageCharset=windows-1250\r\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Create(c.line)->Context().PageCharset, c.charset);
+    }
+}
+
 TEST_F(MainWindow, AutostartActivatesAndEachLaterActivationReadsTheSettingsAgain) {
     const auto window = Create("Autostart=1\r\nModulePauseControl=1\r\n");
     EXPECT_EQ(window->Caption, "active (application mode)");

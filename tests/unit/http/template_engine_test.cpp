@@ -87,6 +87,28 @@ TEST_F(TemplateEngine, ATemplateNameNeverLeavesTheWebRoot) {
     }
 }
 
+TEST_F(TemplateEngine, APageCharsetOfItsOwnIsDeclaredAndTheTemplateConvertedToIt) {
+    dir_.Write("template.html",
+               "<head><META Charset=\"windows-1252\"><meta http-equiv=\"Content-Type\" "
+               "content=\"text/html; charset=windows-1252\"><meta charset=x><title>\xE9</title>\r\n"
+               "<!--## ##--><p>\xE9 charset=tail</p>");
+    generated_ = "<p>\xC3\xA9 as generated</p>";
+    // Latin-1 to UTF-8 for the two bytes the template holds.
+    const http::PageCharset utf8{"UTF-8", [](std::string_view text) {
+                                     std::string converted;
+                                     for (const char c : text)
+                                         converted +=
+                                             c == '\xE9' ? std::string("\xC3\xA9") : std::string(1, c);
+                                     return converted;
+                                 }};
+    response_ = http::RunTemplateEngine({}, generated_, {files_, root_, &utf8});
+    EXPECT_EQ(response_.headers, Lines{"Content-type: text/html; charset=UTF-8"});
+    EXPECT_EQ(response_.body, Joined(Lines{"<head><META Charset=\"UTF-8\"><meta http-equiv=\"Content-Type\" "
+                                           "content=\"text/html; charset=UTF-8\"><meta charset=UTF-8>"
+                                           "<title>\xC3\xA9</title>",
+                                           "<p>\xC3\xA9 as generated</p>", "<p>\xC3\xA9 charset=tail</p>"}));
+}
+
 TEST(CurrentUserOf, IsTheAuthenticatedOneCutTo80) {
     http::Request request;
     request.user = std::string(100, 'u');

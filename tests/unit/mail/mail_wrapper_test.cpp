@@ -92,4 +92,59 @@ TEST(HeaderSafeFileName, QuotesBackslashesAndControlsBecomeUnderscores) {
     EXPECT_EQ(mail::HeaderSafeFileName("caf\xE9 (1).pdf"), "caf\xE9 (1).pdf");
 }
 
+// A Polish sender, raw Windows-1250 bytes in a header, a Russian subject and body, an attachment
+// named with a raw byte: on a Windows-1250 system whose pages are in UTF-8.
+constexpr std::string_view kForeignMessage =
+    "From: =?ISO-8859-2?Q?Pawe=B3_Zieli=F1ski?= <pawel@example.pl>\n"
+    "To: Zieli\xF1ski <z@example.pl>\n"
+    "Subject: =?UTF-8?B?0J7RgtC/0YPRgdC6INC00L4g0L/QvtC90LXQtNC10LvRjNC90LjQutCw?=\n"
+    "Content-Type: multipart/mixed; boundary=B\n\n"
+    "--B\nContent-Type: text/plain; charset=koi8-r\n\n\xF0\xD2\xC9\xD7\xC5\xD4\n"
+    "--B\nContent-Type: application/octet-stream\nContent-Disposition: attachment; "
+    "filename=\"\xB3.bin\"\n\nx\n"
+    "--B--\n";
+
+TEST_F(MailWrapper, PagesInUtf8ShowEveryTextInUtf8) {
+    locale_.system_charset = mail::CharsetId::kWindows1250;
+    locale_.page_charset = mail::CharsetId::kUtf8;
+    mail::TMailWrapper& message = Load(kForeignMessage);
+    EXPECT_EQ(message.From(), "Pawe\xC5\x82 Zieli\xC5\x84ski <pawel@example.pl>");
+    EXPECT_EQ(message.To(), std::vector<std::string>{"Zieli\xC5\x84ski <z@example.pl>"});
+    const std::string russian_subject =
+        "\xD0\x9E\xD1\x82\xD0\xBF\xD1\x83\xD1\x81\xD0\xBA \xD0\xB4\xD0\xBE "
+        "\xD0\xBF\xD0\xBE\xD0\xBD\xD0\xB5\xD0\xB4\xD0\xB5\xD0\xBB\xD1\x8C\xD0\xBD\xD0\xB8\xD0\xBA\xD0\xB0";
+    EXPECT_EQ(message.Subject(), russian_subject);
+    EXPECT_EQ(message.RawHeaderLines(true)[2], "Subject: " + russian_subject);
+    EXPECT_EQ(message.RawHeaderLines(false)[1], "To: Zieli\xC5\x84ski <z@example.pl>");
+
+    const mail::ShownBody body = message.Body();
+    ASSERT_EQ(body.parts.size(), 1u);
+    ASSERT_TRUE(body.parts[0].text);
+    EXPECT_EQ(body.parts[0].text->text, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n");
+    const auto attachments = message.Attachments();
+    ASSERT_EQ(attachments.size(), 1u);
+    EXPECT_EQ(attachments[0].file_name, "\xC5\x82.bin");
+
+    // A text part's download says which charset its text is in; the other parts keep their type.
+    std::string text;
+    std::vector<std::string> headers;
+    message.StreamPart(text, 1, headers);
+    EXPECT_EQ(text, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n");
+    EXPECT_EQ(headers[0], "Content-type: TEXT/PLAIN; charset=UTF-8");
+    headers.clear();
+    std::string binary;
+    message.StreamPart(binary, 2, headers);
+    EXPECT_EQ(headers[0], "Content-type: APPLICATION/OCTET-STREAM");
+
+    // In the system's charset, as ever: what Windows-1250 cannot hold is lost, and no charset is named.
+    locale_.page_charset.reset();
+    mail::TMailWrapper& system = Load(kForeignMessage);
+    EXPECT_EQ(system.From(), "Pawe\xB3 Zieli\xF1ski <pawel@example.pl>");
+    EXPECT_EQ(system.To(), std::vector<std::string>{"Zieli\xF1ski <z@example.pl>"});
+    headers.clear();
+    text.clear();
+    system.StreamPart(text, 1, headers);
+    EXPECT_EQ(headers[0], "Content-type: TEXT/PLAIN");
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The http.ini that the Windows package ships, read as the program reads it: every key stands in
-// it at the program's own default, every key line names a key the program reads, and every line
-// ends in CR LF for Notepad.
+// it at the program's own default but PageCharset, which it sets to UTF-8, every key line names a
+// key the program reads, and every line ends in CR LF for Notepad.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,8 +25,8 @@ std::string Describe(const host::HttpIni& ini) {
     out << "BindPort=" << ini.BindPort << " BindIP=" << ini.BindIP << " LogCut=" << ini.LogCut
         << " WebRoot=" << ini.WebRoot.value_or("(absent)") << " CorvDir=" << ini.CorvDir
         << " Autostart=" << ini.Autostart << " ModulePauseControl=" << ini.ModulePauseControl
-        << " MaxHeaderBytes=" << ini.Limits.MaxHeaderBytes << " MaxBodyBytes=" << ini.Limits.MaxBodyBytes
-        << " MaxConnections=" << ini.Limits.MaxConnections
+        << " PageCharset=" << ini.PageCharset << " MaxHeaderBytes=" << ini.Limits.MaxHeaderBytes
+        << " MaxBodyBytes=" << ini.Limits.MaxBodyBytes << " MaxConnections=" << ini.Limits.MaxConnections
         << " MaxConnectionsPerClient=" << ini.Limits.MaxConnectionsPerClient
         << " RequestTimeout=" << ini.Limits.RequestTimeout << " Drives=" << ini.Drives.size();
     return out.str();
@@ -56,13 +56,16 @@ TEST(ShippedHttpIni, EveryLineEndsInCrLf) {
         EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "bare LF at byte " << at;
 }
 
-TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefault) {
+// The package's one choice of its own: pages in UTF-8.
+constexpr const char* kPackageChoices = "[Defaults]\r\nPageCharset=UTF-8\r\n";
+
+TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefaultButThePageCharset) {
     const std::string text = ShippedIni();
-    EXPECT_EQ(Describe(host::ParseHttpIni(text)), Describe(host::ParseHttpIni("")));
+    EXPECT_EQ(Describe(host::ParseHttpIni(text)), Describe(host::ParseHttpIni(kPackageChoices)));
     // DriveC and so on serve POSIX only, and have no place in the Windows package.
-    for (const char* key :
-         {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart", "ModulePauseControl",
-          "MaxHeaderBytes", "MaxBodyBytes", "MaxConnections", "MaxConnectionsPerClient", "RequestTimeout"}) {
+    for (const char* key : {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart",
+                            "ModulePauseControl", "PageCharset", "MaxHeaderBytes", "MaxBodyBytes",
+                            "MaxConnections", "MaxConnectionsPerClient", "RequestTimeout"}) {
         EXPECT_NE(text.find("\r\n" + std::string(key) + "="), std::string::npos) << key;
     }
 }
@@ -71,7 +74,7 @@ TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefault) {
 // out of its comment), must change what the program reads.
 TEST(ShippedHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
     const std::vector<std::string> lines = Lines(ShippedIni());
-    const std::string defaults = Describe(host::ParseHttpIni(""));
+    const std::string shipped = Describe(host::ParseHttpIni(ShippedIni()));
     int keys = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!IsKeyLine(lines[i])) continue;
@@ -86,9 +89,9 @@ TEST(ShippedHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
             }
             changed += line + "\r\n";
         }
-        EXPECT_NE(Describe(host::ParseHttpIni(changed)), defaults);
+        EXPECT_NE(Describe(host::ParseHttpIni(changed)), shipped);
     }
-    EXPECT_EQ(keys, 12);
+    EXPECT_EQ(keys, 13);
 }
 
 }  // namespace
