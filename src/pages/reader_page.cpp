@@ -7,6 +7,7 @@
 #include "corvane/mailbox_figures.h"
 #include "mail/mail_wrapper.h"
 #include "pages/mailbox_access.h"
+#include "pages/mailbox_links.h"
 #include "pages/mailbox_size_text.h"
 #include "pages/message_view.h"
 #include "pages/page_frame.h"
@@ -117,6 +118,7 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     const std::string& mailbox = access.Mailbox;
 
     DeleteMarkedMessages(context.machine.files, params, folder);
+    page << MailboxLinks(request, mailbox);
 
     // The password is not sent back: only the administrator pages on, and needs none.
     page << "<form method=\"POST\" name=\"mail\">" << HiddenField("action", "readmail")
