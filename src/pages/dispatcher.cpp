@@ -2,6 +2,7 @@
 #include "pages/dispatcher.h"
 
 #include "corvane/read_file.h"
+#include "pages/log_links.h"
 #include "pages/mailbox_page.h"
 #include "pages/reader_page.h"
 #include "pages/status_page.h"
@@ -89,6 +90,8 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
         html << BuildStatusPage(request, params);
     } else if (route.action == "users") {
         html << BuildUserList(request);
+    } else if (route.action == "logs") {
+        html << BuildLogsPage(request);
     } else if (route.action == "mailbox") {
         html << (http::ParamValue(params, "service") == "readmail" ? BuildReaderPage(request, params)
                                                                    : BuildMailboxPage(request, params));
