@@ -2,7 +2,9 @@
 #include "pages/dispatcher.h"
 
 #include "corvane/read_file.h"
+#include "pages/alias_list_page.h"
 #include "pages/log_links.h"
+#include "pages/mailbox_list_page.h"
 #include "pages/mailbox_page.h"
 #include "pages/reader_page.h"
 #include "pages/status_page.h"
@@ -89,7 +91,10 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
     } else if (route.action == "tools") {
         html << BuildStatusPage(request, params);
     } else if (route.action == "users") {
-        html << BuildUserList(request);
+        // The mailbox list took the place of the small picker the pop-up showed.
+        html << BuildMailboxList(request, params);
+    } else if (route.action == "aliases") {
+        html << BuildAliasList(request, params);
     } else if (route.action == "logs") {
         html << BuildLogsPage(request);
     } else if (route.action == "mailbox") {
@@ -114,7 +119,7 @@ bool ChangesSomething(const PageRequest& request, const http::Params& params, st
                                                                  : MailboxPageChangesSomething(params);
     }
     if (route.action == "readmail") return ReaderPageChangesSomething(params);
-    // The user list and the downloads only read.
+    // The lists, the logs and the downloads only read.
     return false;
 }
 

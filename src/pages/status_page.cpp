@@ -6,7 +6,6 @@
 #include "corvane/process_control.h"
 #include "corvane/queue_report.h"
 #include "corvane/settings_reader.h"
-#include "corvane/user_list.h"
 #include "corvane/window_inspection.h"
 #include "http/request_handler.h"
 #include "pages/account_forms.h"
@@ -386,21 +385,6 @@ bool StatusPageChangesSomething(const http::Params& params) {
 
 Html BuildStatusPage(const PageRequest& request, const http::Params& params) {
     return StatusPage(request, params).Build();
-}
-
-Html BuildUserList(const PageRequest& request) {
-    Html html("<form style=\"display:inline;\"><select name=\"users\">");
-    for (const auto& user : corvane::ReadUserList(request.corvane.machine.files, request.settings)) {
-        html << "<option value=\"" << user.mailbox << "\">" << user.mailbox << " (" << user.full_name
-             << ")</option>";
-    }
-    html << "</select>";
-    html << "<P><INPUT TYPE=\"button\" VALUE=\"OK\" "
-            "onClick=\"opener.document.mbtools.account.value=form.users.options[form.users.selectedIndex]."
-            "value;"
-            "window.close();\">";
-    html << "</form>";
-    return html;
 }
 
 }  // namespace pages

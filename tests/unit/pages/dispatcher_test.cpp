@@ -97,6 +97,14 @@ TEST_F(Dispatcher, EveryoneButTheAdministratorReachesTheMailboxBranch) {
         {{"model=control", "action=tools", "account=bob", "password=nope"},
          "",
          refused("<P><STRONG>Password error for mailbox bob</STRONG></P>")},
+        {{"action=aliases", "account=Admin"},
+         "bob",
+         refused(
+             "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r")},
+        {{"action=logs", "account=Admin"},
+         "bob",
+         refused(
+             "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r")},
         {{"action=users", "account=Admin"},
          "bob",
          refused(

@@ -228,18 +228,6 @@ TEST_F(StatusPage, LogSectionsShowTheNewestEntriesEscapedAndTheFilterForEveryLog
         std::string::npos);
 }
 
-TEST_F(StatusPage, UserListOffersEveryMailboxEscaped) {
-    temp_.Write("MAIL/CMAIL.USR", "U;Admin;Postmaster\r\nU;bob; Bob \"B\" Example \r\nU\r\nU;x<y;\r\n");
-    EXPECT_EQ(
-        Text(pages::BuildUserList({context_, settings_, "admin"})),
-        "<form style=\"display:inline;\"><select name=\"users\">"
-        "<option value=\"Admin\">Admin (Postmaster)</option>"
-        "<option value=\"bob\">bob (Bob &quot;B&quot; Example)</option>"
-        "<option value=\"x&lt;y\">x&lt;y ()</option>"
-        "</select><P><INPUT TYPE=\"button\" VALUE=\"OK\" onClick=\"opener.document.mbtools.account.value="
-        "form.users.options[form.users.selectedIndex].value;window.close();\"></form>");
-}
-
 }  // namespace
 
 namespace {
