@@ -6,6 +6,7 @@
 #include "pages/log_links.h"
 #include "pages/mailbox_list_page.h"
 #include "pages/mailbox_page.h"
+#include "pages/message_list_page.h"
 #include "pages/reader_page.h"
 #include "pages/status_page.h"
 #include "text/path_component.h"
@@ -98,8 +99,14 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
     } else if (route.action == "logs") {
         html << BuildLogsPage(request);
     } else if (route.action == "mailbox") {
-        html << (http::ParamValue(params, "service") == "readmail" ? BuildReaderPage(request, params)
-                                                                   : BuildMailboxPage(request, params));
+        const std::string service = http::ParamValue(params, "service");
+        if (service == "readmail") {
+            html << BuildReaderPage(request, params);
+        } else if (service == "messages") {
+            html << BuildMessageList(request, params);
+        } else {
+            html << BuildMailboxPage(request, params);
+        }
     } else if (route.action == "readmail") {
         html << BuildReaderPage(request, params);
     } else if (route.action == "exec") {
@@ -115,8 +122,11 @@ bool ChangesSomething(const PageRequest& request, const http::Params& params, st
     const Route route = RouteOf(request, params, web_root);
     if (route.action == "tools") return StatusPageChangesSomething(params);
     if (route.action == "mailbox") {
-        return http::ParamValue(params, "service") == "readmail" ? ReaderPageChangesSomething(params)
-                                                                 : MailboxPageChangesSomething(params);
+        const std::string service = http::ParamValue(params, "service");
+        if (service == "readmail") return ReaderPageChangesSomething(params);
+        // The message list only reads.
+        if (service == "messages") return false;
+        return MailboxPageChangesSomething(params);
     }
     if (route.action == "readmail") return ReaderPageChangesSomething(params);
     // The lists, the logs and the downloads only read.
