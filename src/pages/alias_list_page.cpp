@@ -43,6 +43,7 @@ Html BuildAliasList(const PageRequest& request, const http::Params& params) {
 
     Html page(PageFrameOpen());
     page << InnerTableOpen() << "<TR><td align=\"left\"><H2>Aliases</H2>";
+    if (request.settings.AliasFile.empty()) page << "<P><STRONG>Corvane names no alias file.</STRONG></P>";
     // A damaged file still shows the records before the damage, with a word on it.
     if (!read && !request.settings.AliasFile.empty())
         page << "<P><STRONG>The alias file could not be read whole.</STRONG></P>";

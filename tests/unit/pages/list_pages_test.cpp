@@ -141,6 +141,8 @@ TEST_F(ListPages, AMissingAliasFileListsNoneAndADamagedOneSaysSo) {
     const std::string page = Aliases({});
     EXPECT_NE(page.find("<P><STRONG>The alias file could not be read whole.</STRONG></P>"),
               std::string::npos);
+    settings_.AliasFile.clear();
+    EXPECT_NE(Aliases({}).find("<P><STRONG>Corvane names no alias file.</STRONG></P>"), std::string::npos);
 }
 
 }  // namespace
