@@ -97,11 +97,14 @@ describe('every page reached from the menus', () => {
         listener?.close();
     });
 
+    const DESKTOP = { width: 1280, height: 800 };
+    const PHONE = { width: 390, height: 844 };
+
     // A fresh browser context logged in as the user, with its errors watched.
-    async function as(user, work) {
+    async function as(user, work, viewport = DESKTOP) {
         const context = await browser.newContext({
             httpCredentials: { username: user, password: passwords[user] },
-            viewport: { width: 1280, height: 800 },
+            viewport,
         });
         const errors = { scriptErrors: [], consoleErrors: [] };
         try {
@@ -136,29 +139,34 @@ describe('every page reached from the menus', () => {
         page.locator(`table.${table} tbody tr:visible td:first-child`).allInnerTexts();
 
     describe('as the administrator', () => {
-        it('the start page opens the status page, and every menu entry opens its page', async () => {
-            await as('Admin', async (page) => {
-                await open(page, '/index.html');
-                const status = await follow(page, page.getByRole('link', { name: 'Server status and tools' }));
-                assert.match(status, /Corvane status:/);
-                assert.match(status, /Mail queue status/);
-                assert.match(status, /Disk capacity/);
+        for (const [size, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
+            it(`the start page opens the status page, and every menu entry opens its page (${size})`, async () => {
+                await as('Admin', async (page) => {
+                    await open(page, '/index.html');
+                    const status = await follow(page, page.getByRole('link', { name: 'Server status and tools' }));
+                    assert.match(status, /Corvane status:/);
+                    assert.match(status, /Mail queue status/);
+                    assert.match(status, /Disk capacity/);
 
-                const pages = {
-                    'Status': /Corvane status:/,
-                    'Server control': /Server control/,
-                    'Logs': /Logs/,
-                    'Mailboxes': /Mailboxes/,
-                    'Aliases': /Aliases/,
-                    'Open a mailbox': /Mailbox name/,
-                    'New user': /./,
-                    'New alias': /./,
-                };
-                for (const [name, shows] of Object.entries(pages)) {
-                    assert.match(await follow(page, menu(page, name)), shows, `the menu's ${name}`);
-                }
+                    // Each menu entry by the first heading of the page it opens.
+                    const pages = {
+                        'Status': /^Corvane status:/,
+                        'Server control': /^Server control$/,
+                        'Logs': /^Logs$/,
+                        'Mailboxes': /^Mailboxes$/,
+                        'Aliases': /^Aliases$/,
+                        'Open a mailbox': /^Mailboxes$/,
+                        'New user': /^New user$/,
+                        'New alias': /^New alias$/,
+                    };
+                    for (const [name, heading] of Object.entries(pages)) {
+                        await follow(page, menu(page, name));
+                        const first = (await page.locator('h2').first().innerText()).trim();
+                        assert.match(first, heading, `the menu's ${name}`);
+                    }
+                }, viewport);
             });
-        });
+        }
 
         it('the server control offers the poll, and the poll is carried out', async () => {
             await as('Admin', async (page) => {
@@ -301,21 +309,23 @@ describe('every page reached from the menus', () => {
     });
 
     describe('as an owner', () => {
-        it('every menu entry and every mailbox link opens alice\'s own page', async () => {
-            await as('alice', async (page) => {
-                await open(page, '/');
-                const entries = await page.locator('.menu a').allInnerTexts();
-                assert.ok(entries.includes('Messages'), 'the owner\'s menu has the message list');
-                for (const name of entries) {
-                    const text = await follow(page, menu(page, name));
-                    assert.ok(text.includes('alice'), `${name} is alice's page`);
-                }
-                await open(page, '/?action=mailbox');
-                for (const name of await page.locator('p.mailbox-links a').allInnerTexts()) {
-                    await follow(page, linkIn(page, 'p.mailbox-links', name));
-                }
+        for (const [size, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
+            it(`every menu entry and every mailbox link opens alice's own page (${size})`, async () => {
+                await as('alice', async (page) => {
+                    await open(page, '/');
+                    const entries = await page.locator('.menu a').allInnerTexts();
+                    assert.ok(entries.includes('Messages'), 'the owner\'s menu has the message list');
+                    for (const name of entries) {
+                        const text = await follow(page, menu(page, name));
+                        assert.ok(text.includes('alice'), `${name} is alice's page`);
+                    }
+                    await open(page, '/?action=mailbox');
+                    for (const name of await page.locator('p.mailbox-links a').allInnerTexts()) {
+                        await follow(page, linkIn(page, 'p.mailbox-links', name));
+                    }
+                }, viewport);
             });
-        });
+        }
 
         it('sees none of the administrator\'s lists and no other mailbox', async () => {
             await as('alice', async (page) => {
