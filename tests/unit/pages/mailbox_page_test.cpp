@@ -307,12 +307,13 @@ TEST_F(MailboxPage, TheLinksToTheSiblingPagesNeedALoggedInUser) {
     const std::string anonymous = Page({"account=bob", "password=bobpw"}, "");
     EXPECT_NE(anonymous.find("<H2>Mailbox: bob"), std::string::npos);
     EXPECT_EQ(anonymous.find("mailbox-links"), std::string::npos);
-    // A name is percent-encoded in the links and escaped in the text.
-    temp_.Write("MAIL/a&b\"<x>/PASSWD.CV", "POP3_access: x\r\n");
-    const std::string hostile = Page({"account=a&b\"<x>"}, "admin");
-    EXPECT_NE(hostile.find("<a href=\"/?action=mailbox&amp;account=a%26b%22%3Cx%3E&amp;service=messages\">"),
+    // A name is percent-encoded in the links and escaped in the text (in what Windows allows in a
+    // folder name).
+    temp_.Write("MAIL/o'b&c d/PASSWD.CV", "POP3_access: x\r\n");
+    const std::string hostile = Page({"account=o'b&c d"}, "admin");
+    EXPECT_NE(hostile.find("<a href=\"/?action=mailbox&amp;account=o%27b%26c%20d&amp;service=messages\">"),
               std::string::npos);
-    EXPECT_NE(hostile.find("<H2>Mailbox: a&amp;b&quot;&lt;x&gt; ("), std::string::npos);
+    EXPECT_NE(hostile.find("<H2>Mailbox: o&#39;b&amp;c d ("), std::string::npos);
 }
 
 TEST_F(MailboxPage, TheLockRemovalSaysWhatItFound) {
