@@ -212,6 +212,16 @@ LogFileChoice FindLogFile(CorvaneContext& context, const CorvaneSettings& settin
     return choice;
 }
 
+bool HasLogFile(const CorvaneContext& context, const CorvaneSettings& settings, std::string_view module_key) {
+    const platform::LocalTime today = context.machine.clock.Now();
+    for (const int periods_back : {0, 1}) {
+        const std::string name = LogFileNameFor(settings, module_key, periods_back, today);
+        if (name.empty()) return false;
+        if (context.machine.files.FileExists(name)) return true;
+    }
+    return false;
+}
+
 LogTail ReadLogTail(const CorvaneContext& context, std::string_view file_name, int log_cut) {
     LogTail tail;
     if (file_name.empty()) {

@@ -29,6 +29,9 @@ struct LogFileChoice {
 LogFileChoice FindLogFile(CorvaneContext& context, const CorvaneSettings& settings,
                           std::string_view module_key);
 
+// Whether FindLogFile would find the module's log, asked without writing to the session list.
+bool HasLogFile(const CorvaneContext& context, const CorvaneSettings& settings, std::string_view module_key);
+
 struct LogTail {
     std::string text;  // newest line first, each followed by CR LF; or the failure text
     bool truncated = false;

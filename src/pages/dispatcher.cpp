@@ -3,7 +3,11 @@
 
 #include "corvane/read_file.h"
 #include "mail/charset_conversion.h"
+#include "pages/alias_list_page.h"
+#include "pages/log_links.h"
+#include "pages/mailbox_list_page.h"
 #include "pages/mailbox_page.h"
+#include "pages/message_list_page.h"
 #include "pages/reader_page.h"
 #include "pages/status_page.h"
 #include "text/path_component.h"
@@ -97,10 +101,21 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
     } else if (route.action == "tools") {
         html << BuildStatusPage(request, params);
     } else if (route.action == "users") {
-        html << BuildUserList(request);
+        // The mailbox list took the place of the small picker the pop-up showed.
+        html << BuildMailboxList(request, params);
+    } else if (route.action == "aliases") {
+        html << BuildAliasList(request, params);
+    } else if (route.action == "logs") {
+        html << BuildLogsPage(request);
     } else if (route.action == "mailbox") {
-        html << (http::ParamValue(params, "service") == "readmail" ? BuildReaderPage(request, params)
-                                                                   : BuildMailboxPage(request, params));
+        const std::string service = http::ParamValue(params, "service");
+        if (service == "readmail") {
+            html << BuildReaderPage(request, params);
+        } else if (service == "messages") {
+            html << BuildMessageList(request, params);
+        } else {
+            html << BuildMailboxPage(request, params);
+        }
     } else if (route.action == "readmail") {
         html << BuildReaderPage(request, params);
     } else if (route.action == "exec") {
@@ -116,11 +131,14 @@ bool ChangesSomething(const PageRequest& request, const http::Params& params, st
     const Route route = RouteOf(request, params, web_root);
     if (route.action == "tools") return StatusPageChangesSomething(params);
     if (route.action == "mailbox") {
-        return http::ParamValue(params, "service") == "readmail" ? ReaderPageChangesSomething(params)
-                                                                 : MailboxPageChangesSomething(params);
+        const std::string service = http::ParamValue(params, "service");
+        if (service == "readmail") return ReaderPageChangesSomething(params);
+        // The message list only reads.
+        if (service == "messages") return false;
+        return MailboxPageChangesSomething(params);
     }
     if (route.action == "readmail") return ReaderPageChangesSomething(params);
-    // The user list and the downloads only read.
+    // The lists, the logs and the downloads only read.
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "corvane/user_list.h"
 #include "pages/account_forms.h"
 #include "pages/mailbox_access.h"
+#include "pages/mailbox_links.h"
 #include "pages/mailbox_saves.h"
 #include "pages/mailbox_size_text.h"
 #include "pages/page_frame.h"
@@ -57,7 +58,10 @@ private:
 };
 
 Html MailboxPage::Build() {
-    html_ << PageFrameOpen() << InnerTableOpen() << SectionBoxOpen("100%");
+    html_ << PageFrameOpen() << InnerTableOpen();
+    if (Html links = MailboxLinks(request_, mailbox_); !links.empty())
+        html_ << "<TR><td align=\"left\">" << links << "</TD></TR>" << SectionSeparator();
+    html_ << SectionBoxOpen("100%");
     html_ << "<H2>Mailbox: " << mailbox_ << " ("
           << corvane::LookupFullName(request_.corvane.machine.files, request_.settings, mailbox_) << ")</H2>";
     html_ << "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"mailbox\"><input "
@@ -174,8 +178,14 @@ void MailboxPage::ForwardingForm() {
 }
 
 void MailboxPage::PasswordForm() {
-    has_form_ = true;
     html_ << HiddenService("modpasswd") << SectionSeparator() << SectionBoxOpen("100%");
+    if (IsPostmasterMailbox(request_, mailbox_)) {
+        // Saving would be refused, so there is nothing to save.
+        html_ << "<H2>Password:</H2><P>The postmaster's password is not changed here.</P>"
+              << SectionBoxClose(1);
+        return;
+    }
+    has_form_ = true;
     // The current password never goes to the browser: the owner types the new one.
     html_
         << "<H2>Password:</H2>Account password: <input type=\"password\" size=\"48\" name=\"accountpasswd\" "

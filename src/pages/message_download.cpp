@@ -1,6 +1,7 @@
 // Message and part downloads.
 #include "pages/message_download.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -14,6 +15,23 @@ namespace {
 
 // Downloads are files to save, never content for the browser to guess at.
 constexpr std::string_view kNoSniff = "X-Content-Type-Options: nosniff";
+// A mail's HTML is somebody else's page: sandboxed, it runs no script and is its own origin, and
+// it may fetch nothing, so no image reports that the mail was read. Inline images still show.
+constexpr std::string_view kViewPolicy =
+    "Content-Security-Policy: sandbox; default-src 'none'; img-src data:";
+
+bool IsHtmlType(const std::string& header) {
+    return text::EqualsIgnoreCase(header, "Content-type: text/html");
+}
+
+// An HTML part is shown where it stands; any other part stays a file to save.
+void ShowInline(std::vector<std::string>& headers) {
+    if (std::none_of(headers.begin(), headers.end(), IsHtmlType)) return;
+    for (auto& header : headers) {
+        if (text::EqualsIgnoreCase(text::SplitAt(header, ':').before, "Content-Disposition"))
+            header = "Content-Disposition: inline";
+    }
+}
 
 class LoadedMessage {
 public:
@@ -37,12 +55,19 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params)
         http::HasParam(params, "streammsg") ? DownloadKind::kWholeMessage : DownloadKind::kSinglePart;
     download.msg_id = http::ParamValue(params, "msgid");
     download.part = http::ParamValue(params, "streampart");
+    const bool viewed = download.kind == DownloadKind::kSinglePart && !http::HasParam(params, "streampart") &&
+                        http::HasParam(params, "viewpart");
+    if (viewed) {
+        download.kind = DownloadKind::kViewedPart;
+        download.part = http::ParamValue(params, "viewpart");
+    }
     const std::string maildir = text::Trim(http::ParamValue(params, "maildir"));
     const MailboxAccess access = CheckMailboxAccess(request, params, {.maildir = maildir});
     if (!access.Granted()) return download;
     // Storing a part on the server's own disk is not offered.
     if (http::HasParam(params, "savepart")) return download;
-    if (!http::HasParam(params, "streampart") && !http::HasParam(params, "streammsg")) return download;
+    if (!http::HasParam(params, "streampart") && !http::HasParam(params, "streammsg") && !viewed)
+        return download;
 
     // A message is a file of the mailbox folder and nowhere else.
     if (!text::IsOnePathComponent(download.msg_id)) return download;
@@ -62,6 +87,10 @@ http::Response StreamDownload(const PageRequest& request, const Download& downlo
             throw std::invalid_argument("\"" + download.part + "\" is not a valid integer value");
         LoadedMessage message(request, download.MsgPath);
         message.wrapper().StreamPart(response.body, *part_number, response.headers);
+        if (download.kind == DownloadKind::kViewedPart) {
+            ShowInline(response.headers);
+            response.headers.emplace_back(kViewPolicy);
+        }
     }
     response.headers.emplace_back(kNoSniff);
     return response;

@@ -18,6 +18,14 @@ void AppendSaveLink(Html& html, const SaveLinkTarget& target, int position, Mark
          << "&streampart=" << position << "\">" << text_before_save << "save to file</a>";
 }
 
+// A link that shows an HTML part in the browser, by itself and under a policy that keeps it inert.
+void AppendViewLink(Html& html, const SaveLinkTarget& target, int position) {
+    html << " <a href=\"/?action=exec&amp;msgid="
+         << text::UrlEncode(text::CutTo(target.msg_id, kMaxLinkField))
+         << "&amp;account=" << text::UrlEncode(text::CutTo(target.account, kMaxLinkField))
+         << "&amp;viewpart=" << position << "\" target=\"_blank\" rel=\"noopener\">view</a>";
+}
+
 // Opens the box; the caller closes it.
 void AppendTextBox(Html& html, const mail::ShownText& text) {
     html << kTextBoxOpen << PageCharsetText{text.text};
@@ -87,6 +95,7 @@ Html BodyHtml(mail::TMailWrapper& message, bool label, const SaveLinkTarget& tar
         if (part.is_text) {
             html << " ";
             AppendSaveLink(html, target, part.position, "");
+            if (text::EqualsIgnoreCase(part.type, "TEXT/HTML")) AppendViewLink(html, target, part.position);
         }
         html << kLineBreak;
         if (part.text) {

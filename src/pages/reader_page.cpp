@@ -6,6 +6,7 @@
 #include "corvane/mailbox_figures.h"
 #include "mail/mail_wrapper.h"
 #include "pages/mailbox_access.h"
+#include "pages/mailbox_links.h"
 #include "pages/mailbox_size_text.h"
 #include "pages/message_view.h"
 #include "pages/page_frame.h"
@@ -116,6 +117,7 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     const std::string& mailbox = access.Mailbox;
 
     DeleteMarkedMessages(context.machine.files, params, folder);
+    page << MailboxLinks(request, mailbox);
 
     // The password is not sent back: only the administrator pages on, and needs none.
     page << "<form method=\"POST\" name=\"mail\">" << HiddenField("action", "readmail")
@@ -141,15 +143,19 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     const mail::MailLocale locale = MailLocaleOf(request);
     const MessageListing listing{context.machine.files, locale, folder, mailbox};
 
-    const std::string previous =
-        text::CutTo(text::TrimView(http::ParamValue(params, "previous")), kMaxFileName);
+    std::string previous = text::CutTo(text::TrimView(http::ParamValue(params, "previous")), kMaxFileName);
+    // A message opened from the message list stands alone; "Show more" goes on from it.
+    const std::string opened =
+        previous.empty() ? text::CutTo(text::TrimView(http::ParamValue(params, "msgid")), kMaxFileName) : "";
+    if (!opened.empty()) previous = opened;
+    const int page_size = opened.empty() ? kMessagesPerPage : 1;
     bool skipping = !previous.empty();
     int shown = 0;
     int first = 0;
     std::size_t next = 0;  // the enumeration's position: the file after the one just handled
     // The range shown goes above the messages, so they wait in a block of their own.
     Html blocks;
-    while (next < messages.size() && shown < kMessagesPerPage) {
+    while (next < messages.size() && shown < page_size) {
         const platform::FolderEntry& file = *messages[next++];
         if (skipping && file.name != previous) continue;
         skipping = false;

@@ -6,10 +6,10 @@
 #include "corvane/process_control.h"
 #include "corvane/queue_report.h"
 #include "corvane/settings_reader.h"
-#include "corvane/user_list.h"
 #include "corvane/window_inspection.h"
 #include "http/request_handler.h"
 #include "pages/account_forms.h"
+#include "pages/log_links.h"
 #include "pages/log_summary_section.h"
 #include "pages/page_frame.h"
 #include "pages/queue_section.h"
@@ -337,7 +337,7 @@ void StatusPage::PauseSection(std::string_view key, bool pause) {
 }
 
 void StatusPage::LogSection(std::string_view key) {
-    html_ << "<TR><td align=\"left\">";
+    html_ << "<TR><td align=\"left\">" << LogLinks(request_, key);
     const corvane::LogFileChoice choice = corvane::FindLogFile(Corvane(), Settings(), key);
     if (choice.result == corvane::LogFileSearch::kUnknownKey) {
         html_ << "No such log file (" << key << ")";
@@ -347,19 +347,16 @@ void StatusPage::LogSection(std::string_view key) {
         const corvane::LogTail tail = corvane::ReadLogTail(Corvane(), choice.name, request_.log_cut);
         html_ << "<H2>" << key << " log  (latest entries)</H2>";
         if (!tail.text.empty()) {
-            const bool filter = key == "smtps" || key == "smtpe";
-            if (filter) html_ << "<SCRIPT language=\"JavaScript1.1\" src=\"logfilter.js\"></SCRIPT>";
+            // Every log is long enough to want the filter, not only the SMTP ones.
+            html_ << "<SCRIPT language=\"JavaScript1.1\" src=\"logfilter.js\"></SCRIPT>"
+                  << "<FORM><TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
+                     "READONLY>"
+                  << tail.text << "</TEXTAREA>";
             html_
-                << "<FORM><TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" READONLY>"
-                << tail.text << "</TEXTAREA>";
-            if (filter) {
-                html_
-                    << "&nbsp;<INPUT type=\"text\" name=\"filter\" size=\"15\" title=\"Show only lines with "
-                       "this "
-                       "text.&#13;If empty, show only lines with errors or notifications.\"><P>";
-                html_ << "&nbsp;<INPUT type=\"button\" value=\"Filter log\" title=\"Apply or remove filter\" "
-                         "onClick=\"filterText(this.form.logtext,this.form.filter);\">";
-            }
+                << "&nbsp;<INPUT type=\"text\" name=\"filter\" size=\"15\" title=\"Show only lines with this "
+                   "text.&#13;If empty, show only lines with errors or notifications.\"><P>";
+            html_ << "&nbsp;<INPUT type=\"button\" value=\"Filter log\" title=\"Apply or remove filter\" "
+                     "onClick=\"filterText(this.form.logtext,this.form.filter);\">";
             html_ << "</FORM>";
         }
         if (key == "holdgate")
@@ -388,21 +385,6 @@ bool StatusPageChangesSomething(const http::Params& params) {
 
 Html BuildStatusPage(const PageRequest& request, const http::Params& params) {
     return StatusPage(request, params).Build();
-}
-
-Html BuildUserList(const PageRequest& request) {
-    Html html("<form style=\"display:inline;\"><select name=\"users\">");
-    for (const auto& user : corvane::ReadUserList(request.corvane.machine.files, request.settings)) {
-        html << "<option value=\"" << user.mailbox << "\">" << user.mailbox << " (" << user.full_name
-             << ")</option>";
-    }
-    html << "</select>";
-    html << "<P><INPUT TYPE=\"button\" VALUE=\"OK\" "
-            "onClick=\"opener.document.mbtools.account.value=form.users.options[form.users.selectedIndex]."
-            "value;"
-            "window.close();\">";
-    html << "</form>";
-    return html;
 }
 
 }  // namespace pages

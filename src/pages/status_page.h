@@ -1,5 +1,4 @@
-// The administrator's status and tools page, one section per recognised parameter, and the
-// user picker.
+// The administrator's status and tools page, one section per recognised parameter.
 #pragma once
 
 #include "http/params.h"
@@ -12,6 +11,5 @@ Html BuildStatusPage(const PageRequest& request, const http::Params& params);
 // Whether the status page changes something for these parameters: a server control, a poll, a
 // pause or unpause, a new user or a new alias.
 bool StatusPageChangesSomething(const http::Params& params);
-Html BuildUserList(const PageRequest& request);
 
 }  // namespace pages

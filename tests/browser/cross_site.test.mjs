@@ -133,10 +133,11 @@ describe('changing requests from a page of another origin', () => {
         assert.equal(response.status(), 200, `"${button}" should answer 200`);
     }
 
+    // Follows the link of the menu above the page.
     async function follow(page, link) {
         const [response] = await Promise.all([
             page.waitForNavigation(),
-            page.getByRole('link', { name: link, exact: true }).click(),
+            page.locator('.menu').getByRole('link', { name: link, exact: true }).click(),
         ]);
         assert.equal(response.status(), 200, `"${link}" should answer 200`);
     }

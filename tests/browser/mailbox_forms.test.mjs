@@ -123,7 +123,8 @@ describe('the mailbox settings and account forms in a browser', () => {
     // The owner's way to a setting: the menu link above the mailbox page.
     async function openSetting(page, link) {
         await open(page, '/?action=mailbox');
-        await Promise.all([page.waitForNavigation(), page.getByRole('link', { name: link, exact: true }).click()]);
+        const menuLink = page.locator('.menu').getByRole('link', { name: link, exact: true });
+        await Promise.all([page.waitForNavigation(), menuLink.click()]);
     }
 
     async function press(page, button) {
@@ -321,23 +322,30 @@ describe('the mailbox settings and account forms in a browser', () => {
     describe('the password', () => {
         const passwordLines = (mailbox) => readOrNull(mailFile(mailbox, 'PASSWD.CV')).split('\r\n');
 
-        it('refuses a blank password and the postmaster\'s, changing no file', async () => {
-            const refusals = [
-                { user: 'alice', target: '/?action=mailbox&service=modpasswd', password: '',
-                    message: 'Password must not be blank.' },
-                { user: 'Admin', target: '/?action=mailbox&account=Admin&service=modpasswd', password: 'x',
-                    message: 'Not allowed to change Postmaster password.' },
-            ];
-            for (const { user, target, password, message } of refusals) {
-                const stored = readOrNull(mailFile(user, 'PASSWD.CV'));
-                await as(user, async (page) => {
-                    await open(page, target);
-                    await page.locator('input[name="accountpasswd"]').fill(password);
-                    await press(page, 'Save');
-                    assert.equal(await refusal(page), `Unable to save: ${message}`);
+        it('refuses a blank password, and the postmaster\'s, whose form is not offered; no file changes', async () => {
+            const owner = readOrNull(mailFile('alice', 'PASSWD.CV'));
+            await as('alice', async (page) => {
+                await open(page, '/?action=mailbox&service=modpasswd');
+                await page.locator('input[name="accountpasswd"]').fill('');
+                await press(page, 'Save');
+                assert.equal(await refusal(page), 'Unable to save: Password must not be blank.');
+            });
+            assert.equal(readOrNull(mailFile('alice', 'PASSWD.CV')), owner, 'alice\'s PASSWD.CV should stay');
+
+            const postmaster = readOrNull(mailFile('Admin', 'PASSWD.CV'));
+            await as('Admin', async (page) => {
+                await open(page, '/?action=mailbox&account=Admin&service=modpasswd');
+                assert.equal(await page.locator('input[name="accountpasswd"]').count(), 0,
+                    'the postmaster\'s password form is not offered');
+                // Sent anyway, the change is still refused.
+                const answer = await page.request.post(`${base()}/`, {
+                    form: {
+                        action: 'mailbox', account: 'Admin', service: 'modpasswd', save: 'Save', accountpasswd: 'x',
+                    },
                 });
-                assert.equal(readOrNull(mailFile(user, 'PASSWD.CV')), stored, `${user}'s PASSWD.CV should stay`);
-            }
+                assert.match(await answer.text(), /Unable to save: Not allowed to change Postmaster password\./);
+            });
+            assert.equal(readOrNull(mailFile('Admin', 'PASSWD.CV')), postmaster, 'Admin\'s PASSWD.CV should stay');
         });
 
         it('is an empty password field; Save changes it, and the new one logs in', async () => {

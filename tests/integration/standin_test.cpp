@@ -76,9 +76,15 @@ TEST_F(WithStandin, LogsShowTheNewestEntriesAndTheHoldgateSummary) {
     StartStandin();
     StartServer();
     const std::string core = Page("action=tools&log=core");
-    EXPECT_NE(core.find("<H2>core log  (latest entries)</H2><FORM><TEXTAREA name=\"logtext\""),
+    EXPECT_NE(core.find("<H2>core log  (latest entries)</H2><SCRIPT language=\"JavaScript1.1\" "
+                        "src=\"logfilter.js\"></SCRIPT><FORM><TEXTAREA name=\"logtext\""),
               std::string::npos)
         << core;
+    // The logs the demo has, and only those, are offered on every log page.
+    EXPECT_NE(
+        core.find("<p class=\"log-links\"><strong>Core</strong> | <a href=\"/?action=tools&amp;log=smtps\">"
+                  "SMTP server</a> | <a href=\"/?action=tools&amp;log=holdgate\">Holdgate</a></p>"),
+        std::string::npos);
     EXPECT_NE(Page("action=tools&log=smtps").find("filterText(this.form.logtext,this.form.filter)"),
               std::string::npos);
     const std::string holdgate = Page("action=tools&log=holdgate");

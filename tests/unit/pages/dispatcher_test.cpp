@@ -97,6 +97,14 @@ TEST_F(Dispatcher, EveryoneButTheAdministratorReachesTheMailboxBranch) {
         {{"model=control", "action=tools", "account=bob", "password=nope"},
          "",
          refused("<P><STRONG>Password error for mailbox bob</STRONG></P>")},
+        {{"action=aliases", "account=Admin"},
+         "bob",
+         refused(
+             "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r")},
+        {{"action=logs", "account=Admin"},
+         "bob",
+         refused(
+             "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r")},
         {{"action=users", "account=Admin"},
          "bob",
          refused(
@@ -193,6 +201,27 @@ TEST_F(Dispatcher, TheReaderAndDownloadsByRole) {
 }
 
 // Which requests change something, as the pages that answer the administrator declare it.
+TEST_F(Dispatcher, TheListsAndTheLogsPageAreTheAdministratorsActions) {
+    struct Case {
+        http::Params params;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {{"action=users"}, "<H2>Mailboxes</H2>"},
+        {{"action=aliases"}, "<H2>Aliases</H2>"},
+        {{"action=logs"}, "<H2>Logs</H2>"},
+        {{"action=mailbox", "service=messages", "account=bob"}, "<H2>Messages: bob</H2>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.front());
+        http::Params params = c.params;
+        std::string page;
+        for (const auto& line : Dispatch(params, "admin"))
+            page += line;
+        EXPECT_NE(page.find(c.shows), std::string::npos) << page;
+    }
+}
+
 TEST_F(Dispatcher, ChangingRequestsAreTheSavesControlsAndDeletions) {
     struct Case {
         http::Params params;
@@ -212,6 +241,10 @@ TEST_F(Dispatcher, ChangingRequestsAreTheSavesControlsAndDeletions) {
         {{"action=tools", "service=status"}, false},
         {{"action=readmail", "msgid=00000001.CNM"}, false},
         {{"saved=1", "services=alias"}, false},
+        {{"action=users", "search=x"}, false},
+        {{"action=aliases"}, false},
+        {{"action=logs"}, false},
+        {{"action=mailbox", "service=messages", "page=2"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params.back());

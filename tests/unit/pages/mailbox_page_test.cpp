@@ -46,8 +46,22 @@ protected:
         return files;
     }
 
+    // The links to bob's pages, as bob or the administrator sees them.
+    static std::string BobLinks() {
+        return "<TR><td align=\"left\"><p class=\"mailbox-links\">"
+               "<a href=\"/?action=mailbox&amp;account=bob\">Mailbox</a> | "
+               "<a href=\"/?action=mailbox&amp;account=bob&amp;service=messages\">Messages</a> | "
+               "<a href=\"/?action=mailbox&amp;account=bob&amp;service=readmail\">Read mail</a> | "
+               "<a href=\"/?action=mailbox&amp;account=bob&amp;service=autoreply\">Autoreply</a> | "
+               "<a href=\"/?action=mailbox&amp;account=bob&amp;service=forward\">Forwarding</a> | "
+               "<a href=\"/?action=mailbox&amp;account=bob&amp;service=modpasswd\">Password</a> | "
+               "<a href=\"/?action=mailbox&amp;account=bob&amp;service=removelock\">Remove IMAP lock</a>"
+               "</p></TD></TR>" +
+               Text(SectionSeparator());
+    }
     static std::string Top(std::string_view counts, std::string_view results = "") {
-        return Text(pages::PageFrameOpen()) + Text(pages::InnerTableOpen()) + Text(SectionBoxOpen("100%")) +
+        return Text(pages::PageFrameOpen()) + Text(pages::InnerTableOpen()) + BobLinks() +
+               Text(SectionBoxOpen("100%")) +
                "<H2>Mailbox: bob (Bob &lt;Example&gt;)</H2><form method=\"POST\"><input type=\"hidden\" "
                "name=\"action\" value=\"mailbox\"><input type=\"hidden\" name=\"account\" value=\"bob\">" +
                std::string(counts) + std::string(results) + Text(SectionBoxClose(1));
@@ -277,6 +291,29 @@ TEST_F(MailboxPage, ThePasswordFormNeverShowsThePasswordAndItsSaveStandsAlone) {
     EXPECT_EQ(ReadWholeFile(temp_.path() / "MAIL" / "bob" / "PASSWD.CV"),
               "POP3_ACCESS: " + std::string(48, 'p') + "\r\n");
     EXPECT_EQ(ReadWholeFile(temp_.path() / "MAIL" / "Admin" / "PASSWD.CV"), "POP3_access: master\r\n");
+}
+
+TEST_F(MailboxPage, ThePostmastersOwnPasswordFormIsNotOffered) {
+    const std::string page = Page({"service=modpasswd", "account=Admin"}, "admin");
+    EXPECT_NE(page.find("<P>The postmaster's password is not changed here.</P>"), std::string::npos);
+    EXPECT_EQ(page.find("name=\"accountpasswd\""), std::string::npos);
+    EXPECT_EQ(page.find("name=\"save\""), std::string::npos);
+    EXPECT_EQ(page.find("service=modpasswd\""), std::string::npos) << "no link to the password form";
+    EXPECT_NE(page.find("service=autoreply\">Autoreply</a>"), std::string::npos);
+}
+
+TEST_F(MailboxPage, TheLinksToTheSiblingPagesNeedALoggedInUser) {
+    // Without a login the pages want the mailbox password, which no link carries.
+    const std::string anonymous = Page({"account=bob", "password=bobpw"}, "");
+    EXPECT_NE(anonymous.find("<H2>Mailbox: bob"), std::string::npos);
+    EXPECT_EQ(anonymous.find("mailbox-links"), std::string::npos);
+    // A name is percent-encoded in the links and escaped in the text (in what Windows allows in a
+    // folder name).
+    temp_.Write("MAIL/o'b&c d/PASSWD.CV", "POP3_access: x\r\n");
+    const std::string hostile = Page({"account=o'b&c d"}, "admin");
+    EXPECT_NE(hostile.find("<a href=\"/?action=mailbox&amp;account=o%27b%26c%20d&amp;service=messages\">"),
+              std::string::npos);
+    EXPECT_NE(hostile.find("<H2>Mailbox: o&#39;b&amp;c d ("), std::string::npos);
 }
 
 TEST_F(MailboxPage, TheLockRemovalSaysWhatItFound) {

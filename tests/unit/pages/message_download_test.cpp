@@ -50,6 +50,8 @@ TEST_F(MessageDownload, PreparationFindsTheMessageOnlyWhenAccessIsGranted) {
         {{"account=bob", "msgid=00001A2B.CNM", "streampart=1"}, "maximilian", false},
         {{"account=bob", "msgid=00001A2B.CNM"}, "admin", false},  // neither kind of download
         {{"account=bob", "msgid=00001A2B.CNM", "savepart=1"}, "admin", false},
+        {{"account=bob", "msgid=00001A2B.CNM", "viewpart=1"}, "bob", true},
+        {{"account=bob", "msgid=00001A2B.CNM", "viewpart=1"}, "maximilian", false},
         {{"account=bob", "msgid=NOSUCH.CNM", "streammsg=1"}, "admin", false},
         {{"account=bob", "msgid=..\\secret.CNM", "streammsg=1"}, "admin", false},
         {{"account=bob", "msgid=../secret.CNM", "streammsg=1"}, "admin", false},
@@ -119,6 +121,37 @@ TEST_F(MessageDownload, WholeMessagesAndParts) {
                  std::invalid_argument);
     EXPECT_THROW(pages::StreamDownload(Request("admin"), download(pages::DownloadKind::kSinglePart, "")),
                  std::invalid_argument);
+}
+
+TEST_F(MessageDownload, AViewedHtmlPartIsInlineUnderAPolicyThatKeepsItInert) {
+    temp_.Write("MAIL/bob/00000002.CNM",
+                mail_testing::Stored(
+                    "Content-Type: multipart/alternative; boundary=B\n\n"
+                    "--B\nContent-Type: text/plain\n\nplain\n"
+                    "--B\nContent-Type: TEXT/HTML\n\n<script>alert(1)</script><img src=\"http://x/\">\n"
+                    "--B--\n"));
+    const pages::Download prepared =
+        pages::PrepareDownload(Request("bob"), {"account=bob", "msgid=00000002.CNM", "viewpart=2"});
+    EXPECT_EQ(prepared.kind, pages::DownloadKind::kViewedPart);
+    EXPECT_EQ(prepared.part, "2");
+    const std::string policy = "Content-Security-Policy: sandbox; default-src 'none'; img-src data:";
+    const http::Response html = pages::StreamDownload(Request("bob"), prepared);
+    EXPECT_EQ(html.body, "<script>alert(1)</script><img src=\"http://x/\">\r\n");
+    EXPECT_EQ(html.headers,
+              (std::vector<std::string>{"Content-type: TEXT/HTML", "Content-Disposition: inline", policy,
+                                        "X-Content-Type-Options: nosniff"}));
+    // Any other part asked for this way stays a file to save, under the same policy.
+    pages::Download plain = prepared;
+    plain.part = "1";
+    EXPECT_EQ(pages::StreamDownload(Request("bob"), plain).headers,
+              (std::vector<std::string>{"Content-type: TEXT/PLAIN",
+                                        "Content-Disposition: attachment; filename=\"mimepart.txt\"", policy,
+                                        "X-Content-Type-Options: nosniff"}));
+    // A part asked for both ways is downloaded.
+    EXPECT_EQ(pages::PrepareDownload(Request("bob"),
+                                     {"account=bob", "msgid=00000002.CNM", "streampart=2", "viewpart=2"})
+                  .kind,
+              pages::DownloadKind::kSinglePart);
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ TEST_F(MessageView, AlternativePartsAreNumberedInWalkOrder) {
     EXPECT_EQ(pages::BodyHtml(wrapper, true, {"00000001.CNM", "bob"}).str(),
               "MsgPart TEXT/PLAIN " + Link(1) + "save to file</a><BR>\r\n" + std::string(kBox) +
                   "caf\xE9\r\n</TEXTAREA><BR>\r\n" + "MsgPart TEXT/HTML " + Link(2) +
-                  "save to file</a><BR>\r\n");
+                  "save to file</a> <a "
+                  "href=\"/?action=exec&amp;msgid=00000001.CNM&amp;account=bob&amp;viewpart=2\" "
+                  "target=\"_blank\" rel=\"noopener\">view</a><BR>\r\n");
     EXPECT_EQ(pages::AttachmentsHtml(wrapper, {"00000001.CNM", "bob"}).str(), "");
 }
 

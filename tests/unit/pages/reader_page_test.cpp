@@ -95,6 +95,21 @@ TEST_F(ReaderPage, PagesOnTwentyMessagesAtATime) {
     EXPECT_EQ(none.find("Show more"), std::string::npos);
 }
 
+TEST_F(ReaderPage, AMessageOpenedFromTheListStandsAloneAndShowMoreGoesOnFromIt) {
+    WriteMessages(3);
+    const auto order = ListedOrder();
+    const std::string opened = Build({"account=bob", "msgid=" + order[1]});
+    EXPECT_EQ(Count(opened, "Message file: "), 1);
+    EXPECT_NE(opened.find("Message file: " + order[1]), std::string::npos);
+    EXPECT_NE(opened.find("Showing messages 2 to 2<BR>"), std::string::npos);
+    EXPECT_NE(opened.find("name=\"previous\" value=\"" + order[2] + "\">"), std::string::npos);
+    // "Show more" sends "previous", which pages on as before, the opened message aside.
+    const std::string more = Build({"account=bob", "msgid=" + order[1], "previous=" + order[2]});
+    EXPECT_NE(more.find("Showing messages 3 to 3<BR>"), std::string::npos);
+    // The last message has nothing more to show.
+    EXPECT_EQ(Build({"account=bob", "msgid=" + order[2]}).find("Show more"), std::string::npos);
+}
+
 TEST_F(ReaderPage, AMessageBlock) {
     temp_.Write("MAIL/bob/00000001.CNM",
                 mail_testing::Stored("From: a@example.test\nTo: b@example.test\nSubject: hello\n"

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "corvane/command_pipe.h"
+#include "pages/log_links.h"
 #include "pages/page_frame.h"
 #include "pages_fixture.h"
 #include "support/corvane_pipe.h"
@@ -171,13 +172,48 @@ TEST_F(StatusPage, DiskSectionGivesBytesPercentAndMegabytes) {
 TEST_F(StatusPage, LogSectionsSayWhatIsMissing) {
     settings_.Logs.core = temp_.str() + "\\LOGS\\CORV~Y~M.LOG";
     const std::string page = Page({"log=nonsense", "log=core"});
-    EXPECT_NE(page.find("<TR><td align=\"left\">No such log file (nonsense)</TD></TR>"), std::string::npos);
-    EXPECT_NE(page.find("<TR><td align=\"left\"><H2>core log not found</H2></TD></TR>"), std::string::npos);
+    const std::string none = "<p class=\"log-links\">No log files found.</p>";
+    EXPECT_NE(page.find("<TR><td align=\"left\">" + none + "No such log file (nonsense)</TD></TR>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<TR><td align=\"left\">" + none + "<H2>core log not found</H2></TD></TR>"),
+              std::string::npos);
 }
 
-TEST_F(StatusPage, LogSectionsShowTheNewestEntriesEscapedAndTheFilterForSmtp) {
+TEST_F(StatusPage, LogLinksOfferOnlyTheLogsThatExistByTheirNames) {
+    clock_.SetDate(2024, 3, 10);
+    settings_.Logs.core = temp_.str() + "\\LOGS\\CORV~Y~M.LOG";
+    settings_.Logs.smtp_server = temp_.str() + "\\LOGS\\SMTP~Y~M.LOG";
+    settings_.Logs.pop3 = temp_.str() + "\\LOGS\\POP~Y~M.LOG";
+    settings_.Logs.maiser = temp_.str() + "\\LOGS\\MAISER.LOG";
+    temp_.Write("LOGS/CORV2403.LOG", "now\r\n");
+    temp_.Write("LOGS/POP2402.LOG", "last month\r\n");  // found as the previous period's
+    temp_.Write("LOGS/SMTP2401.LOG", "too old\r\n");
+    temp_.Write("LOGS/MAISER.LOG", "always\r\n");
+    const std::string links =
+        "<p class=\"log-links\"><strong>Core</strong> | "
+        "<a href=\"/?action=tools&amp;log=pop3\">POP3 server</a> | "
+        "<a href=\"/?action=tools&amp;log=maiser\">Maiser</a></p>";
+    EXPECT_NE(
+        Page({"log=core"}).find("<TR><td align=\"left\">" + links + "<H2>core log  (latest entries)</H2>"),
+        std::string::npos);
+    context_.SetSettings(settings_);
+    EXPECT_EQ(Text(pages::BuildLogsPage({context_, settings_, "admin"})),
+              Text(pages::PageFrameOpen()) + Text(pages::InnerTableOpen()) +
+                  "<TR><td align=\"left\"><H2>Logs</H2><p class=\"log-links\">"
+                  "<a href=\"/?action=tools&amp;log=core\">Core</a> | "
+                  "<a href=\"/?action=tools&amp;log=pop3\">POP3 server</a> | "
+                  "<a href=\"/?action=tools&amp;log=maiser\">Maiser</a></p></TD></TR>" +
+                  Text(pages::SectionSeparator()) + Text(pages::BackRow(pages::BackRowForm::kStatusPage)) +
+                  "</TABLE>\r\n" + Text(pages::PageFrameClose()));
+    EXPECT_EQ(Text(pages::BuildLogsPage({context_, settings_, "bob"})),
+              Text(pages::AccessDeniedText(pages::AccessDeniedForm::kWithBackLink)));
+}
+
+TEST_F(StatusPage, LogSectionsShowTheNewestEntriesEscapedAndTheFilterForEveryLog) {
     settings_.Logs.smtp_server = temp_.str() + "\\LOGS\\SMTP.LOG";
+    settings_.Logs.imap = temp_.str() + "\\LOGS\\IMAP.LOG";
     temp_.Write("LOGS/SMTP.LOG", "first <a>\r\nsecond\r\n");
+    temp_.Write("LOGS/IMAP.LOG", "imap\r\n");
     const std::string page = Page({"log=smtps"});
     EXPECT_NE(
         page.find("<H2>smtps log  (latest entries)</H2><SCRIPT language=\"JavaScript1.1\" "
@@ -187,18 +223,9 @@ TEST_F(StatusPage, LogSectionsShowTheNewestEntriesEscapedAndTheFilterForSmtp) {
         << page;
     EXPECT_NE(page.find("onClick=\"filterText(this.form.logtext,this.form.filter);\"></FORM></TD></TR>"),
               std::string::npos);
-}
-
-TEST_F(StatusPage, UserListOffersEveryMailboxEscaped) {
-    temp_.Write("MAIL/CMAIL.USR", "U;Admin;Postmaster\r\nU;bob; Bob \"B\" Example \r\nU\r\nU;x<y;\r\n");
-    EXPECT_EQ(
-        Text(pages::BuildUserList({context_, settings_, "admin"})),
-        "<form style=\"display:inline;\"><select name=\"users\">"
-        "<option value=\"Admin\">Admin (Postmaster)</option>"
-        "<option value=\"bob\">bob (Bob &quot;B&quot; Example)</option>"
-        "<option value=\"x&lt;y\">x&lt;y ()</option>"
-        "</select><P><INPUT TYPE=\"button\" VALUE=\"OK\" onClick=\"opener.document.mbtools.account.value="
-        "form.users.options[form.users.selectedIndex].value;window.close();\"></form>");
+    EXPECT_NE(
+        Page({"log=imap"}).find("READONLY>imap\r\n</TEXTAREA>&nbsp;<INPUT type=\"text\" name=\"filter\""),
+        std::string::npos);
 }
 
 }  // namespace

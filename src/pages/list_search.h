@@ -1,0 +1,23 @@
+// The search box of the administrator's lists: a form the server answers with the matching rows,
+// which listfilter.js of the web root also applies while the user types.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "http/params.h"
+#include "pages/html.h"
+
+namespace pages {
+
+// The "search" parameter, trimmed.
+std::string SearchText(const http::Params& params);
+
+// Whether any of the fields holds the search text, letter case aside; an empty search matches.
+bool MatchesSearch(std::string_view search, std::initializer_list<std::string_view> fields);
+
+// The form that sends the action with the search text, for the list table with the id.
+Html ListSearchForm(Markup action, Markup table_id, std::string_view search);
+
+}  // namespace pages

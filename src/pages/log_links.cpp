@@ -1,0 +1,56 @@
+// The links to Corvane's logs.
+#include "pages/log_links.h"
+
+#include "corvane/log_files.h"
+#include "pages/page_frame.h"
+
+namespace pages {
+namespace {
+
+struct NamedLog {
+    std::string_view key;
+    std::string_view name;
+};
+constexpr NamedLog kNamedLogs[] = {
+    {"core", "Core"},
+    {"smtps", "SMTP server"},
+    {"smtpe", "SMTP end-to-end client"},
+    {"smtpc", "SMTP relay client"},
+    {"pop3", "POP3 server"},
+    {"imap", "IMAP4 server"},
+    {"maiser", "Maiser"},
+    {"junkward", "Junkward"},
+    {"holdgate", "Holdgate"},
+    {"scanmoat", "Scanmoat"},
+};
+
+}  // namespace
+
+Html LogLinks(const PageRequest& request, std::string_view current_key) {
+    Html links("<p class=\"log-links\">");
+    bool any = false;
+    for (const NamedLog& log : kNamedLogs) {
+        if (!corvane::HasLogFile(request.corvane, request.settings, log.key)) continue;
+        if (any) links << " | ";
+        any = true;
+        if (log.key == current_key) {
+            links << "<strong>" << log.name << "</strong>";
+        } else {
+            links << "<a href=\"/?action=tools&amp;log=" << log.key << "\">" << log.name << "</a>";
+        }
+    }
+    if (!any) links << "No log files found.";
+    links << "</p>";
+    return links;
+}
+
+Html BuildLogsPage(const PageRequest& request) {
+    if (!request.administrator) return AccessDeniedText(AccessDeniedForm::kWithBackLink);
+    Html page(PageFrameOpen());
+    page << InnerTableOpen() << "<TR><td align=\"left\"><H2>Logs</H2>" << LogLinks(request, "")
+         << "</TD></TR>" << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n"
+         << PageFrameClose();
+    return page;
+}
+
+}  // namespace pages

@@ -1,0 +1,22 @@
+// Filters the administrator's lists (mailboxes, aliases) while the search text is typed.
+//
+// A search field names its table in data-filter; rows whose text does not hold the field's text,
+// letter case aside, are hidden. Without scripts the field's form asks the server for the same rows.
+document.addEventListener("DOMContentLoaded", function () {
+    var fields = document.querySelectorAll("input[data-filter]");
+    for (var i = 0; i < fields.length; i++) {
+        var table = document.getElementById(fields[i].getAttribute("data-filter"));
+        if (table) watch(fields[i], table);
+    }
+
+    function watch(field, table) {
+        field.addEventListener("input", function () {
+            var wanted = field.value.trim().toUpperCase();
+            var rows = table.tBodies[0].rows;
+            for (var r = 0; r < rows.length; r++) {
+                var shown = wanted === "" || rows[r].textContent.toUpperCase().indexOf(wanted) >= 0;
+                rows[r].hidden = !shown;
+            }
+        });
+    }
+});
