@@ -20,8 +20,10 @@ constexpr std::string_view kNoSniff = "X-Content-Type-Options: nosniff";
 constexpr std::string_view kViewPolicy =
     "Content-Security-Policy: sandbox; default-src 'none'; img-src data:";
 
+// The type before any parameter: a converted part names its charset after it.
 bool IsHtmlType(const std::string& header) {
-    return text::EqualsIgnoreCase(header, "Content-type: text/html");
+    return text::EqualsIgnoreCase(text::TrimView(text::SplitAt(header, ';').before),
+                                  "Content-type: text/html");
 }
 
 // An HTML part is shown where it stands; any other part stays a file to save.

@@ -70,9 +70,11 @@ void AppendMessageRow(Html& table, const PageRequest& request, const mail::MailL
     }
     const std::string subject = message.Subject();
     const std::size_t attachments = message.Attachments().size();
-    table << "<tr><td>" << message.From() << "</td><td><a href=\"" << open << "\">"
-          << (subject.empty() ? std::string("(no subject)") : subject) << "</a></td><td>" << message.Date()
-          << "</td><td class=\"number\">" << file.size << "</td><td class=\"number\">";
+    // The message's texts are in the pages' charset already.
+    table << "<tr><td>" << PageCharsetText{message.From()} << "</td><td><a href=\"" << open << "\">"
+          << (subject.empty() ? PageCharsetText{"(no subject)"} : PageCharsetText{subject}) << "</a></td><td>"
+          << PageCharsetText{message.Date()} << "</td><td class=\"number\">" << file.size
+          << "</td><td class=\"number\">";
     if (attachments > 0) table << attachments;
     table << "</td></tr>";
 }

@@ -147,6 +147,13 @@ TEST_F(MessageDownload, AViewedHtmlPartIsInlineUnderAPolicyThatKeepsItInert) {
               (std::vector<std::string>{"Content-type: TEXT/PLAIN",
                                         "Content-Disposition: attachment; filename=\"mimepart.txt\"", policy,
                                         "X-Content-Type-Options: nosniff"}));
+    // Pages in UTF-8 name the converted part's charset, and an HTML part is still shown inline.
+    pages::PageRequest in_utf8 = Request("bob");
+    in_utf8.page_charset = mail::CharsetId::kUtf8;
+    EXPECT_EQ(
+        pages::StreamDownload(in_utf8, prepared).headers,
+        (std::vector<std::string>{"Content-type: TEXT/HTML; charset=UTF-8", "Content-Disposition: inline",
+                                  policy, "X-Content-Type-Options: nosniff"}));
     // A part asked for both ways is downloaded.
     EXPECT_EQ(pages::PrepareDownload(Request("bob"),
                                      {"account=bob", "msgid=00000002.CNM", "streampart=2", "viewpart=2"})
