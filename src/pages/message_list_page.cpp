@@ -2,7 +2,6 @@
 #include "pages/message_list_page.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "corvane/mailbox_figures.h"
 #include "mail/mail_wrapper.h"
@@ -114,9 +113,7 @@ Html BuildMessageList(const PageRequest& request, const http::Params& params) {
     page << "<p class=\"list-count\">Messages " << first + 1 << " to " << last << " of " << count << "</p>"
          << PagingLinks(links, page_number);
 
-    std::optional<mail::MailLocale> system_locale;
-    if (!request.mail_locale) system_locale = mail::SystemMailLocale(request.corvane.machine.clock);
-    const mail::MailLocale& locale = request.mail_locale ? *request.mail_locale : *system_locale;
+    const mail::MailLocale locale = MailLocaleOf(request);
     page << "<table class=\"message-list\"><thead><tr><th>From</th><th>Subject</th><th>Date</th><th>Size</th>"
             "<th>Attachments</th></tr></thead><tbody>";
     for (int i = first; i < last; ++i)

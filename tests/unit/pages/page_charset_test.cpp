@@ -153,6 +153,11 @@ TEST_F(PageCharset, Utf8PagesShowTheFilesTextAndTheMessagesInUtf8) {
         << reader;
     // The undeclared body is in the system's charset.
     EXPECT_NE(reader.find("plain \xC5\x84\r\n"), std::string::npos) << reader;
+    const std::string list = page({"action=mailbox", "account=bob", "service=messages"}, "admin");
+    EXPECT_NE(
+        list.find("<tr><td>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 &lt;ivan@example.ru&gt;</td>"),
+        std::string::npos)
+        << list;
 
     page_charset_.reset();
     const std::string system = page({"action=mailbox", "account=bob"}, "admin");
