@@ -171,10 +171,8 @@ export async function startInstallation({ passwords, prepare = () => {}, setting
 export function watchErrors(page, { scriptErrors, consoleErrors }) {
     page.on('pageerror', (error) => scriptErrors.push(`${page.url()}: ${error.message}`));
     page.on('console', (message) => {
-        // The browser's own favicon request fails: the web root has none, and no page asks for it.
-        const source = message.location().url;
-        if (message.type() === 'error' && !source.endsWith('/favicon.ico')) {
-            consoleErrors.push(`${page.url()}: ${message.text()} (${source})`);
+        if (message.type() === 'error') {
+            consoleErrors.push(`${page.url()}: ${message.text()} (${message.location().url})`);
         }
     });
 }

@@ -76,7 +76,8 @@ TEST_F(WithStandin, LogsShowTheNewestEntriesAndTheHoldgateSummary) {
     StartStandin();
     StartServer();
     const std::string core = Page("action=tools&log=core");
-    EXPECT_NE(core.find("<H2>core log  (latest entries)</H2><FORM><TEXTAREA name=\"logtext\""),
+    EXPECT_NE(core.find("<H2>core log  (latest entries)</H2><FORM><label><span class=\"sr-only\">core "
+                        "log</span><TEXTAREA name=\"logtext\""),
               std::string::npos)
         << core;
     EXPECT_NE(Page("action=tools&log=smtps").find("filterText(this.form.logtext,this.form.filter)"),
