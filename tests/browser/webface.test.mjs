@@ -204,6 +204,33 @@ describe('the face of the web tools in a browser', () => {
         });
     });
 
+    // The demo's Corvane shows only some states; the others are put in the same box to be judged
+    // on the same background, as the status page would show them.
+    it('every module state\'s colour reaches 4.5:1 in the status box, at both sizes', async () => {
+        for (const viewport of Object.keys(VIEWPORTS)) {
+            await as('Admin', viewport, async (page) => {
+                await page.goto(base());
+                await page.evaluate(() => {
+                    const box = document.querySelector('td[bgcolor="#cccccc"] td');
+                    for (const [colour, state] of [['green', 'running'], ['yellow', 'paused'],
+                        ['white', 'not active'], ['red', 'not running'], ['magenta', 'Unknown error']]) {
+                        const line = document.createElement('font');
+                        line.setAttribute('color', colour);
+                        line.className = 'state-sample';
+                        line.textContent = state;
+                        box.append(line, document.createElement('br'));
+                    }
+                });
+                await page.addScriptTag({ content: axeSource });
+                const result = await page.evaluate(() => window.axe.run('.state-sample',
+                    { runOnly: ['color-contrast'], resultTypes: ['violations', 'passes'] }));
+                assert.deepEqual(result.violations.flatMap((violation) => violation.nodes.map((node) =>
+                    node.failureSummary)), [], viewport);
+                assert.equal(result.passes.flatMap((pass) => pass.nodes).length, 5, `${viewport}: all five judged`);
+            });
+        }
+    });
+
     it('serves the web root\'s files with their types to be cached, and no page or download to be stored', async () => {
         await as('Admin', 'desk', async (page) => {
             const files = {
