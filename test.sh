@@ -17,7 +17,7 @@ declare -A packages=(
     [build]="g++ cmake ninja-build git googletest libgtest-dev"
     [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth python3 imagemagick"
     [oracle]="python3"
-    [browser]="chromium nodejs"
+    [browser]="chromium nodejs imagemagick"
     [fuzz]="clang libclang-rt-14-dev"
 )
 # A node from elsewhere (NodeSource) brings its own npm and refuses Debian's.
@@ -71,8 +71,10 @@ if [ -n "${unavailable[build]:-}" ]; then
     summary
 fi
 
-# The browser tests' playwright-core, as package-lock.json pins it.
-if [ -z "${unavailable[browser]:-}" ] && [ ! -d tests/browser/node_modules ]; then
+# The browser tests' playwright-core and axe-core, as package-lock.json pins them; again when the
+# lock is newer than what npm last installed.
+if [ -z "${unavailable[browser]:-}" ] && { [ ! -d tests/browser/node_modules ] ||
+    [ tests/browser/package-lock.json -nt tests/browser/node_modules/.package-lock.json ]; }; then
     echo "== installing the browser tests' packages"
     if ! npm_log=$(npm ci --prefix tests/browser --no-audit --no-fund --loglevel=error 2>&1); then
         unavailable[browser]="npm ci failed: $(grep -E '^npm (error|ERR!)' <<<"$npm_log" |

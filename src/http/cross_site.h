@@ -20,7 +20,4 @@ struct RequestSource {
 // site. A request with none of these headers comes from no page at all (a script, curl).
 bool IsCrossSite(const RequestSource& source);
 
-inline constexpr std::string_view kCrossSitePage =
-    "<html><head><title>Error</title></head><body><h1>403. Cross-site request refused</h1></body></html>";
-
 }  // namespace http

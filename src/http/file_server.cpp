@@ -2,6 +2,7 @@
 #include "http/file_server.h"
 
 #include "http/mime_types.h"
+#include "http/small_pages.h"
 #include "text/html.h"
 #include "text/text.h"
 
@@ -86,9 +87,7 @@ Response ServeFile(const Request& request, std::string_view method, const FileSe
             }
         } else {
             response.status = 403;
-            response.body =
-                "<html><head><title>Error</title></head>\r\n<body><h1>Access denied</h1>\r\n"
-                "You do not have sufficient priviligies to access this document.\r\n</body></html>\r\n";
+            response.body = AccessDeniedPage();
             if (site.request_log.Enabled()) {
                 site.request_log.Append("403 - access denied. File " + file_path + " requested by " +
                                         ClientText(request));

@@ -13,6 +13,8 @@ struct MimeEntry {
 };
 
 // Searched from the top; the first exact match wins. The case of the types is as the table has it.
+// The web root's style, scripts, icons and manifest need their standard types, without which a
+// browser refuses a stylesheet or a script served as octet-stream.
 constexpr MimeEntry kMimeTable[] = {
     {"AU", "audio", "basic"},
     {"AVI", "video", "x-msvideo"},
@@ -40,6 +42,11 @@ constexpr MimeEntry kMimeTable[] = {
     {"WAV", "audio", "x-wav"},
     {"WPD", "application", "Wordperfect5.1"},
     {"ZIP", "application", "ZIP"},
+    {"CSS", "text", "css"},
+    {"JS", "text", "javascript"},
+    {"SVG", "image", "svg+xml"},
+    {"ICO", "image", "x-icon"},
+    {"JSON", "application", "json"},
 };
 
 }  // namespace

@@ -3,9 +3,28 @@
 
 #include "http/cross_site.h"
 #include "http/file_server.h"
+#include "http/small_pages.h"
 #include "text/text.h"
 
 namespace http {
+namespace {
+
+constexpr std::string_view kHtmlType = "Content-type: text/html";
+constexpr std::string_view kNoStore = "Cache-Control: no-store";
+
+// Every request to the logout address is refused with the challenge, whatever login it carries:
+// a browser then drops the login it holds for the realm.
+Response LogOut(const Request& request, std::string_view method, const RequestSite& site) {
+    if (site.request_log.Enabled()) {
+        site.request_log.Append("Command " + std::string(method) + " " + request.path + " received from " +
+                                request.client_ip + ":" + std::to_string(request.client_port));
+    }
+    if (!site.require_authentication)
+        return {200, {std::string(kHtmlType), std::string(kNoStore)}, LoggedOutPage(false), {}};
+    return {401, {std::string(kHtmlType), std::string(kNoStore)}, LoggedOutPage(true), std::string(kRealm)};
+}
+
+}  // namespace
 
 bool IsAdministrator(std::string_view current_user, std::string_view postmaster_name) {
     return !current_user.empty() && text::ToUpper(current_user) == postmaster_name;
@@ -27,16 +46,14 @@ std::string ParametersLogLine(const Params& params) {
 
 Response HandleRequest(Request request, const RequestSite& site, const RequestServices& services) {
     const std::string method = MethodOf(request);
+    if (request.path == kLogoutPath) return LogOut(request, method, site);
     if (site.require_authentication &&
         !(services.check_login &&
           services.check_login(text::CutTo(request.user, 80), text::CutTo(request.password, 80)))) {
-        Response refused;
-        refused.status = 401;
-        refused.body =
-            "<html>\r\n<head><title>Error</title></head>\r\n<body><h1>Authentication failed</h1></body>\r\n"
-            "</html>\r\n";
-        refused.realm = std::string(kRealm);
-        return refused;
+        return {401,
+                {std::string(kHtmlType), std::string(kNoStore)},
+                AuthenticationFailedPage(),
+                std::string(kRealm)};
     }
     request.current_user = CurrentUserOf(request, site.require_authentication);
     request.administrator = IsAdministrator(request.current_user, services.postmaster_name);
@@ -62,7 +79,7 @@ Response HandleRequest(Request request, const RequestSite& site, const RequestSe
         const std::string fetch_site = finished.HeaderValue("Sec-Fetch-Site");
         if (IsCrossSite({host, origin, referer, fetch_site})) {
             if (log) site.request_log.Append("  Cross-site request refused");
-            return {403, {"Content-type: text/html"}, std::string(kCrossSitePage) + "\r\n", {}};
+            return {403, {std::string(kHtmlType), std::string(kNoStore)}, CrossSitePage(), {}};
         }
     }
 
@@ -70,9 +87,13 @@ Response HandleRequest(Request request, const RequestSite& site, const RequestSe
         return ServeFile(finished, method, {site.files, site.root, site.request_log});
     if (action_request && log) site.request_log.Append(parameters_line);
     PageAnswer answer = services.pages.answer ? services.pages.answer(finished) : GeneratedPage{};
-    if (auto* own = std::get_if<Response>(&answer)) return std::move(*own);
-    return RunTemplateEngine(finished.params, std::get<GeneratedPage>(answer).html,
-                             {site.files, site.root, site.page_charset ? &*site.page_charset : nullptr});
+    Response response = std::holds_alternative<Response>(answer)
+                            ? std::move(std::get<Response>(answer))
+                            : RunTemplateEngine(finished.params, std::get<GeneratedPage>(answer).html,
+                                                {site.files, site.root, site.page_charset ? &*site.page_charset : nullptr});
+    // Pages and downloads show mail and settings, which must not stay in a shared cache.
+    response.headers.emplace_back(kNoStore);
+    return response;
 }
 
 }  // namespace http

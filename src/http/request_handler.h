@@ -17,6 +17,10 @@ namespace http {
 
 inline constexpr std::string_view kRealm = "Mailbox http tools";
 
+// The address of "Log out": it answers 401 for the realm to any request, so the browser forgets
+// the login, and says so.
+inline constexpr std::string_view kLogoutPath = "/logout";
+
 // What the handler reads of the operator's settings; fixed while the listener is active.
 struct RequestSite {
     const platform::Files& files;

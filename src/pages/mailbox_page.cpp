@@ -140,29 +140,36 @@ void MailboxPage::AutoreplyForm() {
     } else if (Exists("AREPLY")) {
         reply = Read("AREPLY");
     }
-    html_ << "<H2>Autoreply:</H2><textarea rows=\"5\" cols=\"70\" name=\"areply\">" << reply
-          << "</textarea><BR>";
-    html_ << "Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" value=\"" << dates.start
-          << "\">&nbsp;&nbsp;&nbsp;";
-    html_ << "End date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arEnd\" value=\"" << dates.end
-          << "\">&nbsp;&nbsp;&nbsp;";
+    html_
+        << "<H2><label for=\"areply\">Autoreply:</label></H2><textarea rows=\"5\" cols=\"70\" id=\"areply\" "
+           "name=\"areply\">"
+        << reply << "</textarea><BR>";
+    html_ << "<label>Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" value=\""
+          << dates.start << "\"></label>&nbsp;&nbsp;&nbsp;";
+    html_ << "<label>End date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arEnd\" value=\""
+          << dates.end << "\"></label>&nbsp;&nbsp;&nbsp;";
     html_ << "(optional; no dates = until cancelled)<BR>";
-    html_ << "Active: <input type=\"checkbox\" name=\"active\"" << (active ? Markup(" checked") : Markup(""))
-          << ">&nbsp;&nbsp;&nbsp;(check to activate the service)";
+    html_ << "<label>Active: <input type=\"checkbox\" name=\"active\""
+          << (active ? Markup(" checked") : Markup(""))
+          << "></label>&nbsp;&nbsp;&nbsp;(check to activate the service)";
     html_ << SectionBoxClose(1);
 
     html_ << SectionSeparator() << SectionBoxOpen("100%");
-    html_ << "<STRONG>Addresses never to send autoreply to</STRONG> (one address per line):<BR><textarea "
-             "rows=\"3\" cols=\"40\" name=\"exceptions\">"
-          << Read("AREPLY.KFS") << "</textarea><BR>";
+    html_
+        << "<label for=\"exceptions\"><STRONG>Addresses never to send autoreply to</STRONG> (one address per "
+           "line):</label><BR><textarea rows=\"3\" cols=\"40\" id=\"exceptions\" name=\"exceptions\">"
+        << Read("AREPLY.KFS") << "</textarea><BR>";
     html_ << SectionBoxClose(1);
 }
 
 void MailboxPage::ForwardingForm() {
     has_form_ = true;
     html_ << HiddenService("forward") << SectionSeparator() << SectionBoxOpen("100%");
-    const auto field = [this](std::string_view address) {
-        html_ << "Forward to: <input type=\"text\" size=\"40\" name=\"fwd\" value=\"" << address << "\"><BR>";
+    // Each field is told apart by its number, for those who hear the labels.
+    int fields = 0;
+    const auto field = [this, &fields](std::string_view address) {
+        html_ << "<label>Forward to: <input type=\"text\" size=\"40\" name=\"fwd\" value=\"" << address
+              << "\"><span class=\"sr-only\"> (address " << ++fields << ")</span></label><BR>";
     };
     corvane::ForwardSettings forward;
     if (Exists("FORWARD")) {
@@ -172,8 +179,8 @@ void MailboxPage::ForwardingForm() {
             field(address);
     }
     field("");
-    html_ << "Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\""
-          << (forward.delete_after ? Markup(" checked") : Markup("")) << "><BR>";
+    html_ << "<label>Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\""
+          << (forward.delete_after ? Markup(" checked") : Markup("")) << "></label><BR>";
     html_ << SectionBoxClose(1);
 }
 
@@ -187,9 +194,8 @@ void MailboxPage::PasswordForm() {
     }
     has_form_ = true;
     // The current password never goes to the browser: the owner types the new one.
-    html_
-        << "<H2>Password:</H2>Account password: <input type=\"password\" size=\"48\" name=\"accountpasswd\" "
-           "value=\"\" autocomplete=\"new-password\"><BR>";
+    html_ << "<H2>Password:</H2><label>Account password: <input type=\"password\" size=\"48\" "
+             "name=\"accountpasswd\" value=\"\" autocomplete=\"new-password\"></label><BR>";
     if (IsOwner()) html_ << "<I>(You will be prompted again for the new password after clicking Save.)</I>";
     html_ << SectionBoxClose(1);
 }

@@ -9,6 +9,7 @@ namespace {
 
 constexpr Markup kLineBreak = "<BR>\r\n";
 constexpr Markup kTextBoxOpen = "<TEXTAREA ROWS=\"4\" COLS=\"72\" READONLY>\r\n";
+constexpr Markup kTextBoxClose = "</TEXTAREA></label><BR>\r\n";
 constexpr std::size_t kMaxLinkField = 255;
 
 void AppendSaveLink(Html& html, const SaveLinkTarget& target, int position, Markup text_before_save) {
@@ -26,9 +27,10 @@ void AppendViewLink(Html& html, const SaveLinkTarget& target, int position) {
          << "&amp;viewpart=" << position << "\" target=\"_blank\" rel=\"noopener\">view</a>";
 }
 
-// Opens the box; the caller closes it.
-void AppendTextBox(Html& html, const mail::ShownText& text) {
-    html << kTextBoxOpen << PageCharsetText{text.text};
+// Opens the box inside its label, which tells it from the page's other boxes; the caller closes
+// both with kTextBoxClose.
+void AppendTextBox(Html& html, const mail::ShownText& text, const Html& label) {
+    html << "<label><span class=\"sr-only\">" << label << "</span>" << kTextBoxOpen << PageCharsetText{text.text};
     if (text.left_out > 0) html << "\r\n[" << text.left_out << " more bytes: save to file to see all]\r\n";
 }
 
@@ -87,8 +89,10 @@ Html BodyHtml(mail::TMailWrapper& message, bool label, const SaveLinkTarget& tar
     const mail::ShownBody body = message.Body();
     if (body.raw) {
         if (label) html << "Body:<BR>\r\n";
-        AppendTextBox(html, *body.raw);
-        html << "\r\n</TEXTAREA><BR>\r\n";
+        Html box_label("Body of ");
+        box_label << target.msg_id;
+        AppendTextBox(html, *body.raw, box_label);
+        html << "\r\n" << kTextBoxClose;
     }
     for (const auto& part : body.parts) {
         html << "MsgPart " << PageCharsetText{part.type};
@@ -99,8 +103,10 @@ Html BodyHtml(mail::TMailWrapper& message, bool label, const SaveLinkTarget& tar
         }
         html << kLineBreak;
         if (part.text) {
-            AppendTextBox(html, *part.text);
-            html << "</TEXTAREA><BR>\r\n";
+            Html box_label("Part ");
+            box_label << part.position << " of " << target.msg_id;
+            AppendTextBox(html, *part.text, box_label);
+            html << kTextBoxClose;
         }
     }
     return html;

@@ -7,17 +7,21 @@ namespace {
 struct QueueLabels {
     Markup messages;
     Markup files;
+    Markup box;  // tells the two lists apart, whose visible headings are alike
 };
-constexpr QueueLabels kMailQueueLabels{"Messages in queue: ", "Files in queue directory: "};
-constexpr QueueLabels kSmtpQueueLabels{"Messages in SMTP queue: ", "Files in SMTP queue directory: "};
+constexpr QueueLabels kMailQueueLabels{"Messages in queue: ", "Files in queue directory: ", "(mail queue)"};
+constexpr QueueLabels kSmtpQueueLabels{
+    "Messages in SMTP queue: ", "Files in SMTP queue directory: ", "(SMTP queue)"};
 
 void AppendQueue(Html& html, const corvane::QueueFolderReport& queue, const QueueLabels& labels) {
     if (!queue.lines.empty()) {
-        html << "Messages in queue: <I>(id, from, submitted, size, first recipient)</I><BR>";
+        html << "<label>Messages in queue: <I>(id, from, submitted, size, first recipient)</I><span "
+                "class=\"sr-only\"> "
+             << labels.box << "</span><BR>";
         html << "<TEXTAREA COLS=\"100\" ROWS=\"3\">";
         for (const auto& line : queue.lines)
             html << line;
-        html << "</TEXTAREA><P>";
+        html << "</TEXTAREA></label><P>";
     }
     html << labels.messages << queue.messages << "<BR>";
     html << labels.files << queue.files << "<BR>";

@@ -57,8 +57,8 @@ void AppendMessageBlock(Html& page, const MessageListing& listing, const platfor
     page << "Message file: " << file.name << " (" << file.size << " bytes)"
          << "&nbsp;<a href=\"/?action=exec&msgid=" << text::UrlEncode(file.name)
          << "&account=" << text::UrlEncode(listing.mailbox) << "&streammsg=1\">save to file</a>"
-         << "&nbsp;&nbsp;<INPUT type=\"checkbox\" name=\"selected\" value=\"" << file.name
-         << "\">Mark<BR>\r\n";
+         << "&nbsp;&nbsp;<label><INPUT type=\"checkbox\" name=\"selected\" value=\"" << file.name
+         << "\">Mark<span class=\"sr-only\"> " << file.name << "</span></label><BR>\r\n";
 
     mail::TMailWrapper wrapper(listing.files, listing.locale);
     wrapper.MessageFile = listing.folder + "\\" + file.name;

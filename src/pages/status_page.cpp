@@ -58,11 +58,12 @@ struct PauseTarget {
     std::string_view key;
     char letter;
     int protocol_bit;
-    Markup label;  // after "Pause " / "Unpause "
+    Markup label;  // after "Pause " / "Unpause "; the two SMTP clients by the names the status gives them
 };
 constexpr PauseTarget kPauseTargets[] = {
-    {"smtp", 'S', 0, "SMTP server"}, {"smtpe", 'E', 2, "SMTP client"}, {"smtpc", 'C', 3, "SMTP client"},
-    {"pop3", 'P', 1, "POP3 server"}, {"imap", 'I', 9, "IMAP4 server"},
+    {"smtp", 'S', 0, "SMTP server"},        {"smtpe", 'E', 2, "SMTP end-to-end client"},
+    {"smtpc", 'C', 3, "SMTP relay client"}, {"pop3", 'P', 1, "POP3 server"},
+    {"imap", 'I', 9, "IMAP4 server"},
 };
 
 Markup Display(ModuleState state) {
@@ -248,10 +249,11 @@ void StatusPage::PauseForms() {
     Html unpause_buttons;
     for (const auto& target : kPauseTargets) {
         if (!Configured(state_.loaded_protocols, target.protocol_bit)) continue;
-        pause_buttons << "<input type=\"radio\" name=\"pause\" value=\"" << target.key << "\">Pause "
-                      << target.label;
-        unpause_buttons << "<input type=\"radio\" name=\"unpause\" value=\"" << target.key << "\">Unpause "
-                        << target.label;
+        // A label of its own, so that a click on the text chooses the button.
+        pause_buttons << "<label class=\"choice\"><input type=\"radio\" name=\"pause\" value=\"" << target.key
+                      << "\">Pause " << target.label << "</label>";
+        unpause_buttons << "<label class=\"choice\"><input type=\"radio\" name=\"unpause\" value=\""
+                        << target.key << "\">Unpause " << target.label << "</label>";
     }
     html_ << "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><BR><p>"
           << pause_buttons << "</p><input type=\"Submit\" value=\"Pause\"></form>";
@@ -348,13 +350,15 @@ void StatusPage::LogSection(std::string_view key) {
         html_ << "<H2>" << key << " log  (latest entries)</H2>";
         if (!tail.text.empty()) {
             // Every log is long enough to want the filter, not only the SMTP ones.
-            html_ << "<SCRIPT language=\"JavaScript1.1\" src=\"logfilter.js\"></SCRIPT>"
-                  << "<FORM><TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
+            html_ << "<SCRIPT language=\"JavaScript1.1\" src=\"logfilter.js\"></SCRIPT>";
+            html_ << "<FORM><label><span class=\"sr-only\">" << key
+                  << " log</span><TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
                      "READONLY>"
-                  << tail.text << "</TEXTAREA>";
-            html_
-                << "&nbsp;<INPUT type=\"text\" name=\"filter\" size=\"15\" title=\"Show only lines with this "
-                   "text.&#13;If empty, show only lines with errors or notifications.\"><P>";
+                  << tail.text << "</TEXTAREA></label>";
+            html_ << "&nbsp;<label>Lines with <INPUT type=\"text\" name=\"filter\" size=\"15\" "
+                     "title=\"Show "
+                     "only lines with this text.&#13;If empty, show only lines with errors or "
+                     "notifications.\"></label><P>";
             html_ << "&nbsp;<INPUT type=\"button\" value=\"Filter log\" title=\"Apply or remove filter\" "
                      "onClick=\"filterText(this.form.logtext,this.form.filter);\">";
             html_ << "</FORM>";

@@ -62,8 +62,9 @@ const folderFiles = (folder) => Object.fromEntries(fs.readdirSync(folder).sort()
 // A page of another site: a form that saves a forwarding address on the server as soon as it
 // loads, and a plain link to the server's forwarding page.
 function startForeignSite(target) {
+    // Each page names no icon, so the browser asks this site for none.
     const pages = {
-        '/forged-save': `<!DOCTYPE html><html><body>
+        '/forged-save': `<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body>
 <form id="forged" method="POST" action="${target}/">
 <input type="hidden" name="action" value="mailbox">
 <input type="hidden" name="service" value="forward">
@@ -72,7 +73,7 @@ function startForeignSite(target) {
 </form>
 <script>document.getElementById('forged').submit();</script>
 </body></html>`,
-        '/link': `<!DOCTYPE html><html><body>
+        '/link': `<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body>
 <a href="${target}/?action=mailbox&amp;service=forward">Forwarding</a>
 </body></html>`,
     };
@@ -363,7 +364,9 @@ describe('the mailbox settings and account forms in a browser', () => {
                 await field.fill(changed);
                 await press(page, 'Save');
                 assert.match(await bodyText(page), /Password has been changed\./);
-            });
+            // The page after the change asks for its style and logo with the old login, which is
+            // refused: that is what prompts the owner for the new password, as the page says.
+            }, { watch: false });
             const [comment, access, ...rest] = passwordLines('alice');
             assert.equal(access.slice(0, 13).toUpperCase(), 'POP3_ACCESS: ');
             assert.equal(access.slice(13), changed);

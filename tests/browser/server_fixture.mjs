@@ -3,7 +3,7 @@
 // when a test needs one), and a watch on the pages' errors.
 //
 // Usage of a test: node NAME.test.mjs --server PATH/corvane-http --demo DIR [--web DIR] [--browser PATH]
-//                  [--standin PATH/corvane-standin]
+//                  [--standin PATH/corvane-standin] [--screenshots DIR]
 // Needs playwright-core (npm ci --prefix tests/browser) and Chromium (/usr/bin/chromium).
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -23,6 +23,7 @@ export const { values: options } = parseArgs({
         web: { type: 'string', default: path.resolve(here, '../../web') },
         browser: { type: 'string', default: '/usr/bin/chromium' },
         standin: { type: 'string' },
+        screenshots: { type: 'string' },  // the folder for the screenshots of a test that takes them
     },
 });
 if (!options.server || !options.demo) {
@@ -176,10 +177,8 @@ export async function startInstallation({
 export function watchErrors(page, { scriptErrors, consoleErrors }) {
     page.on('pageerror', (error) => scriptErrors.push(`${page.url()}: ${error.message}`));
     page.on('console', (message) => {
-        // The browser's own favicon request fails: the web root has none, and no page asks for it.
-        const source = message.location().url;
-        if (message.type() === 'error' && !source.endsWith('/favicon.ico')) {
-            consoleErrors.push(`${page.url()}: ${message.text()} (${source})`);
+        if (message.type() === 'error') {
+            consoleErrors.push(`${page.url()}: ${message.text()} (${message.location().url})`);
         }
     });
 }

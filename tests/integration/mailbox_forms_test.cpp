@@ -133,9 +133,10 @@ TEST_F(MailboxForms, ChangesSentFromAnotherSitesPageAreRefused) {
                                   "action=tools&control=exit"}) {
             const auto reply = Post(query, "Admin", from);
             EXPECT_EQ(reply.status, 403) << query;
-            EXPECT_EQ(reply.body,
-                      "<html><head><title>Error</title></head><body><h1>403. Cross-site request refused</h1>"
-                      "</body></html>\r\n");
+            EXPECT_NE(
+                reply.body.find("<body><h1>403. Cross-site request refused</h1><p><a href=\"/\">Back to "
+                                "the start page</a></p></body>"),
+                std::string::npos);
         }
         // Reading is served all the same.
         EXPECT_EQ(Post("action=mailbox&service=forward", "Admin", from).status, 200);

@@ -127,9 +127,19 @@ TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
     const auto anonymous = Get(port_, "/");
     EXPECT_EQ(anonymous.status, 401);
     EXPECT_EQ(anonymous.Header("WWW-Authenticate"), "Basic realm=\"Mailbox http tools\"");
-    EXPECT_EQ(anonymous.body,
-              "<html>\r\n<head><title>Error</title></head>\r\n<body><h1>Authentication "
-              "failed</h1></body>\r\n</html>\r\n");
+    EXPECT_NE(anonymous.body.find("<body><h1>Authentication failed</h1><p><a href=\"/\">Try again</a></p>"),
+              std::string::npos);
+    // The handler's own lines first, then the fixed ones in their order.
+    std::vector<std::string> names;
+    for (const auto& line : anonymous.headers)
+        names.push_back(line.substr(0, line.find(':')));
+    EXPECT_EQ(names, (std::vector<std::string>{"Content-type", "Cache-Control", "Content-size", "Connection",
+                                               "Date", "Server", "WWW-Authenticate"}));
+    // The logout address refuses the administrator's own login, so the browser forgets it.
+    const auto logged_out = Exchange(port_, GetRequest("/logout", BasicAuthorization("admin", "adminpw")));
+    EXPECT_EQ(logged_out.status, 401);
+    EXPECT_EQ(logged_out.Header("WWW-Authenticate"), "Basic realm=\"Mailbox http tools\"");
+    EXPECT_NE(logged_out.body.find("<h1>Logged out</h1>"), std::string::npos);
     EXPECT_EQ(Exchange(port_, GetRequest("/?action=tools", BasicAuthorization("alice", "wrong"))).status,
               401);
     EXPECT_EQ(Exchange(port_, GetRequest("/", BasicAuthorization("alice", ""))).status, 401);
@@ -216,6 +226,7 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     EXPECT_EQ(whole.Header("Content-Type"), "application/octet-stream; name=0000ABCD.CNM");
     EXPECT_EQ(whole.Header("Content-Disposition"), "attachment; filename=\"0000ABCD.CNM\"");
     EXPECT_EQ(whole.Header("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(whole.Header("Cache-Control"), "no-store");
     EXPECT_EQ(whole.body, message);
 
     const auto part =

@@ -77,7 +77,8 @@ TEST_F(WithStandin, LogsShowTheNewestEntriesAndTheHoldgateSummary) {
     StartServer();
     const std::string core = Page("action=tools&log=core");
     EXPECT_NE(core.find("<H2>core log  (latest entries)</H2><SCRIPT language=\"JavaScript1.1\" "
-                        "src=\"logfilter.js\"></SCRIPT><FORM><TEXTAREA name=\"logtext\""),
+                        "src=\"logfilter.js\"></SCRIPT><FORM><label><span class=\"sr-only\">core "
+                        "log</span><TEXTAREA name=\"logtext\""),
               std::string::npos)
         << core;
     // The logs the demo has, and only those, are offered on every log page.

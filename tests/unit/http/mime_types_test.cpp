@@ -20,7 +20,12 @@ TEST(MimeTypeOf, FollowsTheTableWithItsCase) {
         {"letter.wpd", "application/Wordperfect5.1"},
         {"movie.qt", "video/quicktime"},
         {"notes.txt", "application/octet-stream"},
-        {"logfilter.js", "application/octet-stream"},
+        {"corvane.css", "text/css"},
+        {"logfilter.js", "text/javascript"},
+        {"LOGO.SVG", "image/svg+xml"},
+        {"favicon.ico", "image/x-icon"},
+        {"manifest.json", "application/json"},
+        {"logfilter.jsx", "application/octet-stream"},  // an extension is matched whole
         {"archive.tar.zip", "application/ZIP"},
         {"C:\\web\\dir.gif\\README", "application/octet-stream"},  // the extension is the last element's
         {"/srv/web/GIF", "image/GIF"},                             // no extension: the whole name decides

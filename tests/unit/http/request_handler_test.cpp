@@ -8,6 +8,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The server's own small pages up to their title, and from it to their body.
+const std::string kSmallPageHead = "<html lang=\"en\">\r\n<head><title>";
+const std::string kSmallPageHeadEnd =
+    "</title><meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><link rel=\"icon\" "
+    "href=\"data:,\"></head>\r\n<body>";
+
 // The handler over a real web root, with logins and pages the test decides.
 class RequestHandler : public ::testing::Test {
 protected:
@@ -65,8 +71,10 @@ protected:
 TEST_F(RequestHandler, FailedLoginGets401WithTheChallengeAndNothingIsLogged) {
     EXPECT_EQ(Handle("GET /?action=tools", "admin", "wrong"), 401);
     EXPECT_EQ(response_.body,
-              "<html>\r\n<head><title>Error</title></head>\r\n<body><h1>Authentication failed</h1></body>\r\n"
-              "</html>\r\n");
+              kSmallPageHead + "Error" + kSmallPageHeadEnd +
+                  "<h1>Authentication failed</h1><p><a href=\"/\">Try again</a></p></body>\r\n"
+                  "</html>\r\n");
+    EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html", "Cache-Control: no-store"}));
     EXPECT_EQ(response_.realm, "Mailbox http tools");
     EXPECT_TRUE(log_.Lines().empty());
     EXPECT_TRUE(dispatched_params_.empty());
@@ -126,9 +134,10 @@ TEST_F(RequestHandler, AChangeSentFromAnotherSitesPageIsRefused) {
                      {"Host: mail.example:8080", "Origin: http://evil.example"}),
               403);
     EXPECT_EQ(response_.body,
-              "<html><head><title>Error</title></head><body><h1>403. Cross-site request refused</h1></body>"
-              "</html>\r\n");
-    EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html"}));
+              kSmallPageHead + "Error" + kSmallPageHeadEnd +
+                  "<h1>403. Cross-site request refused</h1><p><a href=\"/\">Back to the start "
+                  "page</a></p></body>\r\n</html>\r\n");
+    EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html", "Cache-Control: no-store"}));
     EXPECT_TRUE(dispatched_params_.empty());
     EXPECT_EQ(log_.Lines().back(), "  Cross-site request refused");
     // A navigation whose page suppressed Origin and Referer is told apart by the browser's own word.
@@ -155,8 +164,51 @@ TEST_F(RequestHandler, AnAnswerOfThePagesOwnIsSentAsItIs) {
         return http::Response{200, {"Content-type: message/rfc822"}, "message", {}};
     };
     EXPECT_EQ(Handle("GET /?action=exec&streammsg=1", "admin", "right"), 200);
-    EXPECT_EQ(response_.headers, Lines{"Content-type: message/rfc822"});
+    EXPECT_EQ(response_.headers, (Lines{"Content-type: message/rfc822", "Cache-Control: no-store"}));
     EXPECT_EQ(response_.body, "message");
+}
+
+// Mail and settings must not stay in a shared cache; the web root's own files may.
+TEST_F(RequestHandler, GeneratedPagesAreNotStoredButFilesMayBe) {
+    EXPECT_EQ(Handle("GET /?action=mailbox", "bob", "right"), 200);
+    EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html", "Cache-Control: no-store"}));
+    EXPECT_EQ(Handle("GET /", "admin", "right"), 200);
+    EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html", "Cache-Control: no-store"}));
+    EXPECT_EQ(Handle("GET /index.html", "bob", "right"), 200);
+    EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html"}));
+}
+
+TEST_F(RequestHandler, TheLogoutAddressRefusesEveryLoginWithTheChallenge) {
+    struct Case {
+        std::string request;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"GET /logout", "right"},  // the login the browser holds is refused too: that makes it forget it
+        {"GET /logout", "wrong"},
+        {"GET /logout?action=tools", "right"},
+        {"POST /logout", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request + " " + c.password);
+        EXPECT_EQ(Handle(c.request, "admin", c.password), 401);
+        EXPECT_EQ(response_.realm, "Mailbox http tools");
+        EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html", "Cache-Control: no-store"}));
+        EXPECT_EQ(response_.body,
+                  kSmallPageHead + "Logged out" + kSmallPageHeadEnd +
+                      "<h1>Logged out</h1><p>Your browser no longer sends your login to this "
+                      "server.</p><p><a href=\"/\">Log in again</a></p></body>\r\n</html>\r\n");
+        EXPECT_TRUE(dispatched_params_.empty());
+        EXPECT_EQ(log_.Lines().back(),
+                  "Command " + c.request.substr(0, c.request.find(' ')) + " /logout received from :0");
+    }
+    EXPECT_TRUE(logins_.empty());
+    // Without logins there is nothing to forget, and the link still leads to a page.
+    site_.require_authentication = false;
+    EXPECT_EQ(Handle("GET /logout"), 200);
+    EXPECT_TRUE(response_.realm.empty());
+    EXPECT_NE(response_.body.find("<h1>No login</h1>"), std::string::npos);
+    EXPECT_NE(response_.body.find("<a href=\"/\">Back to the start page</a>"), std::string::npos);
 }
 
 TEST_F(RequestHandler, CallersTemplateComesFirstAndWins) {

@@ -87,17 +87,20 @@ TEST_F(MailboxPage, TheAutoreplyFormIsBuiltInOrderFromTheFiles) {
         Page({"service=autoreply"}),
         Top(counts) + "<input type=\"hidden\" name=\"service\" value=\"autoreply\">" +
             Text(SectionSeparator()) + Text(SectionBoxOpen("100%")) +
-            "<H2>Autoreply:</H2><textarea rows=\"5\" cols=\"70\" name=\"areply\">Away &lt;/textarea&gt; "
-            "&amp; &quot;back&quot;</textarea><BR>"
-            "Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" "
-            "value=\"20240301\">&nbsp;&nbsp;&nbsp;"
-            "End date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arEnd\" "
-            "value=\"20240315\">&nbsp;&nbsp;&nbsp;(optional; no dates = until cancelled)<BR>"
-            "Active: <input type=\"checkbox\" name=\"active\" checked>&nbsp;&nbsp;&nbsp;(check to "
-            "activate the service)" +
+            "<H2><label for=\"areply\">Autoreply:</label></H2><textarea rows=\"5\" cols=\"70\" id=\"areply\" "
+            "name=\"areply\">Away &lt;/textarea&gt; &amp; &quot;back&quot;</textarea><BR>"
+            "<label>Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" "
+            "value=\"20240301\"></label>&nbsp;&nbsp;&nbsp;"
+            "<label>End date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arEnd\" "
+            "value=\"20240315\"></label>&nbsp;&nbsp;&nbsp;(optional; no dates = until cancelled)<BR>"
+            "<label>Active: <input type=\"checkbox\" name=\"active\" "
+            "checked></label>&nbsp;&nbsp;&nbsp;(check "
+            "to activate the service)" +
             Text(SectionBoxClose(1)) + Text(SectionSeparator()) + Text(SectionBoxOpen("100%")) +
-            "<STRONG>Addresses never to send autoreply to</STRONG> (one address per line):<BR><textarea "
-            "rows=\"3\" cols=\"40\" name=\"exceptions\">list@example.test\r\n</textarea><BR>" +
+            "<label for=\"exceptions\"><STRONG>Addresses never to send autoreply to</STRONG> (one address "
+            "per "
+            "line):</label><BR><textarea rows=\"3\" cols=\"40\" id=\"exceptions\" "
+            "name=\"exceptions\">list@example.test\r\n</textarea><BR>" +
             Text(SectionBoxClose(1)) + Bottom(true));
     EXPECT_EQ(session_.Lines(), (std::vector<std::string>{"Getting mailbox info for bob"}));
 }
@@ -226,17 +229,19 @@ TEST_F(MailboxPage, ForwardingIsWrittenAndReadBack) {
     EXPECT_EQ(SettingsFiles().at("FORWARD"),
               "Forward-To : a@example.test\r\nForward-To : b@example.testForward-To : c@x\r\n"
               "Deliver-Also : N\r\n");
-    const auto field = [](std::string_view value) {
-        return "Forward to: <input type=\"text\" size=\"40\" name=\"fwd\" value=\"" + std::string(value) +
-               "\"><BR>";
+    // Alike but for the number that tells them apart.
+    const auto field = [](std::string_view value, int number) {
+        return "<label>Forward to: <input type=\"text\" size=\"40\" name=\"fwd\" value=\"" +
+               std::string(value) + "\"><span class=\"sr-only\"> (address " + std::to_string(number) +
+               ")</span></label><BR>";
     };
     const std::string form = Page({"service=forward"});
     EXPECT_NE(
         form.find("<input type=\"hidden\" name=\"service\" value=\"forward\">" + Text(SectionSeparator()) +
-                  Text(SectionBoxOpen("100%")) + "<H2>Message forwarding:</H2>" + field("a@example.test") +
-                  field("b@example.testForward-To : c@x") + field("") +
-                  "Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\" "
-                  "checked><BR>" +
+                  Text(SectionBoxOpen("100%")) + "<H2>Message forwarding:</H2>" + field("a@example.test", 1) +
+                  field("b@example.testForward-To : c@x", 2) + field("", 3) +
+                  "<label>Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\" "
+                  "checked></label><BR>" +
                   Text(SectionBoxClose(1))),
         std::string::npos)
         << form;
@@ -251,18 +256,21 @@ TEST_F(MailboxPage, ForwardingIsWrittenAndReadBack) {
     Page({"service=forward", "save=Save", "fwd=", "fwd=  ", "deletemsg=on"});
     EXPECT_EQ(SettingsFiles().count("FORWARD"), 0u);
     EXPECT_NE(Page({"service=forward"})
-                  .find(Text(SectionBoxOpen("100%")) + field("") +
-                        "Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\"><BR>"),
+                  .find(Text(SectionBoxOpen("100%")) + field("", 1) +
+                        "<label>Delete message after forwarding: <input type=\"checkbox\" "
+                        "name=\"deletemsg\"></label><BR>"),
               std::string::npos);
 }
 
 TEST_F(MailboxPage, ThePasswordFormNeverShowsThePasswordAndItsSaveStandsAlone) {
     const std::string form = Page({"service=modpasswd"});
     EXPECT_EQ(form.find("bobpw"), std::string::npos);
-    EXPECT_NE(form.find("<H2>Password:</H2>Account password: <input type=\"password\" size=\"48\" "
-                        "name=\"accountpasswd\" value=\"\" autocomplete=\"new-password\"><BR><I>(You will be "
-                        "prompted again for the new password after clicking Save.)</I>"),
-              std::string::npos);
+    EXPECT_NE(
+        form.find(
+            "<H2>Password:</H2><label>Account password: <input type=\"password\" size=\"48\" "
+            "name=\"accountpasswd\" value=\"\" autocomplete=\"new-password\"></label><BR><I>(You will be "
+            "prompted again for the new password after clicking Save.)</I>"),
+        std::string::npos);
     // The administrator is not prompted again.
     EXPECT_EQ(Page({"service=modpasswd", "account=bob"}, "admin").find("<I>(You will"), std::string::npos);
 

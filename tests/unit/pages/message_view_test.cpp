@@ -10,6 +10,12 @@ using mail_testing::Stored;
 
 constexpr std::string_view kBox = "<TEXTAREA ROWS=\"4\" COLS=\"72\" READONLY>\r\n";
 
+// A text box opened in its label, which names what it shows of which message.
+std::string Box(std::string_view label) {
+    return "<label><span class=\"sr-only\">" + std::string(label) + "</span>" + std::string(kBox);
+}
+constexpr std::string_view kBoxEnd = "</TEXTAREA></label><BR>\r\n";
+
 class MessageView : public ::testing::Test {
 protected:
     mail::TMailWrapper& Load(std::string_view message, std::string_view name = "00000001.CNM") {
@@ -41,17 +47,19 @@ constexpr std::string_view kAlternative =
 TEST_F(MessageView, APlainMessageShowsItsRawBodyAndItsDecodedPart) {
     mail::TMailWrapper& wrapper = Load("Subject: plain\n\nhello\nworld\n");
     EXPECT_EQ(pages::BodyHtml(wrapper, true, {"00000001.CNM", "bob"}).str(),
-              "Body:<BR>\r\n" + std::string(kBox) + "hello\r\nworld\r\n\r\n</TEXTAREA><BR>\r\n" +
-                  "MsgPart text/plain " + Link(0) + "save to file</a><BR>\r\n" + std::string(kBox) +
-                  "hello\r\nworld\r\n</TEXTAREA><BR>\r\n");
-    EXPECT_EQ(pages::BodyHtml(wrapper, false, {"00000001.CNM", "bob"}).str().substr(0, kBox.size()), kBox);
+              "Body:<BR>\r\n" + Box("Body of 00000001.CNM") + "hello\r\nworld\r\n\r\n" +
+                  std::string(kBoxEnd) + "MsgPart text/plain " + Link(0) + "save to file</a><BR>\r\n" +
+                  Box("Part 0 of 00000001.CNM") + "hello\r\nworld\r\n" + std::string(kBoxEnd));
+    const std::string unlabelled = Box("Body of 00000001.CNM");
+    EXPECT_EQ(pages::BodyHtml(wrapper, false, {"00000001.CNM", "bob"}).str().substr(0, unlabelled.size()),
+              unlabelled);
 }
 
 TEST_F(MessageView, AlternativePartsAreNumberedInWalkOrder) {
     mail::TMailWrapper& wrapper = Load(kAlternative);
     EXPECT_EQ(pages::BodyHtml(wrapper, true, {"00000001.CNM", "bob"}).str(),
-              "MsgPart TEXT/PLAIN " + Link(1) + "save to file</a><BR>\r\n" + std::string(kBox) +
-                  "caf\xE9\r\n</TEXTAREA><BR>\r\n" + "MsgPart TEXT/HTML " + Link(2) +
+              "MsgPart TEXT/PLAIN " + Link(1) + "save to file</a><BR>\r\n" + Box("Part 1 of 00000001.CNM") +
+                  "caf\xE9\r\n" + std::string(kBoxEnd) + "MsgPart TEXT/HTML " + Link(2) +
                   "save to file</a> <a "
                   "href=\"/?action=exec&amp;msgid=00000001.CNM&amp;account=bob&amp;viewpart=2\" "
                   "target=\"_blank\" rel=\"noopener\">view</a><BR>\r\n");
@@ -85,8 +93,8 @@ TEST_F(MessageView, EmptyPartsEpiloguesAndEscaping) {
     EXPECT_EQ(pages::BodyHtml(Load("Content-Type: multipart/mixed; boundary=B\n\n--B\n\n--B--\n\n"), true,
                               {"00000001.CNM", "bob"})
                   .str(),
-              "Body:<BR>\r\n" + std::string(kBox) + "\r\n\r\n</TEXTAREA><BR>\r\n" + "MsgPart text/plain " +
-                  Link(1) + "save to file</a><BR>\r\n");
+              "Body:<BR>\r\n" + Box("Body of 00000001.CNM") + "\r\n\r\n" + std::string(kBoxEnd) +
+                  "MsgPart text/plain " + Link(1) + "save to file</a><BR>\r\n");
     // What the message holds cannot leave its text box or its link.
     const std::string hostile =
         pages::BodyHtml(Load("Subject: \"<b>\" & co\n\n</TEXTAREA><script>x()</script>\n"), true,
@@ -95,6 +103,7 @@ TEST_F(MessageView, EmptyPartsEpiloguesAndEscaping) {
     EXPECT_EQ(hostile.find("<script>"), std::string::npos);
     EXPECT_EQ(hostile.find("</TEXTAREA><script>"), std::string::npos);
     EXPECT_NE(hostile.find("msgid=a%22b%26c.CNM&account=b%20o%22b&streampart=0"), std::string::npos);
+    EXPECT_NE(hostile.find("<span class=\"sr-only\">Body of a&quot;b&amp;c.CNM</span>"), std::string::npos);
     EXPECT_EQ(pages::SubjectLine(*wrapper_, true).str(), "Subject: &quot;&lt;b&gt;&quot; &amp; co<BR>\r\n");
     // An entity the sender wrote is shown as the text it is.
     EXPECT_EQ(pages::SubjectLine(Load("Subject: Tom &lt;b&gt; &amp; Jerry\n\n"), true).str(),

@@ -119,7 +119,8 @@ TEST_F(ReaderPage, AMessageBlock) {
         "Message file: 00000001.CNM (" +
         std::to_string(std::filesystem::file_size(temp_.path() / "MAIL" / "bob" / "00000001.CNM")) +
         " bytes)&nbsp;<a href=\"/?action=exec&msgid=00000001.CNM&account=bob&streammsg=1\">save to file</a>"
-        "&nbsp;&nbsp;<INPUT type=\"checkbox\" name=\"selected\" value=\"00000001.CNM\">Mark<BR>\r\n"
+        "&nbsp;&nbsp;<label><INPUT type=\"checkbox\" name=\"selected\" value=\"00000001.CNM\">Mark"
+        "<span class=\"sr-only\"> 00000001.CNM</span></label><BR>\r\n"
         "<DIV id=\"shdrs1\" style=\"display: block;\">From: a@example.test<BR>\r\nTo: b@example.test<BR>\r\n"
         "Subject: hello<BR>\r\nDate: 11/6/1994 8:49:37 AM<BR>\r\n</DIV>\r\n"
         "<DIV id=\"fhdrs1\" style=\"display: none; background: whitesmoke\">From: a@example.test<BR>\r\n"
@@ -133,7 +134,7 @@ TEST_F(ReaderPage, AMessageBlock) {
         "hdr.style.display='block';\">hide</a>"
         "<BR>Body:<BR>\r\n";
     EXPECT_NE(page.find(expected), std::string::npos) << page;
-    EXPECT_NE(page.find("</TEXTAREA><BR>\r\n<HR>\r\n"), std::string::npos);
+    EXPECT_NE(page.find("</TEXTAREA></label><BR>\r\n<HR>\r\n"), std::string::npos);
     EXPECT_NE(page.find("<form method=\"POST\" name=\"mail\"><input type=\"hidden\" name=\"action\" "
                         "value=\"readmail\"><input type=\"hidden\" name=\"account\" value=\"bob\">"),
               std::string::npos);

@@ -217,15 +217,16 @@ TEST_F(StatusPage, LogSectionsShowTheNewestEntriesEscapedAndTheFilterForEveryLog
     const std::string page = Page({"log=smtps"});
     EXPECT_NE(
         page.find("<H2>smtps log  (latest entries)</H2><SCRIPT language=\"JavaScript1.1\" "
-                  "src=\"logfilter.js\"></SCRIPT><FORM><TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" "
-                  "style=\"float:left;\" READONLY>second\r\nfirst &lt;a&gt;\r\n</TEXTAREA>&nbsp;<INPUT"),
+                  "src=\"logfilter.js\"></SCRIPT><FORM><label><span class=\"sr-only\">smtps log</span>"
+                  "<TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
+                  "READONLY>second\r\nfirst &lt;a&gt;\r\n</TEXTAREA></label>&nbsp;<label>Lines with <INPUT"),
         std::string::npos)
         << page;
+    EXPECT_NE(page.find("notifications.\"></label><P>"), std::string::npos);
     EXPECT_NE(page.find("onClick=\"filterText(this.form.logtext,this.form.filter);\"></FORM></TD></TR>"),
               std::string::npos);
-    EXPECT_NE(
-        Page({"log=imap"}).find("READONLY>imap\r\n</TEXTAREA>&nbsp;<INPUT type=\"text\" name=\"filter\""),
-        std::string::npos);
+    EXPECT_NE(Page({"log=imap"}).find("READONLY>imap\r\n</TEXTAREA></label>&nbsp;<label>Lines with <INPUT"),
+              std::string::npos);
 }
 
 }  // namespace
@@ -257,21 +258,39 @@ TEST_F(StatusPageWithPipe, ModuleLinesComeFromTheStatusReplyAndPauseFormsFromThe
         return id + "|0|x";
     });
     const std::string page = Page({"service=status"}, "admin", true);
-    EXPECT_NE(page.find("SMTP server - <font color=\"green\">running</font><BR>"
-                        "Unknown module (Q) - <font color=\"green\">running</font><BR>"
-                        "POP3 server - <font color=\"yellow\">paused</font><BR>"
-                        "IMAP4 server - <font color=\"white\">not active</font><BR>"
-                        "<font color=\"magenta\">Unknown error</font>"
-                        "SMTP relay client - <font color=\"red\">not running</font><BR>"
-                        // Only the SMTP server is configured among the modules that can be paused.
-                        "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><BR><p>"
-                        "<input type=\"radio\" name=\"pause\" value=\"smtp\">Pause SMTP server</p>"
-                        "<input type=\"Submit\" value=\"Pause\"></form>"
-                        "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><p>"
-                        "<input type=\"radio\" name=\"unpause\" value=\"smtp\">Unpause SMTP server</p>"
-                        "<input type=\"Submit\" value=\"Unpause\"></form>"),
-              std::string::npos)
+    EXPECT_NE(
+        page.find("SMTP server - <font color=\"green\">running</font><BR>"
+                  "Unknown module (Q) - <font color=\"green\">running</font><BR>"
+                  "POP3 server - <font color=\"yellow\">paused</font><BR>"
+                  "IMAP4 server - <font color=\"white\">not active</font><BR>"
+                  "<font color=\"magenta\">Unknown error</font>"
+                  "SMTP relay client - <font color=\"red\">not running</font><BR>"
+                  // Only the SMTP server is configured among the modules that can be paused.
+                  "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><BR><p>"
+                  "<label class=\"choice\"><input type=\"radio\" name=\"pause\" value=\"smtp\">Pause SMTP "
+                  "server</label></p><input type=\"Submit\" value=\"Pause\"></form>"
+                  "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><p>"
+                  "<label class=\"choice\"><input type=\"radio\" name=\"unpause\" value=\"smtp\">Unpause "
+                  "SMTP server</label></p><input type=\"Submit\" value=\"Unpause\"></form>"),
+        std::string::npos)
         << page;
+    // With every module configured, each button has a label of its own.
+    temp_.Write(
+        "corvane.ini",
+        "[Protocols]\r\ncorvanes.dll\r\ncorvanep.dll\r\ncorvanee.dll\r\ncorvanec.dll\r\ncorvanei.dll\r\n");
+    const std::string all = Page({"service=status"}, "admin", true);
+    for (const std::string_view action : {"Pause", "Unpause"}) {
+        std::vector<std::string> labels;
+        for (std::size_t at = all.find("\">" + std::string(action) + " "); at != std::string::npos;
+             at = all.find("\">" + std::string(action) + " ", at + 1)) {
+            labels.push_back(all.substr(at + 2, all.find("</label>", at) - at - 2));
+        }
+        EXPECT_EQ(labels,
+                  (std::vector<std::string>{
+                      std::string(action) + " SMTP server", std::string(action) + " SMTP end-to-end client",
+                      std::string(action) + " SMTP relay client", std::string(action) + " POP3 server",
+                      std::string(action) + " IMAP4 server"}));
+    }
     // Without ModulePauseControl there are no forms.
     EXPECT_EQ(Page({"service=status"}).find("<form"), std::string::npos);
 }

@@ -1,0 +1,51 @@
+// The server's own small pages.
+#include "http/small_pages.h"
+
+#include <string_view>
+
+namespace http {
+namespace {
+
+// The icon given inline keeps the browser from asking for /favicon.ico, which needs a login.
+std::string SmallPage(std::string_view title, std::string_view body) {
+    std::string page = "<html lang=\"en\">\r\n<head><title>";
+    page.append(title).append(
+        "</title><meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<link rel=\"icon\" href=\"data:,\"></head>\r\n<body>");
+    page.append(body).append("</body>\r\n</html>\r\n");
+    return page;
+}
+
+constexpr std::string_view kBackToStart = "<p><a href=\"/\">Back to the start page</a></p>";
+
+}  // namespace
+
+std::string AuthenticationFailedPage() {
+    return SmallPage("Error", "<h1>Authentication failed</h1><p><a href=\"/\">Try again</a></p>");
+}
+
+std::string LoggedOutPage(bool logins_asked) {
+    if (!logins_asked) {
+        return SmallPage("Corvane tools",
+                         std::string("<h1>No login</h1><p>This server asks for no login, so there is "
+                                     "nothing to log out of.</p>") +
+                             std::string(kBackToStart));
+    }
+    return SmallPage("Logged out",
+                     "<h1>Logged out</h1><p>Your browser no longer sends your login to this server.</p>"
+                     "<p><a href=\"/\">Log in again</a></p>");
+}
+
+std::string AccessDeniedPage() {
+    return SmallPage("Error",
+                     std::string("<h1>Access denied</h1>\r\nYou do not have sufficient priviligies to "
+                                 "access this document.\r\n") +
+                         std::string(kBackToStart));
+}
+
+std::string CrossSitePage() {
+    return SmallPage("Error",
+                     std::string("<h1>403. Cross-site request refused</h1>") + std::string(kBackToStart));
+}
+
+}  // namespace http
