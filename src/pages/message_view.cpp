@@ -30,7 +30,8 @@ void AppendViewLink(Html& html, const SaveLinkTarget& target, int position) {
 // Opens the box inside its label, which tells it from the page's other boxes; the caller closes
 // both with kTextBoxClose.
 void AppendTextBox(Html& html, const mail::ShownText& text, const Html& label) {
-    html << "<label><span class=\"sr-only\">" << label << "</span>" << kTextBoxOpen << PageCharsetText{text.text};
+    html << "<label><span class=\"sr-only\">" << label << "</span>" << kTextBoxOpen
+         << PageCharsetText{text.text};
     if (text.left_out > 0) html << "\r\n[" << text.left_out << " more bytes: save to file to see all]\r\n";
 }
 
