@@ -31,7 +31,8 @@ bool IsPostmasterMailbox(const PageRequest& request, std::string_view mailbox) {
 
 Html MailboxLinks(const PageRequest& request, std::string_view mailbox) {
     Html links;
-    if (request.current_user.empty()) return links;
+    // An owner's template has these links in its menu; the administrator's has none for one mailbox.
+    if (request.current_user.empty() || !request.administrator) return links;
     const bool postmaster = IsPostmasterMailbox(request, mailbox);
     const std::string account = text::UrlEncode(mailbox);
     links << "<p class=\"mailbox-links\">";

@@ -46,7 +46,7 @@ protected:
         return files;
     }
 
-    // The links to bob's pages, as bob or the administrator sees them.
+    // The links to bob's pages, as the administrator sees them.
     static std::string BobLinks() {
         return "<TR><td align=\"left\"><p class=\"mailbox-links\">"
                "<a href=\"/?action=mailbox&amp;account=bob\">Mailbox</a> | "
@@ -60,8 +60,7 @@ protected:
                Text(SectionSeparator());
     }
     static std::string Top(std::string_view counts, std::string_view results = "") {
-        return Text(pages::PageFrameOpen()) + Text(pages::InnerTableOpen()) + BobLinks() +
-               Text(SectionBoxOpen("100%")) +
+        return Text(pages::PageFrameOpen()) + Text(pages::InnerTableOpen()) + Text(SectionBoxOpen("100%")) +
                "<H2>Mailbox: bob (Bob &lt;Example&gt;)</H2><form method=\"POST\"><input type=\"hidden\" "
                "name=\"action\" value=\"mailbox\"><input type=\"hidden\" name=\"account\" value=\"bob\">" +
                std::string(counts) + std::string(results) + Text(SectionBoxClose(1));
@@ -310,7 +309,10 @@ TEST_F(MailboxPage, ThePostmastersOwnPasswordFormIsNotOffered) {
     EXPECT_NE(page.find("service=autoreply\">Autoreply</a>"), std::string::npos);
 }
 
-TEST_F(MailboxPage, TheLinksToTheSiblingPagesNeedALoggedInUser) {
+TEST_F(MailboxPage, TheLinksToTheSiblingPagesAreTheAdministrators) {
+    EXPECT_NE(Page({"account=bob", "service=forward"}, "admin").find(BobLinks()), std::string::npos);
+    // The owner's menu has them already.
+    EXPECT_EQ(Page({"service=forward"}, "bob").find("mailbox-links"), std::string::npos);
     // Without a login the pages want the mailbox password, which no link carries.
     const std::string anonymous = Page({"account=bob", "password=bobpw"}, "");
     EXPECT_NE(anonymous.find("<H2>Mailbox: bob"), std::string::npos);
