@@ -58,10 +58,17 @@ void ExpectEscapedLines(std::string_view html) {
 }
 
 // The body and attachment fragments hold no markup but their own: the line breaks, the text
-// boxes and the save links, whose targets are escaped and so hold no double quote.
+// boxes in their labels, and the save and view links, whose targets are escaped and so hold no
+// double quote.
 void ExpectOwnMarkupOnly(std::string_view html) {
-    constexpr std::string_view kTags[] = {"<BR>", "<TEXTAREA ROWS=\"4\" COLS=\"72\" READONLY>", "</TEXTAREA>",
-                                          "</a>"};
+    constexpr std::string_view kTags[] = {"<BR>",
+                                          "<TEXTAREA ROWS=\"4\" COLS=\"72\" READONLY>",
+                                          "</TEXTAREA>",
+                                          "</a>",
+                                          "<label>",
+                                          "</label>",
+                                          "<span class=\"sr-only\">",
+                                          "</span>"};
     constexpr std::string_view kLink = "<a href=\"";
     while (!html.empty()) {
         const auto markup = html.find_first_of("<>");

@@ -181,10 +181,14 @@ def main():
         check(body == packaged('up.gif'), '/up.gif is the packaged up.gif')
 
         # A mailbox owner's page: the packaged template's head (its whole lines, which the server
-        # sends each ended by CR LF) before the page the server made.
-        status, _, body = get(port, '/?action=mailbox')
-        head_lines = packaged('usermbox.html').partition(b'<!--##')[0].replace(b'\r\n', b'\n').split(b'\n')[:-1]
+        # sends each ended by CR LF) before the page the server made; the shipped http.ini asks for
+        # pages in UTF-8, which the head's charset declaration then names.
+        status, headers, body = get(port, '/?action=mailbox')
+        head = packaged('usermbox.html').partition(b'<!--##')[0].replace(b'\r\n', b'\n')
+        head_lines = head.replace(b'charset="windows-1252"', b'charset="UTF-8"').split(b'\n')[:-1]
         check(status == 200, f'the mailbox page answers 200, not {status}')
+        check(headers.get('content-type') == 'text/html; charset=UTF-8',
+              f'the mailbox page is text/html in UTF-8, not {headers.get("content-type")}')
         check(len(head_lines) > 0 and body.split(b'\r\n')[:len(head_lines)] == head_lines,
               'the mailbox page starts with the packaged usermbox.html')
         check(b'<P><STRONG>Mailbox name not given</STRONG></P>' in body, 'the mailbox page says no mailbox was named')
