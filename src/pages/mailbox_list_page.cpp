@@ -5,23 +5,13 @@
 
 #include "corvane/mailbox_summary.h"
 #include "pages/list_search.h"
+#include "pages/mailbox_size_text.h"
 #include "pages/page_frame.h"
 #include "text/html.h"
 #include "text/text.h"
 
 namespace pages {
 namespace {
-
-Html SizeText(std::uint64_t bytes) {
-    constexpr std::uint64_t kMegabyte = 1048576;
-    Html size;
-    if (bytes < kMegabyte) {
-        size << bytes << " bytes";
-    } else {
-        size << bytes / kMegabyte << " MB";
-    }
-    return size;
-}
 
 Html AutoreplyText(const corvane::MailboxSummary& mailbox) {
     Html text;

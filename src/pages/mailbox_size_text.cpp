@@ -3,15 +3,21 @@
 
 namespace pages {
 
-Html MailboxSizeText(std::uint64_t bytes) {
+Html SizeText(std::uint64_t bytes) {
     constexpr std::uint64_t kMegabyte = 1048576;
     Html size;
     if (bytes < kMegabyte) {
-        size << bytes << " bytes<BR>";
+        size << bytes << " bytes";
     } else {
-        size << bytes / kMegabyte << " MB<BR>";
+        size << bytes / kMegabyte << " MB";
     }
     return size;
+}
+
+Html MailboxSizeText(std::uint64_t bytes) {
+    Html line = SizeText(bytes);
+    line << "<BR>";
+    return line;
 }
 
 }  // namespace pages

@@ -1,4 +1,4 @@
-// A mailbox's size as the mailbox settings page and the reader show it.
+// A mailbox's size as the mailbox settings page, the reader and the mailbox list show it.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,10 @@
 
 namespace pages {
 
-// "{bytes} bytes<BR>" below 1048576 bytes, else "{whole megabytes} MB<BR>".
+// "{bytes} bytes" below 1048576 bytes, else "{whole megabytes} MB".
+Html SizeText(std::uint64_t bytes);
+
+// The size as a line of its own: SizeText and "<BR>".
 Html MailboxSizeText(std::uint64_t bytes);
 
 }  // namespace pages
