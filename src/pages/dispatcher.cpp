@@ -94,7 +94,7 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
         std::string fragment = corvane::ReadFileToString(request.corvane.machine.files, route.fragment);
         EndLine(fragment);
         // The form's page itself, so that a refusal shows the form again as it was filled in.
-        if (request.administrator && IsAccountFormSave(route.model, params)) {
+        if (request.administrator && route.action == "tools" && IsAccountFormSave(route.model, params)) {
             return http::GeneratedPage{
                 InPageCharset(request, BuildAccountFormPage(request, params, route.model, fragment))};
         }
@@ -135,6 +135,7 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
 
 bool ChangesSomething(const PageRequest& request, const http::Params& params, std::string_view web_root) {
     const Route route = RouteOf(request, params, web_root);
+    if (!route.fragment.empty() && IsAccountFormSave(route.model, params)) return true;
     if (route.action == "tools") return StatusPageChangesSomething(params);
     if (route.action == "mailbox") {
         const std::string service = http::ParamValue(params, "service");
