@@ -29,6 +29,21 @@ AutoreplyDates ReadAutoreplyDates(std::string_view rule_file) {
     return {};
 }
 
+bool IsForwardingAddress(std::string_view address) {
+    const std::size_t at = address.find('@');
+    if (at == 0 || at == std::string_view::npos || address.find('@', at + 1) != std::string_view::npos)
+        return false;
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte == 0x7F ||
+            std::string_view("()<>,;:\\\"[]").find(c) != std::string_view::npos)
+            return false;
+    }
+    const std::string_view domain = address.substr(at + 1);
+    return !domain.empty() && domain.front() != '.' && domain.back() != '.' &&
+           domain.find("..") == std::string_view::npos;
+}
+
 bool IsValidArDate(std::string_view date) {
     if (date.empty()) return true;
     if (date.size() != 8) return false;

@@ -30,6 +30,11 @@ struct ForwardSettings {
     std::vector<std::string> addresses;
     bool delete_after = false;  // "Deliver-Also : N"
 };
+// Whether a forwarding address is one: name@domain, one "@", no space, control character or
+// character that would end the address in a header ("()<>,;:\"[]"), and a domain of dotted
+// parts that are none of them empty.
+bool IsForwardingAddress(std::string_view address);
+
 ForwardSettings ReadForwardFile(std::string_view forward_file);
 // The file's lines, each with CR LF.
 std::string ForwardFileText(const ForwardSettings& settings);

@@ -143,18 +143,33 @@ std::string FormTextFromUtf8(std::string_view text, CharsetId files_charset, con
     return out;
 }
 
-std::vector<char32_t> UnheldCharacterReferences(std::string_view text, CharsetId files_charset,
-                                                const platform::Iconv* iconv) {
-    std::vector<char32_t> unheld;
+std::vector<FormTextPiece> SplitAtUnheldReferences(std::string_view text, CharsetId files_charset,
+                                                   const platform::Iconv* iconv) {
+    std::vector<FormTextPiece> pieces;
     HeldCharacters held(files_charset, iconv);
     constexpr std::size_t kMostDigits = 7;  // U+10FFFF is 1114111
+    std::size_t run_start = 0;
     for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 1)) {
         std::size_t end = at + 2;
         char32_t c = 0;
         while (end < text.size() && end - (at + 2) < kMostDigits && text[end] >= '0' && text[end] <= '9')
             c = c * 10 + static_cast<char32_t>(text[end++] - '0');
         if (end == at + 2 || end >= text.size() || text[end] != ';' || !IsScalarValue(c)) continue;
-        if (!held.Holds(c) && std::find(unheld.begin(), unheld.end(), c) == unheld.end()) unheld.push_back(c);
+        if (c == 0 || held.Holds(c)) continue;
+        if (at > run_start) pieces.push_back({text.substr(run_start, at - run_start)});
+        pieces.push_back({text.substr(at, end + 1 - at), c});
+        run_start = end + 1;
+    }
+    if (run_start < text.size()) pieces.push_back({text.substr(run_start)});
+    return pieces;
+}
+
+std::vector<char32_t> UnheldCharacterReferences(std::string_view text, CharsetId files_charset,
+                                                const platform::Iconv* iconv) {
+    std::vector<char32_t> unheld;
+    for (const FormTextPiece& piece : SplitAtUnheldReferences(text, files_charset, iconv)) {
+        if (piece.unheld != 0 && std::find(unheld.begin(), unheld.end(), piece.unheld) == unheld.end())
+            unheld.push_back(piece.unheld);
     }
     return unheld;
 }

@@ -27,4 +27,13 @@ std::string FormTextFromUtf8(std::string_view text, CharsetId files_charset, con
 std::vector<char32_t> UnheldCharacterReferences(std::string_view text, CharsetId files_charset,
                                                 const platform::Iconv* iconv);
 
+// The text in pieces: runs that stand as they are, and between them the references of
+// UnheldCharacterReferences, each as its character; a form shown again shows what was typed.
+struct FormTextPiece {
+    std::string_view text;  // the run, or the reference as it stands
+    char32_t unheld = 0;    // the character of a reference; 0 for a run
+};
+std::vector<FormTextPiece> SplitAtUnheldReferences(std::string_view text, CharsetId files_charset,
+                                                   const platform::Iconv* iconv);
+
 }  // namespace mail

@@ -19,62 +19,72 @@ std::string Field(const http::Params& params, std::string_view name) {
     return text::CutTo(text::TrimView(http::ParamValue(params, name)), kMaxField);
 }
 
-// The checks both password fields share; empty when the password may be taken.
-Html PasswordRefusal(std::string_view password) {
+// The checks both password fields share; not refused when the password may be taken.
+SaveOutcome PasswordRefusal(std::string_view password) {
     if (password.size() > kMaxPassword)
-        return UnableToSave("Password must not exceed 48 characters in length.");
-    if (password.empty()) return UnableToSave("Password must not be blank.");
+        return SaveOutcome::Refused(UnableToSave("Password must not exceed 48 characters in length."),
+                                    kPasswordField.name);
+    if (password.empty())
+        return SaveOutcome::Refused(UnableToSave("Password must not be blank."), kPasswordField.name);
     return {};
 }
 
 }  // namespace
 
-Html HandlePasswordForm(const PageRequest& request, const http::Params& params, std::string_view mailbox) {
+SaveOutcome SavePasswordForm(const PageRequest& request, const http::Params& params,
+                             std::string_view mailbox) {
     const std::string password = Field(params, "accountpasswd");
     if (text::ToUpper(mailbox) == request.settings.PostmasterName)
-        return UnableToSave("Not allowed to change Postmaster password.");
-    if (Html refusal = UnstorableTextRefusal(request, params, {kPasswordField}); !refusal.empty())
+        return SaveOutcome::Refused(UnableToSave("Not allowed to change Postmaster password."));
+    if (SaveOutcome refusal = UnstorableTextRefusal(request, params, {kPasswordField}); refusal.refused)
         return refusal;
-    if (Html refusal = PasswordRefusal(password); !refusal.empty()) return refusal;
-    return Html(corvane::ChangeMailboxPassword(request.corvane, request.settings, mailbox, password)
-                    ? Markup("<H3>Password has been changed.</H3>")
-                    : Markup("<font color=\"red\">Password update has failed.</font><BR>"));
+    if (SaveOutcome refusal = PasswordRefusal(password); refusal.refused) return refusal;
+    if (!corvane::ChangeMailboxPassword(request.corvane, request.settings, mailbox, password))
+        return SaveOutcome::Refused(Html("<font color=\"red\">Password update has failed.</font><BR>"));
+    return SaveOutcome::Done(Html("<H3>Password has been changed.</H3>"));
 }
 
-Html HandleNewUserForm(const PageRequest& request, const http::Params& params) {
+SaveOutcome SaveNewUserForm(const PageRequest& request, const http::Params& params) {
     const std::string account = Field(params, "accountname");
     const std::string full_name = Field(params, "fullname");
     const std::string password = Field(params, "accountpasswd");
     if (text::ToUpper(account) == request.settings.PostmasterName)
-        return UnableToSave("Postmaster account already exists.");
-    if (Html refusal = UnstorableTextRefusal(
+        return SaveOutcome::Refused(UnableToSave("Postmaster account already exists."), "accountname");
+    if (SaveOutcome refusal = UnstorableTextRefusal(
             request, params,
             {{"accountname", "The mailbox name"}, {"fullname", "The full name"}, kPasswordField});
-        !refusal.empty())
+        refusal.refused)
         return refusal;
-    if (full_name.empty() || account.empty()) return UnableToSave("Please enter username and full name!");
-    if (Html refusal = PasswordRefusal(password); !refusal.empty()) return refusal;
+    if (full_name.empty() || account.empty())
+        return SaveOutcome::Refused(UnableToSave("Please enter username and full name!"),
+                                    account.empty() ? "accountname" : "fullname");
+    if (SaveOutcome refusal = PasswordRefusal(password); refusal.refused) return refusal;
+    // An existing mailbox is the usual cause, but not the only one: the reason is the form's.
     if (!corvane::CreateUser(request.corvane, request.settings, account, full_name, password,
                              request.current_user)) {
-        return UnableToSave("Failed to create new user.");
+        return SaveOutcome::Refused(UnableToSave("Failed to create new user."));
     }
     Html created("<H3>New user <U>");
     created << account << "</U> created.</H3><BR>";
-    return created;
+    return SaveOutcome::Done(std::move(created));
 }
 
-Html HandleNewAliasForm(const PageRequest& request, const http::Params& params) {
+SaveOutcome SaveNewAliasForm(const PageRequest& request, const http::Params& params) {
     const std::string alias = Field(params, "alias");
     const std::string address = Field(params, "realaddress");
-    if (Html refusal = UnstorableTextRefusal(request, params,
-                                             {{"alias", "The alias"}, {"realaddress", "The real address"}});
-        !refusal.empty())
+    if (SaveOutcome refusal = UnstorableTextRefusal(
+            request, params, {{"alias", "The alias"}, {"realaddress", "The real address"}});
+        refusal.refused)
         return refusal;
     if (alias.size() > corvane::kAliasFieldSize || address.size() > corvane::kAliasFieldSize)
-        return UnableToSave("Max length for alias and real address is 180 chars!");
-    if (alias.empty() || address.empty()) return UnableToSave("Please enter alias and real address!");
+        return SaveOutcome::Refused(UnableToSave("Max length for alias and real address is 180 chars!"),
+                                    alias.size() > corvane::kAliasFieldSize ? "alias" : "realaddress");
+    if (alias.empty() || address.empty())
+        return SaveOutcome::Refused(UnableToSave("Please enter alias and real address!"),
+                                    alias.empty() ? "alias" : "realaddress");
     // Corvane's command reads the alias up to the first bar; one inside it would name another alias.
-    if (alias.find('|') != std::string::npos) return UnableToSave("An alias cannot hold a vertical bar.");
+    if (alias.find('|') != std::string::npos)
+        return SaveOutcome::Refused(UnableToSave("An alias cannot hold a vertical bar."), "alias");
 
     corvane::TPipeClientWrapper* pipe = request.corvane.pipe;
     if (pipe != nullptr && pipe->Connected()) {
@@ -82,13 +92,22 @@ Html HandleNewAliasForm(const PageRequest& request, const http::Params& params) 
         pipe->SendCommand(corvane::kCommandAlias, id, alias + "|" + address);
         Html reply;
         reply << pipe->WaitReply(id) << "<BR>";
-        return reply;
+        return SaveOutcome::Done(std::move(reply));
     }
+    // An alias already in the file is the usual cause.
     if (!corvane::CreateAlias(request.corvane, request.settings, alias, address))
-        return UnableToSave("Failed to create alias.");
+        return SaveOutcome::Refused(UnableToSave("Failed to create alias."));
     Html created("<H3>New alias <U>");
     created << alias << "</U> created.</H3><BR>";
-    return created;
+    return SaveOutcome::Done(std::move(created));
+}
+
+Html HandleNewUserForm(const PageRequest& request, const http::Params& params) {
+    return SaveNewUserForm(request, params).text;
+}
+
+Html HandleNewAliasForm(const PageRequest& request, const http::Params& params) {
+    return SaveNewAliasForm(request, params).text;
 }
 
 }  // namespace pages

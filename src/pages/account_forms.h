@@ -7,14 +7,21 @@
 #include "http/params.h"
 #include "pages/html.h"
 #include "pages/page_request.h"
+#include "pages/save_outcome.h"
 
 namespace pages {
 
 // "accountpasswd" for the mailbox named (after the access rule).
-Html HandlePasswordForm(const PageRequest& request, const http::Params& params, std::string_view mailbox);
+SaveOutcome SavePasswordForm(const PageRequest& request, const http::Params& params,
+                             std::string_view mailbox);
 // "accountname", "fullname" and "accountpasswd".
+SaveOutcome SaveNewUserForm(const PageRequest& request, const http::Params& params);
+// "alias" and "realaddress"; through Corvane's command interface when it is up, whose reply is
+// the result either way.
+SaveOutcome SaveNewAliasForm(const PageRequest& request, const http::Params& params);
+
+// The result texts alone, for the pages that do not show the form again.
 Html HandleNewUserForm(const PageRequest& request, const http::Params& params);
-// "alias" and "realaddress"; through Corvane's command interface when it is up.
 Html HandleNewAliasForm(const PageRequest& request, const http::Params& params);
 
 }  // namespace pages

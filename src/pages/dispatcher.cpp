@@ -3,6 +3,7 @@
 
 #include "corvane/read_file.h"
 #include "mail/charset_conversion.h"
+#include "pages/account_form_page.h"
 #include "pages/alias_list_page.h"
 #include "pages/log_links.h"
 #include "pages/mailbox_list_page.h"
@@ -92,6 +93,11 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
     if (!route.fragment.empty()) {
         std::string fragment = corvane::ReadFileToString(request.corvane.machine.files, route.fragment);
         EndLine(fragment);
+        // The form's page itself, so that a refusal shows the form again as it was filled in.
+        if (request.administrator && route.action == "tools" && IsAccountFormSave(route.model, params)) {
+            return http::GeneratedPage{
+                InPageCharset(request, BuildAccountFormPage(request, params, route.model, fragment))};
+        }
         html = Html::Trusted(std::move(fragment));
         if (route.model == "control") params.push_back("statusicon=1");
     }
@@ -129,6 +135,7 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
 
 bool ChangesSomething(const PageRequest& request, const http::Params& params, std::string_view web_root) {
     const Route route = RouteOf(request, params, web_root);
+    if (!route.fragment.empty() && IsAccountFormSave(route.model, params)) return true;
     if (route.action == "tools") return StatusPageChangesSomething(params);
     if (route.action == "mailbox") {
         const std::string service = http::ParamValue(params, "service");

@@ -2,6 +2,7 @@
 #include "pages/mailbox_page.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "corvane/mailbox_figures.h"
 #include "corvane/mailbox_settings_files.h"
@@ -14,6 +15,7 @@
 #include "pages/mailbox_saves.h"
 #include "pages/mailbox_size_text.h"
 #include "pages/page_frame.h"
+#include "pages/save_outcome.h"
 #include "pages/unstorable_text.h"
 #include "text/text.h"
 
@@ -49,12 +51,21 @@ private:
     void ForwardingForm();
     void PasswordForm();
 
+    // Whether the forms show what the refused save sent instead of what the files hold.
+    bool ShowsTyped() const { return outcome_ && outcome_->refused; }
+    Html Typed(std::string_view name) const { return TypedText(request_, http::ParamValue(params_, name)); }
+    // The refusal's red line, beside the field it is about.
+    Html ReasonBeside(std::string_view name, std::size_t index = 0) const {
+        return outcome_ && outcome_->IsAbout(name, index) ? outcome_->text : Html();
+    }
+
     const PageRequest& request_;
     http::Params& params_;
     const std::string& mailbox_;
     const std::string& folder_;
     Html html_;
     bool has_form_ = false;
+    std::optional<SaveOutcome> outcome_;  // the save's, when the request saved a form
 };
 
 Html MailboxPage::Build() {
@@ -96,58 +107,68 @@ void MailboxPage::Save() {
         return;
     }
     if (http::ParamIs(params_, "service", "autoreply")) {
-        Html refusal = UnstorableTextRefusal(
+        outcome_ = UnstorableTextRefusal(
             request_, params_,
             {{"areply", "The autoreply text"}, {"exceptions", "The addresses never to send autoreply to"}});
-        if (refusal.empty()) {
-            SaveAutoreply(context, params_, folder_, html_);
-        } else {
-            html_ << refusal;
-        }
+        if (!outcome_->refused) outcome_ = SaveAutoreply(context, params_, folder_);
     }
     if (http::ParamIs(params_, "service", "forward")) {
-        Html refusal = UnstorableTextRefusal(request_, params_, {{"fwd", "A forwarding address"}});
-        if (refusal.empty()) {
-            SaveForward(context, params_, folder_, html_);
-        } else {
-            html_ << refusal;
-        }
+        outcome_ = UnstorableTextRefusal(request_, params_, {{"fwd", "A forwarding address"}});
+        if (!outcome_->refused) outcome_ = SaveForward(context, params_, folder_);
     }
     if (http::ParamIs(params_, "service", "modpasswd")) {
-        html_ << HandlePasswordForm(request_, params_, mailbox_);
-        // The result stands alone: the password form is not shown again.
-        std::erase_if(params_, [](const std::string& line) {
-            return text::EqualsIgnoreCase(text::SplitAt(line, '=').before, "service");
-        });
+        outcome_ = SavePasswordForm(request_, params_, mailbox_);
+        // A change stands alone: the password form is shown again only to be filled in anew.
+        if (!outcome_->refused) {
+            std::erase_if(params_, [](const std::string& line) {
+                return text::EqualsIgnoreCase(text::SplitAt(line, '=').before, "service");
+            });
+        }
     }
+    // Above the forms: what was done, or a refusal that is about no one field.
+    if (outcome_ && outcome_->field.empty()) html_ << outcome_->text;
 }
 
 void MailboxPage::AutoreplyForm() {
     has_form_ = true;
     html_ << HiddenService("autoreply") << SectionSeparator() << SectionBoxOpen("100%");
-    std::string reply;
+    Html reply;
     bool active = false;
     corvane::AutoreplyDates dates;
-    if (Exists("AREPLY.CFG")) {
-        dates = corvane::ReadAutoreplyDates(Read("AREPLY.CFG"));
-        if (Exists("AR.TXT")) {
-            reply = Read("AR.TXT");
+    Html start;
+    Html end;
+    Html exceptions;
+    if (ShowsTyped()) {
+        reply = Typed("areply");
+        active = http::HasParam(params_, "active");
+        start = Typed("arStart");
+        end = Typed("arEnd");
+        exceptions = Typed("exceptions");
+    } else {
+        if (Exists("AREPLY.CFG")) {
+            dates = corvane::ReadAutoreplyDates(Read("AREPLY.CFG"));
+            if (Exists("AR.TXT")) {
+                reply << Read("AR.TXT");
+                active = true;
+            }
+        } else if (Exists("AREPLY.CV")) {
+            reply << Read("AREPLY.CV");
             active = true;
+        } else if (Exists("AREPLY")) {
+            reply << Read("AREPLY");
         }
-    } else if (Exists("AREPLY.CV")) {
-        reply = Read("AREPLY.CV");
-        active = true;
-    } else if (Exists("AREPLY")) {
-        reply = Read("AREPLY");
+        start << dates.start;
+        end << dates.end;
+        exceptions << Read("AREPLY.KFS");
     }
-    html_
-        << "<H2><label for=\"areply\">Autoreply:</label></H2><textarea rows=\"5\" cols=\"70\" id=\"areply\" "
-           "name=\"areply\">"
-        << reply << "</textarea><BR>";
-    html_ << "<label>Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" value=\""
-          << dates.start << "\"></label>&nbsp;&nbsp;&nbsp;";
-    html_ << "<label>End date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arEnd\" value=\""
-          << dates.end << "\"></label>&nbsp;&nbsp;&nbsp;";
+    html_ << "<H2><label for=\"areply\">Autoreply:</label></H2>" << ReasonBeside("areply")
+          << "<textarea rows=\"5\" cols=\"70\" id=\"areply\" name=\"areply\">" << reply << "</textarea><BR>";
+    html_ << ReasonBeside("arStart")
+          << "<label>Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" value=\""
+          << start << "\"></label>&nbsp;&nbsp;&nbsp;";
+    html_ << ReasonBeside("arEnd")
+          << "<label>End date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arEnd\" value=\"" << end
+          << "\"></label>&nbsp;&nbsp;&nbsp;";
     html_ << "(optional; no dates = until cancelled)<BR>";
     html_ << "<label>Active: <input type=\"checkbox\" name=\"active\""
           << (active ? Markup(" checked") : Markup(""))
@@ -157,8 +178,10 @@ void MailboxPage::AutoreplyForm() {
     html_ << SectionSeparator() << SectionBoxOpen("100%");
     html_
         << "<label for=\"exceptions\"><STRONG>Addresses never to send autoreply to</STRONG> (one address per "
-           "line):</label><BR><textarea rows=\"3\" cols=\"40\" id=\"exceptions\" name=\"exceptions\">"
-        << Read("AREPLY.KFS") << "</textarea><BR>";
+           "line):</label><BR>"
+        << ReasonBeside("exceptions")
+        << "<textarea rows=\"3\" cols=\"40\" id=\"exceptions\" name=\"exceptions\">" << exceptions
+        << "</textarea><BR>";
     html_ << SectionBoxClose(1);
 }
 
@@ -167,20 +190,34 @@ void MailboxPage::ForwardingForm() {
     html_ << HiddenService("forward") << SectionSeparator() << SectionBoxOpen("100%");
     // Each field is told apart by its number, for those who hear the labels.
     int fields = 0;
-    const auto field = [this, &fields](std::string_view address) {
+    const auto field = [this, &fields](const Html& address) {
+        html_ << ReasonBeside("fwd", static_cast<std::size_t>(fields));
         html_ << "<label>Forward to: <input type=\"text\" size=\"40\" name=\"fwd\" value=\"" << address
               << "\"><span class=\"sr-only\"> (address " << ++fields << ")</span></label><BR>";
     };
-    corvane::ForwardSettings forward;
-    if (Exists("FORWARD")) {
-        forward = corvane::ReadForwardFile(Read("FORWARD"));
-        html_ << "<H2>Message forwarding:</H2>";
-        for (const auto& address : forward.addresses)
-            field(address);
+    bool delete_after = false;
+    if (Exists("FORWARD")) html_ << "<H2>Message forwarding:</H2>";
+    if (ShowsTyped()) {
+        // Every field as it was sent, the empty ones too, so each stands where it was typed.
+        for (const auto& line : params_) {
+            const auto split = text::SplitAt(line, '=');
+            if (split.found && split.before == "fwd") field(TypedText(request_, split.after));
+        }
+        if (fields == 0) field(Html());
+        delete_after = http::HasParam(params_, "deletemsg");
+    } else {
+        corvane::ForwardSettings forward;
+        if (Exists("FORWARD")) forward = corvane::ReadForwardFile(Read("FORWARD"));
+        for (const auto& address : forward.addresses) {
+            Html shown;
+            shown << address;
+            field(shown);
+        }
+        field(Html());
+        delete_after = forward.delete_after;
     }
-    field("");
     html_ << "<label>Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\""
-          << (forward.delete_after ? Markup(" checked") : Markup("")) << "></label><BR>";
+          << (delete_after ? Markup(" checked") : Markup("")) << "></label><BR>";
     html_ << SectionBoxClose(1);
 }
 
@@ -193,8 +230,9 @@ void MailboxPage::PasswordForm() {
         return;
     }
     has_form_ = true;
-    // The current password never goes to the browser: the owner types the new one.
-    html_ << "<H2>Password:</H2><label>Account password: <input type=\"password\" size=\"48\" "
+    // The current password never goes to the browser, nor does a refused one: the owner types the new one.
+    html_ << "<H2>Password:</H2>" << ReasonBeside("accountpasswd")
+          << "<label>Account password: <input type=\"password\" size=\"48\" "
              "name=\"accountpasswd\" value=\"\" autocomplete=\"new-password\"></label><BR>";
     if (IsOwner()) html_ << "<I>(You will be prompted again for the new password after clicking Save.)</I>";
     html_ << SectionBoxClose(1);

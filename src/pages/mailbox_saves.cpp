@@ -1,8 +1,6 @@
 // The mailbox settings page's saves.
 #include "pages/mailbox_saves.h"
 
-#include <algorithm>
-
 #include "corvane/mailbox_settings_files.h"
 #include "pages/page_frame.h"
 #include "text/text.h"
@@ -14,8 +12,8 @@ constexpr std::size_t kMaxDate = 10;
 
 class MailboxFolder {
 public:
-    MailboxFolder(corvane::CorvaneContext& context, std::string_view folder, Html& page)
-        : context_(context), folder_(folder), page_(page) {}
+    MailboxFolder(corvane::CorvaneContext& context, std::string_view folder)
+        : context_(context), folder_(folder) {}
 
     std::string Path(std::string_view name) const { return folder_ + "\\" + std::string(name); }
     bool Exists(std::string_view name) const { return context_.machine.files.FileExists(Path(name)); }
@@ -25,82 +23,91 @@ public:
         if (Exists(name)) context_.machine.files.RemoveFile(Path(name));
     }
 
-    // False, with a message on the page, when the file cannot be written; it then keeps its old content.
+    // False, with the log told, when the file cannot be written; it then keeps its old content.
     bool Write(std::string_view name, std::string_view contents) const {
         std::string error;
         if (context_.machine.files.ReplaceFileContents(Path(name), contents, &error)) return true;
         corvane::LogMessage(context_, error, false);
-        page_ << UnableToSave("The mailbox files cannot be written.");
         return false;
     }
 
 private:
     corvane::CorvaneContext& context_;
     std::string folder_;
-    Html& page_;
 };
+
+SaveOutcome Unwritable() {
+    return SaveOutcome::Refused(UnableToSave("The mailbox files cannot be written."));
+}
+
+SaveOutcome Saved() {
+    return SaveOutcome::Done(Html("<P><STRONG>Saved.</STRONG></P>"));
+}
 
 }  // namespace
 
-void SaveAutoreply(corvane::CorvaneContext& context, const http::Params& params, std::string_view folder,
-                   Html& page) {
-    const MailboxFolder mailbox(context, folder, page);
+SaveOutcome SaveAutoreply(corvane::CorvaneContext& context, const http::Params& params,
+                          std::string_view folder) {
+    const MailboxFolder mailbox(context, folder);
     const std::string reply = http::ParamValue(params, "areply");
     if (!http::HasParam(params, "active")) {
         mailbox.Remove("AREPLY.CFG");
         mailbox.Remove("AREPLY.CV");
         mailbox.Remove("AR.TXT");
-        if (!mailbox.Write("AREPLY", reply)) return;
+        if (!mailbox.Write("AREPLY", reply)) return Unwritable();
     } else {
         const std::string start = text::CutTo(text::TrimView(http::ParamValue(params, "arStart")), kMaxDate);
-        if (!corvane::IsValidArDate(start)) {
-            page << UnableToSave("Start date incorrect!");
-            return;
-        }
+        if (!corvane::IsValidArDate(start))
+            return SaveOutcome::Refused(UnableToSave("Start date incorrect!"), "arStart");
         const std::string end = text::CutTo(text::TrimView(http::ParamValue(params, "arEnd")), kMaxDate);
-        if (!corvane::IsValidArDate(end)) {
-            page << UnableToSave("End date incorrect!");
-            return;
-        }
+        if (!corvane::IsValidArDate(end))
+            return SaveOutcome::Refused(UnableToSave("End date incorrect!"), "arEnd");
         if (start.empty() != end.empty()) {
-            page << UnableToSave("Both start date and end date must be entered!");
-            return;
+            return SaveOutcome::Refused(UnableToSave("Both start date and end date must be entered!"),
+                                        start.empty() ? "arStart" : "arEnd");
         }
-        if (start > end) {
-            page << UnableToSave("The end date was before the start date!");
-            return;
-        }
+        if (start > end)
+            return SaveOutcome::Refused(UnableToSave("The end date was before the start date!"), "arEnd");
         if (!start.empty()) {
             // The text first: the rule never names a text that is not yet in place.
-            if (!mailbox.Write("AR.TXT", reply)) return;
-            if (!mailbox.Write("AREPLY.CFG", corvane::AutoreplyRuleLine(start, end, reply))) return;
+            if (!mailbox.Write("AR.TXT", reply)) return Unwritable();
+            if (!mailbox.Write("AREPLY.CFG", corvane::AutoreplyRuleLine(start, end, reply)))
+                return Unwritable();
         } else {
-            if (!mailbox.Write("AREPLY.CV", reply)) return;
+            if (!mailbox.Write("AREPLY.CV", reply)) return Unwritable();
             mailbox.Remove("AREPLY.CFG");
         }
     }
     const std::string exceptions = http::ParamValue(params, "exceptions");
-    if (!exceptions.empty() || mailbox.Exists("AREPLY.KFS")) mailbox.Write("AREPLY.KFS", exceptions);
+    if ((!exceptions.empty() || mailbox.Exists("AREPLY.KFS")) && !mailbox.Write("AREPLY.KFS", exceptions))
+        return Unwritable();
+    return Saved();
 }
 
-void SaveForward(corvane::CorvaneContext& context, const http::Params& params, std::string_view folder,
-                 Html& page) {
-    const MailboxFolder mailbox(context, folder, page);
+SaveOutcome SaveForward(corvane::CorvaneContext& context, const http::Params& params,
+                        std::string_view folder) {
+    const MailboxFolder mailbox(context, folder);
     corvane::ForwardSettings forward;
+    std::size_t field = 0;
     for (const auto& line : params) {
         const auto split = text::SplitAt(line, '=');
         if (!split.found || split.before != "fwd") continue;
-        // An address is one line of the file: a line break sent in a field must not start another.
-        std::string address(text::TrimView(split.after));
-        std::erase_if(address, [](char c) { return static_cast<unsigned char>(c) < 32; });
-        if (!address.empty()) forward.addresses.push_back(std::move(address));
+        const std::string address(text::TrimView(split.after));
+        if (!address.empty() && !corvane::IsForwardingAddress(address)) {
+            Html reason;
+            reason << address << Markup(" is not an e-mail address (name@domain).");
+            return SaveOutcome::Refused(UnableToSave(reason), "fwd", field);
+        }
+        if (!address.empty()) forward.addresses.push_back(address);
+        ++field;
     }
     if (forward.addresses.empty()) {
         mailbox.Remove("FORWARD");
-        return;
+        return Saved();
     }
     forward.delete_after = http::HasParam(params, "deletemsg");
-    mailbox.Write("FORWARD", corvane::ForwardFileText(forward));
+    if (!mailbox.Write("FORWARD", corvane::ForwardFileText(forward))) return Unwritable();
+    return Saved();
 }
 
 void RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, Html& page) {

@@ -8,14 +8,15 @@
 #include "corvane/corvane_context.h"
 #include "http/params.h"
 #include "pages/html.h"
+#include "pages/save_outcome.h"
 
 namespace pages {
 
-// Appends a red "Unable to save: " line to page when a check fails; nothing is written then.
-void SaveAutoreply(corvane::CorvaneContext& context, const http::Params& params, std::string_view folder,
-                   Html& page);
-void SaveForward(corvane::CorvaneContext& context, const http::Params& params, std::string_view folder,
-                 Html& page);
+// Refused, with a red "Unable to save: " line, when a check fails; nothing is written then.
+SaveOutcome SaveAutoreply(corvane::CorvaneContext& context, const http::Params& params,
+                          std::string_view folder);
+SaveOutcome SaveForward(corvane::CorvaneContext& context, const http::Params& params,
+                        std::string_view folder);
 void RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, Html& page);
 
 }  // namespace pages

@@ -20,18 +20,23 @@ std::string CodePointName(char32_t c) {
 
 }  // namespace
 
-Html UnstorableTextRefusal(const PageRequest& request, const http::Params& params,
-                           std::initializer_list<StoredField> fields) {
+SaveOutcome UnstorableTextRefusal(const PageRequest& request, const http::Params& params,
+                                  std::initializer_list<StoredField> fields) {
     const mail::CharsetId files = FilesCharsetOf(request);
     for (const StoredField& field : fields) {
         std::vector<char32_t> unheld;
+        std::size_t occurrence = 0;
+        std::size_t first_unheld = 0;
         for (const auto& line : params) {
             const auto split = text::SplitAt(line, '=');
             if (!split.found || !text::EqualsIgnoreCase(split.before, field.name)) continue;
-            for (const char32_t c :
-                 mail::UnheldCharacterReferences(split.after, files, platform::SystemIconv())) {
+            const auto characters =
+                mail::UnheldCharacterReferences(split.after, files, platform::SystemIconv());
+            if (unheld.empty() && !characters.empty()) first_unheld = occurrence;
+            for (const char32_t c : characters) {
                 if (std::find(unheld.begin(), unheld.end(), c) == unheld.end()) unheld.push_back(c);
             }
+            ++occurrence;
         }
         if (unheld.empty()) continue;
         Html reason(field.label);
@@ -45,9 +50,22 @@ Html UnstorableTextRefusal(const PageRequest& request, const http::Params& param
             }
         }
         reason << ".";
-        return UnableToSave(reason);
+        return SaveOutcome::Refused(UnableToSave(reason), field.name, first_unheld);
     }
     return {};
+}
+
+Html TypedText(const PageRequest& request, std::string_view value) {
+    Html typed;
+    for (const mail::FormTextPiece& piece :
+         mail::SplitAtUnheldReferences(value, FilesCharsetOf(request), platform::SystemIconv())) {
+        if (piece.unheld != 0) {
+            typed << CharacterReference{piece.unheld};
+        } else {
+            typed << piece.text;
+        }
+    }
+    return typed;
 }
 
 }  // namespace pages

@@ -9,6 +9,7 @@
 #include "http/params.h"
 #include "pages/html.h"
 #include "pages/page_request.h"
+#include "pages/save_outcome.h"
 
 namespace pages {
 
@@ -19,9 +20,15 @@ struct StoredField {
     bool secret = false;    // a password: its characters are not shown
 };
 
-// The red "Unable to save: " line naming the characters that the fields hold and the files'
-// charset cannot; empty when the files can hold every field.
-Html UnstorableTextRefusal(const PageRequest& request, const http::Params& params,
-                           std::initializer_list<StoredField> fields);
+// The refusal, with its red "Unable to save: " line, that names the characters that the fields
+// hold and the files' charset cannot, about the first field holding one; not refused when the
+// files can hold every field.
+SaveOutcome UnstorableTextRefusal(const PageRequest& request, const http::Params& params,
+                                  std::initializer_list<StoredField> fields);
+
+// A value as the form sent it, to be shown in the form again: escaped, but for the references
+// that stand for characters the files' charset cannot hold, which show as those characters, as
+// they were typed.
+Html TypedText(const PageRequest& request, std::string_view value);
 
 }  // namespace pages

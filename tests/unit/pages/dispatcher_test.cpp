@@ -265,6 +265,17 @@ TEST_F(Dispatcher, ChangingRequestsAreTheSavesControlsAndDeletions) {
     temp_.Write("web/control.sub", "<h2>Control</h2>");
     EXPECT_TRUE(pages::ChangesSomething({context_, settings_, "admin"}, {"model=control", "control=exit"},
                                         WebRoot()));
+    // The new-user and new-alias forms' Create, whatever action it names.
+    temp_.Write("web/newuser.sub", "<form></form>");
+    temp_.Write("web/newalias.sub", "<form></form>");
+    for (const char* model : {"model=newuser", "model=newalias"}) {
+        SCOPED_TRACE(model);
+        for (const char* action : {"action=tools", "action=users", "action=logs"}) {
+            EXPECT_TRUE(pages::ChangesSomething({context_, settings_, "admin"},
+                                                {model, action, "save=Create"}, WebRoot()));
+        }
+        EXPECT_FALSE(pages::ChangesSomething({context_, settings_, "admin"}, {model}, WebRoot()));
+    }
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <functional>
 #include <map>
 
+#include "pages/html.h"
 #include "pages/page_frame.h"
 #include "pages_fixture.h"
+#include "text/text.h"
 
 namespace {
 
@@ -175,32 +177,89 @@ TEST_F(MailboxPage, AutoreplySavesWriteTheFilesOfTheirKind) {
     }
 }
 
-TEST_F(MailboxPage, AutoreplyChecksRefuseInOrderAndWriteNothing) {
+TEST_F(MailboxPage, AutoreplyChecksRefuseInOrderBesideTheirFieldAndKeepWhatWasTyped) {
     const Files before = {{"AREPLY", "kept"}, {"AREPLY.KFS", "x@y"}};
+    constexpr const char* kStartField = "<label>Start date";
+    constexpr const char* kEndField = "<label>End date";
     struct Case {
         const char* start;
         const char* end;
         const char* message;
+        const char* beside;  // the field the reason stands just before
     };
     const Case cases[] = {
-        {"20240230", "20240301", "Start date incorrect!"},
-        {"19000229", "", "Start date incorrect!"},
-        {"2024030", "202403011", "Start date incorrect!"},
-        {"20240301", "202403011", "End date incorrect!"},
-        {"20240301", "2024-03-15", "End date incorrect!"},
-        {"20240301", "", "Both start date and end date must be entered!"},
-        {"", "20240301", "Both start date and end date must be entered!"},
-        {"20240302", "20240301", "The end date was before the start date!"},
+        {"20240230", "20240301", "Start date incorrect!", kStartField},
+        {"19000229", "", "Start date incorrect!", kStartField},
+        {"2024030", "202403011", "Start date incorrect!", kStartField},
+        {"20240301", "202403011", "End date incorrect!", kEndField},
+        {"20240301", "2024-03-15", "End date incorrect!", kEndField},
+        {"20240301", "", "Both start date and end date must be entered!", kEndField},
+        {"", "20240301", "Both start date and end date must be entered!", kStartField},
+        {"20240302", "20240301", "The end date was before the start date!", kEndField},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " " + c.end);
         Put(before);
         const std::string page =
-            Page({"service=autoreply", "save=Save", "active=on", "areply=new",
-                  "exceptions=", std::string("arStart=") + c.start, std::string("arEnd=") + c.end});
-        EXPECT_NE(page.find(std::string("bytes<BR><font color=\"red\">Unable to save: ") + c.message +
-                            "</font><BR>" + Text(SectionBoxClose(1))),
-                  std::string::npos);
+            Page({"service=autoreply", "save=Save", "active=on", "areply=new <text>", "exceptions=a@b\r\nc@d",
+                  std::string("arStart=") + c.start, std::string("arEnd=") + c.end});
+        EXPECT_NE(page.find(std::string("<font color=\"red\">Unable to save: ") + c.message + "</font><BR>" +
+                            c.beside),
+                  std::string::npos)
+            << page;
+        EXPECT_NE(page.find("bytes<BR>" + Text(SectionBoxClose(1))), std::string::npos) << "nothing above";
+        EXPECT_NE(page.find("name=\"areply\">new &lt;text&gt;</textarea>"), std::string::npos);
+        EXPECT_NE(page.find(std::string("name=\"arStart\" value=\"") + c.start + "\""), std::string::npos);
+        EXPECT_NE(page.find(std::string("name=\"arEnd\" value=\"") + c.end + "\""), std::string::npos);
+        EXPECT_NE(page.find("name=\"active\" checked>"), std::string::npos);
+        EXPECT_NE(page.find("name=\"exceptions\">a@b\r\nc@d</textarea>"), std::string::npos);
+        EXPECT_EQ(page.find("Saved."), std::string::npos);
+        EXPECT_EQ(SettingsFiles(), before);
+    }
+}
+
+TEST_F(MailboxPage, ASaveSaysSoAboveTheFormReadBackFromTheFiles) {
+    const std::string saved = "bytes<BR><P><STRONG>Saved.</STRONG></P>" + Text(SectionBoxClose(1));
+    struct Case {
+        http::Params params;
+        const char* read_back;
+    };
+    const Case cases[] = {
+        {{"service=autoreply", "areply= away ", "active=on", "arStart=20240301", "arEnd= 20240315"},
+         "name=\"arEnd\" value=\"20240315\""},
+        {{"service=autoreply", "areply=off"}, "name=\"areply\">off</textarea>"},
+        {{"service=forward", "fwd= a@example.test ", "fwd="}, "name=\"fwd\" value=\"a@example.test\""},
+        {{"service=forward", "fwd="}, "<label>Delete message after forwarding"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.at(1));
+        http::Params params = c.params;
+        params.push_back("save=Save");
+        const std::string page = Page(params);
+        EXPECT_NE(page.find(saved), std::string::npos) << page;
+        EXPECT_NE(page.find(c.read_back), std::string::npos) << page;
+    }
+}
+
+TEST_F(MailboxPage, ForwardingAddressesThatAreNotAddressesAreRefusedBesideTheirField) {
+    const Files before = {{"FORWARD", "Forward-To : old@example.test\r\nDeliver-Also : Y\r\n"}};
+    const std::string kept = "name=\"fwd\" value=\"good@example.test\"><span class=\"sr-only\"> (address 1)";
+    for (const std::string bad : {"nobody", "@example.test", "two@at@example.test", "a b@example.test", "a@",
+                                  "a@.example.test", "a@example..test", "a@example.test.", "<a@example.test>",
+                                  "a@example.test, b@example.test", "b@example.test\r\nForward-To : c@x"}) {
+        SCOPED_TRACE(bad);
+        Put(before);
+        const std::string page =
+            Page({"service=forward", "save=Save", "fwd=good@example.test", "fwd=" + bad, "deletemsg=on"});
+        pages::Html reason;
+        reason << "<font color=\"red\">Unable to save: " << std::string(text::TrimView(bad))
+               << " is not an e-mail address (name@domain).</font><BR><label>Forward to: "
+                  "<input type=\"text\" size=\"40\" name=\"fwd\" value=\"";
+        EXPECT_NE(page.find(reason.str()), std::string::npos) << page;
+        EXPECT_NE(page.find(kept), std::string::npos);
+        EXPECT_NE(page.find("(address 2)"), std::string::npos);
+        EXPECT_EQ(page.find("(address 3)"), std::string::npos) << "the fields as they were sent";
+        EXPECT_NE(page.find("name=\"deletemsg\" checked>"), std::string::npos);
         EXPECT_EQ(SettingsFiles(), before);
     }
 }
@@ -223,11 +282,10 @@ TEST_F(MailboxPage, BadReplyInputIsStoredExactlyAndAFailedWriteSaysSo) {
 }
 
 TEST_F(MailboxPage, ForwardingIsWrittenAndReadBack) {
-    Page({"service=forward", "save=Save", "fwd= a@example.test ",
-          "fwd=", "fwd=b@example.test\r\nForward-To : c@x", "FWD=ignored@x", "deletemsg=on"});
+    Page({"service=forward", "save=Save", "fwd= a@example.test ", "fwd=", "fwd=b@example.test",
+          "FWD=ignored@x", "deletemsg=on"});
     EXPECT_EQ(SettingsFiles().at("FORWARD"),
-              "Forward-To : a@example.test\r\nForward-To : b@example.testForward-To : c@x\r\n"
-              "Deliver-Also : N\r\n");
+              "Forward-To : a@example.test\r\nForward-To : b@example.test\r\nDeliver-Also : N\r\n");
     // Alike but for the number that tells them apart.
     const auto field = [](std::string_view value, int number) {
         return "<label>Forward to: <input type=\"text\" size=\"40\" name=\"fwd\" value=\"" +
@@ -238,7 +296,7 @@ TEST_F(MailboxPage, ForwardingIsWrittenAndReadBack) {
     EXPECT_NE(
         form.find("<input type=\"hidden\" name=\"service\" value=\"forward\">" + Text(SectionSeparator()) +
                   Text(SectionBoxOpen("100%")) + "<H2>Message forwarding:</H2>" + field("a@example.test", 1) +
-                  field("b@example.testForward-To : c@x", 2) + field("", 3) +
+                  field("b@example.test", 2) + field("", 3) +
                   "<label>Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\" "
                   "checked></label><BR>" +
                   Text(SectionBoxClose(1))),
@@ -273,6 +331,11 @@ TEST_F(MailboxPage, ThePasswordFormNeverShowsThePasswordAndItsSaveStandsAlone) {
     // The administrator is not prompted again.
     EXPECT_EQ(Page({"service=modpasswd", "account=bob"}, "admin").find("<I>(You will"), std::string::npos);
 
+    // A refusal shows the form again, empty, with the reason beside the field; the rest stand alone.
+    const std::string form_again =
+        "<label>Account password: <input type=\"password\" size=\"48\" "
+        "name=\"accountpasswd\" value=\"\" autocomplete=\"new-password\"></label><BR>" +
+        Text(SectionBoxClose(1)) + Bottom(true);
     struct Case {
         std::string mailbox;
         std::string password;
@@ -280,20 +343,32 @@ TEST_F(MailboxPage, ThePasswordFormNeverShowsThePasswordAndItsSaveStandsAlone) {
     };
     const Case cases[] = {
         {"bob", std::string(49, 'p'),
-         "<font color=\"red\">Unable to save: Password must not exceed 48 characters in length.</font><BR>"},
-        {"bob", "   ", "<font color=\"red\">Unable to save: Password must not be blank.</font><BR>"},
+         "bytes<BR>" + Text(SectionBoxClose(1)) +
+             "<input type=\"hidden\" name=\"service\" value=\"modpasswd\">" + Text(SectionSeparator()) +
+             Text(SectionBoxOpen("100%")) +
+             "<H2>Password:</H2><font color=\"red\">Unable to save: Password must not exceed 48 characters "
+             "in "
+             "length.</font><BR>" +
+             form_again},
+        {"bob", "   ",
+         "<H2>Password:</H2><font color=\"red\">Unable to save: Password must not be blank.</font><BR>" +
+             form_again},
         {"admin", "new",
-         "<font color=\"red\">Unable to save: Not allowed to change Postmaster password.</font><BR>"},
-        {"bob", " " + std::string(48, 'p') + " ", "<H3>Password has been changed.</H3>"},
+         "bytes<BR><font color=\"red\">Unable to save: Not allowed to change Postmaster "
+         "password.</font><BR>" +
+             Text(SectionBoxClose(1))},
+        {"bob", " " + std::string(48, 'p') + " ",
+         "bytes<BR><H3>Password has been changed.</H3>" + Text(SectionBoxClose(1)) + Bottom(false)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mailbox + ":" + c.password);
         const std::string page =
             Page({"service=modpasswd", "save=Save", "account=" + c.mailbox, "accountpasswd=" + c.password},
                  "admin");
-        EXPECT_NE(page.find("bytes<BR>" + c.result + Text(SectionBoxClose(1)) + Bottom(false)),
-                  std::string::npos)
-            << page;
+        EXPECT_NE(page.find(c.result), std::string::npos) << page;
+        if (c.password.find('p') != std::string::npos) {
+            EXPECT_EQ(page.find("ppp"), std::string::npos) << "a typed password is never sent back";
+        }
     }
     EXPECT_EQ(ReadWholeFile(temp_.path() / "MAIL" / "bob" / "PASSWD.CV"),
               "POP3_ACCESS: " + std::string(48, 'p') + "\r\n");

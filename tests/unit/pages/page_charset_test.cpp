@@ -125,6 +125,23 @@ TEST_F(PageCharset, FormTextTheFilesCannotHoldIsRefusedWithItsCharactersNamed) {
     }
 }
 
+TEST_F(PageCharset, ARefusedFormShowsTheCharactersTypedNotTheirReferences) {
+    // The browser, or the conversion of a UTF-8 page's form, made &#322; of what the files cannot
+    // hold; "&#65;" names a character they hold and was typed as it stands.
+    const std::string typed = "Pawe&#322; &#65; &amp;#322; &#322";
+    const std::string shown = "Pawe&#322; &amp;#65; &amp;amp;#322; &amp;#322";
+    for (const auto pages_in : {std::optional<mail::CharsetId>(), std::optional(mail::CharsetId::kUtf8)}) {
+        page_charset_ = pages_in;
+        SCOPED_TRACE(pages_in ? "UTF-8 pages" : "system pages");
+        EXPECT_NE(Mailbox({"service=autoreply", "save=Save", "areply=" + typed, "active=on"})
+                      .find("name=\"areply\">" + shown + "</textarea>"),
+                  std::string::npos);
+        EXPECT_NE(Mailbox({"service=forward", "save=Save", "fwd=pawe&#322;@example.test"})
+                      .find("name=\"fwd\" value=\"pawe&#322;@example.test\""),
+                  std::string::npos);
+    }
+}
+
 TEST_F(PageCharset, ReferencesOfCharactersTheFilesHoldWereTypedAndAreStoredAsTyped) {
     locale_.system_charset = mail::CharsetId::kWindows1250;
     Mailbox({"service=autoreply", "save=Save", "areply=Pawe&#322; \xB3"});
