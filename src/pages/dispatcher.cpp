@@ -4,6 +4,7 @@
 #include "corvane/read_file.h"
 #include "mail/charset_conversion.h"
 #include "pages/alias_list_page.h"
+#include "pages/control_fragment.h"
 #include "pages/log_links.h"
 #include "pages/mailbox_list_page.h"
 #include "pages/mailbox_page.h"
@@ -91,9 +92,12 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
     Html html;
     if (!route.fragment.empty()) {
         std::string fragment = corvane::ReadFileToString(request.corvane.machine.files, route.fragment);
+        if (route.model == "control") {
+            fragment = FillControlFragment(request, std::move(fragment));
+            params.push_back("statusicon=1");
+        }
         EndLine(fragment);
         html = Html::Trusted(std::move(fragment));
-        if (route.model == "control") params.push_back("statusicon=1");
     }
 
     if (route.action.empty()) {
