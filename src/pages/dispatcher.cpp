@@ -5,6 +5,7 @@
 #include "mail/charset_conversion.h"
 #include "pages/account_form_page.h"
 #include "pages/alias_list_page.h"
+#include "pages/control_fragment.h"
 #include "pages/log_links.h"
 #include "pages/mailbox_list_page.h"
 #include "pages/mailbox_page.h"
@@ -92,6 +93,10 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
     Html html;
     if (!route.fragment.empty()) {
         std::string fragment = corvane::ReadFileToString(request.corvane.machine.files, route.fragment);
+        if (route.model == "control") {
+            fragment = FillControlFragment(request, std::move(fragment));
+            params.push_back("statusicon=1");
+        }
         EndLine(fragment);
         // The form's page itself, so that a refusal shows the form again as it was filled in.
         if (request.administrator && route.action == "tools" && IsAccountFormSave(route.model, params)) {
@@ -99,7 +104,6 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
                 InPageCharset(request, BuildAccountFormPage(request, params, route.model, fragment))};
         }
         html = Html::Trusted(std::move(fragment));
-        if (route.model == "control") params.push_back("statusicon=1");
     }
 
     if (route.action.empty()) {

@@ -169,7 +169,9 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     if (last - first > 4) {
         page << "Showing messages " << first << " to " << last << " of " << figures.message_count << "<BR>";
     }
-    page << "Action for marked items: <INPUT type=\"submit\" name=\"delmsg\" value=\"Delete\"><BR>";
+    // confirm.js of the web root asks first; without scripts the deletion goes through as it did.
+    page << "Action for marked items: <INPUT type=\"submit\" name=\"delmsg\" value=\"Delete\" "
+            "data-confirm=\"Delete the marked messages? They cannot be brought back.\"><BR>";
     if (!done) {
         page << "<INPUT type=\"hidden\" name=\"previous\" value=\"" << messages[next]->name
              << "\"><INPUT type=\"submit\" name=\"continue\" value=\"Show more\">";

@@ -1,6 +1,9 @@
 // The status and tools page.
 #include "pages/status_page.h"
 
+#include <optional>
+#include <string_view>
+
 #include "corvane/command_pipe.h"
 #include "corvane/log_files.h"
 #include "corvane/process_control.h"
@@ -100,6 +103,19 @@ Html StatusReplyLine(std::string_view line) {
     return html;
 }
 
+// The server state a command leads to, for the commands that change it.
+std::optional<std::string_view> StateAfter(std::string_view command) {
+    if (command == "exit") return "down";
+    if (command == "offline") return "offline";
+    if (command == "online" || command == "start" || command == "restart") return "up";
+    return std::nullopt;
+}
+
+// Corvane carries a command out after it was sent: the status shown after one is looked at again
+// until the command took effect, but no longer than a status request waits for its reply.
+constexpr int kOutcomeLooks = 10;
+constexpr int kOutcomeLookMs = 250;
+
 bool Configured(std::uint16_t loaded_protocols, int protocol_bit) {
     return protocol_bit < 0 || (loaded_protocols >> protocol_bit & 1u) != 0;
 }
@@ -110,6 +126,12 @@ struct PageState {
     bool command_interface = false;
     corvane::CorvaneWindows windows;     // what this page's inspection found
     std::uint16_t loaded_protocols = 0;  // read by the status section
+};
+
+// A command sent by this page whose outcome the status shown after it waits for.
+struct SentCommand {
+    std::string_view state_after;
+    bool pipe_was_up = false;  // a restart is done when Corvane's command interface is back
 };
 
 class StatusPage {
@@ -123,6 +145,9 @@ private:
     const corvane::CorvaneSettings& Settings() const { return request_.settings; }
     void Log(std::string_view text) const { corvane::LogMessage(Corvane(), text, false); }
 
+    void ReadCorvaneState();
+    bool Reached(const SentCommand& sent);
+    void AwaitCommandOutcome();
     std::string_view ServerState();
     Html StatusIcon();
     void StatusSection();
@@ -138,14 +163,13 @@ private:
     const PageRequest& request_;
     const http::Params& params_;
     PageState state_;
+    std::optional<SentCommand> sent_;
     Html html_;
 };
 
 Html StatusPage::Build() {
     if (!request_.administrator) return AccessDeniedText(AccessDeniedForm::kWithBackLink);
-    state_.as_service = corvane::IsCorvaneServiceRunning(Corvane(), Settings());
-    state_.command_interface = Corvane().pipe && Corvane().pipe->Connected();
-    if (!state_.as_service) state_.windows = corvane::InspectCorvaneWindows(Corvane(), Settings());
+    ReadCorvaneState();
 
     html_ << PageFrameOpen() << InnerTableOpen();
     for (const auto& param : params_) {
@@ -162,6 +186,7 @@ Html StatusPage::Build() {
         } else if (name == "control") {
             CommandSection(value);
         } else if (name == "statusicon") {
+            AwaitCommandOutcome();
             html_ << "<H3 align=\"left\">Corvane status: " << StatusIcon() << "</H3>";
         } else if (name == "poll") {
             PollSection(value);
@@ -173,6 +198,31 @@ Html StatusPage::Build() {
     }
     html_ << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n" << PageFrameClose();
     return std::move(html_);
+}
+
+void StatusPage::ReadCorvaneState() {
+    state_.as_service = corvane::IsCorvaneServiceRunning(Corvane(), Settings());
+    state_.command_interface = Corvane().pipe && Corvane().pipe->Connected();
+    if (!state_.as_service) state_.windows = corvane::InspectCorvaneWindows(Corvane(), Settings());
+}
+
+bool StatusPage::Reached(const SentCommand& sent) {
+    if (ServerState() != sent.state_after) return false;
+    // The pipe goes down with Corvane, and comes back only after the restarted one is ready.
+    if (sent.state_after == "down") return !state_.command_interface;
+    if (sent.state_after == "up" && sent.pipe_was_up) return state_.command_interface;
+    return true;
+}
+
+void StatusPage::AwaitCommandOutcome() {
+    if (!sent_) return;
+    const SentCommand sent = *sent_;
+    sent_.reset();
+    ReadCorvaneState();
+    for (int look = 0; look < kOutcomeLooks && !Reached(sent); ++look) {
+        Corvane().machine.clock.Sleep(kOutcomeLookMs);
+        ReadCorvaneState();
+    }
 }
 
 std::string_view StatusPage::ServerState() {
@@ -203,6 +253,7 @@ std::string StatusPage::PipeRequest(int command, std::optional<std::string_view>
 }
 
 void StatusPage::StatusSection() {
+    AwaitCommandOutcome();
     Log("Getting Corvane status");
     state_.loaded_protocols = corvane::ReadLoadedProtocols(Corvane(), Settings());
     const std::string_view state = ServerState();
@@ -291,6 +342,8 @@ void StatusPage::DiskSection() {
 void StatusPage::CommandSection(std::string_view command) {
     corvane::ExecuteAdminCommand(Corvane(), Settings(), command, http::HasParam(params_, "loader"),
                                  state_.windows.FrameWindow);
+    if (const auto state_after = StateAfter(command))
+        sent_ = SentCommand{*state_after, state_.command_interface};
     html_ << "<H2>Server command sent</H2>";
     html_ << "Command <u>" << command << "</u> has been sent to server.";
 }

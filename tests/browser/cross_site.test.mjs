@@ -230,6 +230,7 @@ describe('changing requests from a page of another origin', () => {
             async onOwnPages(page, name) {
                 await open(page, '/?action=readmail&account=Admin');
                 await page.locator(`input[name="selected"][value="${name}"]`).check();
+                page.once('dialog', (dialog) => dialog.accept());  // the question before deleting
                 await press(page, 'Delete');
             },
         },

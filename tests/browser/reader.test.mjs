@@ -133,6 +133,7 @@ describe('the mailbox reader in a browser', () => {
         const next = await page.locator('input[type="hidden"][name="previous"]').inputValue();
         const marked = [names[1], names[4]];
         for (const name of marked) await page.locator(`input[name="selected"][value="${name}"]`).check();
+        page.once('dialog', (dialog) => dialog.accept());  // the question before deleting
         await submitWith('Delete');
         // The form sends "previous" with Delete too, so the answer is the page after the first.
         assert.match(await bodyText(), /Message count: 23\b/,

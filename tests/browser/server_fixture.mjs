@@ -151,9 +151,10 @@ export class Program {
 // The server listening on a fresh copy of the demo, which `prepare` may adjust before it starts;
 // `settings` are further lines of its http.ini, and `codePage` the system's ANSI code page it
 // runs with. With `standin` the stand-in (--standin) serves the copy as Corvane, and the server
-// is connected to it. The copy is removed when the run ends.
+// is connected to it, started with the further options `standinOptions`. The copy is removed
+// when the run ends.
 export async function startInstallation({
-    passwords, prepare = () => {}, settings = [], standin = false, codePage = '1252',
+    passwords, prepare = () => {}, settings = [], standin = false, standinOptions = [], codePage = '1252',
 }) {
     if (standin && !options.standin) {
         console.error(`${script} needs the stand-in for Corvane: --standin PATH`);
@@ -165,7 +166,7 @@ export async function startInstallation({
     const { corvane, ini } = buildInstallation(root, port, passwords, settings);
     prepare(corvane);
     const corvaneProcess = standin
-        ? new Program(root, options.standin, [corvane], 'Listening on ', codePage) : null;
+        ? new Program(root, options.standin, [corvane, ...standinOptions], 'Listening on ', codePage) : null;
     await corvaneProcess?.ready;
     const server = new Program(root, options.server, ['--config', ini], LISTENING, codePage);
     await server.ready;

@@ -1,6 +1,8 @@
 // A clock that shows the time a test sets.
 #pragma once
 
+#include <functional>
+
 #include "platform/clock.h"
 
 namespace testing_support {
@@ -10,12 +12,15 @@ public:
     platform::LocalTime now;
     mutable std::uint64_t ticks = 0;
     mutable int slept_ms = 0;  // everything the code under test waited
+    // What else happens while the code under test waits, called after each wait with the ticks.
+    std::function<void(std::uint64_t)> after_sleep;
 
     platform::LocalTime Now() const override { return now; }
     std::uint64_t TickCountMs() const override { return ticks; }
     void Sleep(int milliseconds) const override {
         ticks += static_cast<std::uint64_t>(milliseconds);
         slept_ms += milliseconds;
+        if (after_sleep) after_sleep(ticks);
     }
 
     // Sets the date (and a time of noon unless given); the day of the week is computed.

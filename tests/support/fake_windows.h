@@ -2,6 +2,7 @@
 // they were added, with the messages sent to them recorded.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     Window& operator[](platform::WindowHandle handle) { return windows_.at(handle); }
 
     std::vector<std::string> messages;  // "click HANDLE ID", "command HANDLE CODE"
+    // What the program behind the windows does with a menu command posted to it.
+    std::function<void(platform::WindowHandle, int)> on_menu_command;
 
     platform::WindowHandle FindTopLevel(std::string_view class_name) override {
         for (const auto handle : top_level_) {
@@ -97,6 +100,7 @@ public:
     }
     void PostMenuCommand(platform::WindowHandle window, int code) override {
         messages.push_back("command " + std::to_string(window) + " " + std::to_string(code));
+        if (on_menu_command) on_menu_command(window, code);
     }
 
 private:

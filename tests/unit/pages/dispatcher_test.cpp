@@ -5,10 +5,13 @@
 #include "html_text.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "pages/page_frame.h"
 #include "pages_fixture.h"
+#include "support/source_paths.h"
 #include "text/text.h"
 
 namespace {
@@ -51,6 +54,58 @@ TEST_F(Dispatcher, AdministratorWithoutModelOrActionGetsTheToolsSectionsAfterIts
     http::Params other = {"action=users"};
     Dispatch(other, "Admin");
     EXPECT_EQ(other, Lines{"action=users"});
+}
+
+// The web root's own server control form.
+class ShippedControlForm : public Dispatcher {
+protected:
+    ShippedControlForm() {
+        settings_.CorvaneDir = temp_.str() + "\\";
+        std::ifstream shipped(testing_support::SourcePath("web/control.sub"), std::ios::binary);
+        temp_.Write("web/control.sub", std::string(std::istreambuf_iterator<char>(shipped), {}));
+    }
+    std::string Page() {
+        http::Params control = {"model=control"};
+        std::string page;
+        for (const auto& line : Dispatch(control, "admin"))
+            page += line + "\n";
+        return page;
+    }
+};
+
+TEST_F(ShippedControlForm, OffersTheLoaderOnlyWhereThereIsOne) {
+    const std::string choice =
+        "<input type=\"checkbox\" name=\"loader\" value=\"1\">Start through loader.exe";
+    for (const bool has_loader : {true, false}) {
+        SCOPED_TRACE(has_loader ? "with a loader" : "without one");
+        if (has_loader) temp_.Write("loader.exe", "#!/bin/sh\n");
+        if (!has_loader) std::filesystem::remove(temp_.path() / "loader.exe");
+        const std::string page = Page();
+        EXPECT_EQ(page.find(choice) != std::string::npos, has_loader);
+        EXPECT_EQ(page.find("<!--##loader##-->"), std::string::npos);
+    }
+    // Other fragments keep what looks like the marker as they have it.
+    temp_.Write("web/menu.sub", "<!--##loader##-->");
+    http::Params menu = {"model=menu"};
+    EXPECT_EQ(Dispatch(menu, "admin")[1], "<!--##loader##-->");
+}
+
+TEST_F(ShippedControlForm, ChoosesNothingHarmfulAndShowsTheStatusAfterTheCommand) {
+    const std::string page = Page();
+    // What each list sends when the user changes nothing: the option marked selected, else the first.
+    std::vector<std::string> defaults;
+    for (std::size_t at = page.find("<select"); at != std::string::npos; at = page.find("<select", at + 1)) {
+        const std::size_t end = page.find("</select>", at);
+        std::size_t chosen = page.find(" selected", at);
+        if (chosen > end) chosen = page.find("<option", at);
+        chosen = page.rfind("<option", chosen);
+        const std::size_t value = page.find("value=\"", chosen) + 7;
+        defaults.push_back(page.substr(value, page.find('"', value) - value));
+    }
+    EXPECT_EQ(defaults, (Lines{"", "core"}));  // no command, and the harmless poll
+    EXPECT_NE(page.find("name=\"control\" required>"), std::string::npos);
+    // Form fields are sent in their order, and the page's sections follow it.
+    EXPECT_LT(page.find("name=\"control\""), page.find("name=\"service\" value=\"status\""));
 }
 
 TEST_F(Dispatcher, ModelsInsertTheirFragmentAndControlTurnsToTheTools) {

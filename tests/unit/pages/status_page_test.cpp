@@ -38,11 +38,11 @@ protected:
 
     // A running Corvane program: its frame, the core and SMTP server dialogs, and the POP3 client.
     void ProgramWindows(const std::string& smtp_status = "Ready") {
-        const WindowHandle frame = windows_.Add("CVNFRAME", 0, 0, "Corvane");
-        core_ = windows_.Add("mdlg_core", frame);
-        const WindowHandle smtp = windows_.Add("mdlg_msc", frame);
-        windows_.Add("STATIC", smtp, 102, "", smtp_status);
-        pop3_client_ = windows_.Add("mdlg_dpc", frame);
+        frame_ = windows_.Add("CVNFRAME", 0, 0, "Corvane");
+        core_ = windows_.Add("mdlg_core", frame_);
+        const WindowHandle smtp = windows_.Add("mdlg_msc", frame_);
+        smtp_status_ = windows_.Add("STATIC", smtp, 102, "", smtp_status);
+        pop3_client_ = windows_.Add("mdlg_dpc", frame_);
         windows_[windows_.Add("BUTTON", pop3_client_, 202)].check_state = 1;
     }
 
@@ -52,7 +52,9 @@ protected:
                "</TABLE>\r\n" + Text(pages::PageFrameClose());
     }
 
+    WindowHandle frame_ = 0;
     WindowHandle core_ = 0;
+    WindowHandle smtp_status_ = 0;
     WindowHandle pop3_client_ = 0;
 };
 
@@ -155,6 +157,59 @@ TEST_F(StatusPage, CommandsAreCarriedOutAndSaidSent) {
     EXPECT_EQ(session_.Lines().back(), "Unknown command (<offline>)");
     Page({"control=offline"});
     EXPECT_EQ(windows_.messages.back(), "command 256 320");  // the frame, as the inspection found it
+}
+
+TEST_F(StatusPage, TheStatusAfterACommandIsTheOneTheCommandLeft) {
+    struct Case {
+        std::string name;
+        http::Params params;
+        std::string smtp_status_before;
+        int takes_ms;  // how long Corvane takes to carry the command out; -1 never
+        std::string state_after;
+        int waited_ms;  // what the page waited, at least
+    };
+    const Case cases[] = {
+        {"offline at once", {"control=offline", "service=status"}, "Ready", 0, "offline", 0},
+        {"offline after a while", {"control=offline", "service=status"}, "Ready", 600, "offline", 600},
+        {"online", {"control=online", "service=status"}, "Paused", 0, "up", 0},
+        {"shut down", {"control=exit", "service=status"}, "Ready", 300, "down", 300},
+        {"the heading of the control page", {"control=offline", "statusicon=1"}, "Ready", 0, "offline", 0},
+        // No longer than a status request waits for its reply, and then the status as it is.
+        {"a command never carried out", {"control=offline", "service=status"}, "Ready", -1, "up", 2500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramWindows(c.smtp_status_before);
+        clock_.slept_ms = 0;
+        std::optional<std::uint64_t> carry_out_at;
+        int code = 0;
+        const auto carry_out = [&](std::uint64_t now) {
+            if (!carry_out_at || now < *carry_out_at) return;
+            carry_out_at.reset();
+            if (code == 111) windows_[frame_].class_name = "ended";
+            windows_[smtp_status_].text = code == 320 ? "Paused" : "Ready";
+        };
+        windows_.on_menu_command = [&](WindowHandle, int posted) {
+            code = posted;
+            if (c.takes_ms >= 0) carry_out_at = clock_.ticks + static_cast<std::uint64_t>(c.takes_ms);
+            carry_out(clock_.ticks);
+        };
+        clock_.after_sleep = carry_out;
+
+        const std::string page = Page(c.params);
+        EXPECT_NE(page.find("has been sent to server."), std::string::npos);
+        EXPECT_NE(page.find("title=\"Server is " + c.state_after + "\""), std::string::npos) << page;
+        EXPECT_EQ(page.find("title=\"Server is " + std::string(c.state_after == "up" ? "offline" : "up")),
+                  std::string::npos);
+        EXPECT_GE(clock_.slept_ms, c.waited_ms);
+        EXPECT_LE(clock_.slept_ms, 2500);
+        if (c.state_after == "down") {
+            EXPECT_EQ(page.find("Running as program"), std::string::npos);
+        }
+        clock_.after_sleep = nullptr;
+        windows_.on_menu_command = nullptr;
+        windows_[frame_].class_name = "ended";  // the next case's Corvane is the only one
+    }
 }
 
 TEST_F(StatusPage, DiskSectionGivesBytesPercentAndMegabytes) {
