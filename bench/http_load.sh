@@ -52,10 +52,14 @@ for mailbox in Admin alice; do
     printf '# Corvane User Information File\r\nPOP3_access: bench-%s\r\n' "$mailbox" > "$work/corvane/MAIL/$mailbox/PASSWD.CV"
 done
 messages=("$work"/corvane/MAIL/alice/*.CNM)
+count=${#messages[@]}
 number=1
-while [ "$(ls "$work"/corvane/MAIL/alice/*.CNM | wc -l)" -lt 20 ]; do
+while [ "$count" -lt 20 ]; do
     name=$(printf '%s/corvane/MAIL/alice/%08X.CNM' "$work" "$number")
-    [ -e "$name" ] || cp "${messages[$((number % ${#messages[@]}))]}" "$name"
+    if [ ! -e "$name" ]; then
+        cp "${messages[$((number % ${#messages[@]}))]}" "$name"
+        count=$((count + 1))
+    fi
     number=$((number + 1))
 done
 
@@ -147,7 +151,10 @@ for _ in $(seq 100); do
     [ "$(curl -s -o /dev/null -w '%{http_code}' -u Admin:bench-Admin "http://127.0.0.1:$pages_port/")" = 200 ] && break
     sleep 0.1
 done
-wait_for "$nginx1_port" && wait_for "$nginxn_port" || { echo "nginx did not start"; exit 1; }
+if ! wait_for "$nginx1_port" || ! wait_for "$nginxn_port"; then
+    echo "nginx did not start"
+    exit 1
+fi
 [ -z "$lighttpd" ] || wait_for "$lighttpd_port" || { echo "lighttpd did not start"; lighttpd=""; }
 pipe="$CORVANE_PIPE_DIR/demo.corvane.test.corvane.commandPipe"
 for _ in $(seq 100); do [ -S "$pipe" ] && break; sleep 0.1; done
