@@ -1,52 +1,74 @@
 #!/usr/bin/env bash
-# Load test of the static file server beside nginx, in one run on the same machine: requests per
-# second and latency for a 1 KiB and a 64 KiB file with "Connection: close" at 64 connections,
-# the server's resident memory after at least 100000 requests, and the rate of two logged-in
-# pages (the administrator's start page, a mailbox owner's page) beside its own static rate.
+# Load test of the server beside nginx (one worker, and a worker per CPU) and lighttpd when it is
+# installed, all serving the same web root in one run and pinned to the same CPUs, the load client
+# pinned to others. Prints one table: per file size (1 KiB, 64 KiB, 1 MiB, 16 MiB, and 16 MiB at
+# LARGE_CONNECTIONS) and for the administrator's start page, the mailbox owner's page and the
+# reader page of 20 messages: requests per second, p99, the ratio to each nginx (pages: to our own
+# 1 KiB rate), the errors, and the server's peak resident memory during that row. Then the
+# stand-in's own reply rate on the command pipe, the server's resident memory 15 s after the load,
+# and a second opinion from ab on the small files.
 #
-# Our responses end where the connection ends (they carry "Content-size", not Content-Length).
-# wrk then opens a second connection per request that it closes unused, so for our server it
-# does twice the connection work per request that it does for nginx. The script therefore also
-# counts the TCP connections the machine opened during each run (/proc/net/snmp ActiveOpens) and
-# prints connections per second beside requests per second, and it repeats the measurement with
-# ab, a client that reads such responses without the extra connection.
-#   DURATION (seconds per measurement, default 10), CONNECTIONS (64), THREADS (2)
+# The client is bench/http_load_client: a connection per request, read to the close, because our
+# responses end with the connection ("Content-size", no Content-Length), which wrk misreads.
+#   DURATION (seconds per measurement, default 5), CONNECTIONS (64), LARGE_CONNECTIONS (512),
+#   CLIENT_THREADS (4), SERVER_CPUS (the first min(6, CPUs/2)), CLIENT_CPUS (the others)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-top=$(pwd)
-duration=${DURATION:-10}
+duration=${DURATION:-5}
 connections=${CONNECTIONS:-64}
-threads=${THREADS:-2}
+large_connections=${LARGE_CONNECTIONS:-512}
+client_threads=${CLIENT_THREADS:-4}
+cpus=$(nproc)
+half=$((cpus / 2 > 6 ? 6 : (cpus / 2 > 0 ? cpus / 2 : 1)))
+server_cpus=${SERVER_CPUS:-0-$((half - 1))}
+client_cpus=${CLIENT_CPUS:-$([ "$cpus" -gt "$half" ] && echo "$half-$((cpus - 1))" || echo 0)}
+server_cpu_count=$(taskset -c "$server_cpus" nproc)
 
 missing=()
 command -v nginx >/dev/null 2>&1 || missing+=(nginx-light)
-command -v wrk >/dev/null 2>&1 || missing+=(wrk)
 command -v ab >/dev/null 2>&1 || missing+=(apache2-utils)
+command -v lighttpd >/dev/null 2>&1 || missing+=(lighttpd)
 if [ ${#missing[@]} -gt 0 ]; then
     apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" ||
+        echo "could not install ${missing[*]}" >&2
 fi
+command -v nginx >/dev/null 2>&1 || { echo "nginx is needed" >&2; exit 1; }
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
+client=build/release/bench/http_load_client
 
 work=$(mktemp -d)
 chmod 755 "$work"
-mkdir -p "$work/web" "$work/nginx"
-head -c 1024 /dev/urandom > "$work/web/1k.bin"
+mkdir -p "$work/web" "$work/nginx1" "$work/nginxn" "$work/lighttpd"
 cp web/*.html web/*.sub "$work/web/"
-# A working copy of the demo installation with passwords of its own.
+declare -A file_bytes=([1k.bin]=1024 [64k.bin]=65536 [1m.bin]=1048576 [16m.bin]=16777216)
+for file in "${!file_bytes[@]}"; do head -c "${file_bytes[$file]}" /dev/urandom > "$work/web/$file"; done
+chmod 644 "$work/web/"*
+# A working copy of the demo installation with passwords of its own, and 20 messages for the reader.
 cp -r demo "$work/corvane"
 for mailbox in Admin alice; do
     printf '# Corvane User Information File\r\nPOP3_access: bench-%s\r\n' "$mailbox" > "$work/corvane/MAIL/$mailbox/PASSWD.CV"
 done
-head -c 65536 /dev/urandom > "$work/web/64k.bin"
-chmod 644 "$work/web/"*
+messages=("$work"/corvane/MAIL/alice/*.CNM)
+count=${#messages[@]}
+number=1
+while [ "$count" -lt 20 ]; do
+    name=$(printf '%s/corvane/MAIL/alice/%08X.CNM' "$work" "$number")
+    if [ ! -e "$name" ]; then
+        cp "${messages[$((number % ${#messages[@]}))]}" "$name"
+        count=$((count + 1))
+    fi
+    number=$((number + 1))
+done
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null ||
-    echo $((20000 + RANDOM % 20000)); }
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 our_port=$(free_port)
-nginx_port=$(free_port)
+pages_port=$(free_port)
+nginx1_port=$(free_port)
+nginxn_port=$(free_port)
+lighttpd_port=$(free_port)
 
 # Every load client connects from 127.0.0.1, which the per-address limit would otherwise cut to 32.
 cat > "$work/http.ini" <<INI
@@ -56,31 +78,66 @@ BindIP=127.0.0.1
 Autostart=1
 WebRoot=$work/web
 CorvDir=$work/corvane
+MaxConnections=$((large_connections * 2))
 MaxConnectionsPerClient=100000
 INI
-cat > "$work/nginx/nginx.conf" <<CONF
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log crit;
+# The pages need logins, which the files instance does without (nginx asks for none either).
+sed "s/^BindPort=.*/BindPort=$pages_port/" "$work/http.ini" > "$work/pages.ini"
+nginx_conf() {
+    cat <<CONF
+worker_processes $1;
+pid $2/nginx.pid;
+error_log $2/error.log crit;
 events { worker_connections 4096; }
 http {
     access_log off;
     keepalive_timeout 0;
     sendfile on;
-    server { listen 127.0.0.1:$nginx_port; root $work/web; }
+    server { listen 127.0.0.1:$3; root $work/web; }
 }
 CONF
+}
+nginx_conf 1 "$work/nginx1" "$nginx1_port" > "$work/nginx1/nginx.conf"
+nginx_conf "$server_cpu_count" "$work/nginxn" "$nginxn_port" > "$work/nginxn/nginx.conf"
+cat > "$work/lighttpd/lighttpd.conf" <<CONF
+server.document-root = "$work/web"
+server.bind = "127.0.0.1"
+server.port = $lighttpd_port
+server.max-keep-alive-requests = 0
+server.max-connections = 4096
+server.network-backend = "sendfile"
+server.max-fds = 16384
+CONF
 
-build/release/corvane-http --config "$work/http.ini" --no-auth --no-log < /dev/null > "$work/server.log" 2>&1 &
-server_pid=$!
-nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" -g 'daemon off;' &
-nginx_pid=$!
+pids=()
 cleanup() {
-    kill "$server_pid" "$nginx_pid" 2>/dev/null || true
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+export CORVANE_PIPE_DIR="$work/pipes"
+build/release/corvane-standin "$work/corvane" --frame-window 4242 > "$work/standin.log" 2>&1 &
+pids+=($!)
+taskset -c "$server_cpus" build/release/corvane-http --config "$work/http.ini" --no-auth --no-log \
+    < /dev/null > "$work/server.log" 2>&1 &
+server_pid=$!
+pids+=("$server_pid")
+taskset -c "$server_cpus" build/release/corvane-http --config "$work/pages.ini" --no-log \
+    < /dev/null > "$work/pages.log" 2>&1 &
+pages_pid=$!
+pids+=("$pages_pid")
+for name in nginx1 nginxn; do
+    taskset -c "$server_cpus" nginx -c "$work/$name/nginx.conf" -p "$work/$name" -g 'daemon off;' &
+    pids+=($!)
+done
+lighttpd=""
+if command -v lighttpd >/dev/null 2>&1; then
+    taskset -c "$server_cpus" lighttpd -D -f "$work/lighttpd/lighttpd.conf" > "$work/lighttpd/log" 2>&1 &
+    pids+=($!)
+    lighttpd=yes
+fi
 
 wait_for() {
     for _ in $(seq 100); do
@@ -90,78 +147,107 @@ wait_for() {
     return 1
 }
 wait_for "$our_port" || { echo "corvane-http did not start"; cat "$work/server.log"; exit 1; }
-wait_for "$nginx_port" || { echo "nginx did not start"; exit 1; }
+for _ in $(seq 100); do
+    [ "$(curl -s -o /dev/null -w '%{http_code}' -u Admin:bench-Admin "http://127.0.0.1:$pages_port/")" = 200 ] && break
+    sleep 0.1
+done
+if ! wait_for "$nginx1_port" || ! wait_for "$nginxn_port"; then
+    echo "nginx did not start"
+    exit 1
+fi
+[ -z "$lighttpd" ] || wait_for "$lighttpd_port" || { echo "lighttpd did not start"; lighttpd=""; }
+pipe="$CORVANE_PIPE_DIR/demo.corvane.test.corvane.commandPipe"
+for _ in $(seq 100); do [ -S "$pipe" ] && break; sleep 0.1; done
 
-active_opens() { awk '/^Tcp:/ { if (!n++) { for (i = 1; i <= NF; i++) if ($i == "ActiveOpens") f = i } else print $f }' /proc/net/snmp; }
-
-# Prints: requests/s p50(ms) p99(ms) requests connections/s
+# Prints: requests/s p99(ms) errors
 measure() {
-    local before after
-    before=$(active_opens)
-    local url=$1
-    shift
-    wrk -t"$threads" -c"$connections" -d"${duration}s" --latency -H 'Connection: close' "$@" "$url" > "$work/wrk.out"
-    after=$(active_opens)
-    awk -v opens=$((after - before)) -v seconds="$duration" '
-        function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
-        /^ +50%/ { p50 = ms($2) }
-        /^ +99%/ { p99 = ms($2) }
-        /requests in/ { requests = $1 }
-        /^Requests\/sec/ { rps = $2 }
-        END { printf "%.0f %.3f %.3f %d %.0f\n", rps, p50, p99, requests, opens / seconds }' "$work/wrk.out"
+    local port=$1 path=$2 concurrency=$3
+    shift 3
+    taskset -c "$client_cpus" "$client" --port "$port" --path "$path" --duration "$duration" \
+        --concurrency "$concurrency" --threads "$client_threads" "$@" |
+        awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+             END { printf "%s %s %s\n", v["rps"], v["p99_ms"], v["errors"] }'
 }
+# A server's peak resident memory from here on (writing 5 to clear_refs resets VmHWM).
+reset_peak() { echo 5 > "/proc/$1/clear_refs"; }
+peak_mb() { awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 
-served=0
-printf '%-8s %-14s %12s %10s %10s %14s\n' file server "requests/s" "p50 ms" "p99 ms" "connections/s"
-for file in 1k.bin 64k.bin; do
-    read -r our_rps our_p50 our_p99 our_n our_cps < <(measure "http://127.0.0.1:$our_port/$file")
-    read -r ng_rps ng_p50 ng_p99 _ ng_cps < <(measure "http://127.0.0.1:$nginx_port/$file")
-    served=$((served + our_n))
-    printf '%-8s %-14s %12s %10s %10s %14s\n' "$file" corvane-http "$our_rps" "$our_p50" "$our_p99" "$our_cps"
-    printf '%-8s %-14s %12s %10s %10s %14s\n' "$file" nginx "$ng_rps" "$ng_p50" "$ng_p99" "$ng_cps"
-    awk -v a="$our_rps" -v b="$ng_rps" -v c="$our_p99" -v d="$ng_p99" -v e="$our_cps" -v g="$ng_cps" -v f="$file" \
-        'BEGIN { printf "%-8s ratio to nginx: requests/s %.2f, connections/s %.2f (target >= 1.0), p99 %.2f (target <= 2.0)\n", f, a / b, e / g, c / d }'
+echo "server CPUs $server_cpus (nginx per CPU: $server_cpu_count workers), client CPUs $client_cpus," \
+    "$client_threads client threads, $duration s per measurement"
+format='%-16s %9s %7s %9s %7s %6s %9s %7s %6s %9s %7s %6s %7s %8s\n'
+# shellcheck disable=SC2059
+printf "$format" row "ours r/s" "p99 ms" "nginx1" "p99" "ratio" "nginxN" "p99" "ratio" "lighttpd" "p99" "ratio" errors "peak MB"
+static_rps=0
+notes=()
+rows=("1k.bin $connections" "64k.bin $connections" "1m.bin $connections" "16m.bin $connections"
+    "16m.bin $large_connections")
+for row in "${rows[@]}"; do
+    read -r file concurrency <<< "$row"
+    bytes=${file_bytes[$file]}
+    reset_peak "$server_pid"
+    read -r our_rps our_p99 our_errors < <(measure "$our_port" "/$file" "$concurrency" --expect-bytes "$bytes")
+    peak=$(peak_mb "$server_pid")
+    read -r n1_rps n1_p99 n1_errors < <(measure "$nginx1_port" "/$file" "$concurrency" --expect-bytes "$bytes")
+    read -r nn_rps nn_p99 nn_errors < <(measure "$nginxn_port" "/$file" "$concurrency" --expect-bytes "$bytes")
+    lt_rps=- lt_p99=- lt_ratio=- lt_errors=0
+    if [ -n "$lighttpd" ]; then
+        read -r lt_rps lt_p99 lt_errors < <(measure "$lighttpd_port" "/$file" "$concurrency" --expect-bytes "$bytes")
+        lt_ratio=$(ratio "$our_rps" "$lt_rps")
+    fi
+    [ "$n1_errors$nn_errors$lt_errors" = 000 ] ||
+        notes+=("${file%.bin} x$concurrency: errors nginx1 $n1_errors, nginxN $nn_errors, lighttpd $lt_errors")
+    [ "$file" = 1k.bin ] && static_rps=$our_rps
+    # shellcheck disable=SC2059
+    printf "$format" "${file%.bin} x$concurrency" "$our_rps" "$our_p99" "$n1_rps" "$n1_p99" "$(ratio "$our_rps" "$n1_rps")" \
+        "$nn_rps" "$nn_p99" "$(ratio "$our_rps" "$nn_rps")" "$lt_rps" "$lt_p99" "$lt_ratio" "$our_errors" "$peak"
 done
-# Prints: requests/s p50(ms) p99(ms) requests
+pages=("start-page Admin bench-Admin /" "owner-page alice bench-alice /?action=mailbox"
+    "reader-page alice bench-alice /?action=mailbox&service=readmail")
+for page in "${pages[@]}"; do
+    read -r name user password path <<< "$page"
+    reset_peak "$pages_pid"
+    read -r rps p99 errors < <(measure "$pages_port" "$path" "$connections" --user "$user" --password "$password")
+    # shellcheck disable=SC2059
+    printf "$format" "$name x$connections" "$rps" "$p99" - - - - - - - - "$(ratio "$rps" "$static_rps")" "$errors" "$(peak_mb "$pages_pid")"
+done
+echo "(pages: the ratio in the lighttpd column is to our own 1 KiB rate)"
+for note in "${notes[@]}"; do echo "$note"; done
+
+# One connection on the command pipe, as the server keeps, asking for the module status (504).
+python3 - "$pipe" "$duration" <<'PY'
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+s.connect(sys.argv[1])
+end = time.monotonic() + float(sys.argv[2])
+n = 0
+while time.monotonic() < end:
+    n += 1
+    s.send(b"%d|504" % n)
+    s.recv(65536)
+print(f"stand-in's own reply rate on the command pipe (504, one connection): {n / float(sys.argv[2]):.0f} replies/s")
+PY
+
+sleep 15
+awk '/^VmRSS/ { printf "corvane-http resident memory 15 s after the load: %.1f MB\n", $2 / 1024 }' "/proc/$server_pid/status"
+
+echo
+echo "second opinion, 4 ab processes at $((connections / 4)) connections each (HTTP/1.0, read to the close):"
+# Prints: requests/s (the sum), p99(ms) (the highest), failed (the sum)
 measure_ab() {
-    ab -q -n "$1" -c "$connections" "$2" 2>&1 | awk '
-        /^Requests per second/ { rps = $4 }
-        /^Complete requests/ { requests = $3 }
-        /^ +50%/ { p50 = $2 }
-        /^ +99%/ { p99 = $2 }
-        END { printf "%.0f %s %s %d\n", rps, p50, p99, requests }'
+    for _ in 1 2 3 4; do
+        taskset -c "$client_cpus" ab -q -n "$1" -c "$((connections / 4))" "$2" 2>&1 &
+    done | awk '
+        /^Requests per second/ { rps += $4 }
+        /^Failed requests/ { failed += $3 }
+        /^ +99%/ { if ($2 > p99) p99 = $2 }
+        END { printf "%.0f %s %d\n", rps, p99, failed }'
 }
-
-echo
-echo "cross-check with ab (HTTP/1.0, $connections at once):"
-printf '%-8s %-14s %12s %10s %10s\n' file server "requests/s" "p50 ms" "p99 ms"
+printf '%-8s %-12s %10s %7s %7s\n' file server "r/s" "p99 ms" failed
 for file in 1k.bin 64k.bin; do
-    read -r our_rps our_p50 our_p99 our_n < <(measure_ab 100000 "http://127.0.0.1:$our_port/$file")
-    read -r ng_rps ng_p50 ng_p99 _ < <(measure_ab 100000 "http://127.0.0.1:$nginx_port/$file")
-    served=$((served + our_n))
-    printf '%-8s %-14s %12s %10s %10s\n' "$file" corvane-http "$our_rps" "$our_p50" "$our_p99"
-    printf '%-8s %-14s %12s %10s %10s\n' "$file" nginx "$ng_rps" "$ng_p50" "$ng_p99"
-    awk -v a="$our_rps" -v b="$ng_rps" -v f="$file" 'BEGIN { printf "%-8s ratio to nginx: requests/s %.2f\n", f, a / b }'
+    for server in "corvane-http $our_port" "nginx1 $nginx1_port" "nginxN $nginxn_port"; do
+        read -r name port <<< "$server"
+        read -r rps p99 failed < <(measure_ab 25000 "http://127.0.0.1:$port/$file")
+        printf '%-8s %-12s %10s %7s %7s\n' "$file" "$name" "$rps" "$p99" "$failed"
+    done
 done
-echo
-echo "logged-in pages beside the static rate (wrk):"
-basic() { printf 'Authorization: Basic %s' "$(printf '%s:%s' "$1" "$2" | base64 -w0)"; }
-read -r static_rps _ _ n _ < <(measure "http://127.0.0.1:$our_port/1k.bin")
-served=$((served + n))
-read -r admin_rps _ admin_p99 n _ < <(measure "http://127.0.0.1:$our_port/" -H "$(basic Admin bench-Admin)")
-served=$((served + n))
-read -r owner_rps _ owner_p99 n _ < <(measure "http://127.0.0.1:$our_port/?action=mailbox" -H "$(basic alice bench-alice)")
-served=$((served + n))
-printf '%-30s %12s %10s\n' page "requests/s" "p99 ms"
-printf '%-30s %12s\n' "static 1k.bin" "$static_rps"
-printf '%-30s %12s %10s\n' "administrator start page" "$admin_rps" "$admin_p99"
-printf '%-30s %12s %10s\n' "mailbox owner page" "$owner_rps" "$owner_p99"
-awk -v a="$admin_rps" -v o="$owner_rps" -v s="$static_rps" \
-    'BEGIN { printf "ratio to static: administrator %.2f, owner %.2f (target >= 0.5)\n", a / s, o / s }'
-echo
-while [ "$served" -lt 100000 ]; do
-    read -r _ _ _ n _ < <(measure "http://127.0.0.1:$our_port/1k.bin")
-    served=$((served + n))
-done
-rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$server_pid/status")
-awk -v r="$rss_kb" -v n="$served" 'BEGIN { printf "corvane-http resident memory after %d requests: %.1f MB (target < 32 MB)\n", n, r / 1024 }'
