@@ -90,9 +90,9 @@ public:
     ReadStatus ReadFileInPieces(std::string_view path,
                                 const std::function<void(std::string_view piece)>& consume,
                                 std::string* error = nullptr) const;
-    // Opens the file to be read piece by piece, sharing it as ReadFile does by default.
+    // Opens the file to be read piece by piece, sharing it as ReadFile does.
     ReadStatus OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
-                              std::string* error = nullptr) const;
+                              std::string* error = nullptr, Sharing sharing = Sharing::kDenyWriters) const;
 
     // The entries of a folder, without "." and "..", in the order the system gives them (on POSIX
     // sorted by name without regard to case, as NTFS gives them); false when the folder cannot be read.

@@ -412,7 +412,7 @@ private:
 }  // namespace
 
 ReadStatus Files::OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
-                                 std::string* error) const {
+                                 std::string* error, Sharing) const {
     reader.reset();
     posix::UniqueFd fd;
     if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {

@@ -287,11 +287,14 @@ private:
 }  // namespace
 
 ReadStatus Files::OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
-                                 std::string* error) const {
+                                 std::string* error, Sharing sharing) const {
     reader.reset();
+    const bool full = sharing == Sharing::kFullSharing;
     win32::UniqueHandle file;
-    const ReadStatus opened = OpenForReading(NativePath(path), path, GENERIC_READ, FILE_SHARE_READ,
-                                             FILE_FLAG_SEQUENTIAL_SCAN, file, error);
+    const ReadStatus opened =
+        OpenForReading(NativePath(path), path, full ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                       full ? kShareWithWriters | FILE_SHARE_DELETE : FILE_SHARE_READ,
+                       FILE_FLAG_SEQUENTIAL_SCAN, file, error);
     if (opened != ReadStatus::kOk) return opened;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) {
