@@ -1,6 +1,7 @@
 #!/bin/bash
 # Resident memory of corvane-http under concurrent downloads of one large web-root file: the peak,
 # at the load's end and 15 s after it. Usage: bench/memory_downloads.sh [size_kib] [concurrency] [requests]
+# CORVANE_HTTP names another build of the server to measure (the release build otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size_kib=${1:-1024}
@@ -8,8 +9,12 @@ concurrency=${2:-64}
 requests=${3:-2000}
 command -v ab >/dev/null || { echo "needs ab (apache2-utils)"; exit 1; }
 
-cmake --preset release >/dev/null
-cmake --build --preset release -j8 >/dev/null
+server=${CORVANE_HTTP:-}
+if [ -z "$server" ]; then
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j8 >/dev/null
+    server=build/release/corvane-http
+fi
 
 work=$(mktemp -d)
 mkdir -p "$work/web"
@@ -25,7 +30,7 @@ WebRoot=$work/web
 CorvDir=$work/corvane
 MaxConnectionsPerClient=100000
 INI
-build/release/corvane-http --config "$work/http.ini" --no-auth --no-log < /dev/null > "$work/server.log" 2>&1 &
+"$server" --config "$work/http.ini" --no-auth --no-log < /dev/null > "$work/server.log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 100); do
