@@ -38,8 +38,9 @@ std::string CutWord(std::string& s) {
 }
 
 constexpr std::size_t kSeparateBodyFrom = 65536;
-// What a worker holds of a body read from a source.
-constexpr std::size_t kSourcePiece = 65536;
+// What a worker holds of a body read from a source: at 512 connections 64 KiB pieces alone would
+// take 32 MB, and 16 KiB ones send a large file no slower.
+constexpr std::size_t kSourcePiece = 16384;
 
 // The time left of a request's whole allowance, from accept to its last byte: a client that sends
 // a byte now and then must not keep its connection, and so the server's, for ever.

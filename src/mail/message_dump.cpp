@@ -6,7 +6,7 @@
 namespace mail {
 namespace {
 
-constexpr std::size_t kPieceSize = 65536;
+constexpr std::size_t kPieceSize = 16384;
 
 std::unique_ptr<platform::FileReader> OpenMessageFile(const platform::Files& files, std::string_view path) {
     std::unique_ptr<platform::FileReader> reader;

@@ -22,7 +22,7 @@ std::string ReadWhole(mail::MessageDump& dump, std::size_t piece) {
 TEST(MessageDump, IsTheLoadedMessagesLinesInAnyPieces) {
     std::string large;
     // A CR LF straddles the end of the first piece that is read from the file.
-    large.append(65535, 'a').append("\r\nb\rc\n");
+    large.append(16383, 'a').append("\r\nb\rc\n");
     const std::string cases[] = {
         "",
         "Subject: x\r\n\r\nbody\r\n",
@@ -44,7 +44,7 @@ TEST(MessageDump, IsTheLoadedMessagesLinesInAnyPieces) {
         std::string expected;
         std::vector<std::string> headers;
         loaded.DumpMessage(expected, headers, "");
-        for (const std::size_t piece : {1, 2, 3, 65536}) {
+        for (const std::size_t piece : {1, 2, 3, 16384, 65536}) {
             SCOPED_TRACE(piece);
             const auto dump = mail::MessageDump::Open(files, path);
             ASSERT_TRUE(dump);
