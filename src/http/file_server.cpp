@@ -36,6 +36,13 @@ bool LiesInsideRoot(const platform::Files& files, std::string_view root, std::st
 
 }  // namespace
 
+BodySource FileSource(std::unique_ptr<platform::FileReader> reader) {
+    const std::uint64_t size = reader->Size();
+    // std::function must be copyable; the reader is shared by the copies, which are never used at once.
+    return {size, [file = std::shared_ptr<platform::FileReader>(std::move(reader))](
+                      char* into, std::size_t length) { return file->Read(into, length); }};
+}
+
 bool IsInsideFolder(std::string_view folder, std::string_view path, bool ignore_case) {
     const auto folder_parts = PathComponents(folder);
     const auto path_parts = PathComponents(path);
@@ -76,12 +83,14 @@ Response ServeFile(const Request& request, std::string_view method, const FileSe
                 site.request_log.Append("Answer to HEAD request sent");
             } else {
                 std::string error;
-                const auto status = site.files.ReadFile(file_path, response.body, &error);
+                std::unique_ptr<platform::FileReader> reader;
+                const auto status = site.files.OpenFileReader(file_path, reader, &error);
                 if (status == platform::ReadStatus::kOpenFailed) throw text::FileOpenError(error);
+                const std::uint64_t size = reader ? reader->Size() : 0;
+                if (reader) response.source = FileSource(std::move(reader));
                 if (site.request_log.Enabled()) {
-                    site.request_log.Append("Serving file " + file_path + " (" +
-                                            std::to_string(response.body.size()) + " bytes) to " +
-                                            ClientText(request));
+                    site.request_log.Append("Serving file " + file_path + " (" + std::to_string(size) +
+                                            " bytes) to " + ClientText(request));
                     site.request_log.Append("  MIME type: " + mime_type);
                 }
             }

@@ -1,6 +1,7 @@
 // Static files from the web root, never from outside it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ struct FileServerSite {
 // The file the request's path names in the web root, or the error page; method is the
 // request's as the handler compares it.
 Response ServeFile(const Request& request, std::string_view method, const FileServerSite& site);
+
+// The opened file as a body that is read while it is sent, of the size it had when opened.
+BodySource FileSource(std::unique_ptr<platform::FileReader> reader);
 
 // True when path lies inside folder; both are full paths, compared component by component (so a
 // sibling whose name starts with the folder's name is outside), without regard to case when the

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "http/response.h"
+#include "platform/memory.h"
 
 namespace http {
 
@@ -177,6 +178,8 @@ void TTCPHttpDaemon::AcceptLoop() {
     }
     CloseListener();
     --threads_;
+    // What this thread's connections needed at a peak is not needed now.
+    platform::ReturnFreedMemory();
 }
 
 void TTCPHttpDaemon::CloseListener() {

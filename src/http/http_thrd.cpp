@@ -1,6 +1,7 @@
 // The connection worker.
 #include "http/http_thrd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -37,6 +38,9 @@ std::string CutWord(std::string& s) {
 }
 
 constexpr std::size_t kSeparateBodyFrom = 65536;
+// What a worker holds of a body read from a source: at 512 connections 64 KiB pieces alone would
+// take 32 MB, and 16 KiB ones send a large file no slower.
+constexpr std::size_t kSourcePiece = 16384;
 
 // The time left of a request's whole allowance, from accept to its last byte: a client that sends
 // a byte now and then must not keep its connection, and so the server's, for ever.
@@ -168,13 +172,19 @@ void TTCPHttpThrd::DecodeCredentials() {
 }
 
 void TTCPHttpThrd::SendResponse(const Response& response, AnswerForm form) {
+    const std::uint64_t body_size = response.source ? response.source->size : response.body.size();
     std::string head;
     if (form.bare) {
         // A request without protocol gets the bare answer: the status line, then the body.
         head = StatusLine(response.status);
     } else {
-        head = ResponseHead(response.status, response.headers, form.with_content_size, response.body.size(),
-                            response.realm, setup_->clock->Now());
+        head = ResponseHead(response.status, response.headers, form.with_content_size,
+                            static_cast<std::size_t>(body_size), response.realm, setup_->clock->Now());
+    }
+    if (response.source) {
+        // HEAD asks for the size alone.
+        SendFromSource(std::move(head), *response.source, form.with_content_size ? body_size : 0);
+        return;
     }
     if (response.body.size() < kSeparateBodyFrom) {
         head += response.body;
@@ -184,6 +194,24 @@ void TTCPHttpThrd::SendResponse(const Response& response, AnswerForm form) {
     Sock.SendString(head);
     if (Sock.LastError != 0) return;
     Sock.SendString(response.body);
+}
+
+void TTCPHttpThrd::SendFromSource(std::string head, const BodySource& source, std::uint64_t size) {
+    // The first piece goes out with the head, so a small body costs one send, as one in memory does.
+    std::string buffer = std::move(head);
+    std::uint64_t left = size;
+    for (;;) {
+        const std::size_t start = buffer.size();
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kSourcePiece));
+        buffer.resize(start + want);
+        const std::size_t got = want == 0 ? 0 : std::min(want, source.read(buffer.data() + start, want));
+        buffer.resize(start + got);
+        if (!buffer.empty()) Sock.SendString(buffer);
+        left -= got;
+        // A source that grew sends only what was announced; one that shrank ends the connection here.
+        if (Sock.LastError != 0 || got == 0 || left == 0) return;
+        buffer.clear();
+    }
 }
 
 void TTCPHttpThrd::Refuse(int code, std::string_view heading) {

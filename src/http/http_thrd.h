@@ -52,6 +52,8 @@ private:
     ReadOutcome ReadRequest();
     void DecodeCredentials();
     void SendResponse(const Response& response, AnswerForm form);
+    // Sends head, then size bytes of the source piece by piece.
+    void SendFromSource(std::string head, const BodySource& source, std::uint64_t size);
     // Answers a request refused for its size and lets the client read the answer.
     void Refuse(int code, std::string_view heading);
 

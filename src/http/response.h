@@ -1,6 +1,10 @@
 // The pieces of an HTTP/1.0 response that every answer shares.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,13 +13,23 @@
 
 namespace http {
 
+// A body read while it is sent, so that a worker holds a piece of it, never the whole. The size is
+// announced before the first byte goes out; read gives up to length bytes, 0 when the body ended
+// before its size (the connection then closes early, so the client sees it is short).
+struct BodySource {
+    std::uint64_t size = 0;
+    std::function<std::size_t(char* into, std::size_t length)> read;
+};
+
 // What the handler answers: the status, its own header lines (the fixed ones follow them), the
-// body, and the realm to challenge for Basic credentials, if any.
+// body, and the realm to challenge for Basic credentials, if any. A source, when there is one,
+// is the body instead.
 struct Response {
     int status = 200;
     std::vector<std::string> headers;
     std::string body;
     std::string realm;
+    std::optional<BodySource> source = std::nullopt;
 };
 
 // The status line "HTTP/1.0 <code>" with its CR LF; there is no reason phrase.

@@ -179,10 +179,14 @@ void TMailWrapper::Visit(TMimePart& part) {
 
 void TMailWrapper::DumpMessage(std::string& body, std::vector<std::string>& headers,
                                std::string_view file_name) {
-    const std::string name = HeaderSafeFileName(file_name.empty() ? "mimedump.txt" : file_name);
     body.reserve(body.size() + Mess.SourceText().size() + 2);
     for (const auto line : Mess.SourceLines)
         body.append(line).append("\r\n");
+    AddDumpHeaders(headers, file_name);
+}
+
+void AddDumpHeaders(std::vector<std::string>& headers, std::string_view file_name) {
+    const std::string name = HeaderSafeFileName(file_name.empty() ? "mimedump.txt" : file_name);
     headers.push_back("Content-Type: application/octet-stream; name=" + name);
     headers.push_back("Content-Disposition: attachment; filename=\"" + name + "\"");
 }

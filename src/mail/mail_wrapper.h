@@ -106,4 +106,7 @@ private:
 // control character.
 std::string HeaderSafeFileName(std::string_view name);
 
+// The headers of the whole message's download, named file_name ("mimedump.txt" when empty).
+void AddDumpHeaders(std::vector<std::string>& headers, std::string_view file_name);
+
 }  // namespace mail

@@ -2,10 +2,12 @@
 #include "pages/message_download.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include "mail/mail_wrapper.h"
+#include "mail/message_dump.h"
 #include "pages/mailbox_access.h"
 #include "text/path_component.h"
 #include "text/text.h"
@@ -81,8 +83,16 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params)
 http::Response StreamDownload(const PageRequest& request, const Download& download) {
     http::Response response;
     if (download.kind == DownloadKind::kWholeMessage) {
-        LoadedMessage message(request, download.MsgPath);
-        message.wrapper().DumpMessage(response.body, response.headers, download.msg_id);
+        // The file is sent as it is read, never held whole; it needs no parsing.
+        const std::string path = text::Trim(download.MsgPath);
+        if (auto dump =
+                path.empty() ? nullptr : mail::MessageDump::Open(request.corvane.machine.files, path)) {
+            const std::uint64_t size = dump->Size();
+            response.source = http::BodySource{
+                size, [shared = std::shared_ptr<mail::MessageDump>(std::move(dump))](
+                          char* into, std::size_t length) { return shared->Read(into, length); }};
+        }
+        mail::AddDumpHeaders(response.headers, download.msg_id);
     } else {
         const auto part_number = text::ParseInt32(download.part);
         if (!part_number)

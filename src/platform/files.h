@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,16 @@ enum class ReadStatus {
     kOpenFailed,  // exists but cannot be opened (for example locked by a writer)
 };
 
+// A file open for reading piece by piece, for one reader at a time.
+class FileReader {
+public:
+    virtual ~FileReader() = default;
+    // The size the file had when it was opened.
+    virtual std::uint64_t Size() const = 0;
+    // Up to length bytes after those read before; 0 at the end of the file or on a failure.
+    virtual std::size_t Read(char* into, std::size_t length) = 0;
+};
+
 class Files {
 public:
     // Drive letter (upper case) to the folder that stands for its root; ignored on Windows.
@@ -79,6 +90,9 @@ public:
     ReadStatus ReadFileInPieces(std::string_view path,
                                 const std::function<void(std::string_view piece)>& consume,
                                 std::string* error = nullptr) const;
+    // Opens the file to be read piece by piece, sharing it as ReadFile does.
+    ReadStatus OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
+                              std::string* error = nullptr, Sharing sharing = Sharing::kDenyWriters) const;
 
     // The entries of a folder, without "." and "..", in the order the system gives them (on POSIX
     // sorted by name without regard to case, as NTFS gives them); false when the folder cannot be read.

@@ -390,6 +390,40 @@ ReadStatus Files::ReadFileInPieces(std::string_view path,
     return ReadStatus::kOk;
 }
 
+namespace {
+
+class PosixFileReader final : public FileReader {
+public:
+    PosixFileReader(posix::UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+    std::uint64_t Size() const override { return size_; }
+    std::size_t Read(char* into, std::size_t length) override {
+        for (;;) {
+            const ssize_t n = read(fd_.get(), into, length);
+            if (n < 0 && errno == EINTR) continue;
+            return n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+    }
+
+private:
+    posix::UniqueFd fd_;
+    std::uint64_t size_;
+};
+
+}  // namespace
+
+ReadStatus Files::OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
+                                 std::string* error, Sharing) const {
+    reader.reset();
+    posix::UniqueFd fd;
+    if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {
+        return OpenFailure(path, open_error, error);
+    }
+    std::uint64_t size = 0;
+    if (!IsRegularFile(fd.get(), size)) return ReadStatus::kNotFound;
+    reader = std::make_unique<PosixFileReader>(std::move(fd), size);
+    return ReadStatus::kOk;
+}
+
 bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entries) const {
     entries.clear();
     const auto native = NativePath(folder);

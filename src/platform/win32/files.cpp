@@ -268,6 +268,43 @@ ReadStatus Files::ReadFileInPieces(std::string_view path,
     return ReadStatus::kOk;
 }
 
+namespace {
+
+class Win32FileReader final : public FileReader {
+public:
+    Win32FileReader(win32::UniqueHandle file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+    std::uint64_t Size() const override { return size_; }
+    std::size_t Read(char* into, std::size_t length) override {
+        std::size_t got = 0;
+        return ReadUpTo(file_.get(), into, length, got) == ERROR_SUCCESS ? got : 0;
+    }
+
+private:
+    win32::UniqueHandle file_;
+    std::uint64_t size_;
+};
+
+}  // namespace
+
+ReadStatus Files::OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
+                                 std::string* error, Sharing sharing) const {
+    reader.reset();
+    const bool full = sharing == Sharing::kFullSharing;
+    win32::UniqueHandle file;
+    const ReadStatus opened =
+        OpenForReading(NativePath(path), path, full ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                       full ? kShareWithWriters | FILE_SHARE_DELETE : FILE_SHARE_READ,
+                       FILE_FLAG_SEQUENTIAL_SCAN, file, error);
+    if (opened != ReadStatus::kOk) return opened;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) {
+        if (error) *error = OpenError(path, GetLastError());
+        return ReadStatus::kOpenFailed;
+    }
+    reader = std::make_unique<Win32FileReader>(std::move(file), static_cast<std::uint64_t>(size.QuadPart));
+    return ReadStatus::kOk;
+}
+
 bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entries) const {
     entries.clear();
     const auto native = NativePath(folder);

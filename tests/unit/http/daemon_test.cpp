@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "daemon_fixture.h"
@@ -63,6 +65,56 @@ TEST(Daemon, AnswersWithHttp10AndTheFixedHeadersInTheirOrder) {
               "hello");
     EXPECT_EQ(seen.request, "GET /a?b=1");
     EXPECT_EQ(seen.headers, (std::vector<std::string>{"Host: x", "Connection: keep-alive"}));
+}
+
+// A body of size bytes read from text, which may be shorter (a file cut while sent) or longer (one
+// that grew) than the size announced.
+http::RequestHandler FromSource(std::string text, std::uint64_t size) {
+    return [text = std::move(text), size](http::Request) {
+        http::Response response{200, {"Content-type: text/plain"}, {}, {}};
+        auto offset = std::make_shared<std::size_t>(0);
+        response.source = http::BodySource{size, [text, offset](char* into, std::size_t length) {
+                                               const std::size_t n = std::min(length, text.size() - *offset);
+                                               text.copy(into, n, *offset);
+                                               *offset += n;
+                                               return n;
+                                           }};
+        return response;
+    };
+}
+
+TEST(Daemon, ASourceSendsItsAnnouncedSizeAndEndsEarlyWhenItFallsShort) {
+    std::string text(200000, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    struct Case {
+        const char* name;
+        std::size_t available;
+        std::uint64_t announced;
+        const char* method;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"whole", 200000, 200000, "GET", 200000},
+        {"fell short after the first piece", 70000, 200000, "GET", 70000},
+        {"fell short before the first byte", 0, 200000, "GET", 0},
+        {"grew", 200000, 100000, "GET", 100000},
+        {"HEAD", 200000, 200000, "HEAD", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningDaemon server(FromSource(text.substr(0, c.available), c.announced));
+        const auto reply = Exchange(server.port(), std::string(c.method) + " / HTTP/1.0\r\n\r\n");
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.headers[0], "Content-type: text/plain");
+        if (std::string_view(c.method) == "GET") {
+            EXPECT_EQ(reply.headers[1], "Content-size: " + std::to_string(c.announced));
+        } else {
+            EXPECT_FALSE(reply.HasHeader("Content-size"));
+        }
+        EXPECT_EQ(reply.body.size(), c.expected);
+        EXPECT_TRUE(reply.body == text.substr(0, c.expected));
+    }
 }
 
 TEST(Daemon, RealmAddsTheBasicChallenge) {

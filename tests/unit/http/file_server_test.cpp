@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "daemon_fixture.h"
 #include "http/request_handler.h"
 #include "support/http_client.h"
@@ -86,6 +89,56 @@ TEST_F(FileServer, HeadGivesTheSizeAndTypeWithoutBody) {
     EXPECT_EQ(reply.headers[0], "Content-size: 6");
     EXPECT_EQ(reply.headers[1], "Content-type: image/GIF");
     EXPECT_EQ(log_.Lines().back(), "Answer to HEAD request sent");
+}
+
+// Larger than the piece a worker holds, and not a multiple of it, with no two pieces alike.
+std::string LargeContents() {
+    std::string contents(3 * 65536 + 1234, '\0');
+    for (std::size_t i = 0; i < contents.size(); ++i)
+        contents[i] = static_cast<char>((i * 7 + i / 65536) % 251);
+    return contents;
+}
+
+TEST_F(FileServer, AFileLargerThanAPieceIsServedByteForByte) {
+    const std::string contents = LargeContents();
+    dir_.Write("web/large.bin", contents);
+    Start(Root());
+    const auto reply = Request("GET /large.bin");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.headers[0], "Content-type: application/octet-stream");
+    EXPECT_EQ(reply.headers[1], "Content-size: " + std::to_string(contents.size()));
+    EXPECT_TRUE(reply.body == contents) << "got " << reply.body.size() << " bytes";
+
+    const auto head = Request("HEAD /large.bin");
+    EXPECT_EQ(head.headers[0], "Content-size: " + std::to_string(contents.size()));
+    EXPECT_EQ(head.body, "");
+}
+
+// The size is announced before the first byte goes out; a file cut after that must not make up
+// the rest. On Windows the file is open to other readers only, so it cannot be cut while sent.
+TEST_F(FileServer, AFileCutWhileItIsSentEndsWithWhatItHad) {
+    const std::string contents = LargeContents();
+    const auto path = dir_.Write("web/large.bin", contents);
+    http::Request request;
+    request.method = "GET";
+    request.path = "/large.bin";
+    const auto response = http::ServeFile(request, "GET", {files_, Root(), log_});
+    ASSERT_TRUE(response.source);
+    EXPECT_EQ(response.source->size, contents.size());
+
+    std::string piece(65536, '\0');
+    ASSERT_EQ(response.source->read(piece.data(), piece.size()), piece.size());
+    EXPECT_TRUE(piece == contents.substr(0, piece.size()));
+    std::error_code cut;
+    std::filesystem::resize_file(path, 1000, cut);
+#ifdef _WIN32
+    EXPECT_TRUE(cut) << "a writer cut the file while it was sent";
+    EXPECT_EQ(response.source->read(piece.data(), piece.size()), piece.size());
+    EXPECT_TRUE(piece == contents.substr(piece.size(), piece.size()));
+#else
+    ASSERT_FALSE(cut) << cut.message();
+    EXPECT_EQ(response.source->read(piece.data(), piece.size()), 0u);
+#endif
 }
 
 TEST_F(FileServer, MissingFilesGet404WithThePathEscaped) {

@@ -219,7 +219,11 @@ TEST_F(RequestHandler, CallersTemplateComesFirstAndWins) {
 TEST_F(RequestHandler, WithoutAuthenticationTheStartPageIsTheIndexFile) {
     site_.require_authentication = false;
     EXPECT_EQ(Handle("GET /"), 200);
-    EXPECT_EQ(response_.body, "home");
+    // A file is read while it is sent.
+    ASSERT_TRUE(response_.source);
+    std::string body(response_.source->size, '\0');
+    body.resize(response_.source->read(body.data(), body.size()));
+    EXPECT_EQ(body, "home");
     EXPECT_TRUE(dispatched_params_.empty());
     EXPECT_TRUE(logins_.empty());
 }

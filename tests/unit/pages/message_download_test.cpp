@@ -78,6 +78,7 @@ TEST_F(MessageDownload, APathSentByTheClientIsNeverRead) {
     const std::string& body = response.body;
     const std::vector<std::string>& headers = response.headers;
     EXPECT_EQ(body, "");
+    EXPECT_FALSE(response.source);
     EXPECT_EQ(headers, (std::vector<std::string>{"Content-Type: application/octet-stream; name=NOSUCH.CNM",
                                                  "Content-Disposition: attachment; filename=\"NOSUCH.CNM\"",
                                                  "X-Content-Type-Options: nosniff"}));
@@ -90,7 +91,12 @@ TEST_F(MessageDownload, WholeMessagesAndParts) {
     };
     const http::Response whole =
         pages::StreamDownload(Request("admin"), download(pages::DownloadKind::kWholeMessage, ""));
-    EXPECT_EQ(whole.body.substr(0, 14), "Subject: x\r\nCo");
+    // The whole message is read while it is sent.
+    ASSERT_TRUE(whole.source);
+    std::string dumped(whole.source->size, '\0');
+    dumped.resize(whole.source->read(dumped.data(), dumped.size()));
+    EXPECT_EQ(dumped.size(), whole.source->size);
+    EXPECT_EQ(dumped.substr(0, 14), "Subject: x\r\nCo");
     EXPECT_EQ(whole.headers.size(), 3u);
 
     struct Case {
