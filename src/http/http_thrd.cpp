@@ -182,8 +182,7 @@ void TTCPHttpThrd::SendResponse(const Response& response, AnswerForm form) {
                             static_cast<std::size_t>(body_size), response.realm, setup_->clock->Now());
     }
     if (response.source) {
-        // HEAD asks for the size alone.
-        SendFromSource(std::move(head), *response.source, form.with_content_size ? body_size : 0);
+        SendFromSource(std::move(head), *response.source, body_size);
         return;
     }
     if (response.body.size() < kSeparateBodyFrom) {

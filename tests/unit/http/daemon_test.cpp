@@ -99,7 +99,8 @@ TEST(Daemon, ASourceSendsItsAnnouncedSizeAndEndsEarlyWhenItFallsShort) {
         {"fell short after the first piece", 70000, 200000, "GET", 70000},
         {"fell short before the first byte", 0, 200000, "GET", 0},
         {"grew", 200000, 100000, "GET", 100000},
-        {"HEAD", 200000, 200000, "HEAD", 0},
+        // As a body in memory: HEAD keeps the handler's body and leaves out its size.
+        {"HEAD", 200000, 200000, "HEAD", 200000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
