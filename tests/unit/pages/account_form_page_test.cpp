@@ -24,13 +24,7 @@ std::string Refusal(std::string_view reason) {
 class AccountFormPage : public pages_testing::Installation {
 protected:
     AccountFormPage() {
-        temp_.Write("MAIL/CMAIL.USR", "U;Admin;Postmaster\r\nU;bob;Bob Example\r\n");
-        temp_.Write("maiser.pw", "maisersecret\r\n");
-        temp_.MakeFolder("QUEUE");
-        settings_.MaiserPasswordFile = temp_.str() + "\\maiser.pw";
-        settings_.MailQueueDir = temp_.str() + "\\QUEUE";
-        settings_.AliasFile = temp_.str() + "\\ALIAS.DAT";
-        context_.SetSettings(settings_);
+        PrepareAccounts("U;Admin;Postmaster\r\nU;bob;Bob Example\r\n");
         for (const char* name : {"newuser.sub", "newalias.sub"})
             temp_.Write(std::string("web/") + name,
                         ReadWholeFile(std::filesystem::path(CORVANE_SOURCE_DIR) / "web" / name));

@@ -24,15 +24,7 @@ std::string Refusal(std::string_view reason) {
 
 class AccountForms : public pages_testing::Installation {
 protected:
-    AccountForms() {
-        temp_.Write("MAIL/CMAIL.USR", "U;Admin;Postmaster\r\nU;bob;Bob Example\r\n");
-        temp_.Write("maiser.pw", "maisersecret\r\n");
-        temp_.MakeFolder("QUEUE");
-        settings_.MaiserPasswordFile = temp_.str() + "\\maiser.pw";
-        settings_.MailQueueDir = temp_.str() + "\\QUEUE";
-        settings_.AliasFile = temp_.str() + "\\ALIAS.DAT";
-        context_.SetSettings(settings_);
-    }
+    AccountForms() { PrepareAccounts("U;Admin;Postmaster\r\nU;bob;Bob Example\r\n"); }
 
     pages::PageRequest Request() { return {context_, settings_, "admin"}; }
     Lines Aliases() const {

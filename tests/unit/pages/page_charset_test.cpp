@@ -37,13 +37,7 @@ TEST(Html, InPageCharsetConvertsAllButTheTextAlreadyInIt) {
 class PageCharset : public pages_testing::Installation {
 protected:
     PageCharset() {
-        temp_.Write("MAIL/CMAIL.USR", "U;Admin;Postmaster\r\nU;bob;Zieli\xF1ski\r\n");
-        temp_.Write("maiser.pw", "maisersecret\r\n");
-        temp_.MakeFolder("QUEUE");
-        settings_.MaiserPasswordFile = temp_.str() + "\\maiser.pw";
-        settings_.MailQueueDir = temp_.str() + "\\QUEUE";
-        settings_.AliasFile = temp_.str() + "\\ALIAS.DAT";
-        context_.SetSettings(settings_);
+        PrepareAccounts("U;Admin;Postmaster\r\nU;bob;Zieli\xF1ski\r\n");
         locale_.system_charset = mail::CharsetId::kWindows1252;
     }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "corvane/corvane_context.h"
 #include "support/temp_dir.h"
 #include "support/test_machine.h"
@@ -24,6 +26,18 @@ protected:
     }
 
     std::string WebRoot() const { return temp_.str() + "\\web"; }
+
+    // What the new-user and new-alias forms need: the user list, Maiser's password, the queue and
+    // the alias file's place.
+    void PrepareAccounts(std::string_view user_list) {
+        temp_.Write("MAIL/CMAIL.USR", user_list);
+        temp_.Write("maiser.pw", "maisersecret\r\n");
+        temp_.MakeFolder("QUEUE");
+        settings_.MaiserPasswordFile = temp_.str() + "\\maiser.pw";
+        settings_.MailQueueDir = temp_.str() + "\\QUEUE";
+        settings_.AliasFile = temp_.str() + "\\ALIAS.DAT";
+        context_.SetSettings(settings_);
+    }
 
     testing_support::TempDir temp_;
     testing_support::TestMachine machine_;
