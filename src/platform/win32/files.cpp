@@ -168,6 +168,17 @@ DWORD ReadUpTo(HANDLE file, char* into, std::size_t size, std::size_t& got) {
 // Sharing that lets a program that holds the file open for writing (a log, a queue file) go on.
 constexpr DWORD kShareWithWriters = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+// A file opened for reading as the sharing asks. By default other readers may share the file and
+// a writer may not, so we never read a half-written file. Full sharing reads a file its owner keeps
+// open, as the owner allows.
+ReadStatus OpenToRead(const std::optional<std::string>& native, std::string_view path, Sharing sharing,
+                      win32::UniqueHandle& file, std::string* error) {
+    const bool full = sharing == Sharing::kFullSharing;
+    return OpenForReading(native, path, full ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                          full ? kShareWithWriters | FILE_SHARE_DELETE : FILE_SHARE_READ,
+                          FILE_FLAG_SEQUENTIAL_SCAN, file, error);
+}
+
 LocalTime LocalTimeOf(const FILETIME& utc) {
     FILETIME local{};
     SYSTEMTIME parts{};
@@ -185,14 +196,8 @@ LocalTime LocalTimeOf(const FILETIME& utc) {
 ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::string* error,
                            Sharing sharing) const {
     contents.clear();
-    // By default other readers may share the file and a writer may not, so we never read a
-    // half-written file. Full sharing reads a file its owner keeps open, as the owner allows.
-    const bool full = sharing == Sharing::kFullSharing;
     win32::UniqueHandle file;
-    const ReadStatus opened =
-        OpenForReading(NativePath(path), path, full ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                       full ? kShareWithWriters | FILE_SHARE_DELETE : FILE_SHARE_READ,
-                       FILE_FLAG_SEQUENTIAL_SCAN, file, error);
+    const ReadStatus opened = OpenToRead(NativePath(path), path, sharing, file, error);
     if (opened != ReadStatus::kOk) return opened;
 
     LARGE_INTEGER size{};
@@ -289,12 +294,8 @@ private:
 ReadStatus Files::OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
                                  std::string* error, Sharing sharing) const {
     reader.reset();
-    const bool full = sharing == Sharing::kFullSharing;
     win32::UniqueHandle file;
-    const ReadStatus opened =
-        OpenForReading(NativePath(path), path, full ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                       full ? kShareWithWriters | FILE_SHARE_DELETE : FILE_SHARE_READ,
-                       FILE_FLAG_SEQUENTIAL_SCAN, file, error);
+    const ReadStatus opened = OpenToRead(NativePath(path), path, sharing, file, error);
     if (opened != ReadStatus::kOk) return opened;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) {
