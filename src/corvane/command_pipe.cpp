@@ -55,6 +55,11 @@ void TPipeClientWrapper::Stop() {
     }
     if (connection) connection->Stop();
     changed_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [key, ready] : waiters_)
+            ready->notify_one();
+    }
     if (thread_.joinable()) thread_.join();
 }
 
@@ -149,8 +154,10 @@ void TPipeClientWrapper::OnMessage(std::string_view message) {
             reply_table_.pop_front();
         }
         reply_table_.push_back({key, std::move(value), now});
+        const auto [first, last] = waiters_.equal_range(key);
+        for (auto waiter = first; waiter != last; ++waiter)
+            waiter->second->notify_one();
     }
-    changed_.notify_all();
 }
 
 void TPipeClientWrapper::SendCommand(int command, std::int64_t request_id,
@@ -173,7 +180,11 @@ std::string TPipeClientWrapper::WaitReply(std::int64_t request_id) {
     const std::string key = std::to_string(request_id);
     std::unique_lock lock(mutex_);
     std::string value;
-    changed_.wait_for(lock, kReplyWait, [&] {
+    // Each waiter is woken by its own reply alone: waking every waiter at every reply made the
+    // reader thread the bottleneck once many pages waited at once.
+    std::condition_variable ready;
+    const auto waiter = waiters_.emplace(key, &ready);
+    ready.wait_for(lock, kReplyWait, [&] {
         for (auto entry = reply_table_.begin(); entry != reply_table_.end(); ++entry) {
             if (entry->key != key) continue;
             value = std::move(entry->value);
@@ -182,6 +193,7 @@ std::string TPipeClientWrapper::WaitReply(std::int64_t request_id) {
         }
         return stopping_;
     });
+    waiters_.erase(waiter);
     return value;
 }
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,8 +98,9 @@ private:
     std::atomic<bool> connected_{false};
     std::atomic<std::int64_t> frame_request_id_{-1};
 
-    std::mutex mutex_;  // guards connection_, stopping_ and the reply table
-    std::condition_variable changed_;
+    std::mutex mutex_;                 // guards connection_, stopping_, the reply table and the waiters
+    std::condition_variable changed_;  // wakes the reader thread between connection attempts
+    std::multimap<std::string, std::condition_variable*> waiters_;  // by request id
     std::shared_ptr<platform::PipeConnection> connection_;
     bool stopping_ = false;
     std::deque<Reply> reply_table_;

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/test_daemon.h"
@@ -76,17 +78,22 @@ TEST_F(CommandPipe, ConnectsAsksForTheFrameWindowAndMatchesRepliesToRequests) {
     EXPECT_EQ(context_.PipeFrameWindow.load(), 4242u);
     EXPECT_TRUE(pipe.Connected());
 
-    // Two requests at once each get their own reply.
-    std::string first, second;
-    std::thread other([&] {
-        pipe.SendCommand(501, 11, "S");
-        first = pipe.WaitReply(11);
-    });
+    // Requests at once each get their own reply, whether it comes before or after its wait began.
+    constexpr int kWaiters = 16;
+    std::vector<std::string> replies(kWaiters);
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < kWaiters; ++i) {
+        waiters.emplace_back([&, i] {
+            pipe.SendCommand(501, 11 + i, "S" + std::to_string(i));
+            replies[i] = pipe.WaitReply(11 + i);
+        });
+    }
+    for (auto& waiter : waiters)
+        waiter.join();
+    for (int i = 0; i < kWaiters; ++i)
+        EXPECT_EQ(replies[i], "echo 501:S" + std::to_string(i));
     pipe.SendCommand(504, 12);
-    second = pipe.WaitReply(12);
-    other.join();
-    EXPECT_EQ(first, "echo 501:S");
-    EXPECT_EQ(second, "echo 504");
+    EXPECT_EQ(pipe.WaitReply(12), "echo 504");
 }
 
 TEST_F(CommandPipe, MalformedNegativeAndEmptyReplies) {
