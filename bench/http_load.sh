@@ -225,8 +225,14 @@ while time.monotonic() < end:
     n += 1
     s.send(b"%d|504" % n)
     s.recv(65536)
-print(f"stand-in's own reply rate on the command pipe (504, one connection): {n / float(sys.argv[2]):.0f} replies/s")
+print(f"stand-in's own reply rate on the command pipe (504, one connection): {n / float(sys.argv[2]):.0f} replies/s"
+      f" ({float(sys.argv[2]) * 1000 / n:.3f} ms a round trip)")
 PY
+# One page at a time, the start page's time is the server's own work plus one round trip on the pipe.
+taskset -c "$client_cpus" "$client" --port "$pages_port" --path / --duration "$duration" --concurrency 1 \
+    --threads 1 --user Admin --password bench-Admin |
+    awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+         END { printf "start page one at a time: p50 %s ms, p99 %s ms (round trip included)\n", v["p50_ms"], v["p99_ms"] }'
 
 sleep 15
 awk '/^VmRSS/ { printf "corvane-http resident memory 15 s after the load: %.1f MB\n", $2 / 1024 }' "/proc/$server_pid/status"

@@ -133,6 +133,7 @@ platform::SocketHandle TTCPHttpDaemon::AcceptAtTurn(int& error) {
         if (error == 0)
             error = ready ? platform::Accept(sock_.Handle(), connection) : platform::wsa::kWouldBlock;
     }
+    if (error == platform::wsa::kWouldBlock && trim_due_.exchange(false)) platform::ReturnFreedMemory();
     bool start_thread = false;
     {
         std::lock_guard lock(turn_mutex_);
@@ -178,8 +179,10 @@ void TTCPHttpDaemon::AcceptLoop() {
     }
     CloseListener();
     --threads_;
-    // What this thread's connections needed at a peak is not needed now.
-    platform::ReturnFreedMemory();
+    // What this thread's connections needed at a peak is not needed now; but the thread's own
+    // cache of freed blocks goes back to the heap only after it ended, so an idle turn gives it
+    // back to the system.
+    trim_due_ = true;
 }
 
 void TTCPHttpDaemon::CloseListener() {

@@ -76,8 +76,9 @@ private:
     std::shared_ptr<const WorkerSetup> setup_;
     std::atomic<bool> terminated_{false};
     std::atomic<int> bound_port_{0};
-    std::atomic<int> threads_{0};  // threads of this listener, whatever they do
-    std::atomic<int> busy_{0};     // connections being served
+    std::atomic<int> threads_{0};        // threads of this listener, whatever they do
+    std::atomic<int> busy_{0};           // connections being served
+    std::atomic<bool> trim_due_{false};  // a thread ended since the heap was last trimmed
     ClientSlots client_slots_;
 
     std::mutex turn_mutex_;
