@@ -177,19 +177,21 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     int shown = 0;
     int first = 0;
     std::size_t next = 0;  // the enumeration's position: the file after the one just handled
-    // The range shown goes above the messages, so they wait in a block of their own.
-    Html blocks;
+    // The range shown goes above the messages: they are chosen first, and rendered after it.
+    std::vector<const platform::FolderEntry*> shown_files;
     while (next < messages.size() && shown < page_size) {
         const platform::FolderEntry& file = *messages[next++];
         if (skipping && file.name != previous) continue;
         skipping = false;
         if (shown++ == 0) first = static_cast<int>(next);
-        AppendMessageBlock(blocks, listing, file, "hdrs" + std::to_string(shown));
+        shown_files.push_back(&file);
     }
     const bool done = next == messages.size();
     const int last = shown > 0 ? first + shown - 1 : static_cast<int>(next);
 
-    page << "Showing messages " << first << " to " << last << "<BR></STRONG>\r\n" << blocks;
+    page << "Showing messages " << first << " to " << last << "<BR></STRONG>\r\n";
+    for (std::size_t i = 0; i < shown_files.size(); ++i)
+        AppendMessageBlock(page, listing, *shown_files[i], "hdrs" + std::to_string(i + 1));
     if (last - first > 4) {
         page << "Showing messages " << first << " to " << last << " of " << figures.message_count << "<BR>";
     }
