@@ -15,9 +15,13 @@ bool IsVisibleFile(const platform::FolderEntry& entry) {
 }  // namespace
 
 MailboxFigures CountMailboxFiles(const platform::Files& files, std::string_view folder) {
-    MailboxFigures figures;
     std::vector<platform::FolderEntry> entries;
     files.ListFolder(folder, entries);
+    return FiguresOfEntries(entries);
+}
+
+MailboxFigures FiguresOfEntries(const std::vector<platform::FolderEntry>& entries) {
+    MailboxFigures figures;
     for (const auto& entry : entries) {
         if (!IsVisibleFile(entry)) continue;
         ++figures.file_count;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -16,6 +17,8 @@ struct MailboxFigures {
 
 // Folders, hidden files and system files are skipped; a folder that cannot be read has no files.
 MailboxFigures CountMailboxFiles(const platform::Files& files, std::string_view folder);
+// The same of a folder's entries listed already.
+MailboxFigures FiguresOfEntries(const std::vector<platform::FolderEntry>& entries);
 
 // Whether a folder entry is a stored message, as the mailbox reader lists them: a visible file
 // whose extension is ".CNM" in any case.

@@ -271,6 +271,7 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
             pages::PageRequest page(context->corvane, *settings, finished, context->ModulePauseControl,
                                     nullptr, context->LogCut);
             page.page_charset = context->PageCharset;
+            page.rendered_messages = &context->rendered_messages;
             return page;
         };
         http::RequestServices services;

@@ -11,6 +11,7 @@
 #include "corvane/log_files.h"
 #include "http/request_limits.h"
 #include "mail/charsets.h"
+#include "pages/rendered_message_cache.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -50,6 +51,9 @@ struct ServerContext {
     // Corvane's command interface; made at start-up and stopped at shutdown, but kept until the
     // last request that may still use it has ended.
     std::unique_ptr<corvane::TPipeClientWrapper> pipe_client;
+    // The reader's rendered messages: some hundreds of ordinary ones.
+    static constexpr std::size_t kRenderedMessageBytes = std::size_t{2} << 20;
+    pages::RenderedMessageCache rendered_messages{kRenderedMessageBytes};
 };
 
 }  // namespace host

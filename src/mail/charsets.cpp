@@ -162,17 +162,42 @@ constexpr auto kNames = [] {
 static_assert(std::find(kNames.begin(), kNames.end(), std::string_view{}) == kNames.end(),
               "every id has a row");
 
-bool ListsName(const CharsetRow& row, std::string_view name) {
-    if (row.names == name) return true;
-    std::string_view rest = row.names;
-    while (!rest.empty()) {
-        const std::size_t blank = rest.find(' ');
-        if (rest.substr(0, blank) == name) return true;
-        if (blank == std::string_view::npos) break;
-        rest.remove_prefix(blank + 1);
+// Every name a row lists, and the row's whole list of names, which names it too.
+struct NamedCharset {
+    std::string_view name;
+    std::size_t row;  // the first row that lists the name is the one that counts
+    CharsetId id;
+};
+
+constexpr std::size_t CountNames() {
+    std::size_t count = 0;
+    for (const CharsetRow& row : kRows) {
+        count += 1 + static_cast<std::size_t>(std::count(row.names.begin(), row.names.end(), ' '));
+        if (row.names.find(' ') != std::string_view::npos) ++count;
     }
-    return false;
+    return count;
 }
+
+// Sorted by name, and by row where a name is listed twice, so that a search by name is a
+// binary one: every part of every message looks its charset up.
+constexpr auto kNamesInOrder = [] {
+    std::array<NamedCharset, CountNames()> names{};
+    std::size_t count = 0;
+    for (std::size_t row = 0; row < std::size(kRows); ++row) {
+        std::string_view rest = kRows[row].names;
+        if (rest.find(' ') != std::string_view::npos) names[count++] = {rest, row, kRows[row].id};
+        for (;;) {
+            const std::size_t blank = rest.find(' ');
+            names[count++] = {rest.substr(0, blank), row, kRows[row].id};
+            if (blank == std::string_view::npos) break;
+            rest.remove_prefix(blank + 1);
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const NamedCharset& a, const NamedCharset& b) {
+        return a.name < b.name || (a.name == b.name && a.row < b.row);
+    });
+    return names;
+}();
 
 }  // namespace
 
@@ -184,10 +209,11 @@ CharsetId CharsetFromName(std::string_view name) {
     const std::string upper = text::ToUpper(name);
     if (upper.find("KAMENICKY") != std::string::npos || upper.find("895") != std::string::npos) return kCp895;
     if (upper.find("MUTF-7") != std::string::npos) return kMutf7;
-    for (const CharsetRow& row : kRows) {
-        if (ListsName(row, upper)) return row.id;
-    }
-    return kIso8859_1;
+    const std::string_view wanted = upper;
+    const auto found =
+        std::lower_bound(kNamesInOrder.begin(), kNamesInOrder.end(), wanted,
+                         [](const NamedCharset& named, std::string_view key) { return named.name < key; });
+    return found != kNamesInOrder.end() && found->name == wanted ? found->id : kIso8859_1;
 }
 
 std::string_view CharsetToName(CharsetId id) {

@@ -94,11 +94,16 @@ ZoneToken ParseZone(std::string_view token, int local_zone_bias) {
 }
 
 int MonthFromName(std::string_view token, const std::array<std::string, 12>& locale_months) {
-    const std::string upper = LatinUpper(token);
+    // Compared in place, as every date asks about most of these names.
+    const auto same = [token](std::string_view name) {
+        return name.size() == token.size() &&
+               std::equal(name.begin(), name.end(), token.begin(),
+                          [](char a, char b) { return LatinUpper(a) == LatinUpper(b); });
+    };
     for (int month = 0; month < 12; ++month) {
-        if (!locale_months[month].empty() && upper == LatinUpper(locale_months[month])) return month + 1;
+        if (!locale_months[month].empty() && same(locale_months[month])) return month + 1;
         for (const auto& row : kMonthRows) {
-            if (upper == LatinUpper(row[month])) return month + 1;
+            if (same(row[month])) return month + 1;
         }
     }
     return 0;

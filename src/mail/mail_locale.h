@@ -23,6 +23,8 @@ struct MailLocale {
     CharsetId DisplayCharset() const { return page_charset.value_or(system_charset); }
     // Text of the system's charset (a date, a raw header line, an undeclared body) for the pages.
     std::string ForDisplay(std::string_view system_text) const;
+
+    bool operator==(const MailLocale&) const = default;
 };
 
 MailLocale SystemMailLocale(const platform::Clock& clock);

@@ -51,13 +51,23 @@ TMailWrapper::TMailWrapper(const platform::Files& files, const MailLocale& local
 void TMailWrapper::LoadMessage() {
     Mess.Reset();
     parsed_ = false;
-    if (!files_.FileExists(MessageFile)) return;
     std::string contents;
+    if (ReadMessageFile(contents)) ParseMessage(std::move(contents));
+}
+
+bool TMailWrapper::ReadMessageFile(std::string& contents) const {
     std::string error;
-    if (files_.ReadFile(MessageFile, contents, &error, platform::Sharing::kFullSharing) !=
-        platform::ReadStatus::kOk) {
-        throw text::FileOpenError("Cannot open file \"" + MessageFile + "\". " + error);
-    }
+    const platform::ReadStatus status =
+        files_.ReadFile(MessageFile, contents, &error, platform::Sharing::kFullSharing);
+    if (status == platform::ReadStatus::kOk) return true;
+    // Asked only now, as a page of messages would ask it of every one: what cannot be opened may
+    // still be no file at all (a folder), and that is a missing message, not an unreadable one.
+    if (status == platform::ReadStatus::kNotFound || !files_.FileExists(MessageFile)) return false;
+    throw text::FileOpenError("Cannot open file \"" + MessageFile + "\". " + error);
+}
+
+void TMailWrapper::ParseMessage(std::string contents) {
+    Mess.Reset();
     Mess.SetSource(std::move(contents));
     Mess.Parse();
     parsed_ = true;

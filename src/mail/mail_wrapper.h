@@ -66,6 +66,10 @@ public:
     // Reads and parses MessageFile; a missing file leaves the message empty. A file that exists
     // but cannot be read raises text::FileOpenError.
     void LoadMessage();
+    // LoadMessage in two steps, for a caller that looks at the text first: the whole of
+    // MessageFile, false when there is no such file (raising as LoadMessage does), and the parse.
+    bool ReadMessageFile(std::string& contents) const;
+    void ParseMessage(std::string contents);
 
     // The short header's values, each cut to kMaxShownHeaderText bytes with "..." when longer.
     std::string From() const;

@@ -20,9 +20,9 @@ std::string JoinLines(LineSpan lines) {
     return joined;
 }
 
-// The upper-cased text after the first colon of a header line, trimmed.
-std::string UpperValue(std::string_view upper_line) {
-    return text::Trim(TextAfter(upper_line, ":"));
+// The text after the first colon of a header line, trimmed and upper-cased.
+std::string UpperValue(std::string_view line) {
+    return text::ToUpper(text::TrimView(TextAfter(line, ":")));
 }
 
 // Whether the stretch, with double quotes and blanks taken out, declares its content type.
@@ -156,10 +156,10 @@ void TMimePart::ParseContentHeaders() {
     std::string disposition_file_name;
 
     for (const auto& line : HeaderLines) {
-        if (line.empty()) continue;
-        const std::string upper = text::ToUpper(line);
-        if (upper.starts_with("CONTENT-TYPE:")) {
-            const std::string media_type = text::Trim(TextBefore(UpperValue(upper), ";"));
+        // Every field read here is a "Content-" one; the others (most of a message's) cost no more.
+        if (!text::StartsWithIgnoreCase(line, "CONTENT-")) continue;
+        if (text::StartsWithIgnoreCase(line, "CONTENT-TYPE:")) {
+            const std::string media_type = text::Trim(TextBefore(UpperValue(line), ";"));
             SetPrimaryType(text::TrimView(TextBefore(media_type, "/")));
             SubType = text::TrimView(TextAfter(media_type, "/"));
             if (SubType == PrimaryType && media_type.find('/') == std::string::npos) SubType.clear();
@@ -178,10 +178,12 @@ void TMimePart::ParseContentHeaders() {
                     break;
             }
         }
-        if (upper.starts_with("CONTENT-TRANSFER-ENCODING:")) SetTransferEncoding(UpperValue(upper));
-        if (upper.starts_with("CONTENT-DESCRIPTION:")) Description = text::Trim(TextAfter(line, ":"));
-        if (upper.starts_with("CONTENT-DISPOSITION:")) {
-            Disposition = text::Trim(TextBefore(UpperValue(upper), ";"));
+        if (text::StartsWithIgnoreCase(line, "CONTENT-TRANSFER-ENCODING:"))
+            SetTransferEncoding(UpperValue(line));
+        if (text::StartsWithIgnoreCase(line, "CONTENT-DESCRIPTION:"))
+            Description = text::Trim(TextAfter(line, ":"));
+        if (text::StartsWithIgnoreCase(line, "CONTENT-DISPOSITION:")) {
+            Disposition = text::Trim(TextBefore(UpperValue(line), ";"));
             disposition_file_name = HeaderParameter(line, "FileName");
         }
     }

@@ -8,6 +8,7 @@
 #include "corvane/log_files.h"
 #include "http/request.h"
 #include "mail/mail_locale.h"
+#include "pages/rendered_message_cache.h"
 
 namespace pages {
 
@@ -31,6 +32,8 @@ struct PageRequest {
     int log_cut = corvane::kDefaultLogCut;  // LogCut of http.ini: how much of a log is shown
     // PageCharset of http.ini: the charset pages are sent in, when not the system's.
     std::optional<mail::CharsetId> page_charset;
+    // The server's rendered messages, which the reader uses again; none: every one is rendered.
+    RenderedMessageCache* rendered_messages = nullptr;
 };
 
 // The charset, time zone and formats of the request's messages, shown in the page's charset.

@@ -1,6 +1,7 @@
 // The mailbox reader page.
 #include "pages/reader_page.h"
 
+#include <memory>
 #include <vector>
 
 #include "corvane/mailbox_figures.h"
@@ -10,6 +11,7 @@
 #include "pages/mailbox_size_text.h"
 #include "pages/message_view.h"
 #include "pages/page_frame.h"
+#include "pages/rendered_message_cache.h"
 #include "text/html.h"
 #include "text/path_component.h"
 #include "text/text.h"
@@ -49,7 +51,17 @@ struct MessageListing {
     const mail::MailLocale& locale;
     const std::string& folder;
     const std::string& mailbox;
+    RenderedMessageCache* cache;  // none: every message is rendered
 };
+
+RenderedMessage Rendered(mail::TMailWrapper& wrapper, const SaveLinkTarget& links) {
+    RenderedMessage rendered;
+    rendered.short_header << FromLine(wrapper, true) << ToLine(wrapper, true, false)
+                          << SubjectLine(wrapper, true) << DateLine(wrapper, true);
+    rendered.raw_header << RawHeaders(wrapper, true);
+    rendered.body << BodyHtml(wrapper, true, links) << AttachmentsHtml(wrapper, links);
+    return rendered;
+}
 
 void AppendMessageBlock(Html& page, const MessageListing& listing, const platform::FolderEntry& file,
                         const std::string& id) {
@@ -62,20 +74,31 @@ void AppendMessageBlock(Html& page, const MessageListing& listing, const platfor
 
     mail::TMailWrapper wrapper(listing.files, listing.locale);
     wrapper.MessageFile = listing.folder + "\\" + file.name;
+    std::string source;
+    bool found = false;
+    std::shared_ptr<const RenderedMessage> rendered;
     try {
-        wrapper.LoadMessage();
+        found = wrapper.ReadMessageFile(source);
+        if (found && listing.cache)
+            rendered = listing.cache->Find(wrapper.MessageFile, listing.mailbox, listing.locale, source);
+        // A missing file shows as an empty message, and is not kept.
+        if (found && !rendered) wrapper.ParseMessage(source);
     } catch (const std::exception&) {
         page << "Error when attempting to read message<HR>\r\n";
         return;
     }
-    const SaveLinkTarget links{file.name, listing.mailbox};
-    page << "<DIV id=\"s" << id << "\" style=\"display: block;\">" << FromLine(wrapper, true)
-         << ToLine(wrapper, true, false) << SubjectLine(wrapper, true) << DateLine(wrapper, true)
-         << "</DIV>\r\n";
+    if (!rendered) {
+        auto made = std::make_shared<RenderedMessage>(Rendered(wrapper, {file.name, listing.mailbox}));
+        if (found && listing.cache)
+            listing.cache->Keep(wrapper.MessageFile, listing.mailbox, listing.locale, std::move(source),
+                                *made);
+        rendered = std::move(made);
+    }
+    page << "<DIV id=\"s" << id << "\" style=\"display: block;\">" << rendered->short_header << "</DIV>\r\n";
     page << "<DIV id=\"f" << id << "\" style=\"display: none; background: whitesmoke\">"
-         << RawHeaders(wrapper, true) << "</DIV>\r\n";
+         << rendered->raw_header << "</DIV>\r\n";
     page << "Full raw headers: " << HeaderSwitch(id);
-    page << BodyHtml(wrapper, true, links) << AttachmentsHtml(wrapper, links) << "<HR>\r\n";
+    page << rendered->body << "<HR>\r\n";
 }
 
 }  // namespace
@@ -124,12 +147,13 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
          << HiddenField("account", mailbox) << HiddenField("password", "");
     corvane::LogMessage(context, "Reading mailbox " + mailbox, false);
 
-    const corvane::MailboxFigures figures = corvane::CountMailboxFiles(context.machine.files, folder + "\\");
+    // One listing gives the figures and the messages.
+    std::vector<platform::FolderEntry> entries;
+    context.machine.files.ListFolder(folder, entries);
+    const corvane::MailboxFigures figures = corvane::FiguresOfEntries(entries);
     page << "<STRONG>Mail directory: " << folder << "<BR>Message count: " << figures.message_count
          << "<BR>Disk usage: " << MailboxSizeText(figures.total_bytes);
 
-    std::vector<platform::FolderEntry> entries;
-    context.machine.files.ListFolder(folder, entries);
     std::vector<const platform::FolderEntry*> messages;
     for (const auto& entry : entries) {
         if (corvane::IsListedMessage(entry)) messages.push_back(&entry);
@@ -141,7 +165,7 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     }
 
     const mail::MailLocale locale = MailLocaleOf(request);
-    const MessageListing listing{context.machine.files, locale, folder, mailbox};
+    const MessageListing listing{context.machine.files, locale, folder, mailbox, request.rendered_messages};
 
     std::string previous = text::CutTo(text::TrimView(http::ParamValue(params, "previous")), kMaxFileName);
     // A message opened from the message list stands alone; "Show more" goes on from it.
@@ -153,19 +177,21 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     int shown = 0;
     int first = 0;
     std::size_t next = 0;  // the enumeration's position: the file after the one just handled
-    // The range shown goes above the messages, so they wait in a block of their own.
-    Html blocks;
+    // The range shown goes above the messages: they are chosen first, and rendered after it.
+    std::vector<const platform::FolderEntry*> shown_files;
     while (next < messages.size() && shown < page_size) {
         const platform::FolderEntry& file = *messages[next++];
         if (skipping && file.name != previous) continue;
         skipping = false;
         if (shown++ == 0) first = static_cast<int>(next);
-        AppendMessageBlock(blocks, listing, file, "hdrs" + std::to_string(shown));
+        shown_files.push_back(&file);
     }
     const bool done = next == messages.size();
     const int last = shown > 0 ? first + shown - 1 : static_cast<int>(next);
 
-    page << "Showing messages " << first << " to " << last << "<BR></STRONG>\r\n" << blocks;
+    page << "Showing messages " << first << " to " << last << "<BR></STRONG>\r\n";
+    for (std::size_t i = 0; i < shown_files.size(); ++i)
+        AppendMessageBlock(page, listing, *shown_files[i], "hdrs" + std::to_string(i + 1));
     if (last - first > 4) {
         page << "Showing messages " << first << " to " << last << " of " << figures.message_count << "<BR>";
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -28,6 +29,26 @@ bool MovedWithin(const char* start, std::size_t room, const char* now, std::size
 }
 
 }  // namespace
+
+std::optional<IdleConverters::Converter> IdleConverters::Take(std::string_view to_code,
+                                                              std::string_view from_code) {
+    const std::lock_guard lock(mutex_);
+    // The latest kept first: it is the one most likely still in the cache.
+    for (auto idle = idle_.rbegin(); idle != idle_.rend(); ++idle) {
+        if (idle->to_code != to_code || idle->from_code != from_code) continue;
+        const Converter converter = idle->converter;
+        idle_.erase(std::next(idle).base());
+        return converter;
+    }
+    return std::nullopt;
+}
+
+bool IdleConverters::Keep(std::string_view to_code, std::string_view from_code, Converter converter) {
+    const std::lock_guard lock(mutex_);
+    if (idle_.size() >= most_kept_) return false;
+    idle_.push_back({std::string(to_code), std::string(from_code), converter});
+    return true;
+}
 
 std::string RunConverter(std::string_view text, std::size_t skip_unit, const ConverterCall& call) {
     std::string out(text.size() * 2 + 2 * kLargestCharacter, '\0');

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +26,33 @@ public:
 
 // The system's converter, or nullptr when there is none.
 const Iconv* SystemIconv();
+
+// Opened converters between two charset names, kept for the next conversion between the same two:
+// opening one costs more than most conversions of a header's words (the C library loads and
+// unloads a module each time), and every message of a page asks for the same few. A converter is
+// used by one conversion at a time, so it is taken out while it works and put back after.
+class IdleConverters {
+public:
+    using Converter = void*;
+
+    explicit IdleConverters(std::size_t most_kept) : most_kept_(most_kept) {}
+
+    // An idle converter from from_code to to_code, or nothing when none is kept.
+    std::optional<Converter> Take(std::string_view to_code, std::string_view from_code);
+    // Keeps a converter back in its initial state; false when as many are kept as may be, and then
+    // the caller closes it.
+    bool Keep(std::string_view to_code, std::string_view from_code, Converter converter);
+
+private:
+    struct Idle {
+        std::string to_code;
+        std::string from_code;
+        Converter converter;
+    };
+    std::mutex mutex_;
+    std::vector<Idle> idle_;
+    std::size_t most_kept_;
+};
 
 // One call of an opened converter, as iconv makes it; in is null to return a stateful target to
 // its initial shift state.

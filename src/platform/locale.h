@@ -17,6 +17,8 @@ struct LocaleFormats {
     std::array<std::string, 12> short_month_names;
     std::array<std::string, 12> long_month_names;
     std::array<std::string, 7> short_day_names;  // Sunday first
+
+    bool operator==(const LocaleFormats&) const = default;
 };
 
 LocaleFormats SystemLocaleFormats();

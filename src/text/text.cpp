@@ -2,6 +2,7 @@
 #include "text/text.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace text {
 
@@ -74,14 +75,41 @@ std::vector<std::string> SplitLines(std::string_view s) {
 }
 
 void AppendCrLfLines(std::string& out, std::string_view s) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\r' && s[i] != '\n') continue;
-        out.append(s.substr(start, i - start)).append("\r\n");
-        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-        start = i + 1;
+    // A whole page passes through here, its lines mostly ended by CR LF already: such lines are
+    // copied in one run, and only a lone CR or LF breaks it.
+    const char* const data = s.data();
+    const std::size_t size = s.size();
+    const auto offset = [data](const void* found) {
+        return static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    };
+    std::size_t run = 0;  // where the text not yet copied starts
+    std::size_t at = 0;   // where the next line starts
+    bool last_line_ended = true;
+    const void* lf_found = nullptr;
+    std::size_t lf = 0;  // the first LF from at on, or size; searched again only once passed
+    bool lf_searched = false;
+    while (at < size) {
+        if (!lf_searched || lf < at) {
+            lf_found = std::memchr(data + at, '\n', size - at);
+            lf = lf_found ? offset(lf_found) : size;
+            lf_searched = true;
+        }
+        const void* cr_found = std::memchr(data + at, '\r', lf - at);
+        if (cr_found == nullptr && lf_found == nullptr) {
+            last_line_ended = false;
+            break;
+        }
+        const std::size_t cr = cr_found ? offset(cr_found) : lf;
+        if (lf_found && cr + 1 == lf) {
+            at = lf + 1;  // CR LF already
+            continue;
+        }
+        // The lone CR or LF at cr becomes CR LF.
+        out.append(data + run, cr - run).append("\r\n");
+        run = at = cr + 1;
     }
-    if (start < s.size()) out.append(s.substr(start)).append("\r\n");
+    out.append(data + run, size - run);
+    if (!last_line_ended) out.append("\r\n");
 }
 
 std::optional<std::int32_t> ParseInt32(std::string_view s) {

@@ -19,24 +19,37 @@ struct ConverterTraits {
 // Closed even when the conversion runs out of memory half-way.
 using UniqueConverter = UniqueResource<ConverterTraits>;
 
+// More than the workers that convert at one moment, mostly; a few hundred bytes each.
+constexpr std::size_t kMostIdleConverters = 64;
+
 class LibcIconv final : public Iconv {
 public:
     std::optional<std::string> Convert(std::string_view text, const std::string& to_code,
                                        const std::string& from_code, std::size_t skip_unit) const override {
-        const UniqueConverter converter(iconv_open(to_code.c_str(), from_code.c_str()));
+        UniqueConverter converter(idle_.Take(to_code, from_code).value_or(ConverterTraits::Invalid()));
+        if (!converter.valid()) converter.Reset(iconv_open(to_code.c_str(), from_code.c_str()));
         if (!converter.valid()) return std::nullopt;
-        return RunConverter(text, skip_unit,
-                            [&converter](char** in, std::size_t* in_left, char** out, std::size_t* out_left) {
-                                return iconv(converter.get(), in, in_left, out, out_left);
-                            });
+        std::string converted =
+            RunConverter(text, skip_unit,
+                         [&converter](char** in, std::size_t* in_left, char** out, std::size_t* out_left) {
+                             return iconv(converter.get(), in, in_left, out, out_left);
+                         });
+        // The loop ends with a flush, but not where it stopped trusting the converter half-way.
+        iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
+        if (idle_.Keep(to_code, from_code, converter.get())) converter.Release();
+        return converted;
     }
+
+private:
+    mutable IdleConverters idle_{kMostIdleConverters};
 };
 
 }  // namespace
 
 const Iconv* SystemIconv() {
-    static const LibcIconv library;
-    return &library;
+    // Never destroyed: a worker may still be converting while the process exits.
+    static const LibcIconv* const library = new LibcIconv;
+    return library;
 }
 
 }  // namespace platform

@@ -37,22 +37,35 @@ public:
 
     std::optional<std::string> Convert(std::string_view text, const std::string& to_code,
                                        const std::string& from_code, std::size_t skip_unit) const override {
-        const Converter converter = open_(to_code.c_str(), from_code.c_str());
+        Converter converter = idle_.Take(to_code, from_code).value_or(kNoConverter);
+        if (converter == kNoConverter) converter = open_(to_code.c_str(), from_code.c_str());
         if (converter == kNoConverter) return std::nullopt;
-        // The library's errno belongs to its own C runtime; the shared loop needs none.
-        std::string converted = RunConverter(
-            text, skip_unit,
-            [this, converter](char** in, std::size_t* in_left, char** out, std::size_t* out_left) {
-                return convert_(converter, in, in_left, out, out_left);
-            });
-        close_(converter);
+        std::string converted;
+        try {
+            // The library's errno belongs to its own C runtime; the shared loop needs none.
+            converted = RunConverter(
+                text, skip_unit,
+                [this, converter](char** in, std::size_t* in_left, char** out, std::size_t* out_left) {
+                    return convert_(converter, in, in_left, out, out_left);
+                });
+        } catch (...) {
+            close_(converter);
+            throw;
+        }
+        // The loop ends with a flush, but not where it stopped trusting the converter half-way.
+        convert_(converter, nullptr, nullptr, nullptr, nullptr);
+        if (!idle_.Keep(to_code, from_code, converter)) close_(converter);
         return converted;
     }
 
 private:
+    // More than the workers that convert at one moment, mostly.
+    static constexpr std::size_t kMostIdleConverters = 64;
+
     OpenFunction open_;
     ConvertFunction convert_;
     CloseFunction close_;
+    mutable IdleConverters idle_{kMostIdleConverters};
 };
 
 std::unique_ptr<const DllIconv> Load() {
@@ -111,9 +124,10 @@ public:
 
 const Iconv* SystemIconv() {
     // Loaded once, on first need; the initialisation of a local static is serialised across threads.
-    static const std::unique_ptr<const DllIconv> library = Load();
+    // Never destroyed: a worker may still be converting while the process exits.
+    static const DllIconv* const library = Load().release();
     static const CodePageIconv code_pages;
-    if (library) return library.get();
+    if (library) return library;
     return &code_pages;
 }
 

@@ -9,6 +9,7 @@
 
 #include "../mail/mail_fixture.h"
 #include "pages/page_frame.h"
+#include "pages/rendered_message_cache.h"
 #include "pages_fixture.h"
 
 namespace {
@@ -17,8 +18,18 @@ using pages_testing::Text;
 
 class ReaderPage : public pages_testing::Installation {
 protected:
+    // The page as the server builds it, with the messages its cache kept; every page is checked
+    // against the one built without a cache, before and after the cache has seen it.
     std::string Build(http::Params params, std::string_view user = "admin") {
-        return Text(pages::BuildReaderPage({context_, settings_, user, false, &locale_}, params));
+        pages::PageRequest request(context_, settings_, user, false, &locale_);
+        http::Params uncached_params = params;
+        const std::string uncached = Text(pages::BuildReaderPage(request, uncached_params));
+        request.rendered_messages = &cache_;
+        http::Params cached_params = params;
+        const std::string cached = Text(pages::BuildReaderPage(request, cached_params));
+        EXPECT_EQ(cached, uncached) << "the first time the cache sees the messages";
+        EXPECT_EQ(Text(pages::BuildReaderPage(request, params)), cached) << "built from the cache";
+        return cached;
     }
 
     // Message files of bob's mailbox, named 00000001.CNM and on.
@@ -57,6 +68,7 @@ protected:
     }
 
     mail::MailLocale locale_ = mail_testing::EnglishLocale();
+    pages::RenderedMessageCache cache_{1 << 20};
 };
 
 TEST_F(ReaderPage, PagesOnTwentyMessagesAtATime) {
@@ -210,6 +222,38 @@ TEST_F(ReaderPage, RefusalsEndThePageAsTheyShould) {
     const std::string maildir = Build({"account=bob", "maildir=" + temp_.str() + "\\elsewhere"});
     EXPECT_NE(maildir.find("Message file: 00000009.CNM"), std::string::npos);
     EXPECT_NE(maildir.find("&account=bob&streammsg=1"), std::string::npos);
+}
+
+// What the cache kept is shown again only while the file, the mailbox of the links and the
+// locale are what they were.
+TEST_F(ReaderPage, AMessageShowsAsItIsNowWhateverThePagesBeforeShowed) {
+    const auto path = temp_.path() / "MAIL" / "bob" / "00000001.CNM";
+    temp_.Write("MAIL/bob/00000001.CNM", mail_testing::Stored("Subject: before\n\nold text\n"));
+    EXPECT_NE(Build({"account=bob"}).find("Subject: before<BR>"), std::string::npos);
+
+    // The same size and the same modification time: only the text tells them apart.
+    const auto modified = std::filesystem::last_write_time(path);
+    temp_.Write("MAIL/bob/00000001.CNM", mail_testing::Stored("Subject: behind\n\nnew text\n"));
+    std::filesystem::last_write_time(path, modified);
+    const std::string changed = Build({"account=bob"});
+    EXPECT_NE(changed.find("Subject: behind<BR>"), std::string::npos);
+    EXPECT_NE(changed.find("new text"), std::string::npos);
+    EXPECT_EQ(changed.find("old text"), std::string::npos);
+
+    // The administrator's folder named directly: the links follow the account given now.
+    const std::string folder = "maildir=" + settings_.MailboxRoot + "bob";
+    EXPECT_NE(Build({"account=bob", folder}).find("&account=bob&streampart="), std::string::npos);
+    const std::string other = Build({"account=carol", folder});
+    EXPECT_NE(other.find("&account=carol&streampart="), std::string::npos);
+    EXPECT_EQ(other.find("&account=bob&"), std::string::npos);
+
+    // Dates in another time zone.
+    EXPECT_NE(Build({"account=bob"}).find("Date: 12/30/1899<BR>"), std::string::npos);
+    temp_.Write("MAIL/bob/00000001.CNM",
+                mail_testing::Stored("Date: Sun, 06 Nov 1994 08:49:37 GMT\n\nnew text\n"));
+    EXPECT_NE(Build({"account=bob"}).find("Date: 11/6/1994 8:49:37 AM<BR>"), std::string::npos);
+    locale_.local_zone_bias = 60;
+    EXPECT_NE(Build({"account=bob"}).find("Date: 11/6/1994 9:49:37 AM<BR>"), std::string::npos);
 }
 
 TEST_F(ReaderPage, DeleteRemovesTheMarkedFilesOfTheMailboxOnly) {

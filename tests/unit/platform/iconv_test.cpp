@@ -242,4 +242,18 @@ TEST(SystemIconv, ConvertsLongMultiByteTextWhole) {
     EXPECT_EQ(iconv->Convert(utf8, "CP932", "UTF-8"), shift_jis);
 }
 
+// A converter kept for two names serves only a conversion between those two, in that direction.
+TEST(IdleConverters, GiveBackOnlyWhatWasKeptForTheSameTwoNames) {
+    int a = 0, b = 0, c = 0;
+    platform::IdleConverters idle(2);
+    EXPECT_FALSE(idle.Take("UTF-8", "CP1252"));
+    EXPECT_TRUE(idle.Keep("UTF-8", "CP1252", &a));
+    EXPECT_TRUE(idle.Keep("CP1252", "UTF-8", &b));
+    EXPECT_FALSE(idle.Keep("UTF-8", "CP1252", &c)) << "beyond the bound the caller closes it";
+    EXPECT_FALSE(idle.Take("UTF-8", "KOI8-R"));
+    EXPECT_EQ(idle.Take("CP1252", "UTF-8"), &b);
+    EXPECT_EQ(idle.Take("UTF-8", "CP1252"), &a);
+    EXPECT_FALSE(idle.Take("UTF-8", "CP1252")) << "each is handed out once";
+}
+
 }  // namespace

@@ -24,7 +24,9 @@ TEST(SplitLines, AcceptsEveryLineEnd) {
     EXPECT_EQ(text::SplitLines("a\r\n\r\nb\r\n"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_TRUE(text::SplitLines("").empty());
     // Appended, every line ends in CR LF, whatever ended it.
-    for (const char* s : {"a\r\nb\nc\rd", "a\r\n\r\nb\r\n", "", "\n\r", "x\r"}) {
+    // Runs of lines already ended by CR LF, broken by lone ones at the start, inside and at the end.
+    for (const char* s : {"a\r\nb\nc\rd", "a\r\n\r\nb\r\n", "", "\n\r", "x\r", "a\r\nb\r\nc", "\r\r\n\n",
+                          "a\rb\r\nc\n\r\nd\r", "\r\n", "\n\n", "a\r\rb\r\r\n"}) {
         SCOPED_TRACE(::testing::PrintToString(s));
         std::string joined;
         for (const auto& line : text::SplitLines(s))
