@@ -55,6 +55,7 @@ void TBlockSocket::SetLinger(bool enabled, int milliseconds) {
 }
 
 void TBlockSocket::SetSendTimeout(int milliseconds) {
+    send_timeout_ms_ = milliseconds;
     ApplyOption(
         [milliseconds](platform::SocketHandle h) { return platform::SetSendTimeout(h, milliseconds); });
 }
@@ -206,6 +207,16 @@ std::size_t TBlockSocket::SendBuffer(const char* data, std::size_t length) {
         }
     }
     return total;
+}
+
+std::uint64_t TBlockSocket::SendFile(std::string_view head, platform::FileReader& file,
+                                     std::uint64_t length) {
+    const platform::FileSendResult result = file.SendTo(handle_, head, length, send_timeout_ms_);
+    LastError = result.error;
+    // The head's share of a failed send is not known; count it only when the file's bytes began.
+    if (result.error == 0 || result.file_bytes > 0) bytes_sent_ += head.size();
+    bytes_sent_ += result.file_bytes;
+    return result.file_bytes;
 }
 
 void TBlockSocket::Release() {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/sockets.h"
 
 namespace http {
@@ -57,6 +58,9 @@ public:
 
     std::size_t SendBuffer(const char* data, std::size_t length);
     std::size_t SendString(std::string_view data) { return SendBuffer(data.data(), data.size()); }
+    // Sends head, then up to length bytes of the file straight from it, bounded by the send
+    // time-out; the result is the number of the file's bytes that went (fewer when it ended first).
+    std::uint64_t SendFile(std::string_view head, platform::FileReader& file, std::uint64_t length);
 
     std::string GetRemoteSinIP() const { return remote_.ip; }
     int GetRemoteSinPort() const { return remote_.port; }
@@ -86,6 +90,7 @@ protected:
     platform::SocketAddress remote_;
     std::uint64_t bytes_received_ = 0;
     std::uint64_t bytes_sent_ = 0;
+    int send_timeout_ms_ = -1;
 };
 
 class TTCPBlockSocket : public TBlockSocket {

@@ -196,6 +196,11 @@ void TTCPHttpThrd::SendResponse(const Response& response, AnswerForm form) {
 }
 
 void TTCPHttpThrd::SendFromSource(std::string head, const BodySource& source, std::uint64_t size) {
+    // A file that grew sends only what was announced; one that shrank ends the connection short.
+    if (source.file) {
+        Sock.SendFile(head, *source.file, size);
+        return;
+    }
     // The first piece goes out with the head, so a small body costs one send, as one in memory does.
     std::string buffer = std::move(head);
     std::uint64_t left = size;
