@@ -23,13 +23,21 @@ constexpr std::size_t kReceiveChunk = 65536;
 }  // namespace
 
 void TBlockSocket::Attach(platform::SocketHandle handle) {
+    platform::SocketAddress peer;
+    const int error = platform::PeerAddress(handle, peer);
+    Attach(handle, peer);
+    LastError = error;
+}
+
+void TBlockSocket::Attach(platform::SocketHandle handle, const platform::SocketAddress& peer) {
     Release();
     handle_ = handle;
     bytes_received_ = 0;
     bytes_sent_ = 0;
     buffer_.clear();
     local_known_ = false;
-    LastError = platform::PeerAddress(handle_, remote_);
+    remote_ = peer;
+    LastError = 0;
 }
 
 const platform::SocketAddress& TBlockSocket::LocalAddressRecord() const {

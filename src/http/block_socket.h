@@ -38,6 +38,8 @@ public:
     // Takes over an accepted connection: resets the counters and reads the peer's address (the
     // local one is read when first asked for).
     void Attach(platform::SocketHandle handle);
+    // The same, with the peer's address already read.
+    void Attach(platform::SocketHandle handle, const platform::SocketAddress& peer);
     // Queued until the handle exists; the system takes whole seconds.
     void SetLinger(bool enabled, int milliseconds);
     // Applied at once when the handle exists, else queued like linger.

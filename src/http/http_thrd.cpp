@@ -65,6 +65,12 @@ TTCPHttpThrd::TTCPHttpThrd(platform::SocketHandle connection, std::shared_ptr<co
     Sock.Attach(connection);
 }
 
+TTCPHttpThrd::TTCPHttpThrd(platform::SocketHandle connection, const platform::SocketAddress& peer,
+                           std::shared_ptr<const WorkerSetup> setup)
+    : setup_(std::move(setup)) {
+    Sock.Attach(connection, peer);
+}
+
 void TTCPHttpThrd::Execute() {
     ClientIP = Sock.GetRemoteSinIP();
     ClientPort = Sock.GetRemoteSinPort();

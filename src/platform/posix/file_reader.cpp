@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <string>
 
 #include "platform/posix/socket_errors.h"
 
@@ -24,12 +25,10 @@ public:
         sigemptyset(&pipe_);
         sigaddset(&pipe_, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
-        sigset_t pending;
-        sigpending(&pending);
-        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
     }
     ~SigpipeHeldBack() {
-        if (raised_ && !was_pending_) {
+        // One that was held back before is none of ours to take.
+        if (raised_ && sigismember(&before_, SIGPIPE) != 1) {
             const timespec now{0, 0};
             while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
             }
@@ -44,7 +43,6 @@ public:
 private:
     sigset_t pipe_{};
     sigset_t before_{};
-    bool was_pending_ = false;
     bool raised_ = false;
 };
 
@@ -66,19 +64,10 @@ public:
                           int) override {
         const int socket = static_cast<int>(connection);
         FileSendResult result;
-        // MSG_MORE holds the head back until the file's first bytes join it, so a small file
-        // leaves in one segment, as when head and body went in one send.
-        const int more = length > 0 ? MSG_MORE : 0;
-        while (!head.empty()) {
-            const ssize_t n = send(socket, head.data(), head.size(), MSG_NOSIGNAL | more);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                result.error = WsaCodeOf(errno);
-                return result;
-            }
-            head.remove_prefix(static_cast<std::size_t>(n));
-        }
-        if (length == 0) return result;
+        if (length <= kCopiedUpTo) return SendCopied(socket, head, static_cast<std::size_t>(length));
+        // MSG_MORE holds the head back until the file's first bytes join it.
+        result.error = SendAll(socket, head, MSG_MORE);
+        if (result.error != 0) return result;
         SigpipeHeldBack held_back;
         while (result.file_bytes < length) {
             constexpr std::uint64_t kMostPerCall = std::uint64_t{1} << 30;
@@ -97,6 +86,36 @@ public:
     }
 
 private:
+    // A small file costs fewer calls read behind its head and sent with it than sent with sendfile,
+    // which needs the head sent apart and SIGPIPE held back around it.
+    static constexpr std::uint64_t kCopiedUpTo = 16384;
+
+    static int SendAll(int socket, std::string_view bytes, int flags) {
+        while (!bytes.empty()) {
+            const ssize_t n = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | flags);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return WsaCodeOf(errno);
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return 0;
+    }
+
+    FileSendResult SendCopied(int socket, std::string_view head, std::size_t length) {
+        std::string buffer(head.size() + length, '\0');
+        head.copy(buffer.data(), head.size());
+        std::size_t got = 0;
+        while (got < length) {
+            const std::size_t n = Read(buffer.data() + head.size() + got, length - got);
+            if (n == 0) break;  // the file ended before the length asked for
+            got += n;
+        }
+        buffer.resize(head.size() + got);
+        FileSendResult result;
+        result.error = SendAll(socket, buffer, 0);
+        if (result.error == 0) result.file_bytes = got;
+        return result;
+    }
+
     UniqueFd fd_;
     std::uint64_t size_;
 };

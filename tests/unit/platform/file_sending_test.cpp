@@ -51,24 +51,28 @@ std::unique_ptr<platform::FileReader> OpenReader(const platform::Files& files, c
 TEST(FileSending, SendsTheHeadAndWhatIsAskedOfTheFileAndStopsAtItsEnd) {
     const std::string contents = FileContents();
     testing_support::TempDir dir;
-    const std::string path = dir.Write("file.bin", contents).string();
     const platform::Files files;
     struct Case {
         const char* name;
+        std::size_t file_size;
         std::size_t read_first;  // bytes taken with Read before the send
         std::uint64_t length;
         std::string head;
         std::uint64_t expected;
     };
+    const std::size_t whole = contents.size();
     const Case cases[] = {
-        {"whole file", 0, contents.size(), "HTTP/1.0 200\r\n\r\n", contents.size()},
-        {"the file ends before the length asked", 0, contents.size() + 70000, "head\r\n", contents.size()},
-        {"only what was asked of a longer file", 0, 300001, "head\r\n", 300001},
-        {"after what was read before", 1000, 70000, "", 70000},
-        {"a head alone", 0, 0, "head only", 0},
+        {"whole file", whole, 0, whole, "HTTP/1.0 200\r\n\r\n", whole},
+        {"the file ends before the length asked", whole, 0, whole + 70000, "head\r\n", whole},
+        {"only what was asked of a longer file", whole, 0, 300001, "head\r\n", 300001},
+        {"after what was read before", whole, 1000, 70000, "", 70000},
+        {"a head alone", whole, 0, 0, "head only", 0},
+        {"a small file", 1000, 0, 1000, "head\r\n", 1000},
+        {"a small file that ends before the length asked", 1000, 0, 5000, "head\r\n", 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("file.bin", contents.substr(0, c.file_size)).string();
         LoopbackPair pair;
         ASSERT_NO_FATAL_FAILURE(pair.Open());
         auto reader = OpenReader(files, path);
@@ -88,7 +92,7 @@ TEST(FileSending, SendsTheHeadAndWhatIsAskedOfTheFileAndStopsAtItsEnd) {
         EXPECT_TRUE(received == c.head + contents.substr(c.read_first, c.expected));
         // Reading goes on after what was sent.
         char next = 0;
-        if (c.read_first + c.expected < contents.size()) {
+        if (c.read_first + c.expected < c.file_size) {
             ASSERT_EQ(reader->Read(&next, 1), 1u);
             EXPECT_EQ(next, contents[c.read_first + c.expected]);
         }
