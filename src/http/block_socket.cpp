@@ -23,13 +23,21 @@ constexpr std::size_t kReceiveChunk = 65536;
 }  // namespace
 
 void TBlockSocket::Attach(platform::SocketHandle handle) {
+    platform::SocketAddress peer;
+    const int error = platform::PeerAddress(handle, peer);
+    Attach(handle, peer);
+    LastError = error;
+}
+
+void TBlockSocket::Attach(platform::SocketHandle handle, const platform::SocketAddress& peer) {
     Release();
     handle_ = handle;
     bytes_received_ = 0;
     bytes_sent_ = 0;
     buffer_.clear();
     local_known_ = false;
-    LastError = platform::PeerAddress(handle_, remote_);
+    remote_ = peer;
+    LastError = 0;
 }
 
 const platform::SocketAddress& TBlockSocket::LocalAddressRecord() const {
@@ -55,6 +63,7 @@ void TBlockSocket::SetLinger(bool enabled, int milliseconds) {
 }
 
 void TBlockSocket::SetSendTimeout(int milliseconds) {
+    send_timeout_ms_ = milliseconds;
     ApplyOption(
         [milliseconds](platform::SocketHandle h) { return platform::SetSendTimeout(h, milliseconds); });
 }
@@ -206,6 +215,16 @@ std::size_t TBlockSocket::SendBuffer(const char* data, std::size_t length) {
         }
     }
     return total;
+}
+
+std::uint64_t TBlockSocket::SendFile(std::string_view head, platform::FileReader& file,
+                                     std::uint64_t length) {
+    const platform::FileSendResult result = file.SendTo(handle_, head, length, send_timeout_ms_);
+    LastError = result.error;
+    // The head's share of a failed send is not known; count it only when the file's bytes began.
+    if (result.error == 0 || result.file_bytes > 0) bytes_sent_ += head.size();
+    bytes_sent_ += result.file_bytes;
+    return result.file_bytes;
 }
 
 void TBlockSocket::Release() {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/sockets.h"
 
 namespace http {
@@ -37,6 +38,8 @@ public:
     // Takes over an accepted connection: resets the counters and reads the peer's address (the
     // local one is read when first asked for).
     void Attach(platform::SocketHandle handle);
+    // The same, with the peer's address already read.
+    void Attach(platform::SocketHandle handle, const platform::SocketAddress& peer);
     // Queued until the handle exists; the system takes whole seconds.
     void SetLinger(bool enabled, int milliseconds);
     // Applied at once when the handle exists, else queued like linger.
@@ -57,6 +60,9 @@ public:
 
     std::size_t SendBuffer(const char* data, std::size_t length);
     std::size_t SendString(std::string_view data) { return SendBuffer(data.data(), data.size()); }
+    // Sends head, then up to length bytes of the file straight from it, bounded by the send
+    // time-out; the result is the number of the file's bytes that went (fewer when it ended first).
+    std::uint64_t SendFile(std::string_view head, platform::FileReader& file, std::uint64_t length);
 
     std::string GetRemoteSinIP() const { return remote_.ip; }
     int GetRemoteSinPort() const { return remote_.port; }
@@ -86,6 +92,7 @@ protected:
     platform::SocketAddress remote_;
     std::uint64_t bytes_received_ = 0;
     std::uint64_t bytes_sent_ = 0;
+    int send_timeout_ms_ = -1;
 };
 
 class TTCPBlockSocket : public TBlockSocket {

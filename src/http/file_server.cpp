@@ -39,8 +39,8 @@ bool LiesInsideRoot(const platform::Files& files, std::string_view root, std::st
 BodySource FileSource(std::unique_ptr<platform::FileReader> reader) {
     const std::uint64_t size = reader->Size();
     // std::function must be copyable; the reader is shared by the copies, which are never used at once.
-    return {size, [file = std::shared_ptr<platform::FileReader>(std::move(reader))](
-                      char* into, std::size_t length) { return file->Read(into, length); }};
+    std::shared_ptr<platform::FileReader> file = std::move(reader);
+    return {size, [file](char* into, std::size_t length) { return file->Read(into, length); }, file};
 }
 
 bool IsInsideFolder(std::string_view folder, std::string_view path, bool ignore_case) {

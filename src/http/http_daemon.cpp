@@ -204,7 +204,7 @@ void TTCPHttpDaemon::ServeOrRefuse(platform::SocketHandle connection) {
     platform::SocketAddress peer;
     platform::PeerAddress(connection, peer);
     if (client_slots_.Take(peer.ip, Limits.MaxConnectionsPerClient)) {
-        Serve(connection);
+        Serve(connection, peer);
         client_slots_.Give(peer.ip);
     } else {
         RefuseConnection(connection);
@@ -212,12 +212,12 @@ void TTCPHttpDaemon::ServeOrRefuse(platform::SocketHandle connection) {
     --busy_;
 }
 
-void TTCPHttpDaemon::Serve(platform::SocketHandle connection) {
+void TTCPHttpDaemon::Serve(platform::SocketHandle connection, const platform::SocketAddress& peer) {
     // Accepted connections inherit the listener's linger time of 0, which would reset each
     // connection at close and could throw away the end of a response still on its way; a worker
     // closes gracefully instead.
     platform::SetLinger(connection, false, 0);
-    TTCPHttpThrd worker(connection, setup_);
+    TTCPHttpThrd worker(connection, peer, setup_);
     worker.Execute();
 }
 

@@ -67,7 +67,7 @@ private:
     platform::SocketHandle AcceptAtTurn(int& error);
     // Serves the connection unless the listener or its peer address has no slot left for it.
     void ServeOrRefuse(platform::SocketHandle connection);
-    void Serve(platform::SocketHandle connection);
+    void Serve(platform::SocketHandle connection, const platform::SocketAddress& peer);
     void RefuseConnection(platform::SocketHandle connection);
     // Closes the listening socket once, after the stop was asked for.
     void CloseListener();

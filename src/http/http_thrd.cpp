@@ -65,6 +65,12 @@ TTCPHttpThrd::TTCPHttpThrd(platform::SocketHandle connection, std::shared_ptr<co
     Sock.Attach(connection);
 }
 
+TTCPHttpThrd::TTCPHttpThrd(platform::SocketHandle connection, const platform::SocketAddress& peer,
+                           std::shared_ptr<const WorkerSetup> setup)
+    : setup_(std::move(setup)) {
+    Sock.Attach(connection, peer);
+}
+
 void TTCPHttpThrd::Execute() {
     ClientIP = Sock.GetRemoteSinIP();
     ClientPort = Sock.GetRemoteSinPort();
@@ -196,6 +202,11 @@ void TTCPHttpThrd::SendResponse(const Response& response, AnswerForm form) {
 }
 
 void TTCPHttpThrd::SendFromSource(std::string head, const BodySource& source, std::uint64_t size) {
+    // A file that grew sends only what was announced; one that shrank ends the connection short.
+    if (source.file) {
+        Sock.SendFile(head, *source.file, size);
+        return;
+    }
     // The first piece goes out with the head, so a small body costs one send, as one in memory does.
     std::string buffer = std::move(head);
     std::uint64_t left = size;

@@ -31,6 +31,9 @@ struct WorkerSetup {
 class TTCPHttpThrd {
 public:
     TTCPHttpThrd(platform::SocketHandle connection, std::shared_ptr<const WorkerSetup> setup);
+    // The same, with the peer's address the listener already read.
+    TTCPHttpThrd(platform::SocketHandle connection, const platform::SocketAddress& peer,
+                 std::shared_ptr<const WorkerSetup> setup);
 
     // Serves the one request of the connection; the connection closes with the worker.
     void Execute();

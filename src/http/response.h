@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace http {
 
@@ -19,6 +21,9 @@ namespace http {
 struct BodySource {
     std::uint64_t size = 0;
     std::function<std::size_t(char* into, std::size_t length)> read;
+    // The file read, when the body is one: it then goes from the file to the connection without
+    // passing through the worker.
+    std::shared_ptr<platform::FileReader> file = nullptr;
 };
 
 // What the handler answers: the status, its own header lines (the fixed ones follow them), the

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/sockets.h"
 
 namespace platform {
 
@@ -53,6 +54,12 @@ enum class ReadStatus {
     kOpenFailed,  // exists but cannot be opened (for example locked by a writer)
 };
 
+// What went of a file sent straight to a connection.
+struct FileSendResult {
+    int error = 0;                 // a Windows Sockets code; 0 when nothing failed
+    std::uint64_t file_bytes = 0;  // bytes of the file that went after the head
+};
+
 // A file open for reading piece by piece, for one reader at a time.
 class FileReader {
 public:
@@ -61,6 +68,12 @@ public:
     virtual std::uint64_t Size() const = 0;
     // Up to length bytes after those read before; 0 at the end of the file or on a failure.
     virtual std::size_t Read(char* into, std::size_t length) = 0;
+    // Sends head, then up to length bytes of the file after those read or sent before, with the
+    // system's zero-copy call, so the file's bytes never pass through this program. Fewer bytes than
+    // length without an error: the file ended first. A send that cannot go on within timeout_ms
+    // fails as Send does.
+    virtual FileSendResult SendTo(SocketHandle connection, std::string_view head, std::uint64_t length,
+                                  int timeout_ms) = 0;
 };
 
 class Files {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/file_reader.h"
 #include "platform/posix/local_time.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/temporary_files.h"
@@ -390,27 +391,6 @@ ReadStatus Files::ReadFileInPieces(std::string_view path,
     return ReadStatus::kOk;
 }
 
-namespace {
-
-class PosixFileReader final : public FileReader {
-public:
-    PosixFileReader(posix::UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
-    std::uint64_t Size() const override { return size_; }
-    std::size_t Read(char* into, std::size_t length) override {
-        for (;;) {
-            const ssize_t n = read(fd_.get(), into, length);
-            if (n < 0 && errno == EINTR) continue;
-            return n > 0 ? static_cast<std::size_t>(n) : 0;
-        }
-    }
-
-private:
-    posix::UniqueFd fd_;
-    std::uint64_t size_;
-};
-
-}  // namespace
-
 ReadStatus Files::OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
                                  std::string* error, Sharing) const {
     reader.reset();
@@ -420,7 +400,7 @@ ReadStatus Files::OpenFileReader(std::string_view path, std::unique_ptr<FileRead
     }
     std::uint64_t size = 0;
     if (!IsRegularFile(fd.get(), size)) return ReadStatus::kNotFound;
-    reader = std::make_unique<PosixFileReader>(std::move(fd), size);
+    reader = posix::MakeFileReader(std::move(fd), size);
     return ReadStatus::kOk;
 }
 

@@ -12,15 +12,13 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/posix/socket_errors.h"
 #include "platform/socket_addresses.inc"
 #include "platform/sockets.h"
 
 namespace platform {
-namespace {
 
-std::string LookupFailureText(int status) {
-    return gai_strerror(status);
-}
+namespace posix {
 
 int WsaCodeOf(int error) {
     switch (error) {
@@ -62,6 +60,16 @@ int WsaCodeOf(int error) {
         default:
             return 10000 + error;
     }
+}
+
+}  // namespace posix
+
+namespace {
+
+using posix::WsaCodeOf;
+
+std::string LookupFailureText(int status) {
+    return gai_strerror(status);
 }
 
 int LastError() {

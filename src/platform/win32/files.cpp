@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/temporary_files.h"
+#include "platform/win32/file_reader.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/system_message.h"
 #include "platform/win32/unique_handle.h"
@@ -148,23 +149,6 @@ ReadStatus OpenForReading(const std::optional<std::string>& native, std::string_
     return ReadStatus::kOpenFailed;
 }
 
-// Reads up to size bytes at the file pointer; returns ERROR_SUCCESS or the failure, with got set to
-// what arrived (fewer at the end of the file).
-DWORD ReadUpTo(HANDLE file, char* into, std::size_t size, std::size_t& got) {
-    got = 0;
-    while (got < size) {
-        const std::size_t room = size - got;
-        DWORD n = 0;
-        if (!::ReadFile(file, into + got, room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room), &n,
-                        nullptr)) {
-            return GetLastError();
-        }
-        if (n == 0) break;
-        got += n;
-    }
-    return ERROR_SUCCESS;
-}
-
 // Sharing that lets a program that holds the file open for writing (a log, a queue file) go on.
 constexpr DWORD kShareWithWriters = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
@@ -208,7 +192,8 @@ ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::st
     for (;;) {
         if (filled == contents.size()) contents.resize(filled + 65536);  // the file may have grown
         std::size_t got = 0;
-        if (const DWORD code = ReadUpTo(file.get(), contents.data() + filled, contents.size() - filled, got);
+        if (const DWORD code =
+                win32::ReadUpTo(file.get(), contents.data() + filled, contents.size() - filled, got);
             code != ERROR_SUCCESS) {
             contents.clear();
             if (error) *error = OpenError(path, code);
@@ -240,7 +225,7 @@ ReadStatus Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes, s
         if (code == ERROR_SUCCESS) {
             tail.resize(static_cast<std::size_t>(file_size - start));
             std::size_t got = 0;
-            code = ReadUpTo(file.get(), tail.data(), tail.size(), got);
+            code = win32::ReadUpTo(file.get(), tail.data(), tail.size(), got);
             tail.resize(got);  // a file cut meanwhile gives what is left
         }
     }
@@ -262,7 +247,8 @@ ReadStatus Files::ReadFileInPieces(std::string_view path,
     std::string piece(1 << 20, '\0');
     for (;;) {
         std::size_t got = 0;
-        if (const DWORD code = ReadUpTo(file.get(), piece.data(), piece.size(), got); code != ERROR_SUCCESS) {
+        if (const DWORD code = win32::ReadUpTo(file.get(), piece.data(), piece.size(), got);
+            code != ERROR_SUCCESS) {
             if (error) *error = OpenError(path, code);
             return ReadStatus::kOpenFailed;
         }
@@ -272,24 +258,6 @@ ReadStatus Files::ReadFileInPieces(std::string_view path,
     }
     return ReadStatus::kOk;
 }
-
-namespace {
-
-class Win32FileReader final : public FileReader {
-public:
-    Win32FileReader(win32::UniqueHandle file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
-    std::uint64_t Size() const override { return size_; }
-    std::size_t Read(char* into, std::size_t length) override {
-        std::size_t got = 0;
-        return ReadUpTo(file_.get(), into, length, got) == ERROR_SUCCESS ? got : 0;
-    }
-
-private:
-    win32::UniqueHandle file_;
-    std::uint64_t size_;
-};
-
-}  // namespace
 
 ReadStatus Files::OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
                                  std::string* error, Sharing sharing) const {
@@ -302,7 +270,7 @@ ReadStatus Files::OpenFileReader(std::string_view path, std::unique_ptr<FileRead
         if (error) *error = OpenError(path, GetLastError());
         return ReadStatus::kOpenFailed;
     }
-    reader = std::make_unique<Win32FileReader>(std::move(file), static_cast<std::uint64_t>(size.QuadPart));
+    reader = win32::MakeFileReader(std::move(file), static_cast<std::uint64_t>(size.QuadPart));
     return ReadStatus::kOk;
 }
 

@@ -91,9 +91,10 @@ TEST_F(FileServer, HeadGivesTheSizeAndTypeWithoutBody) {
     EXPECT_EQ(log_.Lines().back(), "Answer to HEAD request sent");
 }
 
-// Larger than the piece a worker holds, and not a multiple of it, with no two pieces alike.
+// Larger than the piece a worker holds and than any piece the system's zero-copy call is given,
+// and not a multiple of one, with no two pieces alike.
 std::string LargeContents() {
-    std::string contents(3 * 65536 + 1234, '\0');
+    std::string contents(5 * 262144 + 1234, '\0');
     for (std::size_t i = 0; i < contents.size(); ++i)
         contents[i] = static_cast<char>((i * 7 + i / 65536) % 251);
     return contents;
@@ -138,6 +139,32 @@ TEST_F(FileServer, AFileCutWhileItIsSentEndsWithWhatItHad) {
 #else
     ASSERT_FALSE(cut) << cut.message();
     EXPECT_EQ(response.source->read(piece.data(), piece.size()), 0u);
+#endif
+}
+
+// Cut after the size was taken and before the first byte went: the answer still announces the
+// size it had, and the connection ends after the bytes that are left, with nothing made up.
+TEST_F(FileServer, AFileCutBeforeItIsSentEndsTheConnectionEarly) {
+    const std::string contents = LargeContents();
+    const auto path = dir_.Write("web/large.bin", contents);
+    constexpr std::size_t kLeft = 300001;
+    std::error_code cut;
+    server_ = std::make_unique<http_testing::RunningDaemon>([&](http::Request request) {
+        auto response = http::ServeFile(request, "GET", {files_, Root(), log_});
+        std::filesystem::resize_file(path, kLeft, cut);
+        return response;
+    });
+    const auto reply = Request("GET /large.bin");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.headers[1], "Content-size: " + std::to_string(contents.size()));
+#ifdef _WIN32
+    // The file is open to other readers only, so nobody can cut it while it is sent.
+    EXPECT_TRUE(cut) << "a writer cut the file while it was sent";
+    EXPECT_TRUE(reply.body == contents) << "got " << reply.body.size() << " bytes";
+#else
+    ASSERT_FALSE(cut) << cut.message();
+    EXPECT_EQ(reply.body.size(), kLeft);
+    EXPECT_TRUE(reply.body == contents.substr(0, kLeft));
 #endif
 }
 

@@ -1,0 +1,129 @@
+// Reading an open file piece by piece, and sending it to a connection with sendfile.
+#include "platform/posix/file_reader.h"
+
+#include <signal.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include "platform/posix/socket_errors.h"
+
+namespace platform::posix {
+namespace {
+
+// sendfile has no MSG_NOSIGNAL: a peer that went away would raise SIGPIPE and end the process. So
+// the signal is held back for the calling thread while the file goes, and one that the send
+// raised is taken before it is let through again.
+class SigpipeHeldBack {
+public:
+    SigpipeHeldBack() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
+    }
+    ~SigpipeHeldBack() {
+        // One that was held back before is none of ours to take.
+        if (raised_ && sigismember(&before_, SIGPIPE) != 1) {
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+    void NoteBrokenPipe() { raised_ = true; }
+
+private:
+    sigset_t pipe_{};
+    sigset_t before_{};
+    bool raised_ = false;
+};
+
+class PosixFileReader final : public FileReader {
+public:
+    PosixFileReader(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+    std::uint64_t Size() const override { return size_; }
+
+    std::size_t Read(char* into, std::size_t length) override {
+        for (;;) {
+            const ssize_t n = read(fd_.get(), into, length);
+            if (n < 0 && errno == EINTR) continue;
+            return n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+    }
+
+    // The socket's send time-out (SO_SNDTIMEO) bounds sendfile as it bounds send.
+    FileSendResult SendTo(SocketHandle connection, std::string_view head, std::uint64_t length,
+                          int) override {
+        const int socket = static_cast<int>(connection);
+        FileSendResult result;
+        if (length <= kCopiedUpTo) return SendCopied(socket, head, static_cast<std::size_t>(length));
+        // MSG_MORE holds the head back until the file's first bytes join it.
+        result.error = SendAll(socket, head, MSG_MORE);
+        if (result.error != 0) return result;
+        SigpipeHeldBack held_back;
+        while (result.file_bytes < length) {
+            constexpr std::uint64_t kMostPerCall = std::uint64_t{1} << 30;
+            const auto want = static_cast<std::size_t>(std::min(length - result.file_bytes, kMostPerCall));
+            const ssize_t n = sendfile(socket, fd_.get(), nullptr, want);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                if (errno == EPIPE) held_back.NoteBrokenPipe();
+                result.error = WsaCodeOf(errno);
+                break;
+            }
+            if (n == 0) break;  // the file ended before the length asked for
+            result.file_bytes += static_cast<std::uint64_t>(n);
+        }
+        return result;
+    }
+
+private:
+    // A small file costs fewer calls read behind its head and sent with it than sent with sendfile,
+    // which needs the head sent apart and SIGPIPE held back around it.
+    static constexpr std::uint64_t kCopiedUpTo = 16384;
+
+    static int SendAll(int socket, std::string_view bytes, int flags) {
+        while (!bytes.empty()) {
+            const ssize_t n = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | flags);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return WsaCodeOf(errno);
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return 0;
+    }
+
+    FileSendResult SendCopied(int socket, std::string_view head, std::size_t length) {
+        std::string buffer(head.size() + length, '\0');
+        head.copy(buffer.data(), head.size());
+        std::size_t got = 0;
+        while (got < length) {
+            const std::size_t n = Read(buffer.data() + head.size() + got, length - got);
+            if (n == 0) break;  // the file ended before the length asked for
+            got += n;
+        }
+        buffer.resize(head.size() + got);
+        FileSendResult result;
+        result.error = SendAll(socket, buffer, 0);
+        if (result.error == 0) result.file_bytes = got;
+        return result;
+    }
+
+    UniqueFd fd_;
+    std::uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileReader> MakeFileReader(UniqueFd fd, std::uint64_t size) {
+    return std::make_unique<PosixFileReader>(std::move(fd), size);
+}
+
+}  // namespace platform::posix
