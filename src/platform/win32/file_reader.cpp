@@ -1,8 +1,10 @@
 // Reading an open file piece by piece, and sending it to a connection with TransmitFile.
 #include <mswsock.h>
+#include <versionhelpers.h>
 #include <winsock2.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/win32/file_reader.h"
 
@@ -12,6 +14,31 @@ namespace {
 // A connection's send time-out does not bound an overlapped TransmitFile, so each piece is waited
 // for with the time-out instead; a piece is small enough that a slow reader still gets it in time.
 constexpr std::uint64_t kTransmitPiece = 256 * 1024;
+
+// Client editions of Windows run two TransmitFile calls at a time across the system and queue the
+// others, so there a body that a slow client could hold up goes by plain sends; one this small is
+// taken into the connection's buffer at once and holds no one up.
+constexpr std::uint64_t kTransmitOnAnyEditionUpTo = 64 * 1024;
+constexpr std::size_t kSendPiece = 16 * 1024;
+
+bool TransmitsWhole(std::uint64_t length) {
+    static const bool server_edition = IsWindowsServer();
+    return server_edition || length <= kTransmitOnAnyEditionUpTo;
+}
+
+// Sends all of data within the connection's own send time-out; false with error set when it fails.
+bool SendAll(SOCKET socket, std::string_view data, int& error) {
+    while (!data.empty()) {
+        const int sent =
+            send(socket, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1u << 30)), 0);
+        if (sent == SOCKET_ERROR) {
+            error = WSAGetLastError();
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
 
 // Waits for a transmission to finish and tells how many bytes went, head included; after the
 // time-out it is cancelled and reported as a send time-out is.
@@ -42,6 +69,7 @@ public:
     FileSendResult SendTo(SocketHandle connection, std::string_view head, std::uint64_t length,
                           int timeout_ms) override {
         const auto socket = static_cast<SOCKET>(connection);
+        if (!TransmitsWhole(length)) return SendByPieces(socket, head, length);
         FileSendResult result;
         // TransmitFile starts where the overlapped offset says, and the reader goes on from the
         // file pointer, so the offset comes from the pointer and goes back to it.
@@ -91,6 +119,21 @@ public:
     }
 
 private:
+    FileSendResult SendByPieces(SOCKET socket, std::string_view head, std::uint64_t length) {
+        FileSendResult result;
+        if (!SendAll(socket, head, result.error)) return result;
+        std::vector<char> piece(kSendPiece);
+        while (result.file_bytes < length) {
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(length - result.file_bytes, kSendPiece));
+            const std::size_t got = Read(piece.data(), want);
+            if (got == 0) break;  // the file ended first
+            if (!SendAll(socket, std::string_view(piece.data(), got), result.error)) break;
+            result.file_bytes += got;
+        }
+        return result;
+    }
+
     UniqueHandle file_;
     std::uint64_t size_;
 };
