@@ -2,6 +2,7 @@
 #include "mail/message_lines.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mail {
 
@@ -10,6 +11,7 @@ MessageLines::MessageLines(std::unique_ptr<platform::FileReader> file, std::size
 
 void MessageLines::Fill() {
     if (file_ended_) return;
+    held_length_known_ = false;
     if (at_ > 0) {
         buffer_.erase(0, at_);
         buffer_start_ += at_;
@@ -25,14 +27,26 @@ void MessageLines::Fill() {
 void MessageLines::PassLfOfCrLf() {
     if (!after_cr_) return;
     if (at_ == buffer_.size()) Fill();
-    if (at_ < buffer_.size() && buffer_[at_] == '\n') ++at_;
+    if (at_ < buffer_.size() && buffer_[at_] == '\n') MoveTo(at_ + 1);
     after_cr_ = false;
 }
 
-std::size_t MessageLines::HeldLineLength() const {
-    const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(at_);
-    return static_cast<std::size_t>(
-        std::find_if(begin, buffer_.end(), [](char c) { return c == '\r' || c == '\n'; }) - begin);
+void MessageLines::MoveTo(std::size_t at) {
+    at_ = at;
+    held_length_known_ = false;
+}
+
+std::size_t MessageLines::HeldLineLength() {
+    if (held_length_known_) return held_length_;
+    const char* const start = buffer_.data() + at_;
+    std::size_t length = buffer_.size() - at_;
+    if (const void* lf = std::memchr(start, '\n', length))
+        length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+    if (const void* cr = std::memchr(start, '\r', length))
+        length = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+    held_length_ = length;
+    held_length_known_ = true;
+    return length;
 }
 
 void MessageLines::Hold(std::size_t length) {
@@ -65,16 +79,36 @@ std::string_view MessageLines::TakePiece(bool& line_ended) {
     if (at_ == buffer_.size()) Fill();
     const std::size_t length = HeldLineLength();
     const std::string_view piece = std::string_view(buffer_).substr(at_, length);
-    at_ += length;
+    MoveTo(at_ + length);
     line_ended = true;
     if (at_ < buffer_.size()) {
         after_cr_ = buffer_[at_] == '\r';
-        ++at_;
+        MoveTo(at_ + 1);
     } else if (!file_ended_ || length > 0) {
         // The buffer ended inside the line; the file's end, met next time, ends it.
         line_ended = false;
     }
     return piece;
+}
+
+std::string_view MessageLines::TakeCrLfLines(char stop) {
+    PassLfOfCrLf();
+    if (at_ == buffer_.size()) Fill();
+    const char* const data = buffer_.data();
+    const std::size_t size = buffer_.size();
+    std::size_t line = at_;
+    std::size_t taken = at_;
+    while (const void* found = std::memchr(data + line, '\n', size - line)) {
+        const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        // A lone LF, or a lone CR before the CR LF, ends a line of another kind.
+        if (lf == line || data[lf - 1] != '\r' || std::memchr(data + line, '\r', lf - 1 - line)) break;
+        taken = lf + 1;
+        line = taken;
+        if (line == size || (stop != '\0' && data[line] == stop)) break;
+    }
+    const std::string_view lines(data + at_, taken - at_);
+    MoveTo(taken);
+    return lines;
 }
 
 void MessageLines::Skip(const std::function<void(std::string_view)>& consume) {

@@ -33,6 +33,8 @@ public:
     TMimePart& Picked() { return *picked_; }
     // Whether the body has another line, which is then the current line of the lines.
     bool BodyLineFollows();
+    // Whether a line that starts with "-" may end the body, as a multipart's delimiter.
+    bool InsideMultipart() const { return !delimiters_.empty(); }
 
 private:
     enum class Step { kGoOn, kFound, kNeedsWholeMessage };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "mail/charset_conversion.h"
 #include "mail/html_charset_scan.h"
@@ -29,17 +30,24 @@ struct PartStream::Pass {
         if (ended) return false;
         if (!line_open) {
             if (!locator.BodyLineFollows()) {
-                decoder.Finish(out);
                 ended = true;
+                // A body that ends elsewhere than counted ends without what its end would add.
+                if (counted_end && lines.Offset() != *counted_end) return false;
+                decoder.Finish(out);
                 end_offset = lines.Offset();
+                return true;
+            }
+            // Lines stored as Corvane stores them are the joined lines already.
+            if (const std::string_view whole = lines.TakeCrLfLines(Stop()); !whole.empty()) {
+                decoder.Append(whole, out);
                 return true;
             }
             line_open = true;
         }
         bool line_ended = false;
         decoder.Append(lines.TakePiece(line_ended), out);
-        // A file cut short would end its last line, and the body, with bytes it never held.
-        if (lines.AtEnd() && lines.Offset() < counted_end) {
+        // A file cut short would end its last line with bytes it never held.
+        if (counted_end && lines.AtEnd() && lines.Offset() < *counted_end) {
             ended = true;
             return true;
         }
@@ -51,12 +59,33 @@ struct PartStream::Pass {
         return true;
     }
 
+    // The decoded size of the whole body.
+    std::uint64_t CountAll() {
+        std::uint64_t size = 0;
+        while (locator.BodyLineFollows()) {
+            if (const std::string_view whole = lines.TakeCrLfLines(Stop()); !whole.empty()) {
+                size += decoder.Count(whole);
+                continue;
+            }
+            bool line_ended = false;
+            while (!line_ended)
+                size += decoder.Count(lines.TakePiece(line_ended));
+            size += decoder.Count("\r\n");
+        }
+        ended = true;
+        end_offset = lines.Offset();
+        return size + decoder.FinishCount();
+    }
+
+    // The first character of a line that may end the body.
+    char Stop() const { return locator.InsideMultipart() ? '-' : '\0'; }
+
     MessageLines lines;
     PartLocator locator;
     PartLocator::Outcome outcome = PartLocator::Outcome::kNotFound;
     std::uint64_t body_offset = 0;
-    std::uint64_t end_offset = 0;   // where the body ended
-    std::uint64_t counted_end = 0;  // where the counted body ended, when this reading sends it
+    std::uint64_t end_offset = 0;              // where the body ended
+    std::optional<std::uint64_t> counted_end;  // where the counted body ended, when this reading sends it
     TransferDecoder decoder{TransferKind::ekSevenBit};
     bool line_open = false;
     bool ended = false;
@@ -98,12 +127,17 @@ std::unique_ptr<PartStream> PartStream::Open(const platform::Files& files, std::
     HtmlCharsetScan declaration;
     bool ascii = true;
     std::uint64_t size = 0;
-    std::string decoded;
-    while (counting.DecodeMore(decoded)) {
-        size += decoded.size();
-        ascii = ascii && IsAscii(decoded);
-        if (html) declaration.Append(decoded);
-        decoded.clear();
+    if (part.PrimaryKind == MediaKind::pkText) {
+        // A text's bytes decide whether it is converted, so they are looked at.
+        std::string decoded;
+        while (counting.DecodeMore(decoded)) {
+            size += decoded.size();
+            ascii = ascii && IsAscii(decoded);
+            if (html) declaration.Append(decoded);
+            decoded.clear();
+        }
+    } else {
+        size = counting.CountAll();
     }
     // As the part's decoding decides it, from the whole text.
     part.BodyInDisplayCharset =

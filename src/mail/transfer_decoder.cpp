@@ -17,6 +17,18 @@ constexpr int HexValue(char c) {
 // reads nothing further, so a longer line decodes as its start does.
 constexpr std::size_t kEncodedLineRead = 128;
 
+// Written without branches, so that the compiler counts many characters at once.
+std::size_t CountBase64Characters(std::string_view piece) {
+    std::size_t count = 0;
+    for (const char c : piece) {
+        const auto byte = static_cast<unsigned char>(c);
+        const auto letter = static_cast<unsigned char>((byte | 0x20) - 'a') < 26;
+        const auto digit = static_cast<unsigned char>(byte - '0') < 10;
+        count += static_cast<std::size_t>(letter | digit | (byte == '+') | (byte == '/'));
+    }
+    return count;
+}
+
 }  // namespace
 
 void TransferDecoder::Append(std::string_view piece, std::string& out) {
@@ -55,6 +67,35 @@ void TransferDecoder::Finish(std::string& out) {
         case TransferKind::ekEightBit:
             break;
     }
+}
+
+std::size_t TransferDecoder::Count(std::string_view piece) {
+    switch (kind_) {
+        case TransferKind::ekBase64: {
+            const std::size_t all = base64_left_over_ + CountBase64Characters(piece);
+            base64_left_over_ = all % 4;
+            return all / 4 * 3;
+        }
+        case TransferKind::ekSevenBit:
+        case TransferKind::ekEightBit:
+            return piece.size();
+        default:
+            scratch_.clear();
+            Append(piece, scratch_);
+            return scratch_.size();
+    }
+}
+
+std::size_t TransferDecoder::FinishCount() {
+    if (kind_ == TransferKind::ekBase64) {
+        // Three characters left over give two bytes, two give one, one gives none.
+        const std::size_t left_over = base64_left_over_;
+        base64_left_over_ = 0;
+        return left_over > 1 ? left_over - 1 : 0;
+    }
+    scratch_.clear();
+    Finish(scratch_);
+    return scratch_.size();
 }
 
 void TransferDecoder::AppendQuotedPrintable(std::string_view piece, std::string& out) {

@@ -19,6 +19,11 @@ public:
     // Writes what the end of the body gives.
     void Finish(std::string& out);
 
+    // How many bytes the piece, and then the end of the body, decode to: the same as Append and
+    // Finish would write, counted without decoding where the encoding allows it.
+    std::size_t Count(std::string_view piece);
+    std::size_t FinishCount();
+
 private:
     void AppendQuotedPrintable(std::string_view piece, std::string& out);
     void AppendEncodedLines(std::string_view piece, std::string& out);
@@ -31,7 +36,9 @@ private:
     // UU and XX: the start of the current line, as far as a line's decoding reads; its length.
     std::string line_start_;
     std::size_t line_length_ = 0;
-    bool after_cr_ = false;  // an LF right after this CR belongs to the same line end
+    bool after_cr_ = false;             // an LF right after this CR belongs to the same line end
+    std::size_t base64_left_over_ = 0;  // Base64 characters counted beyond whole groups of four
+    std::string scratch_;               // what the encodings that are counted by decoding give
 };
 
 }  // namespace mail

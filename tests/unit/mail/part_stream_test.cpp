@@ -40,18 +40,24 @@ std::string DecodedWhole(TransferKind kind, const std::string& encoded) {
     }
 }
 
+// The decoding in pieces; the count over the same pieces must say how long it is.
 std::string DecodedInPieces(TransferKind kind, const std::string& encoded,
                             const std::vector<std::size_t>& cuts) {
     mail::TransferDecoder decoder(kind);
+    mail::TransferDecoder counter(kind);
     std::string out;
+    std::size_t counted = 0;
     std::size_t from = 0;
     for (const std::size_t cut : cuts) {
         decoder.Append(std::string_view(encoded).substr(from, cut - from), out);
+        counted += counter.Count(std::string_view(encoded).substr(from, cut - from));
         from = cut;
     }
     decoder.Append(std::string_view(encoded).substr(from), out);
     decoder.Finish(out);
-    return out;
+    counted += counter.Count(std::string_view(encoded).substr(from));
+    counted += counter.FinishCount();
+    return counted == out.size() ? out : "counted " + std::to_string(counted) + ", decoded " + out;
 }
 
 // Every cut into two pieces and into three, and a byte at a time, decodes as the whole text does.
