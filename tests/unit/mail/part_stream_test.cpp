@@ -297,24 +297,50 @@ TEST_F(PartStreamEquality, TheLastPartsOfAMessageOfTooManyParts) {
         ExpectPartAsLoaded(path, mail_testing::EnglishLocale(), number, kinds, {16384});
 }
 
+// A file cut inside a line or right after one: what is sent is the part's start, without the line
+// end or the last Base64 bytes that an end there would give.
 TEST(PartStream, AFileCutWhileItIsSentEndsEarlyWithTheBytesItHad) {
-    std::string body;
-    for (int i = 0; i < 4000; ++i)
-        body += "line " + std::to_string(i) + "\r\n";
-    const std::string message =
-        "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\nContent-Type: "
-        "application/octet-stream\r\n\r\n" +
-        body + "--B--\r\n";
+    struct Case {
+        std::string encoding;
+        std::string line;
+    };
+    const Case cases[] = {{"8bit", "line of text"},
+                          {"base64", "QUJDREVGR0"},
+                          {"quoted-printable", "caf=E9 and a soft break="},
+                          {"x-uuencode", "#86)C"}};
     testing_support::TempDir temp;
-    const std::string path = temp.Write("cut.CNM", message).string();
     const platform::Files files;
-    const auto stream = mail::PartStream::Open(files, path, 1, mail_testing::EnglishLocale());
-    ASSERT_TRUE(stream);
-    EXPECT_EQ(stream->Size(), body.size());
-    std::filesystem::resize_file(path, message.size() / 2);
-    const std::string sent = ReadAll(*stream, 4096);
-    EXPECT_LT(sent.size(), body.size());
-    EXPECT_TRUE(sent == body.substr(0, sent.size()));
+    const mail::MailLocale locale = mail_testing::EnglishLocale();
+    for (const auto& c : cases) {
+        std::string encoded;
+        for (int i = 0; i < 4002; ++i)
+            encoded += c.line + "\r\n";
+        const std::string head =
+            "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\nContent-Type: "
+            "application/octet-stream\r\nContent-Transfer-Encoding: " +
+            c.encoding + "\r\n\r\n";
+        const std::string message = head + encoded + "--B--\r\n";
+        const std::size_t line_end =
+            head.size() + encoded.size() / 2 / (c.line.size() + 2) * (c.line.size() + 2);
+        for (const std::size_t cut : {line_end, line_end + 3}) {
+            SCOPED_TRACE(c.encoding + " cut at " + std::to_string(cut));
+            const std::string path = temp.Write("cut.CNM", message).string();
+            mail::TMailWrapper loaded(files, locale);
+            loaded.MessageFile = path;
+            loaded.LoadMessage();
+            std::string whole;
+            std::vector<std::string> headers;
+            loaded.StreamPart(whole, 1, headers);
+            const auto stream = mail::PartStream::Open(files, path, 1, locale);
+            ASSERT_TRUE(stream);
+            EXPECT_EQ(stream->Size(), whole.size());
+            std::filesystem::resize_file(path, cut);
+            const std::string sent = ReadAll(*stream, 4096);
+            EXPECT_LT(sent.size(), whole.size());
+            EXPECT_GT(sent.size(), whole.size() / 3);
+            EXPECT_TRUE(sent == whole.substr(0, sent.size()));
+        }
+    }
     EXPECT_FALSE(mail::PartStream::Open(files, (temp.path() / "missing.CNM").string(), 1,
                                         mail_testing::EnglishLocale()));
 }
