@@ -70,7 +70,8 @@ bool PartLocator::SkipLineThatIs(const std::string& text) {
             ++seen;
         }
     });
-    return same && seen >= text.size();
+    // Trimmed, a line never ends in a blank, so a text that does matches no line.
+    return same && seen >= text.size() && !text::IsBlank(text.back());
 }
 
 PartLocator::Step PartLocator::ReadHeader(std::vector<std::string>& content_fields) {

@@ -44,7 +44,7 @@ private:
     // Whether the current line starts with one of the first count delimiters, or none is left.
     bool SpanEnds(std::size_t count);
     bool SpanEnds() { return SpanEnds(delimiters_.size()); }
-    // Moves past the current line; whether it is the text followed by blanks only.
+    // Moves past the current line; whether it is the text once trailing blanks are cut off.
     bool SkipLineThatIs(const std::string& text);
 
     MessageLines& lines_;

@@ -255,6 +255,8 @@ TEST_F(PartStreamEquality, EveryPartOfTheParsersEdgeCases) {
         "application/x\nContent-Transfer-Encoding: base64\n\nAAEC\nAw==\n--BB\nstill two\n--B--  \nthree\n"
         "--B--\nepilogue\n",
         "Content-Type: multipart/mixed; boundary=B\n\nno delimiter ever\n",
+        // A boundary that ends in blanks never ends the preamble, which is taken trimmed.
+        "Content-Type: multipart/mixed; boundary=\"B \"\n\n--B \n\none\n--B --\n",
         "Content-Type: multipart/mixed; boundary=B\n\n--B\n",
         "Content-Type: multipart/mixed; boundary=O\n\n--O\nContent-Type: multipart/mixed; "
         "boundary=I\n\n--I\n\n"
