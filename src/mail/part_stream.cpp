@@ -129,10 +129,15 @@ std::unique_ptr<PartStream> PartStream::Open(const platform::Files& files, std::
     std::uint64_t size = 0;
     if (part.PrimaryKind == MediaKind::pkText) {
         // A text's bytes decide whether it is converted, so they are looked at.
+        const bool keeps_ascii =
+            MapsAsciiToItself(part.SourceCharset) && MapsAsciiToItself(part.DisplayCharset);
+        const bool converted_unless_ascii = part.SourceCharset != part.DisplayCharset && !html;
         std::string decoded;
         while (counting.DecodeMore(decoded)) {
             size += decoded.size();
             ascii = ascii && IsAscii(decoded);
+            // The loaded message converts it: no need to read further.
+            if (converted_unless_ascii && (!ascii || !keeps_ascii)) return nullptr;
             if (html) declaration.Append(decoded);
             decoded.clear();
         }
