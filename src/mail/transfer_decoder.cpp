@@ -6,13 +6,6 @@
 namespace mail {
 namespace {
 
-constexpr int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // A UU or XX line gives at most 63 bytes from the 85 characters after its count; the decoder
 // reads nothing further, so a longer line decodes as its start does.
 constexpr std::size_t kEncodedLineRead = 128;
@@ -37,7 +30,7 @@ void TransferDecoder::Append(std::string_view piece, std::string& out) {
             base64_.Append(piece, out);
             break;
         case TransferKind::ekQuotedPrintable:
-            AppendQuotedPrintable(piece, out);
+            quoted_printable_.Append(piece, out);
             break;
         case TransferKind::ekUU:
         case TransferKind::ekXX:
@@ -56,8 +49,7 @@ void TransferDecoder::Finish(std::string& out) {
             base64_.Finish(out);
             break;
         case TransferKind::ekQuotedPrintable:
-            // An "=" in the last two positions ends the output.
-            held_.clear();
+            quoted_printable_.Finish();
             break;
         case TransferKind::ekUU:
         case TransferKind::ekXX:
@@ -96,66 +88,6 @@ std::size_t TransferDecoder::FinishCount() {
     scratch_.clear();
     Finish(scratch_);
     return scratch_.size();
-}
-
-void TransferDecoder::AppendQuotedPrintable(std::string_view piece, std::string& out) {
-    if (!held_.empty()) {
-        while (held_.size() < 3 && !piece.empty()) {
-            held_.push_back(piece.front());
-            piece.remove_prefix(1);
-        }
-        if (held_.size() < 3) return;
-        const char first = held_[1];
-        const char second = held_[2];
-        std::size_t taken = 3;
-        const bool soft_break_of_two = (first == '\r' && second == '\n') || (first == '\n' && second == '\r');
-        if (soft_break_of_two) {
-            // All three go.
-        } else if (first == '\r' || first == '\n') {
-            taken = 2;
-        } else if (HexValue(first) >= 0 && HexValue(second) >= 0) {
-            out.push_back(static_cast<char>(HexValue(first) * 16 + HexValue(second)));
-        } else {
-            out.push_back('=');
-            taken = 1;
-        }
-        // What the "=" did not take is read again, and may hold an "=" of its own.
-        const std::string again = held_.substr(taken);
-        held_.clear();
-        AppendQuotedPrintable(again, out);
-        if (!held_.empty()) {
-            AppendQuotedPrintable(piece, out);
-            return;
-        }
-    }
-    const std::size_t n = piece.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const std::size_t equals = piece.find('=', i);
-        if (equals == std::string_view::npos) {
-            out.append(piece.substr(i));
-            return;
-        }
-        out.append(piece.substr(i, equals - i));
-        i = equals;
-        if (i + 2 >= n) {
-            held_.assign(piece.substr(i));
-            return;
-        }
-        const char first = piece[i + 1];
-        const char second = piece[i + 2];
-        if ((first == '\r' && second == '\n') || (first == '\n' && second == '\r')) {
-            i += 3;
-        } else if (first == '\r' || first == '\n') {
-            i += 2;
-        } else if (HexValue(first) >= 0 && HexValue(second) >= 0) {
-            out.push_back(static_cast<char>(HexValue(first) * 16 + HexValue(second)));
-            i += 3;
-        } else {
-            out.push_back('=');
-            ++i;
-        }
-    }
 }
 
 void TransferDecoder::AppendEncodedLines(std::string_view piece, std::string& out) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "mail/mime_part.h"
+#include "mail/transfer_codecs.h"
 #include "text/base64.h"
 
 namespace mail {
@@ -25,14 +26,12 @@ public:
     std::size_t FinishCount();
 
 private:
-    void AppendQuotedPrintable(std::string_view piece, std::string& out);
     void AppendEncodedLines(std::string_view piece, std::string& out);
     void EndEncodedLine(std::string& out);
 
     TransferKind kind_;
     text::Base64Decoder base64_;
-    // Quoted-printable: an "=" and the bytes after it so far, until the two that say what it is.
-    std::string held_;
+    QuotedPrintableDecoder quoted_printable_;
     // UU and XX: the start of the current line, as far as a line's decoding reads; its length.
     std::string line_start_;
     std::size_t line_length_ = 0;
