@@ -3,7 +3,8 @@
 // messages under 200 ms; the tail of a 1 GB log no slower than that of a 1 MB log; the summary of
 // a 100 MB log under 1 s, holding memory that grows with the number of days, not with the size of
 // the file; a new alias in a file of 20000 records under 100 ms; the mailbox page of a folder of
-// 50000 files under 200 ms.
+// 50000 files under 200 ms; a 1 MiB attachment's download from the loaded message and as it is
+// decoded from the file, with the heap each holds at its peak.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -23,6 +24,8 @@
 #include "corvane/alias_file.h"
 #include "corvane/log_files.h"
 #include "corvane/queue_report.h"
+#include "mail/mail_wrapper.h"
+#include "mail/part_stream.h"
 #include "pages/log_summary_section.h"
 #include "pages/mailbox_page.h"
 #include "pages/queue_section.h"
@@ -236,6 +239,59 @@ void BM_MailboxPage(benchmark::State& state) {
     state.counters["html_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_MailboxPage)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A message whose part 2 is a base64 attachment of size bytes, in lines of 76 characters.
+fs::path AttachmentMessage(const BenchFolder& folder, std::size_t size) {
+    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string message =
+        "Subject: attachment\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\ntext\r\n"
+        "--B\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    std::uint32_t state = 1;
+    for (std::size_t i = 0; i < size / 3; ++i) {
+        state = state * 1103515245u + 12345u;
+        for (const int shift : {18, 12, 6, 0})
+            message += kAlphabet[(state >> (shift + 8)) & 63];
+        if (i % 19 == 18) message += "\r\n";
+    }
+    message += "\r\n--B--\r\n";
+    const fs::path path = folder.path() / ("attachment-" + std::to_string(size) + ".CNM");
+    WriteFile(path, message);
+    return path;
+}
+
+// Arg 0: the loaded message's part, arg 1: the part as it is decoded from the file.
+void BM_PartDownload(benchmark::State& state) {
+    static BenchFolder folder("parts");
+    static const fs::path path = AttachmentMessage(folder, 1 << 20);
+    const bool streamed = state.range(0) == 1;
+    const platform::Files& files = TheCorvane().files;
+    mail::MailLocale locale;
+    std::string piece(16384, '\0');
+    const auto download = [&] {
+        std::size_t sent = 0;
+        if (streamed) {
+            const auto stream = mail::PartStream::Open(files, path.string(), 2, locale);
+            while (const std::size_t n = stream->Read(piece.data(), piece.size()))
+                sent += n;
+        } else {
+            mail::TMailWrapper wrapper(files, locale);
+            wrapper.MessageFile = path.string();
+            wrapper.LoadMessage();
+            std::string body;
+            std::vector<std::string> headers;
+            wrapper.StreamPart(body, 2, headers);
+            sent = body.size();
+        }
+        return sent;
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(download());
+    const std::int64_t before = g_live_bytes.load();
+    g_peak_bytes.store(before);
+    download();
+    state.counters["peak_heap_kib"] = static_cast<double>(g_peak_bytes.load() - before) / 1024;
+}
+BENCHMARK(BM_PartDownload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -215,16 +215,18 @@ void TMailWrapper::StreamPart(std::string& body, int part_number, std::vector<st
     } else {
         body += PickedPart->DecodedBody;
     }
-    std::string content_type =
-        "Content-type: " + HeaderSafeFileName(PickedPart->PrimaryType + "/" + PickedPart->SubType);
-    // Pages in a charset of their own say which one their text parts come in.
-    if (locale_.page_charset && PickedPart->BodyInDisplayCharset)
-        content_type += "; charset=" + std::string(CharsetToName(*locale_.page_charset));
-    headers.push_back(std::move(content_type));
-    headers.push_back(
-        "Content-Disposition: attachment; filename=\"" +
-        HeaderSafeFileName(PickedPart->FileName.empty() ? "mimepart.txt" : PickedPart->FileName) + "\"");
+    AddPartHeaders(headers, *PickedPart, locale_);
     PickedPart.reset();
+}
+
+void AddPartHeaders(std::vector<std::string>& headers, const TMimePart& part, const MailLocale& locale) {
+    std::string content_type = "Content-type: " + HeaderSafeFileName(part.PrimaryType + "/" + part.SubType);
+    // Pages in a charset of their own say which one their text parts come in.
+    if (locale.page_charset && part.BodyInDisplayCharset)
+        content_type += "; charset=" + std::string(CharsetToName(*locale.page_charset));
+    headers.push_back(std::move(content_type));
+    headers.push_back("Content-Disposition: attachment; filename=\"" +
+                      HeaderSafeFileName(part.FileName.empty() ? "mimepart.txt" : part.FileName) + "\"");
 }
 
 }  // namespace mail

@@ -113,4 +113,7 @@ std::string HeaderSafeFileName(std::string_view name);
 // The headers of the whole message's download, named file_name ("mimedump.txt" when empty).
 void AddDumpHeaders(std::vector<std::string>& headers, std::string_view file_name);
 
+// The headers of a part's download, the part decoded (its body in the display charset or not).
+void AddPartHeaders(std::vector<std::string>& headers, const TMimePart& part, const MailLocale& locale);
+
 }  // namespace mail

@@ -63,33 +63,62 @@ std::string DecodeEncodedLine(std::string_view line, const LineAlphabet& alphabe
 std::string DecodeQuotedPrintable(std::string_view encoded) {
     std::string out;
     out.reserve(encoded.size());
-    const std::size_t n = encoded.size();
+    QuotedPrintableDecoder decoder;
+    decoder.Append(encoded, out);
+    decoder.Finish();
+    return out;
+}
+
+namespace {
+
+// What an "=" and the two bytes after it give; how many of the three it takes.
+std::size_t DecodeEquals(char first, char second, std::string& out) {
+    if ((first == '\r' && second == '\n') || (first == '\n' && second == '\r')) return 3;  // a soft break
+    if (first == '\r' || first == '\n') return 2;
+    if (HexValue(first) >= 0 && HexValue(second) >= 0) {
+        out.push_back(static_cast<char>(HexValue(first) * 16 + HexValue(second)));
+        return 3;
+    }
+    out.push_back('=');
+    return 1;
+}
+
+}  // namespace
+
+void QuotedPrintableDecoder::Append(std::string_view piece, std::string& out) {
+    if (!held_.empty()) {
+        while (held_.size() < 3 && !piece.empty()) {
+            held_.push_back(piece.front());
+            piece.remove_prefix(1);
+        }
+        if (held_.size() < 3) return;
+        // What the "=" did not take is read again, and may hold an "=" of its own.
+        const std::string again = held_.substr(DecodeEquals(held_[1], held_[2], out));
+        held_.clear();
+        Append(again, out);
+        if (!held_.empty()) {
+            Append(piece, out);
+            return;
+        }
+    }
+    const std::size_t n = piece.size();
     std::size_t i = 0;
     while (i < n) {
         // Copy the plain stretch up to the next "=" at once.
-        const std::size_t equals = encoded.find('=', i);
+        const std::size_t equals = piece.find('=', i);
         if (equals == std::string_view::npos) {
-            out.append(encoded.substr(i));
-            break;
+            out.append(piece.substr(i));
+            return;
         }
-        out.append(encoded.substr(i, equals - i));
+        out.append(piece.substr(i, equals - i));
         i = equals;
-        if (i + 2 >= n) break;  // an "=" in the last two positions ends the output
-        const char first = encoded[i + 1];
-        const char second = encoded[i + 2];
-        if ((first == '\r' && second == '\n') || (first == '\n' && second == '\r')) {
-            i += 3;
-        } else if (first == '\r' || first == '\n') {
-            i += 2;
-        } else if (HexValue(first) >= 0 && HexValue(second) >= 0) {
-            out.push_back(static_cast<char>(HexValue(first) * 16 + HexValue(second)));
-            i += 3;
-        } else {
-            out.push_back('=');
-            ++i;
+        // The bytes that say what the "=" is come with the next piece, or never.
+        if (i + 2 >= n) {
+            held_.assign(piece.substr(i));
+            return;
         }
+        i += DecodeEquals(piece[i + 1], piece[i + 2], out);
     }
-    return out;
 }
 
 std::string DecodeUULine(std::string_view line) {

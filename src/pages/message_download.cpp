@@ -8,6 +8,7 @@
 
 #include "mail/mail_wrapper.h"
 #include "mail/message_dump.h"
+#include "mail/part_stream.h"
 #include "pages/mailbox_access.h"
 #include "text/path_component.h"
 #include "text/text.h"
@@ -97,8 +98,21 @@ http::Response StreamDownload(const PageRequest& request, const Download& downlo
         const auto part_number = text::ParseInt32(download.part);
         if (!part_number)
             throw std::invalid_argument("\"" + download.part + "\" is not a valid integer value");
-        LoadedMessage message(request, download.MsgPath);
-        message.wrapper().StreamPart(response.body, *part_number, response.headers);
+        // The part is decoded while it is sent, unless only the loaded message can give it.
+        const std::string path = text::Trim(download.MsgPath);
+        const mail::MailLocale locale = MailLocaleOf(request);
+        if (auto stream = path.empty() ? nullptr
+                                       : mail::PartStream::Open(request.corvane.machine.files, path,
+                                                                *part_number, locale)) {
+            response.headers = stream->Headers();
+            const std::uint64_t size = stream->Size();
+            response.source = http::BodySource{
+                size, [shared = std::shared_ptr<mail::PartStream>(std::move(stream))](
+                          char* into, std::size_t length) { return shared->Read(into, length); }};
+        } else {
+            LoadedMessage message(request, download.MsgPath);
+            message.wrapper().StreamPart(response.body, *part_number, response.headers);
+        }
         if (download.kind == DownloadKind::kViewedPart) {
             ShowInline(response.headers);
             response.headers.emplace_back(kViewPolicy);

@@ -1,7 +1,8 @@
 // A stored message through loading, everything the reader page shows of it, and every download:
 // the whole message and each part the walk reaches, and one number past the last, as a client may
 // ask for it. What the reader shows holds no markup of the message's own, download headers stay
-// one line each, and a message stored as Corvane stores it downloads unchanged.
+// one line each, a message stored as Corvane stores it downloads unchanged, and a part decoded
+// from the file piece by piece is the loaded message's, byte for byte.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "mail/mail_wrapper.h"
+#include "mail/part_stream.h"
 #include "pages/message_view.h"
 #include "platform/files.h"
 #include "platform/locale.h"
@@ -153,6 +155,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         headers.clear();
         downloads.StreamPart(download, part, headers);
         ExpectHeaderLines(headers);
+        // Small pieces now and then, so that lines and encodings straddle them.
+        const std::size_t piece = size % 3 == 0 ? 1 + size % 17 : mail::MessageLines::kPieceSize;
+        if (const auto stream = mail::PartStream::Open(files, path, part, locale, piece)) {
+            if (stream->Headers() != headers) Fail("a streamed part's headers differ from the loaded one's");
+            if (stream->Size() != download.size())
+                Fail("a streamed part's size differs from the loaded one's");
+            std::string streamed(download.size() + 1, '\0');
+            std::size_t got = 0;
+            while (const std::size_t n = stream->Read(streamed.data() + got,
+                                                      std::min<std::size_t>(4096, streamed.size() - got)))
+                got += n;
+            streamed.resize(got);
+            if (streamed != download) Fail("a streamed part's bytes differ from the loaded one's");
+        }
     }
     return 0;
 }

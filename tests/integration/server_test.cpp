@@ -271,6 +271,45 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     Stop();
 }
 
+// A part many pieces long is decoded while it is sent: every byte, under the size announced first.
+TEST_F(Server, ALargePartIsSentByteForByteAsItIsDecoded) {
+    using testing_support::BasicAuthorization;
+    using testing_support::GetRequest;
+    SetPassword("Admin", "adminpw");
+    std::string attachment(300000, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : attachment) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    // Whole groups of three bytes, so no padding; lines of 76 characters.
+    std::string encoded;
+    for (std::size_t i = 0; i < attachment.size(); i += 3) {
+        const std::uint32_t group = static_cast<unsigned char>(attachment[i]) << 16 |
+                                    static_cast<unsigned char>(attachment[i + 1]) << 8 |
+                                    static_cast<unsigned char>(attachment[i + 2]);
+        for (const int shift : {18, 12, 6, 0})
+            encoded += kAlphabet[(group >> shift) & 63];
+        if (i % 57 == 54) encoded += "\r\n";
+    }
+    dir_.Write("corvane/MAIL/alice/0000CAFE.CNM",
+               "Subject: large\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\ntext\r\n"
+               "--B\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n"
+               "Content-Disposition: attachment; filename=\"large.bin\"\r\n\r\n" +
+                   encoded + "\r\n--B--\r\n");
+    StartListening("", {});
+    const auto part =
+        Exchange(port_, GetRequest("/?action=exec&account=alice&msgid=0000CAFE.CNM&streampart=2",
+                                   BasicAuthorization("Admin", "adminpw")));
+    EXPECT_EQ(part.status, 200);
+    EXPECT_EQ(part.Header("Content-size"), std::to_string(attachment.size()));
+    EXPECT_EQ(part.Header("Content-type"), "APPLICATION/OCTET-STREAM");
+    EXPECT_EQ(part.Header("Content-Disposition"), "attachment; filename=\"large.bin\"");
+    EXPECT_TRUE(part.body == attachment);
+    Stop();
+}
+
 // The saves replace files that exist, which Windows does its own way; the alias file is written
 // with Corvane down.
 TEST_F(Server, SmokeMailboxSavesNewAliasesAndTheCrossSiteRefusal) {

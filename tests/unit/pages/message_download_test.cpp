@@ -9,6 +9,14 @@
 
 namespace {
 
+// The body as it is sent: read from its source when it has one.
+std::string SentBody(const http::Response& response) {
+    if (!response.source) return response.body;
+    std::string body(response.source->size, '\0');
+    body.resize(response.source->read(body.data(), body.size()));
+    return body;
+}
+
 class MessageDownload : public pages_testing::Installation {
 protected:
     MessageDownload() {
@@ -118,7 +126,7 @@ TEST_F(MessageDownload, WholeMessagesAndParts) {
         SCOPED_TRACE(c.part);
         const http::Response part =
             pages::StreamDownload(Request("admin"), download(pages::DownloadKind::kSinglePart, c.part));
-        EXPECT_EQ(part.body, c.body);
+        EXPECT_EQ(SentBody(part), c.body);
         auto expected = c.headers;
         expected.push_back("X-Content-Type-Options: nosniff");
         EXPECT_EQ(part.headers, expected);
@@ -142,7 +150,7 @@ TEST_F(MessageDownload, AViewedHtmlPartIsInlineUnderAPolicyThatKeepsItInert) {
     EXPECT_EQ(prepared.part, "2");
     const std::string policy = "Content-Security-Policy: sandbox; default-src 'none'; img-src data:";
     const http::Response html = pages::StreamDownload(Request("bob"), prepared);
-    EXPECT_EQ(html.body, "<script>alert(1)</script><img src=\"http://x/\">\r\n");
+    EXPECT_EQ(SentBody(html), "<script>alert(1)</script><img src=\"http://x/\">\r\n");
     EXPECT_EQ(html.headers,
               (std::vector<std::string>{"Content-type: TEXT/HTML", "Content-Disposition: inline", policy,
                                         "X-Content-Type-Options: nosniff"}));
