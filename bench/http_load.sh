@@ -5,7 +5,8 @@
 # LARGE_CONNECTIONS) and for the administrator's start page, the mailbox owner's page and the
 # reader page of 20 messages: requests per second, p99, the ratio to each nginx (pages: to our own
 # 1 KiB rate), the errors, and the server's peak resident memory during that row. Then the
-# stand-in's own reply rate on the command pipe, the server's resident memory 15 s after the load,
+# stand-in's own reply rate on the command pipe, the start page one at a time (p50 and p99, so what
+# the server adds to the pipe's round trip shows), the server's resident memory 15 s after the load,
 # and a second opinion from ab on the small files.
 #
 # The client is bench/http_load_client: a connection per request, read to the close, because our
