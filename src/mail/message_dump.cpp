@@ -1,23 +1,12 @@
 // The message dump.
 #include "mail/message_dump.h"
 
-#include "text/named_error.h"
+#include "mail/message_lines.h"
 
 namespace mail {
 namespace {
 
 constexpr std::size_t kPieceSize = 16384;
-
-std::unique_ptr<platform::FileReader> OpenMessageFile(const platform::Files& files, std::string_view path) {
-    std::unique_ptr<platform::FileReader> reader;
-    std::string error;
-    // Corvane may hold the file open while it is read, as the loader allows it.
-    if (files.OpenFileReader(path, reader, &error, platform::Sharing::kFullSharing) ==
-        platform::ReadStatus::kOpenFailed) {
-        throw text::FileOpenError("Cannot open file \"" + std::string(path) + "\". " + error);
-    }
-    return reader;
-}
 
 }  // namespace
 

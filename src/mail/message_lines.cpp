@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/named_error.h"
+
 namespace mail {
 
 MessageLines::MessageLines(std::unique_ptr<platform::FileReader> file, std::size_t piece_size)
@@ -122,6 +124,17 @@ void MessageLines::Skip(const std::function<void(std::string_view)>& consume) {
 std::uint64_t MessageLines::Offset() {
     PassLfOfCrLf();
     return buffer_start_ + at_;
+}
+
+std::unique_ptr<platform::FileReader> OpenMessageFile(const platform::Files& files, std::string_view path) {
+    std::unique_ptr<platform::FileReader> reader;
+    std::string error;
+    // Corvane may hold the file open while it is read, as the loader allows it.
+    if (files.OpenFileReader(path, reader, &error, platform::Sharing::kFullSharing) ==
+        platform::ReadStatus::kOpenFailed) {
+        throw text::FileOpenError("Cannot open file \"" + std::string(path) + "\". " + error);
+    }
+    return reader;
 }
 
 }  // namespace mail

@@ -62,4 +62,8 @@ private:
     bool held_length_known_ = false;
 };
 
+// Opens a message file to be read in pieces, shared as the loader shares it; throws
+// text::FileOpenError when it cannot be opened, and gives nothing when it is not there.
+std::unique_ptr<platform::FileReader> OpenMessageFile(const platform::Files& files, std::string_view path);
+
 }  // namespace mail

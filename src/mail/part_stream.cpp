@@ -93,17 +93,6 @@ struct PartStream::Pass {
 
 namespace {
 
-std::unique_ptr<platform::FileReader> OpenMessageFile(const platform::Files& files, std::string_view path) {
-    std::unique_ptr<platform::FileReader> reader;
-    std::string error;
-    // Corvane may hold the file open while it is read, as the loader allows it.
-    if (files.OpenFileReader(path, reader, &error, platform::Sharing::kFullSharing) ==
-        platform::ReadStatus::kOpenFailed) {
-        throw text::FileOpenError("Cannot open file \"" + std::string(path) + "\". " + error);
-    }
-    return reader;
-}
-
 bool IsAscii(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
