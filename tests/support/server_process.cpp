@@ -112,6 +112,7 @@ bool ServerProcess::StartProgram(const std::string& program, const std::vector<s
         return false;
     }
     stdin_fd_ = in[1];
+    open_readers_ = 2;
     stdout_reader_ = std::thread([this, fd = out[0]] { ReadLines(fd, out_lines_); });
     stderr_reader_ = std::thread([this, fd = err[0]] { ReadLines(fd, err_lines_); });
     return true;
@@ -136,6 +137,9 @@ void ServerProcess::ReadLines(int fd, std::vector<std::string>& lines) {
         }
     }
     close(fd);
+    std::lock_guard lock(mutex_);
+    --open_readers_;
+    changed_.notify_all();
 }
 
 std::optional<std::string> ServerProcess::WaitForLine(const std::function<bool(std::string_view)>& predicate,
@@ -205,6 +209,10 @@ std::optional<int> ServerProcess::WaitForExit(std::chrono::milliseconds timeout)
         const pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_) {
             exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            // What the child wrote just before it ended may not be read yet; a process it started
+            // may keep the pipes open, so the wait is bounded.
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::chrono::seconds(5), [this] { return open_readers_ == 0; });
             return exit_status_;
         }
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;

@@ -65,6 +65,7 @@ private:
     std::thread stderr_reader_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
+    int open_readers_ = 0;  // readers not yet at the end of their pipe
     std::vector<std::string> out_lines_;
     std::vector<std::string> err_lines_;
 };
