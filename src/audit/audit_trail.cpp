@@ -9,7 +9,9 @@ bool AuditTrail::Record(const AuditActor& actor, std::string_view mailbox, std::
                         std::string* error) const {
     const AuditEntry entry{AuditTime(clock_.Now()), std::string(actor.peer), std::string(actor.user),
                            std::string(mailbox), std::string(change)};
-    return files_.AppendToFile(path_, AuditLine(entry), error);
+    const std::string line = AuditLine(entry);
+    const std::lock_guard lock(appending_);
+    return files_.AppendToFile(path_, line, error);
 }
 
 std::vector<AuditEntry> AuditTrail::Newest(std::size_t count,

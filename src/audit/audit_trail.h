@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ private:
     const platform::Files& files_;
     const platform::Clock& clock_;
     std::string path_;
+    // The system's append keeps lines whole on POSIX; under Wine appends of threads at once were
+    // seen to overwrite each other, so this server's own lines never rely on it.
+    mutable std::mutex appending_;
 };
 
 }  // namespace audit

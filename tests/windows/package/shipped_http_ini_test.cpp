@@ -92,7 +92,7 @@ TEST(ShippedHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
         }
         EXPECT_NE(Describe(host::ParseHttpIni(changed)), shipped);
     }
-    EXPECT_EQ(keys, 13);
+    EXPECT_EQ(keys, 14);
 }
 
 }  // namespace
