@@ -80,6 +80,7 @@ HttpIni ParseHttpIni(std::string_view contents) {
     ini.Autostart = ReadString(section, "Autostart", "0");
     ini.ModulePauseControl = ReadString(section, "ModulePauseControl", "0");
     ini.PageCharset = ReadString(section, "PageCharset", "");
+    ini.AuditLogFile = ReadString(section, "AuditLogFile", "audit.log");
 
     http::RequestLimits defaults;
     ini.Limits.MaxHeaderBytes = static_cast<std::size_t>(

@@ -21,6 +21,8 @@ struct HttpIni {
     std::string ModulePauseControl = "0";
     std::string PageCharset;  // empty: pages in the system's charset; "UTF-8": in UTF-8
     http::RequestLimits Limits;
+    // The audit trail's file, relative to http.ini's folder unless absolute; empty: no trail.
+    std::string AuditLogFile = "audit.log";
     platform::Files::DriveMap Drives;  // DriveC and so on; used on POSIX only
 };
 

@@ -1,6 +1,7 @@
 // The main window object: configuration, start-up and the switching of the listener.
 #include "host/main_window.h"
 
+#include <cctype>
 #include <exception>
 
 #include "corvane/process_control.h"
@@ -22,6 +23,12 @@ namespace {
 std::string FolderOf(std::string_view path) {
     const auto separator = path.find_last_of("/\\");
     return separator == std::string_view::npos ? std::string() : std::string(path.substr(0, separator + 1));
+}
+
+// A path from the root or from a drive, in either system's form; anything else is relative.
+bool IsAbsolutePath(std::string_view path) {
+    if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return true;
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
 }  // namespace
@@ -173,6 +180,11 @@ void TfmHTTPServerMain::ReadConfiguration() {
     if (!page_charset.empty() && mail::CharsetFromName(page_charset) == mail::CharsetId::kUtf8)
         context_->PageCharset = mail::CharsetId::kUtf8;
     context_->limits = ini.Limits;
+    if (const std::string audit_file = text::Trim(ini.AuditLogFile); !audit_file.empty()) {
+        context_->audit_trail.emplace(
+            *context_->services.files, *context_->services.clock,
+            IsAbsolutePath(audit_file) ? audit_file : FolderOf(ini_path) + audit_file);
+    }
 
     const OperatorSettings& chosen = setup_.operator_settings;
     if (chosen.port) edPort.Text = PortTextOnExit(PortDigits(*chosen.port));
@@ -272,6 +284,7 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
                                     nullptr, context->LogCut);
             page.page_charset = context->PageCharset;
             page.rendered_messages = &context->rendered_messages;
+            if (context->audit_trail) page.audit_trail = &*context->audit_trail;
             return page;
         };
         http::RequestServices services;

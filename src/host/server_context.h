@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "audit/audit_trail.h"
 #include "corvane/command_pipe.h"
 #include "corvane/corvane_context.h"
 #include "corvane/log_files.h"
@@ -47,6 +48,8 @@ struct ServerContext {
     int LogCut = corvane::kDefaultLogCut;  // http.ini: bytes of a log read when it is shown
     // PageCharset of http.ini: the charset pages are sent in; none: the system's.
     std::optional<mail::CharsetId> PageCharset;
+    // AuditLogFile of http.ini: where changes and others' reads of a mailbox are recorded; none: nowhere.
+    std::optional<audit::AuditTrail> audit_trail;
     bool SettingsFresh = false;  // from the first reading of Corvane's settings until the next activation
     // Corvane's command interface; made at start-up and stopped at shutdown, but kept until the
     // last request that may still use it has ended.

@@ -4,6 +4,7 @@
 #include "corvane/alias_file.h"
 #include "corvane/command_pipe.h"
 #include "corvane/users.h"
+#include "pages/audit_record.h"
 #include "pages/page_frame.h"
 #include "pages/unstorable_text.h"
 #include "text/text.h"
@@ -41,6 +42,7 @@ SaveOutcome SavePasswordForm(const PageRequest& request, const http::Params& par
     if (SaveOutcome refusal = PasswordRefusal(password); refusal.refused) return refusal;
     if (!corvane::ChangeMailboxPassword(request.corvane, request.settings, mailbox, password))
         return SaveOutcome::Refused(Html("<font color=\"red\">Password update has failed.</font><BR>"));
+    RecordInAuditTrail(request, mailbox, "password changed");
     return SaveOutcome::Done(Html("<H3>Password has been changed.</H3>"));
 }
 
@@ -64,6 +66,7 @@ SaveOutcome SaveNewUserForm(const PageRequest& request, const http::Params& para
                              request.current_user)) {
         return SaveOutcome::Refused(UnableToSave("Failed to create new user."));
     }
+    RecordInAuditTrail(request, account, "user created: " + full_name);
     Html created("<H3>New user <U>");
     created << account << "</U> created.</H3><BR>";
     return SaveOutcome::Done(std::move(created));
@@ -90,13 +93,17 @@ SaveOutcome SaveNewAliasForm(const PageRequest& request, const http::Params& par
     if (pipe != nullptr && pipe->Connected()) {
         const auto id = corvane::TPipeClientWrapper::NewRequestId();
         pipe->SendCommand(corvane::kCommandAlias, id, alias + "|" + address);
+        const std::string answer = pipe->WaitReply(id);
+        RecordInAuditTrail(request, "",
+                           "alias sent to Corvane: " + alias + " for " + address + ", reply: " + answer);
         Html reply;
-        reply << pipe->WaitReply(id) << "<BR>";
+        reply << answer << "<BR>";
         return SaveOutcome::Done(std::move(reply));
     }
     // An alias already in the file is the usual cause.
     if (!corvane::CreateAlias(request.corvane, request.settings, alias, address))
         return SaveOutcome::Refused(UnableToSave("Failed to create alias."));
+    RecordInAuditTrail(request, "", "alias created: " + alias + " for " + address);
     Html created("<H3>New alias <U>");
     created << alias << "</U> created.</H3><BR>";
     return SaveOutcome::Done(std::move(created));

@@ -89,6 +89,7 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
         params.push_back("service=status");
         params.push_back("service=queue");
         params.push_back("service=disk");
+        if (request.audit_trail != nullptr) params.push_back("service=audit");
     }
     Html html;
     if (!route.fragment.empty()) {

@@ -10,6 +10,8 @@
 #include "corvane/read_file.h"
 #include "corvane/user_list.h"
 #include "pages/account_forms.h"
+#include "pages/audit_record.h"
+#include "pages/audit_section.h"
 #include "pages/mailbox_access.h"
 #include "pages/mailbox_links.h"
 #include "pages/mailbox_saves.h"
@@ -21,6 +23,29 @@
 
 namespace pages {
 namespace {
+
+// What a save set, for the audit trail: the choices, not the texts.
+std::string AutoreplyChange(const http::Params& params) {
+    if (!http::HasParam(params, "active")) return "autoreply saved: off";
+    const std::string start(text::TrimView(http::ParamValue(params, "arStart")));
+    if (start.empty()) return "autoreply saved: on until cancelled";
+    return "autoreply saved: on from " + start + " to " +
+           std::string(text::TrimView(http::ParamValue(params, "arEnd")));
+}
+
+std::string ForwardingChange(const http::Params& params) {
+    std::string addresses;
+    for (const auto& line : params) {
+        const auto split = text::SplitAt(line, '=');
+        const std::string_view address = text::TrimView(split.after);
+        if (!split.found || split.before != "fwd" || address.empty()) continue;
+        addresses += addresses.empty() ? "" : ", ";
+        addresses += address;
+    }
+    if (addresses.empty()) return "forwarding removed";
+    return "forwarding saved: " + addresses +
+           (http::HasParam(params, "deletemsg") ? " (delete after forwarding)" : "");
+}
 
 Html HiddenService(Markup service) {
     Html hidden("<input type=\"hidden\" name=\"service\" value=\"");
@@ -96,6 +121,9 @@ Html MailboxPage::Build() {
                  "value=\"Reset\"></TD></TR>";
     }
     html_ << "</form>\r\n";
+    // The owner learns of every change and of every read by the administrator.
+    if (IsOwner() && request_.audit_trail != nullptr)
+        html_ << SectionSeparator() << AuditSection(request_, AuditScope::kOwnMailbox, mailbox_);
     html_ << SectionSeparator() << BackRow(BackRowForm::kMailboxPage) << "</TABLE>\r\n" << PageFrameClose();
     return std::move(html_);
 }
@@ -103,7 +131,8 @@ Html MailboxPage::Build() {
 void MailboxPage::Save() {
     corvane::CorvaneContext& context = request_.corvane;
     if (!http::HasParam(params_, "save")) {
-        if (http::ParamIs(params_, "service", "removelock")) RemoveImapLock(context, folder_, html_);
+        if (http::ParamIs(params_, "service", "removelock") && RemoveImapLock(context, folder_, html_))
+            RecordInAuditTrail(request_, mailbox_, "IMAP lock removed");
         return;
     }
     if (http::ParamIs(params_, "service", "autoreply")) {
@@ -111,10 +140,12 @@ void MailboxPage::Save() {
             request_, params_,
             {{"areply", "The autoreply text"}, {"exceptions", "The addresses never to send autoreply to"}});
         if (!outcome_->refused) outcome_ = SaveAutoreply(context, params_, folder_);
+        if (!outcome_->refused) RecordInAuditTrail(request_, mailbox_, AutoreplyChange(params_));
     }
     if (http::ParamIs(params_, "service", "forward")) {
         outcome_ = UnstorableTextRefusal(request_, params_, {{"fwd", "A forwarding address"}});
         if (!outcome_->refused) outcome_ = SaveForward(context, params_, folder_);
+        if (!outcome_->refused) RecordInAuditTrail(request_, mailbox_, ForwardingChange(params_));
     }
     if (http::ParamIs(params_, "service", "modpasswd")) {
         outcome_ = SavePasswordForm(request_, params_, mailbox_);

@@ -110,15 +110,17 @@ SaveOutcome SaveForward(corvane::CorvaneContext& context, const http::Params& pa
     return Saved();
 }
 
-void RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, Html& page) {
+bool RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, Html& page) {
     const std::string lock = std::string(folder) + "\\mailboxp.lck";
     if (!context.machine.files.FileExists(lock)) {
         page << "<P><STRONG>No IMAP lock present.</STRONG>";
     } else if (context.machine.files.RemoveFile(lock)) {
         page << "<P><B>IMAP lock removed.</B>";
+        return true;
     } else {
         page << "<P><STRONG>Error: Lock could not be removed.</STRONG>";
     }
+    return false;
 }
 
 }  // namespace pages

@@ -17,6 +17,7 @@ SaveOutcome SaveAutoreply(corvane::CorvaneContext& context, const http::Params& 
                           std::string_view folder);
 SaveOutcome SaveForward(corvane::CorvaneContext& context, const http::Params& params,
                         std::string_view folder);
-void RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, Html& page);
+// True when a lock was there and is gone.
+bool RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, Html& page);
 
 }  // namespace pages

@@ -9,6 +9,7 @@
 #include "mail/mail_wrapper.h"
 #include "mail/message_dump.h"
 #include "mail/part_stream.h"
+#include "pages/audit_record.h"
 #include "pages/mailbox_access.h"
 #include "text/path_component.h"
 #include "text/text.h"
@@ -77,7 +78,16 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params)
     // A message is a file of the mailbox folder and nowhere else.
     if (!text::IsOnePathComponent(download.msg_id)) return download;
     const std::string path = access.Folder + "\\" + download.msg_id;
-    if (request.corvane.machine.files.FileExists(path)) download.MsgPath = path;
+    if (!request.corvane.machine.files.FileExists(path)) return download;
+    download.MsgPath = path;
+    if (IsReadByAdministrator(request, access.Mailbox)) {
+        const std::string part = " part " + text::CutTo(download.part, 20);
+        RecordInAuditTrail(
+            request, access.Mailbox,
+            download.kind == DownloadKind::kWholeMessage ? "message downloaded: " + download.msg_id
+            : download.kind == DownloadKind::kViewedPart ? "part viewed: " + download.msg_id + part
+                                                         : "part downloaded: " + download.msg_id + part);
+    }
     return download;
 }
 

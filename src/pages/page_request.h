@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "audit/audit_trail.h"
 #include "corvane/corvane_context.h"
 #include "corvane/log_files.h"
 #include "http/request.h"
@@ -34,6 +35,9 @@ struct PageRequest {
     std::optional<mail::CharsetId> page_charset;
     // The server's rendered messages, which the reader uses again; none: every one is rendered.
     RenderedMessageCache* rendered_messages = nullptr;
+    std::string_view peer_address;  // the client's address, for the audit trail
+    // Where changes and reads of others' mailboxes are recorded; none: nowhere.
+    const audit::AuditTrail* audit_trail = nullptr;
 };
 
 // The charset, time zone and formats of the request's messages, shown in the page's charset.

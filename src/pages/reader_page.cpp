@@ -6,6 +6,7 @@
 
 #include "corvane/mailbox_figures.h"
 #include "mail/mail_wrapper.h"
+#include "pages/audit_record.h"
 #include "pages/mailbox_access.h"
 #include "pages/mailbox_links.h"
 #include "pages/mailbox_size_text.h"
@@ -108,8 +109,10 @@ bool ReaderPageChangesSomething(const http::Params& params) {
     return http::HasParam(params, "delmsg");
 }
 
-void DeleteMarkedMessages(const platform::Files& files, const http::Params& params, std::string_view folder) {
-    if (!http::HasParam(params, "delmsg")) return;
+std::vector<std::string> DeleteMarkedMessages(const platform::Files& files, const http::Params& params,
+                                              std::string_view folder) {
+    std::vector<std::string> deleted;
+    if (!http::HasParam(params, "delmsg")) return deleted;
     for (const auto& line : params) {
         const auto split = text::SplitAt(line, '=');
         if (!split.found || split.before != "selected") continue;
@@ -117,8 +120,9 @@ void DeleteMarkedMessages(const platform::Files& files, const http::Params& para
         // A marked name is a file of this folder and nowhere else.
         if (!text::IsOnePathComponent(name)) continue;
         const std::string path = std::string(folder) + "\\" + name;
-        if (files.FileExists(path)) files.RemoveFile(path);
+        if (files.FileExists(path) && files.RemoveFile(path)) deleted.push_back(name);
     }
+    return deleted;
 }
 
 Html BuildReaderPage(const PageRequest& request, http::Params& params) {
@@ -139,7 +143,12 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     const std::string& folder = access.Folder;
     const std::string& mailbox = access.Mailbox;
 
-    DeleteMarkedMessages(context.machine.files, params, folder);
+    if (const auto deleted = DeleteMarkedMessages(context.machine.files, params, folder); !deleted.empty()) {
+        std::string change = "messages deleted:";
+        for (const auto& name : deleted)
+            change += " " + name;
+        RecordInAuditTrail(request, mailbox, change);
+    }
     page << MailboxLinks(request, mailbox);
 
     // The password is not sent back: only the administrator pages on, and needs none.
@@ -190,6 +199,12 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     const int last = shown > 0 ? first + shown - 1 : static_cast<int>(next);
 
     page << "Showing messages " << first << " to " << last << "<BR></STRONG>\r\n";
+    if (IsReadByAdministrator(request, mailbox) && !shown_files.empty()) {
+        RecordInAuditTrail(request, mailbox,
+                           opened.empty()
+                               ? "messages read: " + std::to_string(first) + " to " + std::to_string(last)
+                               : "message read: " + shown_files.front()->name);
+    }
     for (std::size_t i = 0; i < shown_files.size(); ++i)
         AppendMessageBlock(page, listing, *shown_files[i], "hdrs" + std::to_string(i + 1));
     if (last - first > 4) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <string>
 #include <string_view>
 
 #include "http/params.h"
@@ -18,7 +21,9 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params);
 // Whether the reader changes something for these parameters: it deletes marked messages.
 bool ReaderPageChangesSomething(const http::Params& params);
 
-// With a "delmsg" parameter, deletes the files of the folder named by the "selected" lines.
-void DeleteMarkedMessages(const platform::Files& files, const http::Params& params, std::string_view folder);
+// With a "delmsg" parameter, deletes the files of the folder named by the "selected" lines; the
+// names of those it deleted.
+std::vector<std::string> DeleteMarkedMessages(const platform::Files& files, const http::Params& params,
+                                              std::string_view folder);
 
 }  // namespace pages

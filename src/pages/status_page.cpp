@@ -12,6 +12,8 @@
 #include "corvane/window_inspection.h"
 #include "http/request_handler.h"
 #include "pages/account_forms.h"
+#include "pages/audit_record.h"
+#include "pages/audit_section.h"
 #include "pages/log_links.h"
 #include "pages/log_summary_section.h"
 #include "pages/page_frame.h"
@@ -183,6 +185,8 @@ Html StatusPage::Build() {
             if (service == "disk") DiskSection();
             if (service == "newuser") html_ << HandleNewUserForm(request_, params_);
             if (service == "alias") html_ << HandleNewAliasForm(request_, params_);
+            if (service == "audit" && request_.audit_trail != nullptr)
+                html_ << SectionSeparator() << AuditSection(request_, AuditScope::kWholeServer);
         } else if (name == "control") {
             CommandSection(value);
         } else if (name == "statusicon") {
@@ -340,8 +344,10 @@ void StatusPage::DiskSection() {
 }
 
 void StatusPage::CommandSection(std::string_view command) {
-    corvane::ExecuteAdminCommand(Corvane(), Settings(), command, http::HasParam(params_, "loader"),
-                                 state_.windows.FrameWindow);
+    const bool loader = http::HasParam(params_, "loader");
+    corvane::ExecuteAdminCommand(Corvane(), Settings(), command, loader, state_.windows.FrameWindow);
+    RecordInAuditTrail(request_, "",
+                       "server command: " + std::string(command) + (loader ? " (through loader.exe)" : ""));
     if (const auto state_after = StateAfter(command))
         sent_ = SentCommand{*state_after, state_.command_interface};
     html_ << "<H2>Server command sent</H2>";
@@ -362,6 +368,7 @@ void StatusPage::PollSection(std::string_view key) {
     html_ << SectionSeparator() << SectionBoxOpen("30%") << "<H2>Polling</H2>";
     if (target != 0) {
         corvane::ClickDialogButton(Corvane().machine.windows, target, 201);
+        RecordInAuditTrail(request_, "", "poll: " + std::string(key));
         html_ << key << " poll request sent";
     } else {
         html_ << key << " polling failed - control not found";
@@ -384,7 +391,11 @@ void StatusPage::PauseSection(std::string_view key, bool pause) {
           << (pause ? Markup("<H2>Pausing</H2>") : Markup("<H2>Unpausing</H2>"));
     if (letter) {
         const std::string parameter(1, *letter);
-        html_ << PipeRequest(pause ? corvane::kCommandPause : corvane::kCommandUnpause, parameter);
+        const std::string reply =
+            PipeRequest(pause ? corvane::kCommandPause : corvane::kCommandUnpause, parameter);
+        RecordInAuditTrail(request_, "",
+                           (pause ? "pause: " : "unpause: ") + std::string(key) + ", reply: " + reply);
+        html_ << reply;
     } else {
         html_ << key << (pause ? Markup(" pause failed") : Markup(" unpause failed"));
     }

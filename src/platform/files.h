@@ -99,6 +99,11 @@ public:
     // The last max_bytes of the file (all of it when it is smaller) and the file's size.
     ReadStatus ReadFileTail(std::string_view path, std::uint64_t max_bytes, std::string& tail,
                             std::uint64_t& file_size, std::string* error = nullptr) const;
+    // Up to max_bytes from offset (fewer at the end of the file) and the file's size, so a file can
+    // be read backwards in pieces.
+    ReadStatus ReadFileRange(std::string_view path, std::uint64_t offset, std::uint64_t max_bytes,
+                             std::string& range, std::uint64_t& file_size,
+                             std::string* error = nullptr) const;
     // Hands the file to consume piece by piece, in order, so a large file never has to be held whole.
     ReadStatus ReadFileInPieces(std::string_view path,
                                 const std::function<void(std::string_view piece)>& consume,
@@ -116,6 +121,10 @@ public:
     // the old or the new content.
     bool ReplaceFileContents(std::string_view path, std::string_view contents,
                              std::string* error = nullptr) const;
+
+    // Appends bytes to the end of the file, created when missing, with one write of the system's
+    // append mode, so appends from several threads or processes never interleave.
+    bool AppendToFile(std::string_view path, std::string_view bytes, std::string* error = nullptr) const;
 
     // Deletes one file; false when it cannot.
     bool RemoveFile(std::string_view path) const;

@@ -93,6 +93,7 @@ describe('the mailbox settings and account forms in a browser', () => {
     let server;
     let browser;
     let corvane;
+    let root;
     let original;
     const passwords = { Admin: newPassword(), alice: newPassword() };
     const maiserPassword = newPassword();
@@ -142,7 +143,7 @@ describe('the mailbox settings and account forms in a browser', () => {
         .evaluateAll((fields) => fields.map((field) => field.value));
 
     before(async () => {
-        ({ port, corvane, server } = await startInstallation({
+        ({ port, corvane, server, root } = await startInstallation({
             passwords,
             prepare: (copy) => prepareCorvane(copy, maiserPassword),
         }));
@@ -501,6 +502,38 @@ describe('the mailbox settings and account forms in a browser', () => {
             });
             assert.ok(fs.readFileSync(path.join(corvane, 'ALIAS.DAT')).equals(aliases));
             assert.ok(fs.readFileSync(path.join(corvane, 'alias.bak')).equals(original.aliases));
+        });
+    });
+
+    describe('the audit trail', () => {
+        // The rows of the section under its heading, each as its cells' texts.
+        const trailRows = (page, heading) => page.locator('td', { has: page.getByRole('heading', { name: heading }) })
+            .locator('table.audit-trail tbody tr')
+            .evaluateAll((rows) => rows.map((row) => [...row.cells].map((cell) => cell.innerText)));
+
+        it('shows the owner the administrator\'s reads, and the administrator every change', async () => {
+            await as('Admin', (page) => open(page, '/?action=mailbox&account=alice&service=readmail'));
+            await as('alice', async (page) => {
+                await open(page, '/?action=mailbox');
+                const rows = await trailRows(page, 'Changes and reads of this mailbox (latest entries)');
+                assert.deepEqual(rows[0].slice(1, 3), ['127.0.0.1', 'Admin']);
+                assert.match(rows[0][3], /^messages read: 1 to \d+$/);
+                assert.match(rows[0][0], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4}$/);
+                assert.ok(rows.some((row) => row[3] === 'password changed'), JSON.stringify(rows));
+                assert.ok(rows.every((row) => row.length === 4), 'an owner\'s rows name no mailbox');
+            });
+            await as('Admin', async (page) => {
+                await open(page, '/');
+                const rows = await trailRows(page, 'Audit trail (latest entries)');
+                assert.deepEqual(rows[0].slice(1, 4), ['127.0.0.1', 'Admin', 'alice']);
+                assert.match(rows[0][4], /^messages read: 1 to \d+$/);
+                assert.ok(rows.some((row) => row[2] === 'Admin' && row[3] === 'carol'
+                    && row[4] === 'user created: Carol Example'), JSON.stringify(rows));
+            });
+            const trail = fs.readFileSync(path.join(root, 'audit.log'), 'latin1');
+            for (const password of Object.values(passwords)) {
+                assert.ok(!trail.includes(password), 'the trail holds no password');
+            }
         });
     });
 

@@ -232,4 +232,32 @@ TEST_F(MailboxForms, AKillDuringRewritesLeavesNoTornFile) {
     EXPECT_TRUE(leftovers().empty());
 }
 
+// The trail lies beside http.ini by default; the owner learns of the administrator's reads.
+TEST_F(MailboxForms, TheAuditTrailBesideHttpIniTellsTheOwnerOfChangesAndReads) {
+    StartServer(false);
+    Alice("action=mailbox&service=forward&save=Save&fwd=one%40example.test");
+    Alice("action=mailbox&service=modpasswd&save=Save&accountpasswd=s3cret-new");
+    Post("action=mailbox&account=alice&service=readmail", "Admin", SameSite());
+    const std::string trail = ReadWholeFile(dir_.path() / "audit.log");
+    const std::regex line(
+        "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+        "[+-]\\d{4}\t127\\.0\\.0\\.1\t(alice|Admin)\talice\t[^\t\r\n]+\r\n");
+    std::size_t lines = 0;
+    for (auto it = std::sregex_iterator(trail.begin(), trail.end(), line); it != std::sregex_iterator(); ++it)
+        ++lines;
+    EXPECT_EQ(lines, 3u) << trail;
+    EXPECT_NE(trail.find("\tforwarding saved: one@example.test\r\n"), std::string::npos);
+    EXPECT_NE(trail.find("\tpassword changed\r\n"), std::string::npos);
+    EXPECT_EQ(trail.find("s3cret"), std::string::npos);
+    // The new password logs alice in from now on.
+    const std::string own =
+        testing_support::Exchange(port_, "GET /?action=mailbox HTTP/1.0\r\n" +
+                                             testing_support::BasicAuthorization("alice", "s3cret-new") +
+                                             "\r\n")
+            .body;
+    EXPECT_NE(own.find("<H2>Changes and reads of this mailbox (latest entries)</H2>"), std::string::npos);
+    EXPECT_NE(own.find("<td>127.0.0.1</td><td>Admin</td><td>messages read: 1 to "), std::string::npos);
+    EXPECT_NE(Page("").find("<H2>Audit trail (latest entries)</H2>"), std::string::npos);
+}
+
 }  // namespace

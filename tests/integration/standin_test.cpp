@@ -39,6 +39,10 @@ TEST_F(WithStandin, StatusPageShowsTheModulesTheStandinReportsAndPausingChangesT
     EXPECT_NE(
         Page("action=tools&service=status").find("SMTP server - <font color=\"green\">running</font><BR>"),
         std::string::npos);
+    // Both are in the audit trail, with what Corvane answered.
+    const std::string trail = Page("action=tools&service=audit");
+    ASSERT_NE(trail.find("<td>pause: smtp, reply: "), std::string::npos) << trail;
+    EXPECT_LT(trail.find("<td>unpause: smtp, reply: "), trail.find("<td>pause: smtp, reply: ")) << trail;
 }
 
 TEST_F(WithStandin, ShutdownEndsTheStandinAndTheLoaderStartsItAgain) {

@@ -368,6 +368,29 @@ ReadStatus Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes, s
     return ReadStatus::kOk;
 }
 
+ReadStatus Files::ReadFileRange(std::string_view path, std::uint64_t offset, std::uint64_t max_bytes,
+                                std::string& range, std::uint64_t& file_size, std::string* error) const {
+    range.clear();
+    file_size = 0;
+    posix::UniqueFd fd;
+    if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {
+        return OpenFailure(path, open_error, error);
+    }
+    if (!IsRegularFile(fd.get(), file_size)) return ReadStatus::kNotFound;
+    if (offset >= file_size) return ReadStatus::kOk;
+    range.resize(static_cast<std::size_t>(std::min(max_bytes, file_size - offset)));
+    std::size_t filled = 0;
+    while (filled < range.size()) {
+        const ssize_t n = pread(fd.get(), range.data() + filled, range.size() - filled,
+                                static_cast<off_t>(offset + filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    range.resize(filled);
+    return ReadStatus::kOk;
+}
+
 ReadStatus Files::ReadFileInPieces(std::string_view path,
                                    const std::function<void(std::string_view piece)>& consume,
                                    std::string* error) const {
@@ -428,6 +451,32 @@ bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entrie
         const int order = CompareIgnoringCase(a.name, b.name);
         return order != 0 ? order < 0 : a.name < b.name;
     });
+    return true;
+}
+
+bool Files::AppendToFile(std::string_view path, std::string_view bytes, std::string* error) const {
+    const auto native = NativePath(path);
+    if (!native) {
+        if (error) *error = "Cannot open file \"" + std::string(path) + "\". The folder does not exist.";
+        return false;
+    }
+    // O_APPEND moves to the end and writes in one step, so no other append lands inside these bytes.
+    posix::UniqueFd fd(open(native->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640));
+    if (!fd.valid()) {
+        if (error) *error = "Cannot open file \"" + std::string(path) + "\". " + std::strerror(errno);
+        return false;
+    }
+    ssize_t n = 0;
+    do {
+        n = write(fd.get(), bytes.data(), bytes.size());
+    } while (n < 0 && errno == EINTR);
+    // A second write for the rest could land after another's: a short write is a failure.
+    if (n != static_cast<ssize_t>(bytes.size())) {
+        if (error)
+            *error = "Cannot write file \"" + std::string(path) + "\". " +
+                     (n < 0 ? std::strerror(errno) : "The disk is full.");
+        return false;
+    }
     return true;
 }
 

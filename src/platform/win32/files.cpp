@@ -1,6 +1,7 @@
 // Files through the ANSI file API: paths go to the system as they are.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -237,6 +238,37 @@ ReadStatus Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes, s
     return ReadStatus::kOk;
 }
 
+ReadStatus Files::ReadFileRange(std::string_view path, std::uint64_t offset, std::uint64_t max_bytes,
+                                std::string& range, std::uint64_t& file_size, std::string* error) const {
+    range.clear();
+    file_size = 0;
+    win32::UniqueHandle file;
+    const ReadStatus opened = OpenForReading(NativePath(path), path, GENERIC_READ,
+                                             kShareWithWriters | FILE_SHARE_DELETE, 0, file, error);
+    if (opened != ReadStatus::kOk) return opened;
+    LARGE_INTEGER size{};
+    DWORD code = GetFileSizeEx(file.get(), &size) ? ERROR_SUCCESS : GetLastError();
+    if (code == ERROR_SUCCESS) {
+        file_size = static_cast<std::uint64_t>(size.QuadPart);
+        if (offset >= file_size) return ReadStatus::kOk;
+        LARGE_INTEGER start{};
+        start.QuadPart = static_cast<LONGLONG>(offset);
+        if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) code = GetLastError();
+        if (code == ERROR_SUCCESS) {
+            range.resize(static_cast<std::size_t>(std::min(max_bytes, file_size - offset)));
+            std::size_t got = 0;
+            code = win32::ReadUpTo(file.get(), range.data(), range.size(), got);
+            range.resize(got);
+        }
+    }
+    if (code != ERROR_SUCCESS) {
+        range.clear();
+        if (error) *error = OpenError(path, code);
+        return ReadStatus::kOpenFailed;
+    }
+    return ReadStatus::kOk;
+}
+
 ReadStatus Files::ReadFileInPieces(std::string_view path,
                                    const std::function<void(std::string_view piece)>& consume,
                                    std::string* error) const {
@@ -351,6 +383,35 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
         DeleteFileA(temp.c_str());
         if (error)
             *error = "Cannot write file \"" + std::string(path) + "\". " + win32::SystemMessage(failure);
+        return false;
+    }
+    return true;
+}
+
+bool Files::AppendToFile(std::string_view path, std::string_view bytes, std::string* error) const {
+    const auto native = NativePath(path);
+    if (!native || bytes.size() > 0x7FFFFFFFu) {
+        if (error) *error = "Cannot open file \"" + std::string(path) + "\". The name is not valid.";
+        return false;
+    }
+    // With FILE_APPEND_DATA alone every write goes to the end of the file in one step, so no other
+    // append lands inside these bytes; readers and other appenders share the file meanwhile.
+    win32::UniqueHandle file(CreateFileA(native->c_str(), FILE_APPEND_DATA,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        if (error)
+            *error =
+                "Cannot open file \"" + std::string(path) + "\". " + win32::SystemMessage(GetLastError());
+        return false;
+    }
+    DWORD written = 0;
+    // A second write for the rest could land after another's: a short write is a failure.
+    if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size()) {
+        if (error)
+            *error = "Cannot write file \"" + std::string(path) + "\". " +
+                     win32::SystemMessage(written == 0 ? GetLastError() : ERROR_DISK_FULL);
         return false;
     }
     return true;

@@ -14,6 +14,7 @@ TEST(HttpIni, MissingFileOrKeysGiveTheDefaults) {
     EXPECT_EQ(ini.Autostart, "0");
     EXPECT_EQ(ini.ModulePauseControl, "0");
     EXPECT_EQ(ini.PageCharset, "");
+    EXPECT_EQ(ini.AuditLogFile, "audit.log");
     EXPECT_EQ(ini.Limits.MaxHeaderBytes, 65536u);
     EXPECT_EQ(ini.Limits.MaxBodyBytes, 1048576u);
     EXPECT_EQ(ini.Limits.MaxConnections, 512);
@@ -36,6 +37,7 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
         "Autostart=1\r\n"
         "ModulePauseControl=yes\r\n"
         "PageCharset = UTF-8 \r\n"
+        "AuditLogFile=\r\n"
         "MaxHeaderBytes=1000\r\nMaxBodyBytes=0\r\nMaxConnections=-5\r\nRequestTimeout=300\r\n"
         "MaxConnectionsPerClient=4\r\n"
         "DriveC=/srv/c\r\ndrived=/srv/d\r\nDriveE=\r\n");
@@ -47,6 +49,7 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
     EXPECT_EQ(ini.Autostart, "1");
     EXPECT_EQ(ini.ModulePauseControl, "yes");
     EXPECT_EQ(ini.PageCharset, "UTF-8");
+    EXPECT_EQ(ini.AuditLogFile, "");  // no trail
     EXPECT_EQ(ini.Limits.MaxHeaderBytes, 1000u);
     EXPECT_EQ(ini.Limits.MaxBodyBytes, 1048576u);  // a limit is never switched off
     EXPECT_EQ(ini.Limits.MaxConnections, 512);

@@ -29,6 +29,7 @@ std::string Describe(const host::HttpIni& ini) {
         << " MaxBodyBytes=" << ini.Limits.MaxBodyBytes << " MaxConnections=" << ini.Limits.MaxConnections
         << " MaxConnectionsPerClient=" << ini.Limits.MaxConnectionsPerClient
         << " RequestTimeout=" << ini.Limits.RequestTimeout << " Drives=" << ini.Drives.size();
+    out << " AuditLogFile=" << ini.AuditLogFile;
     return out.str();
 }
 
@@ -65,7 +66,7 @@ TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefaultButThePageCharset) {
     // DriveC and so on serve POSIX only, and have no place in the Windows package.
     for (const char* key : {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart",
                             "ModulePauseControl", "PageCharset", "MaxHeaderBytes", "MaxBodyBytes",
-                            "MaxConnections", "MaxConnectionsPerClient", "RequestTimeout"}) {
+                            "MaxConnections", "MaxConnectionsPerClient", "RequestTimeout", "AuditLogFile"}) {
         EXPECT_NE(text.find("\r\n" + std::string(key) + "="), std::string::npos) << key;
     }
 }
@@ -91,7 +92,7 @@ TEST(ShippedHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
         }
         EXPECT_NE(Describe(host::ParseHttpIni(changed)), shipped);
     }
-    EXPECT_EQ(keys, 13);
+    EXPECT_EQ(keys, 14);
 }
 
 }  // namespace
