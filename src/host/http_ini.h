@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "corvane/log_files.h"
+#include "http/login_throttle.h"
 #include "http/request_limits.h"
 #include "platform/files.h"
 
@@ -21,7 +22,9 @@ struct HttpIni {
     std::string ModulePauseControl = "0";
     std::string PageCharset;  // empty: pages in the system's charset; "UTF-8": in UTF-8
     http::RequestLimits Limits;
-    platform::Files::DriveMap Drives;  // DriveC and so on; used on POSIX only
+    http::LoginThrottleSettings LoginThrottle;  // LoginFailuresAllowed, LoginFailureWindow (seconds)
+    std::string AuthLogFile;                    // empty: failed logins go to the session list only
+    platform::Files::DriveMap Drives;           // DriveC and so on; used on POSIX only
 };
 
 // Parses the text of http.ini as Windows reads profile files: sections and keys without regard to

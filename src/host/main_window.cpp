@@ -24,6 +24,12 @@ std::string FolderOf(std::string_view path) {
     return separator == std::string_view::npos ? std::string() : std::string(path.substr(0, separator + 1));
 }
 
+// A drive letter, a leading separator or a share name: anything else is taken from a folder.
+bool IsAbsolutePath(std::string_view path) {
+    if (!path.empty() && (path.front() == '\\' || path.front() == '/')) return true;
+    return path.size() >= 2 && path[1] == ':';
+}
+
 }  // namespace
 
 TfmHTTPServerMain::TfmHTTPServerMain(HostSetup setup)
@@ -173,6 +179,14 @@ void TfmHTTPServerMain::ReadConfiguration() {
     if (!page_charset.empty() && mail::CharsetFromName(page_charset) == mail::CharsetId::kUtf8)
         context_->PageCharset = mail::CharsetId::kUtf8;
     context_->limits = ini.Limits;
+    context_->login_throttle =
+        std::make_unique<http::LoginThrottle>(ini.LoginThrottle, context_->services.clock);
+    // A relative AuthLogFile lies beside http.ini, where the operator looks for it.
+    std::string auth_log_file = text::Trim(ini.AuthLogFile);
+    if (!auth_log_file.empty() && !IsAbsolutePath(auth_log_file))
+        auth_log_file = FolderOf(ini_path) + auth_log_file;
+    context_->auth_log = std::make_unique<AuthLog>(*context_->services.files, context_->services.clock,
+                                                   auth_log_file, context_->session_list);
 
     const OperatorSettings& chosen = setup_.operator_settings;
     if (chosen.port) edPort.Text = PortTextOnExit(PortDigits(*chosen.port));
@@ -278,6 +292,10 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
         services.postmaster_name = settings->PostmasterName;
         services.check_login = [&](std::string_view user, std::string_view password) {
             return corvane::CheckMailboxLogin(context->corvane, *settings, user, password);
+        };
+        services.throttle = context->login_throttle.get();
+        services.login_failed = [&](const http::LoginFailure& failure) {
+            if (context->auth_log) context->auth_log->Record(failure);
         };
         services.pages.changes_something = [&](const http::Request& finished) {
             return pages::ChangesSomething(page_request(finished), finished.params, site->root);

@@ -28,7 +28,10 @@ std::string Describe(const host::HttpIni& ini) {
         << " PageCharset=" << ini.PageCharset << " MaxHeaderBytes=" << ini.Limits.MaxHeaderBytes
         << " MaxBodyBytes=" << ini.Limits.MaxBodyBytes << " MaxConnections=" << ini.Limits.MaxConnections
         << " MaxConnectionsPerClient=" << ini.Limits.MaxConnectionsPerClient
-        << " RequestTimeout=" << ini.Limits.RequestTimeout << " Drives=" << ini.Drives.size();
+        << " RequestTimeout=" << ini.Limits.RequestTimeout
+        << " LoginFailuresAllowed=" << ini.LoginThrottle.failures_allowed
+        << " LoginFailureWindow=" << ini.LoginThrottle.window_seconds << " AuthLogFile=" << ini.AuthLogFile
+        << " Drives=" << ini.Drives.size();
     return out.str();
 }
 
@@ -65,7 +68,8 @@ TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefaultButThePageCharset) {
     // DriveC and so on serve POSIX only, and have no place in the Windows package.
     for (const char* key : {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart",
                             "ModulePauseControl", "PageCharset", "MaxHeaderBytes", "MaxBodyBytes",
-                            "MaxConnections", "MaxConnectionsPerClient", "RequestTimeout"}) {
+                            "MaxConnections", "MaxConnectionsPerClient", "RequestTimeout",
+                            "LoginFailuresAllowed", "LoginFailureWindow", "AuthLogFile"}) {
         EXPECT_NE(text.find("\r\n" + std::string(key) + "="), std::string::npos) << key;
     }
 }
@@ -91,7 +95,7 @@ TEST(ShippedHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
         }
         EXPECT_NE(Describe(host::ParseHttpIni(changed)), shipped);
     }
-    EXPECT_EQ(keys, 13);
+    EXPECT_EQ(keys, 16);
 }
 
 }  // namespace
