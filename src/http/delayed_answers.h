@@ -18,9 +18,10 @@ namespace http {
 
 class DelayedAnswers : public std::enable_shared_from_this<DelayedAnswers> {
 public:
-    // Connections waiting at once; past it a refusal is dropped without an answer, which costs
-    // the server as little as it tells the client.
-    static constexpr std::size_t kDefaultCapacity = 4096;
+    // Connections waiting at once; past it a refusal is closed without an answer, which costs the
+    // server as little as it tells the client. Each holds a descriptor, and a process often gets
+    // only 1024 of them, which MaxConnections (512 by default) shares.
+    static constexpr std::size_t kDefaultCapacity = 256;
     // The thread ends when nothing waited for this long, and starts again with the next answer.
     static constexpr int kIdleMsBeforeEnd = 10000;
 

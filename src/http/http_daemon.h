@@ -47,7 +47,7 @@ public:
     // the error code.
     std::optional<int> WaitListening(int timeout_ms);
     int BoundPort() const { return bound_port_.load(); }
-    // Connections open, those whose answer is held back included.
+    // Connections being served (those whose answer is held back hold no worker and are not).
     int OpenConnections() const { return busy_.load(); }
     // Connections whose answer is held back, with no worker.
     std::size_t DelayedAnswersWaiting() const { return delayed_answers_->Waiting(); }
@@ -71,7 +71,8 @@ private:
     platform::SocketHandle AcceptAtTurn(int& error);
     // Serves the connection unless the listener or its peer address has no slot left for it.
     void ServeOrRefuse(platform::SocketHandle connection);
-    // True when the connection's answer was queued to be sent later: it is still open and counted.
+    // True when the connection's answer was queued to be sent later: it is still open, and holds
+    // its address's slot until it closes.
     bool Serve(platform::SocketHandle connection, const platform::SocketAddress& peer);
     void RefuseConnection(platform::SocketHandle connection);
     // Closes the listening socket once, after the stop was asked for.
