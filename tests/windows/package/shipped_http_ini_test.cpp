@@ -66,10 +66,10 @@ TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefaultButThePageCharset) {
     const std::string text = ShippedIni();
     EXPECT_EQ(Describe(host::ParseHttpIni(text)), Describe(host::ParseHttpIni(kPackageChoices)));
     // DriveC and so on serve POSIX only, and have no place in the Windows package.
-    for (const char* key : {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart",
-                            "ModulePauseControl", "PageCharset", "MaxHeaderBytes", "MaxBodyBytes",
-                            "MaxConnections", "MaxConnectionsPerClient", "RequestTimeout",
-                            "LoginFailuresAllowed", "LoginFailureWindow", "AuthLogFile"}) {
+    for (const char* key :
+         {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart", "ModulePauseControl",
+          "PageCharset", "MaxHeaderBytes", "MaxBodyBytes", "MaxConnections", "MaxConnectionsPerClient",
+          "RequestTimeout", "LoginFailuresAllowed", "LoginFailureWindow", "AuthLogFile"}) {
         EXPECT_NE(text.find("\r\n" + std::string(key) + "="), std::string::npos) << key;
     }
 }
