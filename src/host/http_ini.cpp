@@ -92,6 +92,12 @@ HttpIni ParseHttpIni(std::string_view contents) {
         ReadPositive(section, "MaxConnectionsPerClient", defaults.MaxConnectionsPerClient);
     ini.Limits.RequestTimeout = ReadPositive(section, "RequestTimeout", defaults.RequestTimeout);
 
+    const http::LoginThrottleSettings throttle;
+    ini.LoginThrottle.failures_allowed =
+        ReadPositive(section, "LoginFailuresAllowed", throttle.failures_allowed);
+    ini.LoginThrottle.window_seconds = ReadPositive(section, "LoginFailureWindow", throttle.window_seconds);
+    ini.AuthLogFile = ReadString(section, "AuthLogFile", "");
+
     for (char drive = 'A'; drive <= 'Z'; ++drive) {
         const auto folder = Find(section, std::string("Drive") + drive);
         if (folder && !folder->empty()) ini.Drives[drive] = *folder;

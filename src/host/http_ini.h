@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "corvane/log_files.h"
+#include "http/login_throttle.h"
 #include "http/request_limits.h"
 #include "platform/files.h"
 
@@ -23,7 +24,9 @@ struct HttpIni {
     http::RequestLimits Limits;
     // The audit trail's file, relative to http.ini's folder unless absolute; empty: no trail.
     std::string AuditLogFile = "audit.log";
-    platform::Files::DriveMap Drives;  // DriveC and so on; used on POSIX only
+    http::LoginThrottleSettings LoginThrottle;  // LoginFailuresAllowed, LoginFailureWindow (seconds)
+    std::string AuthLogFile;                    // empty: failed logins go to the session list only
+    platform::Files::DriveMap Drives;           // DriveC and so on; used on POSIX only
 };
 
 // Parses the text of http.ini as Windows reads profile files: sections and keys without regard to

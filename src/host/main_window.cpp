@@ -185,6 +185,14 @@ void TfmHTTPServerMain::ReadConfiguration() {
             *context_->services.files, *context_->services.clock,
             IsAbsolutePath(audit_file) ? audit_file : FolderOf(ini_path) + audit_file);
     }
+    context_->login_throttle =
+        std::make_unique<http::LoginThrottle>(ini.LoginThrottle, context_->services.clock);
+    // A relative AuthLogFile lies beside http.ini, where the operator looks for it.
+    std::string auth_log_file = text::Trim(ini.AuthLogFile);
+    if (!auth_log_file.empty() && !IsAbsolutePath(auth_log_file))
+        auth_log_file = FolderOf(ini_path) + auth_log_file;
+    context_->auth_log = std::make_unique<AuthLog>(*context_->services.files, context_->services.clock,
+                                                   auth_log_file, context_->session_list);
 
     const OperatorSettings& chosen = setup_.operator_settings;
     if (chosen.port) edPort.Text = PortTextOnExit(PortDigits(*chosen.port));
@@ -291,6 +299,10 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
         services.postmaster_name = settings->PostmasterName;
         services.check_login = [&](std::string_view user, std::string_view password) {
             return corvane::CheckMailboxLogin(context->corvane, *settings, user, password);
+        };
+        services.throttle = context->login_throttle.get();
+        services.login_failed = [&](const http::LoginFailure& failure) {
+            if (context->auth_log) context->auth_log->Record(failure);
         };
         services.pages.changes_something = [&](const http::Request& finished) {
             return pages::ChangesSomething(page_request(finished), finished.params, site->root);

@@ -10,6 +10,8 @@
 #include "corvane/command_pipe.h"
 #include "corvane/corvane_context.h"
 #include "corvane/log_files.h"
+#include "host/auth_log.h"
+#include "http/login_throttle.h"
 #include "http/request_limits.h"
 #include "mail/charsets.h"
 #include "pages/rendered_message_cache.h"
@@ -43,6 +45,9 @@ struct ServerContext {
     text::LogList session_list;  // the Corvane side: start-up, settings, commands
     corvane::CorvaneContext corvane;
     http::RequestLimits limits;
+    // Failed logins, kept across activations; made once http.ini has been read.
+    std::unique_ptr<http::LoginThrottle> login_throttle;
+    std::unique_ptr<AuthLog> auth_log;
     bool IsServiceMode = false;
     bool ModulePauseControl = false;
     int LogCut = corvane::kDefaultLogCut;  // http.ini: bytes of a log read when it is shown

@@ -233,6 +233,13 @@ void TBlockSocket::Release() {
     delayed_options_.clear();
 }
 
+platform::SocketHandle TBlockSocket::Detach() {
+    const platform::SocketHandle handle = handle_;
+    handle_ = platform::kInvalidSocket;
+    delayed_options_.clear();
+    return handle;
+}
+
 void TTCPBlockSocket::Listen() {
     LastError = platform::Listen(handle_);
     local_known_ = false;

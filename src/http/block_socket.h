@@ -74,6 +74,8 @@ public:
     std::size_t Buffered() const { return buffer_.size(); }
 
     void Release();
+    // Gives the handle up without closing it: whoever takes it closes it.
+    platform::SocketHandle Detach();
 
 protected:
     // Creates the handle for family when there is none and applies the delayed options.

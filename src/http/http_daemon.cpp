@@ -204,21 +204,33 @@ void TTCPHttpDaemon::ServeOrRefuse(platform::SocketHandle connection) {
     platform::SocketAddress peer;
     platform::PeerAddress(connection, peer);
     if (client_slots_.Take(peer.ip, Limits.MaxConnectionsPerClient)) {
-        Serve(connection, peer);
-        client_slots_.Give(peer.ip);
+        // A held-back answer gives its address's slot back when its connection closes.
+        if (!Serve(connection, peer)) client_slots_.Give(peer.ip);
     } else {
         RefuseConnection(connection);
     }
     --busy_;
 }
 
-void TTCPHttpDaemon::Serve(platform::SocketHandle connection, const platform::SocketAddress& peer) {
+bool TTCPHttpDaemon::Serve(platform::SocketHandle connection, const platform::SocketAddress& peer) {
     // Accepted connections inherit the listener's linger time of 0, which would reset each
     // connection at close and could throw away the end of a response still on its way; a worker
     // closes gracefully instead.
     platform::SetLinger(connection, false, 0);
     TTCPHttpThrd worker(connection, peer, setup_);
     worker.Execute();
+    auto deferred = worker.TakeDeferredAnswer();
+    if (!deferred) return false;
+    const platform::SocketHandle held = worker.Sock.Detach();
+    // It still counts against its address's connections, so one address cannot fill the queue;
+    // but not against MaxConnections, which bounds the workers: the queue has its own bound, and
+    // held answers from many addresses must not shut out everyone else.
+    auto release = [self = shared_from_this(), ip = peer.ip] { self->client_slots_.Give(ip); };
+    if (delayed_answers_->Queue(held, std::move(deferred->bytes), deferred->delay_ms, std::move(release)))
+        return true;
+    // No room to hold it: the client gets no answer, which tells it nothing either.
+    platform::CloseSocket(held);
+    return false;
 }
 
 void TTCPHttpDaemon::RefuseConnection(platform::SocketHandle connection) {

@@ -17,6 +17,7 @@
 
 #include "http/block_socket.h"
 #include "http/client_slots.h"
+#include "http/delayed_answers.h"
 #include "http/http_thrd.h"
 
 namespace http {
@@ -46,7 +47,10 @@ public:
     // the error code.
     std::optional<int> WaitListening(int timeout_ms);
     int BoundPort() const { return bound_port_.load(); }
+    // Connections being served (those whose answer is held back hold no worker and are not).
     int OpenConnections() const { return busy_.load(); }
+    // Connections whose answer is held back, with no worker.
+    std::size_t DelayedAnswersWaiting() const { return delayed_answers_->Waiting(); }
     int ThreadCount() const { return threads_.load(); }
 
     // Threads waiting at the socket at once; more would only contend for it.
@@ -67,7 +71,9 @@ private:
     platform::SocketHandle AcceptAtTurn(int& error);
     // Serves the connection unless the listener or its peer address has no slot left for it.
     void ServeOrRefuse(platform::SocketHandle connection);
-    void Serve(platform::SocketHandle connection, const platform::SocketAddress& peer);
+    // True when the connection's answer was queued to be sent later: it is still open, and holds
+    // its address's slot until it closes.
+    bool Serve(platform::SocketHandle connection, const platform::SocketAddress& peer);
     void RefuseConnection(platform::SocketHandle connection);
     // Closes the listening socket once, after the stop was asked for.
     void CloseListener();
@@ -80,6 +86,7 @@ private:
     std::atomic<int> busy_{0};           // connections being served
     std::atomic<bool> trim_due_{false};  // a thread ended since the heap was last trimmed
     ClientSlots client_slots_;
+    const std::shared_ptr<DelayedAnswers> delayed_answers_ = DelayedAnswers::Create();
 
     std::mutex turn_mutex_;
     std::condition_variable turn_free_;

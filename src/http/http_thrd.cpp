@@ -48,6 +48,7 @@ class RequestDeadline {
 public:
     explicit RequestDeadline(int timeout_ms)
         : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms)) {}
+    std::chrono::steady_clock::time_point End() const { return end_; }
     int LeftMs() const {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
@@ -112,11 +113,22 @@ void TTCPHttpThrd::Execute() {
         if (setup_->report_error) setup_->report_error("Unknown error serving " + method + " " + target);
         return;
     }
+    if (response.delay_ms > 0 && !response.source) {
+        // Held back for a refused login: the connection still counts as open until it is closed,
+        // but no worker waits for it, and it lives no longer than any request may.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            request_end_ - std::chrono::steady_clock::now());
+        std::string bytes = HeadOf(response, form, response.body.size()) + response.body;
+        deferred_ = DeferredAnswer{
+            std::move(bytes), static_cast<int>(std::clamp<long long>(left.count(), 0, response.delay_ms))};
+        return;
+    }
     SendResponse(response, form);
 }
 
 TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
     const RequestDeadline deadline(setup_->limits.RequestTimeout);
+    request_end_ = deadline.End();
     // Each read is bounded as a whole, by what is left of the request's allowance.
     Sock.InterPacketTimeout = false;
     std::size_t budget = setup_->limits.MaxHeaderBytes;
@@ -177,16 +189,16 @@ void TTCPHttpThrd::DecodeCredentials() {
     }
 }
 
+std::string TTCPHttpThrd::HeadOf(const Response& response, AnswerForm form, std::uint64_t body_size) const {
+    // A request without protocol gets the bare answer: the status line, then the body.
+    if (form.bare) return StatusLine(response.status);
+    return ResponseHead(response.status, response.headers, form.with_content_size,
+                        static_cast<std::size_t>(body_size), response.realm, setup_->clock->Now());
+}
+
 void TTCPHttpThrd::SendResponse(const Response& response, AnswerForm form) {
     const std::uint64_t body_size = response.source ? response.source->size : response.body.size();
-    std::string head;
-    if (form.bare) {
-        // A request without protocol gets the bare answer: the status line, then the body.
-        head = StatusLine(response.status);
-    } else {
-        head = ResponseHead(response.status, response.headers, form.with_content_size,
-                            static_cast<std::size_t>(body_size), response.realm, setup_->clock->Now());
-    }
+    std::string head = HeadOf(response, form, body_size);
     if (response.source) {
         SendFromSource(std::move(head), *response.source, body_size);
         return;

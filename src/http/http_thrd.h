@@ -2,10 +2,13 @@
 // HTTP/1.0 response; the connection closes after it.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "http/block_socket.h"
 #include "http/request.h"
@@ -35,8 +38,17 @@ public:
     TTCPHttpThrd(platform::SocketHandle connection, const platform::SocketAddress& peer,
                  std::shared_ptr<const WorkerSetup> setup);
 
-    // Serves the one request of the connection; the connection closes with the worker.
+    // Serves the one request of the connection; the connection closes with the worker, unless the
+    // answer is to be held back (see TakeDeferredAnswer).
     void Execute();
+
+    // An answer that the handler asked to hold back: its bytes and the milliseconds to wait, at most
+    // until RequestTimeout after the accept. Whoever takes it sends it and closes the connection.
+    struct DeferredAnswer {
+        std::string bytes;
+        int delay_ms = 0;
+    };
+    std::optional<DeferredAnswer> TakeDeferredAnswer() { return std::exchange(deferred_, std::nullopt); }
 
     TTCPBlockSocket Sock;
     std::string ClientIP;
@@ -54,6 +66,7 @@ private:
 
     ReadOutcome ReadRequest();
     void DecodeCredentials();
+    std::string HeadOf(const Response& response, AnswerForm form, std::uint64_t body_size) const;
     void SendResponse(const Response& response, AnswerForm form);
     // Sends head, then size bytes of the source piece by piece.
     void SendFromSource(std::string head, const BodySource& source, std::uint64_t size);
@@ -64,6 +77,8 @@ private:
     Request request_;
     long long length_ = -1;
     bool scheme_error_ = false;
+    std::chrono::steady_clock::time_point request_end_;
+    std::optional<DeferredAnswer> deferred_;
 };
 
 }  // namespace http

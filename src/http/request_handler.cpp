@@ -24,7 +24,48 @@ Response LogOut(const Request& request, std::string_view method, const RequestSi
     return {401, {std::string(kHtmlType), std::string(kNoStore)}, LoggedOutPage(true), std::string(kRealm)};
 }
 
+Response AuthenticationFailed() {
+    return {401,
+            {std::string(kHtmlType), std::string(kNoStore)},
+            AuthenticationFailedPage(),
+            std::string(kRealm)};
+}
+
+// Whether the request's login lets it in; a failed or refused attempt is counted and reported.
+bool LoggedIn(const Request& request, const RequestServices& services, int& delay_ms) {
+    const std::string user = text::CutTo(request.user, 80);
+    const std::string password = text::CutTo(request.password, 80);
+    const bool attempt = !user.empty() || !password.empty();
+    const auto report = [&](LoginFailure::Reason reason) {
+        if (services.login_failed) services.login_failed({request.client_ip, user, reason});
+    };
+    if (attempt && services.throttle) {
+        const LoginDecision decision = services.throttle->Decide(user, request.client_ip);
+        if (decision.refused) {
+            delay_ms = decision.delay_ms;
+            report(LoginFailure::Reason::kThrottled);
+            return false;
+        }
+    }
+    if (services.check_login && services.check_login(user, password)) return true;
+    if (attempt) {
+        if (services.throttle) services.throttle->RecordFailure(user, request.client_ip);
+        report(LoginFailure::Reason::kWrongPassword);
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string_view LoginFailureReasonText(LoginFailure::Reason reason) {
+    switch (reason) {
+        case LoginFailure::Reason::kWrongPassword:
+            return "wrong-password";
+        case LoginFailure::Reason::kThrottled:
+            return "throttled";
+    }
+    return "unknown";
+}
 
 bool IsAdministrator(std::string_view current_user, std::string_view postmaster_name) {
     return !current_user.empty() && text::ToUpper(current_user) == postmaster_name;
@@ -47,13 +88,13 @@ std::string ParametersLogLine(const Params& params) {
 Response HandleRequest(Request request, const RequestSite& site, const RequestServices& services) {
     const std::string method = MethodOf(request);
     if (request.path == kLogoutPath) return LogOut(request, method, site);
-    if (site.require_authentication &&
-        !(services.check_login &&
-          services.check_login(text::CutTo(request.user, 80), text::CutTo(request.password, 80)))) {
-        return {401,
-                {std::string(kHtmlType), std::string(kNoStore)},
-                AuthenticationFailedPage(),
-                std::string(kRealm)};
+    if (site.require_authentication) {
+        int delay_ms = 0;
+        if (!LoggedIn(request, services, delay_ms)) {
+            Response refused = AuthenticationFailed();
+            refused.delay_ms = delay_ms;
+            return refused;
+        }
     }
     request.current_user = CurrentUserOf(request, site.require_authentication);
     request.administrator = IsAdministrator(request.current_user, services.postmaster_name);

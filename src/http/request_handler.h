@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "http/login_throttle.h"
 #include "http/request.h"
 #include "http/response.h"
 #include "http/template_engine.h"
@@ -38,9 +39,24 @@ struct PageSource {
     std::function<PageAnswer(const Request&)> answer;
 };
 
+// A login that did not get in: a password check that failed, or an attempt the throttle refused
+// unchecked. A request without credentials is no attempt (a browser asks so first).
+struct LoginFailure {
+    enum class Reason { kWrongPassword, kThrottled };
+    std::string_view peer;
+    std::string_view user;
+    Reason reason;
+};
+
+// The reason as the auth log writes it: one word, so a pattern can match it.
+std::string_view LoginFailureReasonText(LoginFailure::Reason reason);
+
 // What a request needs of Corvane, bound to one view of its settings for the whole request.
 struct RequestServices {
     std::function<bool(std::string_view user, std::string_view password)> check_login;
+    // Counts failed logins and refuses attempts past the allowance; none: every attempt is checked.
+    LoginThrottle* throttle = nullptr;
+    std::function<void(const LoginFailure&)> login_failed;
     std::string postmaster_name;  // upper-cased
     PageSource pages;
 };

@@ -35,6 +35,8 @@ struct Response {
     std::string body;
     std::string realm;
     std::optional<BodySource> source = std::nullopt;
+    // Milliseconds to hold the answer back (a throttled login); the worker does not wait for it.
+    int delay_ms = 0;
 };
 
 // The status line "HTTP/1.0 <code>" with its CR LF; there is no reason phrase.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -358,7 +359,8 @@ TEST_F(Server, SmokeMailboxSavesNewAliasesAndTheCrossSiteRefusal) {
 
 TEST_F(Server, SmokeBrokenCredentialsAndNamesGetA401AndTheServerGoesOn) {
     SetPassword("alice", "alicepw");
-    StartListening("", {});
+    // More failures than the throttle allows by default: the login after them must still be checked.
+    StartListening("LoginFailuresAllowed=10\r\n", {});
     const std::string attempts[] = {
         "Authorization: Basic !!!not base64###\r\n",
         "Authorization: Basic\r\n",
@@ -375,6 +377,50 @@ TEST_F(Server, SmokeBrokenCredentialsAndNamesGetA401AndTheServerGoesOn) {
                                   "/", testing_support::BasicAuthorization("alice", "alicepw")))
                   .status,
               200);
+    Stop();
+}
+
+TEST_F(Server, SmokeFailedLoginsAreLoggedAndThrottledWithoutThePassword) {
+    SetPassword("alice", "alicepw");
+    StartListening("LoginFailuresAllowed=2\r\nAuthLogFile=auth.log\r\n", {});
+    const auto login = [&](std::string_view user, std::string_view password) {
+        return Exchange(port_,
+                        testing_support::GetRequest("/", testing_support::BasicAuthorization(user, password)))
+            .status;
+    };
+    EXPECT_EQ(login("alice", "guess1"), 401);
+    EXPECT_EQ(login("al\"ice\r\nx", "guess2"), 401);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(login("alice", "alicepw"), 401);  // past the allowance: refused unchecked, after a second
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
+    EXPECT_TRUE(server_.WaitForLineStartingWith(
+        "[session] login failed: peer=127.0.0.1 user=\"alice\" reason=throttled"));
+
+    const std::string log = testing_support::ReadWholeFile(dir_.path() / "auth.log");
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < log.size();) {
+        const auto end = log.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << log;
+        lines.push_back(log.substr(start, end - start));
+        start = end + 1;
+    }
+    const std::string tails[] = {
+        R"( login failed: peer=127.0.0.1 user="alice" reason=wrong-password)",
+        R"( login failed: peer=127.0.0.1 user="al%22ice%0D%0Ax" reason=wrong-password)",
+        R"( login failed: peer=127.0.0.1 user="alice" reason=throttled)",
+    };
+    ASSERT_EQ(lines.size(), std::size(tails)) << log;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        // 2026-12-29T21:50:07+01:00, then the text.
+        ASSERT_GT(lines[i].size(), 25u);
+        EXPECT_EQ(lines[i][4], '-');
+        EXPECT_EQ(lines[i][10], 'T');
+        EXPECT_TRUE(lines[i][19] == '+' || lines[i][19] == '-');
+        EXPECT_EQ(lines[i].substr(25), tails[i]);
+        EXPECT_EQ(lines[i].find("guess"), std::string::npos);
+        EXPECT_EQ(lines[i].find("alicepw"), std::string::npos);
+    }
     Stop();
 }
 

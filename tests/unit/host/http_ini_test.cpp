@@ -20,6 +20,9 @@ TEST(HttpIni, MissingFileOrKeysGiveTheDefaults) {
     EXPECT_EQ(ini.Limits.MaxConnections, 512);
     EXPECT_EQ(ini.Limits.MaxConnectionsPerClient, 32);
     EXPECT_EQ(ini.Limits.RequestTimeout, 120000);
+    EXPECT_EQ(ini.LoginThrottle.failures_allowed, 5);
+    EXPECT_EQ(ini.LoginThrottle.window_seconds, 300);
+    EXPECT_EQ(ini.AuthLogFile, "");
     EXPECT_TRUE(ini.Drives.empty());
 }
 
@@ -40,6 +43,7 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
         "AuditLogFile=\r\n"
         "MaxHeaderBytes=1000\r\nMaxBodyBytes=0\r\nMaxConnections=-5\r\nRequestTimeout=300\r\n"
         "MaxConnectionsPerClient=4\r\n"
+        "LoginFailuresAllowed=0\r\nLoginFailureWindow=60\r\nAuthLogFile = auth.log \r\n"
         "DriveC=/srv/c\r\ndrived=/srv/d\r\nDriveE=\r\n");
     EXPECT_EQ(ini.BindPort, 8080);
     EXPECT_EQ(ini.BindIP, "192.168.100.200");  // cut to 15 characters
@@ -55,6 +59,9 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
     EXPECT_EQ(ini.Limits.MaxConnections, 512);
     EXPECT_EQ(ini.Limits.MaxConnectionsPerClient, 4);
     EXPECT_EQ(ini.Limits.RequestTimeout, 300);
+    EXPECT_EQ(ini.LoginThrottle.failures_allowed, 5);  // nor is the throttle
+    EXPECT_EQ(ini.LoginThrottle.window_seconds, 60);
+    EXPECT_EQ(ini.AuthLogFile, "auth.log");
     EXPECT_EQ(ini.Drives, (platform::Files::DriveMap{{'C', "/srv/c"}, {'D', "/srv/d"}}));
 }
 

@@ -28,8 +28,10 @@ std::string Describe(const host::HttpIni& ini) {
         << " PageCharset=" << ini.PageCharset << " MaxHeaderBytes=" << ini.Limits.MaxHeaderBytes
         << " MaxBodyBytes=" << ini.Limits.MaxBodyBytes << " MaxConnections=" << ini.Limits.MaxConnections
         << " MaxConnectionsPerClient=" << ini.Limits.MaxConnectionsPerClient
-        << " RequestTimeout=" << ini.Limits.RequestTimeout << " Drives=" << ini.Drives.size();
-    out << " AuditLogFile=" << ini.AuditLogFile;
+        << " RequestTimeout=" << ini.Limits.RequestTimeout
+        << " LoginFailuresAllowed=" << ini.LoginThrottle.failures_allowed
+        << " LoginFailureWindow=" << ini.LoginThrottle.window_seconds << " AuthLogFile=" << ini.AuthLogFile
+        << " AuditLogFile=" << ini.AuditLogFile << " Drives=" << ini.Drives.size();
     return out.str();
 }
 
@@ -64,9 +66,10 @@ TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefaultButThePageCharset) {
     const std::string text = ShippedIni();
     EXPECT_EQ(Describe(host::ParseHttpIni(text)), Describe(host::ParseHttpIni(kPackageChoices)));
     // DriveC and so on serve POSIX only, and have no place in the Windows package.
-    for (const char* key : {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart",
-                            "ModulePauseControl", "PageCharset", "MaxHeaderBytes", "MaxBodyBytes",
-                            "MaxConnections", "MaxConnectionsPerClient", "RequestTimeout", "AuditLogFile"}) {
+    for (const char* key :
+         {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart", "ModulePauseControl",
+          "PageCharset", "MaxHeaderBytes", "MaxBodyBytes", "MaxConnections", "MaxConnectionsPerClient",
+          "RequestTimeout", "AuditLogFile", "LoginFailuresAllowed", "LoginFailureWindow", "AuthLogFile"}) {
         EXPECT_NE(text.find("\r\n" + std::string(key) + "="), std::string::npos) << key;
     }
 }
@@ -92,7 +95,7 @@ TEST(ShippedHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
         }
         EXPECT_NE(Describe(host::ParseHttpIni(changed)), shipped);
     }
-    EXPECT_EQ(keys, 14);
+    EXPECT_EQ(keys, 17);
 }
 
 }  // namespace

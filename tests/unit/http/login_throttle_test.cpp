@@ -1,0 +1,191 @@
+#include "http/login_throttle.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "http/request_handler.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+enum class Outcome {
+    kIn,       // 200
+    kWrong,    // 401 after the password was checked
+    kNoLogin,  // 401 to a request without credentials: no attempt, nothing counted
+    kRefused,  // 401 unchecked, after delay_ms
+};
+
+struct Step {
+    std::string user;
+    std::string peer;
+    bool right_password;
+    Outcome outcome;
+    int delay_ms = 0;
+    int advance_ms_before = 0;
+};
+
+// The handler over a web root, whose login check passes "right" for any name.
+class LoginThrottling : public ::testing::Test {
+protected:
+    LoginThrottling() {
+        dir_.Write("index.html", "home");
+        clock_->ticks = 1'000'000;
+        services_.check_login = [this](std::string_view, std::string_view password) {
+            ++checks_;
+            return password == "right";
+        };
+        services_.login_failed = [this](const http::LoginFailure& failure) {
+            reported_.push_back(std::string(failure.peer) + " " + std::string(failure.user) + " " +
+                                std::string(http::LoginFailureReasonText(failure.reason)));
+        };
+    }
+
+    void Run(const std::vector<Step>& steps) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Step& step = steps[i];
+            SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + step.user + " from " + step.peer);
+            clock_->ticks += static_cast<std::uint64_t>(step.advance_ms_before);
+            http::Request request;
+            request.method = "GET";
+            request.target = "/index.html";
+            request.protocol = "HTTP/1.0";
+            request.user = step.user;
+            request.password = step.outcome == Outcome::kNoLogin ? ""
+                               : step.right_password             ? "right"
+                                                                 : "wrong";
+            request.client_ip = step.peer;
+            http::ParseTarget(request);
+            const int checks_before = checks_;
+            const auto reported_before = reported_.size();
+            const http::Response response = http::HandleRequest(std::move(request), site_, services_);
+
+            EXPECT_EQ(response.status, step.outcome == Outcome::kIn ? 200 : 401);
+            EXPECT_EQ(response.delay_ms, step.delay_ms);
+            // A refused attempt never reaches the password check.
+            EXPECT_EQ(checks_ - checks_before, step.outcome == Outcome::kRefused ? 0 : 1);
+            const std::string reason = step.outcome == Outcome::kWrong     ? "wrong-password"
+                                       : step.outcome == Outcome::kRefused ? "throttled"
+                                                                           : "";
+            if (reason.empty()) {
+                EXPECT_EQ(reported_.size(), reported_before);
+            } else {
+                ASSERT_EQ(reported_.size(), reported_before + 1);
+                EXPECT_EQ(reported_.back(), step.peer + " " + step.user + " " + reason);
+            }
+        }
+    }
+
+    testing_support::TempDir dir_;
+    platform::Files files_;
+    text::LogList log_{1000};
+    http::RequestSite site_{files_, dir_.str(), true, log_};
+    std::shared_ptr<testing_support::FakeClock> clock_ = std::make_shared<testing_support::FakeClock>();
+    // Three failures within a minute, to keep the sequences short.
+    std::unique_ptr<http::LoginThrottle> throttle_;
+    http::RequestServices services_;
+    int checks_ = 0;
+    std::vector<std::string> reported_;
+};
+
+constexpr Outcome kIn = Outcome::kIn;
+constexpr Outcome kWrong = Outcome::kWrong;
+constexpr Outcome kNoLogin = Outcome::kNoLogin;
+constexpr Outcome kRefused = Outcome::kRefused;
+
+TEST_F(LoginThrottling, SequencesOfAttempts) {
+    struct Case {
+        std::string name;
+        std::vector<Step> steps;
+    };
+    const std::string a = "192.0.2.1";
+    const std::string b = "192.0.2.2";
+    const std::string c = "192.0.2.3";
+    const std::string d = "192.0.2.4";
+    const Case cases[] = {
+        {"wrong, wrong, right gets in",
+         {{"alice", a, false, kWrong}, {"alice", a, false, kWrong}, {"alice", a, true, kIn}}},
+        {"past the allowance even the right password is refused, each refusal waiting twice as long, up to "
+         "30 s",
+         {{"alice", a, false, kWrong},
+          {"alice", a, false, kWrong},
+          {"alice", a, false, kWrong},
+          {"alice", a, true, kRefused, 1000},
+          {"alice", a, false, kRefused, 2000},
+          {"alice", a, true, kRefused, 4000},
+          {"alice", a, true, kRefused, 8000},
+          {"alice", a, true, kRefused, 16000},
+          {"alice", a, true, kRefused, 30000},
+          {"alice", a, true, kRefused, 30000}}},
+        {"once the window has passed the right password works at once",
+         {{"alice", a, false, kWrong},
+          {"alice", a, false, kWrong},
+          {"alice", a, false, kWrong},
+          {"alice", a, true, kRefused, 1000, 59999},
+          {"alice", a, true, kIn, 0, 1}}},
+        {"the window runs from its first failure",
+         {{"alice", a, false, kWrong},
+          {"alice", a, false, kWrong, 0, 50000},
+          {"alice", a, false, kWrong},
+          {"alice", a, false, kRefused, 1000},
+          {"alice", a, false, kWrong, 0, 10000},
+          {"alice", a, true, kIn}}},
+        {"many names from one address refuse that address, for every name",
+         {{"n1", a, false, kWrong},
+          {"n2", a, false, kWrong},
+          {"n3", a, false, kWrong},
+          {"bob", a, true, kRefused, 1000},
+          {"n4", a, false, kRefused, 2000},
+          {"bob", b, true, kIn}}},
+        {"one name from many addresses refuses that name, from every address",
+         {{"alice", a, false, kWrong},
+          {"alice", b, false, kWrong},
+          {"alice", c, false, kWrong},
+          {"alice", d, true, kRefused, 1000},
+          {"bob", d, true, kIn}}},
+        {"names are counted without regard to case",
+         {{"ALICE", a, false, kWrong},
+          {"alice", b, false, kWrong},
+          {"Alice", c, false, kWrong},
+          {"alice", d, true, kRefused, 1000}}},
+        {"a request without credentials is no attempt",
+         {{"", a, false, kNoLogin},
+          {"", a, false, kNoLogin},
+          {"", a, false, kNoLogin},
+          {"", a, false, kNoLogin},
+          {"alice", a, true, kIn}}},
+        {"a wrong password under another name counts for the address only",
+         {{"alice", a, false, kWrong},
+          {"alice", a, false, kWrong},
+          {"bob", a, false, kWrong},
+          {"alice", b, true, kIn},
+          {"carol", a, true, kRefused, 1000}}},
+    };
+    for (const auto& c_ : cases) {
+        SCOPED_TRACE(c_.name);
+        throttle_ = std::make_unique<http::LoginThrottle>(http::LoginThrottleSettings{3, 60}, clock_);
+        services_.throttle = throttle_.get();
+        clock_->ticks += 10'000'000;
+        Run(c_.steps);
+    }
+}
+
+TEST(LoginThrottle, MemoryStaysBoundedUnderAFloodOfNewNamesAndAddresses) {
+    auto clock = std::make_shared<testing_support::FakeClock>();
+    http::LoginThrottle throttle({5, 300}, clock, 100);
+    for (int i = 0; i < 10000; ++i) {
+        clock->ticks += 1;
+        throttle.RecordFailure("user" + std::to_string(i),
+                               "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256));
+        ASSERT_LE(throttle.Remembered(), 200u);
+    }
+    // Past the window, the next failure lets every old entry go.
+    clock->ticks += 300'000;
+    throttle.RecordFailure("alice", "192.0.2.1");
+    EXPECT_EQ(throttle.Remembered(), 2u);
+}
+
+}  // namespace
