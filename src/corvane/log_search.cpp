@@ -131,7 +131,7 @@ LogSearchResult SearchLogs(const platform::Files& files, const CorvaneSettings& 
         matcher.Finish();
         room -= newest.bytes();
         for (auto line = newest.lines().rbegin(); line != newest.lines().rend(); ++line)
-            result.matches.push_back({index, std::move(*line)});
+            result.matches.push_back({index, std::move(*line), {}});
         if (newest.dropped()) {
             // Older files could only add pieces of lines beside the whole ones left out here.
             result.truncated = true;
@@ -159,9 +159,10 @@ void PutInTimeOrder(LogSearchResult& result) {
     for (auto match = result.matches.rbegin(); match != result.matches.rend(); ++match) {
         std::string stamp = StampOf(match->line);
         if (stamp.empty()) stamp = last_stamp[match->file];
+        last_stamp[match->file] = stamp;
+        match->stamp = stamp;
         // Before any stamp of its file, a line stands at the start of its file's day.
         if (stamp.empty()) stamp = DayStamp(result.files[match->file].date);
-        last_stamp[match->file] = stamp;
         keyed.push_back({std::move(stamp), std::move(*match)});
     }
     std::stable_sort(keyed.begin(), keyed.end(),

@@ -34,6 +34,9 @@ struct LogSearchFile {
 struct LogSearchMatch {
     std::size_t file = 0;  // index into LogSearchResult::files
     std::string line;      // without its line break
+    // YYYYMMDDHHMMSS from the line, or from the line before it in its file; empty when neither
+    // has one. Set by PutInTimeOrder, which SearchLogs calls.
+    std::string stamp;
 };
 
 struct LogSearchResult {

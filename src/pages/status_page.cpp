@@ -13,6 +13,7 @@
 #include "http/request_handler.h"
 #include "pages/account_forms.h"
 #include "pages/log_links.h"
+#include "pages/log_search_page.h"
 #include "pages/log_summary_section.h"
 #include "pages/page_frame.h"
 #include "pages/queue_section.h"
@@ -392,7 +393,8 @@ void StatusPage::PauseSection(std::string_view key, bool pause) {
 }
 
 void StatusPage::LogSection(std::string_view key) {
-    html_ << "<TR><td align=\"left\">" << LogLinks(request_, key);
+    html_ << "<TR><td align=\"left\">" << LogLinks(request_, key)
+          << LogSearchForms(request_, params_, key, false);
     const corvane::LogFileChoice choice = corvane::FindLogFile(Corvane(), Settings(), key);
     if (choice.result == corvane::LogFileSearch::kUnknownKey) {
         html_ << "No such log file (" << key << ")";
