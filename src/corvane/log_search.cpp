@@ -99,6 +99,21 @@ std::string DayStamp(const text::CivilDate& date) {
     return stamp;
 }
 
+// The first and the last day of a span as YYYYMMDD.
+struct DaySpan {
+    std::string first;
+    std::string last;
+};
+
+// A week's or a month's file holds days outside the span; a line's own stamp tells them apart.
+// A line without one is kept, as nothing says it is outside.
+bool InSpan(std::string_view line, const DaySpan& span) {
+    const std::string stamp = StampOf(line);
+    if (stamp.empty()) return true;
+    const std::string_view day = std::string_view(stamp).substr(0, 8);
+    return day >= span.first && day <= span.last;
+}
+
 }  // namespace
 
 LogSearchResult SearchLogs(const platform::Files& files, const CorvaneSettings& settings,
@@ -112,6 +127,9 @@ LogSearchResult SearchLogs(const platform::Files& files, const CorvaneSettings& 
         return result;
 
     result.files = FilesOfSpan(settings, today, query);
+    const std::int64_t last = text::DaysFromCivil({today.year, today.month, today.day});
+    const DaySpan span{DayStamp(text::CivilFromDays(last - (query.days - 1))).substr(0, 8),
+                       DayStamp(text::CivilFromDays(last)).substr(0, 8)};
     std::size_t room = log_cut;
     for (std::size_t index = 0; index < result.files.size(); ++index) {
         LogSearchFile& file = result.files[index];
@@ -126,7 +144,9 @@ LogSearchResult SearchLogs(const platform::Files& files, const CorvaneSettings& 
             break;
         }
         NewestLines newest(room);
-        LogLineMatcher matcher(text, room, [&](std::string_view line, bool cut) { newest.Add(line, cut); });
+        LogLineMatcher matcher(text, room, [&](std::string_view line, bool cut) {
+            if (InSpan(line, span)) newest.Add(line, cut);
+        });
         file.status = files.ReadFileInPieces(file.name, [&](std::string_view piece) { matcher.Feed(piece); });
         matcher.Finish();
         room -= newest.bytes();

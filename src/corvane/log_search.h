@@ -47,8 +47,10 @@ struct LogSearchResult {
 };
 
 // Reads each file of the span piece by piece and keeps at most log_cut bytes of matching lines,
-// the newest, so memory does not grow with the size of the logs. An empty text, an unknown module
-// or a span out of range finds nothing and reads no file. A CR or LF in the text ends it there.
+// the newest, so memory does not grow with the size of the logs. A line whose stamp (see
+// PutInTimeOrder) is of a day outside the span, in a week's or a month's file, is left out. An empty text, an
+// unknown module or a span out of range finds nothing and reads no file. A CR or LF in the text ends it
+// there.
 LogSearchResult SearchLogs(const platform::Files& files, const CorvaneSettings& settings,
                            const platform::LocalTime& today, const LogSearchQuery& query,
                            std::size_t log_cut);

@@ -130,6 +130,14 @@ TEST_F(LogSearch, ReadsEachFileOfTheSpanOnceNewestFirstAndTellsWhichAreMissing) 
                                                "SMTP261204.LOG", "SMTP261203.LOG", "SMTP261202.LOG",
                                                "SMTP261201.LOG", "CORV2611.LOG", "SMTP261130.LOG"}));
 
+    // Of a month's file only the span's days count; a line without a stamp is kept, at the start
+    // of the newest day the file has in the span.
+    WriteLog("CORV2612.LOG", "20261201 070000 a@x delivered\r\nno stamp a@x\r\n20261206 235959 a@x late\r\n");
+    EXPECT_EQ(
+        Shown(Search("a@x", "core", 2)),
+        (std::vector<std::string>{"CORV2612.LOG: no stamp a@x", "CORV2612.LOG: 20261206 235959 a@x late"}));
+    WriteLog("CORV2612.LOG", "20261201 070000 a@x delivered\r\n");
+
     corvane::LogSearchResult trace = all;
     corvane::PutInTimeOrder(trace);
     EXPECT_EQ(Shown(trace), (std::vector<std::string>{"CORV2611.LOG: 20261130 070000 a@x in November",

@@ -57,7 +57,7 @@ TEST_F(LogSearchPage, FormsKeepWhatWasAskedAndOfferOnlyLogsThatHaveAFileName) {
 
 TEST_F(LogSearchPage, SearchShowsEscapedLinesWithTheirDateAndFileNewestFirst) {
     temp_.Write("LOGS/SMTP261207.LOG", "20261207 080000 from <a@x>\r\n20261207 090000 other\r\n");
-    temp_.Write("LOGS/CORV2612.LOG", "20261205 070000 A@X delivered\r\nno stamp A@x\r\n");
+    temp_.Write("LOGS/CORV2612.LOG", "20261206 070000 A@X delivered\r\nno stamp A@x\r\n");
     const std::string page = Page({"action=logs", "find=a@x", "days=2"});
     EXPECT_NE(
         page.find("<H2>Log search</H2><p>3 lines with \"a@x\" in every log over the last 2 days, "
@@ -66,8 +66,8 @@ TEST_F(LogSearchPage, SearchShowsEscapedLinesWithTheirDateAndFileNewestFirst) {
                   "<th scope=\"col\">Line</th></tr>"
                   "<tr><td>2026-12-07</td><td>SMTP261207.LOG</td><td><code>20261207 080000 from "
                   "&lt;a@x&gt;</code></td></tr>"
-                  "<tr><td>2026-12-05</td><td>CORV2612.LOG</td><td><code>no stamp A@x</code></td></tr>"
-                  "<tr><td>2026-12-05</td><td>CORV2612.LOG</td><td><code>20261205 070000 A@X delivered"
+                  "<tr><td>2026-12-06</td><td>CORV2612.LOG</td><td><code>no stamp A@x</code></td></tr>"
+                  "<tr><td>2026-12-06</td><td>CORV2612.LOG</td><td><code>20261206 070000 A@X delivered"
                   "</code></td></tr></table></TD></TR>"),
         std::string::npos)
         << page;
