@@ -113,6 +113,16 @@ TEST_F(LogSearchPage, TraceShowsWhatTheQueueFilesSayAndTheLinesInTimeOrder) {
         EXPECT_EQ(Page({text}).find("In the mail queue"), std::string::npos);
     }
     EXPECT_NE(Page({"trace=a0001234"}).find("In the mail queue"), std::string::npos);
+
+    // A message of an SMTP queue of its own, whose control file is missing.
+    settings_.SmtpQueueDir = temp_.str() + "\\SMTPQ";
+    temp_.Write("SMTPQ/B0000001.QDF", "x");
+    const std::string smtp = Page({"trace=B0000001"});
+    EXPECT_NE(
+        smtp.find("<H2>Message trace</H2><H3>In the SMTP queue</H3><p><code>Error: Message file B0000001.QDF "
+                  "has no matching control file</code></p><p>0 lines with"),
+        std::string::npos)
+        << smtp;
 }
 
 }  // namespace
