@@ -2,6 +2,7 @@
 #include "corvane/log_file_names.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "text/civil_date.h"
 #include "text/text.h"
@@ -83,6 +84,13 @@ std::string ExpandLogFileName(std::string_view pattern, int periods_back, int we
     name = text::ReplaceAll(name, "~D", TwoDigits(date.day));
     name = text::ReplaceAll(name, "~W", TwoDigits(week));
     return text::CutTo(name, kMaxPath);
+}
+
+std::span<const std::string_view> LogModuleKeys() {
+    static constexpr std::string_view kKeys[] = {"core", "smtps",  "smtpe",    "smtpc",    "pop3",
+                                                 "imap", "maiser", "junkward", "holdgate", "scanmoat"};
+    static_assert(std::size(kKeys) == std::size(kModuleLogs));
+    return kKeys;
 }
 
 std::string LogFileNameFor(const CorvaneContext& context, std::string_view module_key, int periods_back) {

@@ -1,6 +1,7 @@
 // Expansion of Corvane's log file name patterns (~Y year, ~M month, ~D day, ~W ISO week).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ namespace corvane {
 // marker found among ~D, ~W, ~M, ~Y); the week value is the ISO week minus week_offset.
 std::string ExpandLogFileName(std::string_view pattern, int periods_back, int week_offset,
                               const platform::LocalTime& today);
+
+// The module keys that name a log, in the order the log pages list them.
+std::span<const std::string_view> LogModuleKeys();
 
 // The log file of a module key ("core", "smtps", "smtpe", "smtpc", "pop3", "imap", "maiser",
 // "junkward", "holdgate", "scanmoat"), periods_back periods ago; empty for an unknown key.

@@ -73,6 +73,7 @@ QueueFolderReport ScanQueue(const platform::Files& files, const std::string& fol
         QueueMessage message = DescribeQueueMessage(files, folder, entry.name, entry.size, entry.modified);
         if (message.counts) ++report.messages;
         report.lines.push_back(std::move(message.line));
+        report.ids.push_back(entry.name.substr(0, kIdLength));
     }
     return report;
 }

@@ -29,6 +29,7 @@ QueueMessage DescribeQueueMessage(const platform::Files& files, std::string_view
 // out of every figure.
 struct QueueFolderReport {
     std::vector<std::string> lines;  // one per data file, in listing order, as DescribeQueueMessage gives it
+    std::vector<std::string> ids;    // of the same data files, in the same order
     std::uint64_t messages = 0;      // data files whose control file could be read
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;  // of those files

@@ -117,7 +117,7 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
     } else if (route.action == "aliases") {
         html << BuildAliasList(request, params);
     } else if (route.action == "logs") {
-        html << BuildLogsPage(request);
+        html << BuildLogsPage(request, params);
     } else if (route.action == "mailbox") {
         const std::string service = http::ParamValue(params, "service");
         if (service == "readmail") {

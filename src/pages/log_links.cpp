@@ -2,15 +2,12 @@
 #include "pages/log_links.h"
 
 #include "corvane/log_files.h"
+#include "pages/log_search_page.h"
 #include "pages/page_frame.h"
 
 namespace pages {
 namespace {
 
-struct NamedLog {
-    std::string_view key;
-    std::string_view name;
-};
 constexpr NamedLog kNamedLogs[] = {
     {"core", "Core"},
     {"smtps", "SMTP server"},
@@ -25,6 +22,10 @@ constexpr NamedLog kNamedLogs[] = {
 };
 
 }  // namespace
+
+std::span<const NamedLog> NamedLogs() {
+    return kNamedLogs;
+}
 
 Html LogLinks(const PageRequest& request, std::string_view current_key) {
     Html links("<p class=\"log-links\">");
@@ -44,11 +45,12 @@ Html LogLinks(const PageRequest& request, std::string_view current_key) {
     return links;
 }
 
-Html BuildLogsPage(const PageRequest& request) {
+Html BuildLogsPage(const PageRequest& request, const http::Params& params) {
     if (!request.administrator) return AccessDeniedText(AccessDeniedForm::kWithBackLink);
     Html page(PageFrameOpen());
     page << InnerTableOpen() << "<TR><td align=\"left\"><H2>Logs</H2>" << LogLinks(request, "")
-         << "</TD></TR>" << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n"
+         << LogSearchForms(request, params, "", true) << LogSearchResults(request, params) << "</TD></TR>"
+         << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n"
          << PageFrameClose();
     return page;
 }

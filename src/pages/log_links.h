@@ -2,17 +2,27 @@
 // lists them.
 #pragma once
 
+#include <span>
 #include <string_view>
+
+#include "http/params.h"
 
 #include "pages/html.h"
 #include "pages/page_request.h"
 
 namespace pages {
 
+struct NamedLog {
+    std::string_view key;
+    Markup name;
+};
+// The logs by their module keys, with the names the pages give them.
+std::span<const NamedLog> NamedLogs();
+
 // A paragraph of links to the logs whose file exists, the shown one (current_key) not a link.
 Html LogLinks(const PageRequest& request, std::string_view current_key);
 
-// The administrator's page that lists the logs.
-Html BuildLogsPage(const PageRequest& request);
+// The administrator's page that lists the logs, with the log search and the message trace.
+Html BuildLogsPage(const PageRequest& request, const http::Params& params);
 
 }  // namespace pages

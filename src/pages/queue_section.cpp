@@ -1,6 +1,9 @@
 // The queue section.
 #include "pages/queue_section.h"
 
+#include "corvane/queued_message.h"
+#include "pages/log_search_page.h"
+
 namespace pages {
 namespace {
 
@@ -13,6 +16,19 @@ constexpr QueueLabels kMailQueueLabels{"Messages in queue: ", "Files in queue di
 constexpr QueueLabels kSmtpQueueLabels{
     "Messages in SMTP queue: ", "Files in SMTP queue directory: ", "(SMTP queue)"};
 
+// The queue list is text in a box, so each message's trace is linked beside it.
+Html TraceLinks(const corvane::QueueFolderReport& queue) {
+    Html links;
+    for (const auto& id : queue.ids) {
+        if (!corvane::IsQueueId(id)) continue;
+        links << (links.empty() ? Markup("<p class=\"queue-trace\">Why is it still here? Trace: ")
+                                : Markup(" "))
+              << "<a href=\"" << QueueTraceAddress(id) << "\">" << id << "</a>";
+    }
+    if (!links.empty()) links << "</p>";
+    return links;
+}
+
 void AppendQueue(Html& html, const corvane::QueueFolderReport& queue, const QueueLabels& labels) {
     if (!queue.lines.empty()) {
         html << "<label>Messages in queue: <I>(id, from, submitted, size, first recipient)</I><span "
@@ -21,7 +37,7 @@ void AppendQueue(Html& html, const corvane::QueueFolderReport& queue, const Queu
         html << "<TEXTAREA COLS=\"100\" ROWS=\"3\">";
         for (const auto& line : queue.lines)
             html << line;
-        html << "</TEXTAREA></label><P>";
+        html << "</TEXTAREA></label>" << TraceLinks(queue) << "<P>";
     }
     html << labels.messages << queue.messages << "<BR>";
     html << labels.files << queue.files << "<BR>";

@@ -15,6 +15,7 @@
 #include "pages/audit_record.h"
 #include "pages/audit_section.h"
 #include "pages/log_links.h"
+#include "pages/log_search_page.h"
 #include "pages/log_summary_section.h"
 #include "pages/page_frame.h"
 #include "pages/queue_section.h"
@@ -403,7 +404,8 @@ void StatusPage::PauseSection(std::string_view key, bool pause) {
 }
 
 void StatusPage::LogSection(std::string_view key) {
-    html_ << "<TR><td align=\"left\">" << LogLinks(request_, key);
+    html_ << "<TR><td align=\"left\">" << LogLinks(request_, key)
+          << LogSearchForms(request_, params_, key, false);
     const corvane::LogFileChoice choice = corvane::FindLogFile(Corvane(), Settings(), key);
     if (choice.result == corvane::LogFileSearch::kUnknownKey) {
         html_ << "No such log file (" << key << ")";

@@ -32,6 +32,8 @@ const PAGES = {
         { what: 'server control', target: '/?model=control' },
         { what: 'the status page', target: '/?model=status' },
         { what: 'logs', target: '/?action=logs' },
+        { what: 'a log search', target: '/?action=logs&find=demo.corvane.test&days=31' },
+        { what: 'a message trace', target: '/?action=logs&trace=alice%40demo.corvane.test&days=7' },
         { what: 'the mailbox list', target: '/?action=users' },
         { what: 'the alias list', target: '/?action=aliases' },
         { what: 'a message list', target: '/?action=mailbox&account=admin&service=messages' },

@@ -265,10 +265,12 @@ TEST_F(Dispatcher, TheListsAndTheLogsPageAreTheAdministratorsActions) {
         {{"action=users"}, "<H2>Mailboxes</H2>"},
         {{"action=aliases"}, "<H2>Aliases</H2>"},
         {{"action=logs"}, "<H2>Logs</H2>"},
+        {{"action=logs", "find=x", "days=3"}, "<H2>Log search</H2>"},
+        {{"action=logs", "trace=A0001234"}, "<H2>Message trace</H2>"},
         {{"action=mailbox", "service=messages", "account=bob"}, "<H2>Messages: bob</H2>"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.params.front());
+        SCOPED_TRACE(c.params.back());
         http::Params params = c.params;
         std::string page;
         for (const auto& line : Dispatch(params, "admin"))
@@ -299,6 +301,8 @@ TEST_F(Dispatcher, ChangingRequestsAreTheSavesControlsAndDeletions) {
         {{"action=users", "search=x"}, false},
         {{"action=aliases"}, false},
         {{"action=logs"}, false},
+        {{"action=logs", "find=x"}, false},
+        {{"action=logs", "trace=x"}, false},
         {{"action=mailbox", "service=messages", "page=2"}, false},
     };
     for (const auto& c : cases) {

@@ -41,13 +41,15 @@ TEST_F(QueueSection, ListsEachQueueAndCountsFilesBytesAndMessages) {
               "<label>Messages in queue: <I>(id, from, submitted, size, first recipient)</I>"
               "<span class=\"sr-only\"> (mail queue)</span><BR><TEXTAREA COLS=\"100\" ROWS=\"3\">"
               "A0001234  john  2026-12-07 20:30:15  (1000)  mary\r\n"
-              "</TEXTAREA></label><P>"
+              "</TEXTAREA></label><p class=\"queue-trace\">Why is it still here? Trace: "
+              "<a href=\"/?action=logs&amp;trace=A0001234&amp;days=7\">A0001234</a></p><P>"
               "Messages in queue: 1<BR>Files in queue directory: 3<BR>Total bytes: 1041<BR>"
               "SMTP queue<BR>"
               "<label>Messages in queue: <I>(id, from, submitted, size, first recipient)</I>"
               "<span class=\"sr-only\"> (SMTP queue)</span><BR><TEXTAREA COLS=\"100\" ROWS=\"3\">"
               "Error: Message file B0000001.QDF has no matching control file\r\n"
-              "</TEXTAREA></label><P>"
+              "</TEXTAREA></label><p class=\"queue-trace\">Why is it still here? Trace: "
+              "<a href=\"/?action=logs&amp;trace=B0000001&amp;days=7\">B0000001</a></p><P>"
               "Messages in SMTP queue: 0<BR>Files in SMTP queue directory: 1<BR>Total bytes: 8<BR>");
 }
 
@@ -89,7 +91,7 @@ TEST_F(QueueSection, MissingAndSharedFoldersShowOnlyWhatIsThere) {
         settings_.MailQueueDir = c.mail;
         settings_.SmtpQueueDir = c.smtp;
         const std::string page = Section();
-        const std::string list_end = "</TEXTAREA></label><P>";
+        const std::string list_end = "A0001234</a></p><P>";
         const auto list = page.find(list_end);
         EXPECT_EQ(list == std::string::npos ? page : page.substr(list + list_end.size()), c.page);
     }

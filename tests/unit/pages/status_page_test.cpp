@@ -10,6 +10,7 @@
 
 #include "corvane/command_pipe.h"
 #include "pages/log_links.h"
+#include "pages/log_search_page.h"
 #include "pages/page_frame.h"
 #include "pages_fixture.h"
 #include "support/corvane_pipe.h"
@@ -44,6 +45,11 @@ protected:
         smtp_status_ = windows_.Add("STATIC", smtp, 102, "", smtp_status);
         pop3_client_ = windows_.Add("mdlg_dpc", frame_);
         windows_[windows_.Add("BUTTON", pop3_client_, 202)].check_state = 1;
+    }
+
+    // The log pages' search form, which the log search's own tests show byte for byte.
+    std::string SearchForms(std::string_view module, bool with_trace = false) {
+        return Text(pages::LogSearchForms({context_, settings_, "admin"}, {}, module, with_trace));
     }
 
     static std::string Frame(const std::string& sections) {
@@ -228,9 +234,11 @@ TEST_F(StatusPage, LogSectionsSayWhatIsMissing) {
     settings_.Logs.core = temp_.str() + "\\LOGS\\CORV~Y~M.LOG";
     const std::string page = Page({"log=nonsense", "log=core"});
     const std::string none = "<p class=\"log-links\">No log files found.</p>";
-    EXPECT_NE(page.find("<TR><td align=\"left\">" + none + "No such log file (nonsense)</TD></TR>"),
+    EXPECT_NE(page.find("<TR><td align=\"left\">" + none + SearchForms("nonsense") +
+                        "No such log file (nonsense)</TD></TR>"),
               std::string::npos);
-    EXPECT_NE(page.find("<TR><td align=\"left\">" + none + "<H2>core log not found</H2></TD></TR>"),
+    EXPECT_NE(page.find("<TR><td align=\"left\">" + none + SearchForms("core") +
+                        "<H2>core log not found</H2></TD></TR>"),
               std::string::npos);
 }
 
@@ -248,19 +256,21 @@ TEST_F(StatusPage, LogLinksOfferOnlyTheLogsThatExistByTheirNames) {
         "<p class=\"log-links\"><strong>Core</strong> | "
         "<a href=\"/?action=tools&amp;log=pop3\">POP3 server</a> | "
         "<a href=\"/?action=tools&amp;log=maiser\">Maiser</a></p>";
-    EXPECT_NE(
-        Page({"log=core"}).find("<TR><td align=\"left\">" + links + "<H2>core log  (latest entries)</H2>"),
-        std::string::npos);
+    EXPECT_NE(Page({"log=core"})
+                  .find("<TR><td align=\"left\">" + links + SearchForms("core") +
+                        "<H2>core log  (latest entries)</H2>"),
+              std::string::npos);
     context_.SetSettings(settings_);
-    EXPECT_EQ(Text(pages::BuildLogsPage({context_, settings_, "admin"})),
+    EXPECT_EQ(Text(pages::BuildLogsPage({context_, settings_, "admin"}, {})),
               Text(pages::PageFrameOpen()) + Text(pages::InnerTableOpen()) +
                   "<TR><td align=\"left\"><H2>Logs</H2><p class=\"log-links\">"
                   "<a href=\"/?action=tools&amp;log=core\">Core</a> | "
                   "<a href=\"/?action=tools&amp;log=pop3\">POP3 server</a> | "
-                  "<a href=\"/?action=tools&amp;log=maiser\">Maiser</a></p></TD></TR>" +
-                  Text(pages::SectionSeparator()) + Text(pages::BackRow(pages::BackRowForm::kStatusPage)) +
-                  "</TABLE>\r\n" + Text(pages::PageFrameClose()));
-    EXPECT_EQ(Text(pages::BuildLogsPage({context_, settings_, "bob"})),
+                  "<a href=\"/?action=tools&amp;log=maiser\">Maiser</a></p>" +
+                  SearchForms("", true) + "</TD></TR>" + Text(pages::SectionSeparator()) +
+                  Text(pages::BackRow(pages::BackRowForm::kStatusPage)) + "</TABLE>\r\n" +
+                  Text(pages::PageFrameClose()));
+    EXPECT_EQ(Text(pages::BuildLogsPage({context_, settings_, "bob"}, {})),
               Text(pages::AccessDeniedText(pages::AccessDeniedForm::kWithBackLink)));
 }
 

@@ -1,0 +1,30 @@
+// One message of Corvane's queues found by its id, as its queue files describe it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corvane/corvane_settings.h"
+#include "platform/files.h"
+
+namespace corvane {
+
+struct QueuedMessage {
+    bool smtp_queue = false;                 // else the mail queue
+    std::string line;                        // the queue list's line for it, without CR LF
+    std::vector<std::string> control_lines;  // its control file, "key:value" lines as they stand
+    std::string sender;                      // FR, trimmed
+    std::string first_recipient;             // BA, trimmed
+};
+
+// Whether id can be a queue id: letters and digits only, at most 8, so it never names a path.
+bool IsQueueId(std::string_view id);
+
+// The message whose data file is id + ".QDF" in the mail queue or the SMTP queue; none when
+// neither holds it or id is no queue id.
+std::optional<QueuedMessage> FindQueuedMessage(const platform::Files& files, const CorvaneSettings& settings,
+                                               std::string_view id);
+
+}  // namespace corvane
