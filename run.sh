@@ -12,6 +12,8 @@ missing=()
 for tool in g++:g++ cmake:cmake ninja:ninja-build git:git; do
     command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool##*:}")
 done
+# OpenSSL's headers for HTTPS.
+[ -f /usr/include/openssl/ssl.h ] || missing+=(libssl-dev)
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing ${missing[*]} ..."
     sudo=""

@@ -91,6 +91,12 @@ HttpIni ParseHttpIni(std::string_view contents) {
         ReadPositive(section, "MaxConnectionsPerClient", defaults.MaxConnectionsPerClient);
     ini.Limits.RequestTimeout = ReadPositive(section, "RequestTimeout", defaults.RequestTimeout);
 
+    ini.TLSPort = ReadInteger(section, "TLSPort", 0);
+    if (ini.TLSPort < 0 || ini.TLSPort > 65535) ini.TLSPort = 0;
+    ini.TLSCertificate = ReadString(section, "TLSCertificate", "");
+    ini.TLSKey = ReadString(section, "TLSKey", "");
+    ini.TLSCertificateThumbprint = ReadString(section, "TLSCertificateThumbprint", "");
+
     for (char drive = 'A'; drive <= 'Z'; ++drive) {
         const auto folder = Find(section, std::string("Drive") + drive);
         if (folder && !folder->empty()) ini.Drives[drive] = *folder;

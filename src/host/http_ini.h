@@ -21,6 +21,12 @@ struct HttpIni {
     std::string ModulePauseControl = "0";
     std::string PageCharset;  // empty: pages in the system's charset; "UTF-8": in UTF-8
     http::RequestLimits Limits;
+    // HTTPS: a second listener on TLSPort (0: none) with the certificate and key of the PEM files,
+    // or on Windows the machine store's certificate of that thumbprint.
+    int TLSPort = 0;
+    std::string TLSCertificate;
+    std::string TLSKey;
+    std::string TLSCertificateThumbprint;
     platform::Files::DriveMap Drives;  // DriveC and so on; used on POSIX only
 };
 

@@ -1,6 +1,7 @@
 // The main window object: configuration, start-up and the switching of the listener.
 #include "host/main_window.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "corvane/process_control.h"
@@ -13,6 +14,7 @@
 #include "mail/charset_conversion.h"
 #include "mail/form_text.h"
 #include "pages/dispatcher.h"
+#include "platform/tls.h"
 #include "text/named_error.h"
 #include "text/text.h"
 
@@ -173,6 +175,8 @@ void TfmHTTPServerMain::ReadConfiguration() {
     if (!page_charset.empty() && mail::CharsetFromName(page_charset) == mail::CharsetId::kUtf8)
         context_->PageCharset = mail::CharsetId::kUtf8;
     context_->limits = ini.Limits;
+    tls_ = {ini.TLSPort, text::Trim(ini.TLSCertificate), text::Trim(ini.TLSKey),
+            text::Trim(ini.TLSCertificateThumbprint), FolderOf(ini_path)};
 
     const OperatorSettings& chosen = setup_.operator_settings;
     if (chosen.port) edPort.Text = PortTextOnExit(PortDigits(*chosen.port));
@@ -214,7 +218,8 @@ void TfmHTTPServerMain::Activate() {
         auto daemon = http::TTCPHttpDaemon::Create();
         daemon->Port = PortNumberOf(edPort.Text);
         if (IsDottedIPv4(BindIP)) daemon->IP = BindIP;
-        daemon->Handler = MakeRequestHandler();
+        const http::RequestHandler handler = MakeRequestHandler();
+        daemon->Handler = handler;
         daemon->Limits = context_->limits;
         daemon->Clock = context_->services.clock;
         daemon->ReportError = [context = context_](std::string_view message) {
@@ -224,6 +229,7 @@ void TfmHTTPServerMain::Activate() {
         daemon_ = daemon;
         Caption = "active " + ModeText();
         context_->request_log.Append("Listening for HTTP connections on " + daemon->IP + ":" + edPort.Text);
+        if (tls_.port != 0) ActivateTls(handler);
         if (context_->SettingsFresh) {
             context_->SettingsFresh = false;
         } else {
@@ -237,7 +243,59 @@ void TfmHTTPServerMain::Activate() {
     }
 }
 
+void TfmHTTPServerMain::ActivateTls(const http::RequestHandler& handler) {
+    const auto beside_ini = [this](const std::string& name) {
+        const bool absolute =
+            name.starts_with('/') || name.starts_with('\\') || (name.size() > 1 && name[1] == ':');
+        return absolute ? name : tls_.folder + name;
+    };
+    platform::TlsSettings settings;
+    settings.certificate_thumbprint = tls_.thumbprint;
+    const platform::Files& files = *context_->services.files;
+    std::string why;
+    if (!tls_.certificate.empty() && files.ReadFile(beside_ini(tls_.certificate), settings.certificate_pem,
+                                                    &why) != platform::ReadStatus::kOk) {
+        context_->request_log.Append("HTTPS not started: TLSCertificate " + tls_.certificate +
+                                     " cannot be read. " + why);
+        return;
+    }
+    if (!tls_.key.empty() &&
+        files.ReadFile(beside_ini(tls_.key), settings.key_pem, &why) != platform::ReadStatus::kOk) {
+        context_->request_log.Append("HTTPS not started: TLSKey " + tls_.key + " cannot be read. " + why);
+        return;
+    }
+    auto tls = platform::MakeTlsServerContext(settings);
+    // The key is not kept beyond the context that holds it.
+    std::fill(settings.key_pem.begin(), settings.key_pem.end(), '\0');
+    if (!tls.ok()) {
+        context_->request_log.Append("HTTPS not started: " + tls.Error().text);
+        return;
+    }
+    auto daemon = http::TTCPHttpDaemon::Create();
+    daemon->Port = tls_.port;
+    daemon->IP = daemon_->IP;
+    daemon->Handler = handler;
+    daemon->Limits = context_->limits;
+    daemon->Clock = context_->services.clock;
+    daemon->ReportError = daemon_->ReportError;
+    daemon->Tls = std::move(tls).Value();
+    daemon->Start();
+    tls_daemon_ = daemon;
+    // Start has bound by the time it returns.
+    if (const auto bound = daemon->WaitListening(0); bound && *bound != 0) {
+        context_->request_log.Append("HTTPS not started: " + daemon->IP + ":" + std::to_string(tls_.port) +
+                                     " could not be bound (error " + std::to_string(*bound) + ").");
+        return;
+    }
+    context_->request_log.Append("Listening for HTTPS connections on " + daemon->IP + ":" +
+                                 std::to_string(tls_.port));
+}
+
 void TfmHTTPServerMain::Deactivate() {
+    if (tls_daemon_) {
+        tls_daemon_->Terminate();
+        tls_daemon_.reset();
+    }
     if (daemon_) {
         daemon_->Terminate();
         daemon_.reset();
@@ -297,6 +355,10 @@ void TfmHTTPServerMain::StopListenerForShutdown() {
     if (!cbActive.Checked || !daemon_) return;
     const auto daemon = daemon_;
     daemon->Terminate();
+    if (tls_daemon_) {
+        tls_daemon_->Terminate();
+        tls_daemon_->WaitFor(5000);
+    }
     if (!daemon->WaitFor(5000) && setup_.show_error)
         setup_.show_error("Timoeout while stopping HTTP daemon thread");
 }

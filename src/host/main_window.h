@@ -101,6 +101,8 @@ public:
     text::LogList& SessionList() { return context_->session_list; }
     // The current listener; absent before the first activation and after deactivation.
     const std::shared_ptr<http::TTCPHttpDaemon>& Daemon() const { return daemon_; }
+    // The HTTPS listener beside it, when TLSPort asks for one and its certificate could be used.
+    const std::shared_ptr<http::TTCPHttpDaemon>& TlsDaemon() const { return tls_daemon_; }
 
     std::string Caption{kApplicationTitle};
     EditField edPort{"80"};
@@ -126,6 +128,8 @@ private:
     void Activate();
     void Deactivate();
     void StopListenerForShutdown();
+    // Starts the HTTPS listener beside the plain one; a certificate that cannot be used is logged.
+    void ActivateTls(const http::RequestHandler& handler);
     void RefreshMailboxInventory();
     std::string ModeText() const;
     http::RequestHandler MakeRequestHandler() const;
@@ -136,6 +140,15 @@ private:
     std::string configured_corvane_folder_;  // CorvDir of http.ini
     std::shared_ptr<ServerContext> context_;
     std::shared_ptr<http::TTCPHttpDaemon> daemon_;
+    // TLSPort and the certificate's names of http.ini; relative names are taken beside it.
+    struct TlsSetting {
+        int port = 0;
+        std::string certificate;
+        std::string key;
+        std::string thumbprint;
+        std::string folder;
+    } tls_;
+    std::shared_ptr<http::TTCPHttpDaemon> tls_daemon_;
     bool destroyed_ = false;
 };
 

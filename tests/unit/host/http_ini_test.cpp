@@ -20,6 +20,10 @@ TEST(HttpIni, MissingFileOrKeysGiveTheDefaults) {
     EXPECT_EQ(ini.Limits.MaxConnectionsPerClient, 32);
     EXPECT_EQ(ini.Limits.RequestTimeout, 120000);
     EXPECT_TRUE(ini.Drives.empty());
+    EXPECT_EQ(ini.TLSPort, 0);
+    EXPECT_EQ(ini.TLSCertificate, "");
+    EXPECT_EQ(ini.TLSKey, "");
+    EXPECT_EQ(ini.TLSCertificateThumbprint, "");
 }
 
 TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
@@ -38,7 +42,8 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
         "PageCharset = UTF-8 \r\n"
         "MaxHeaderBytes=1000\r\nMaxBodyBytes=0\r\nMaxConnections=-5\r\nRequestTimeout=300\r\n"
         "MaxConnectionsPerClient=4\r\n"
-        "DriveC=/srv/c\r\ndrived=/srv/d\r\nDriveE=\r\n");
+        "DriveC=/srv/c\r\ndrived=/srv/d\r\nDriveE=\r\n"
+        "TLSPort=8443\r\nTLSCertificate=c.pem\r\nTLSKey=k.pem\r\nTLSCertificateThumbprint=ab12\r\n");
     EXPECT_EQ(ini.BindPort, 8080);
     EXPECT_EQ(ini.BindIP, "192.168.100.200");  // cut to 15 characters
     EXPECT_EQ(ini.LogCut, 256);
@@ -53,6 +58,10 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
     EXPECT_EQ(ini.Limits.MaxConnectionsPerClient, 4);
     EXPECT_EQ(ini.Limits.RequestTimeout, 300);
     EXPECT_EQ(ini.Drives, (platform::Files::DriveMap{{'C', "/srv/c"}, {'D', "/srv/d"}}));
+    EXPECT_EQ(ini.TLSPort, 8443);
+    EXPECT_EQ(ini.TLSCertificate, "c.pem");
+    EXPECT_EQ(ini.TLSKey, "k.pem");
+    EXPECT_EQ(ini.TLSCertificateThumbprint, "ab12");
 }
 
 TEST(HttpIni, NumbersThatAreNotNumbersTakeTheDefault) {

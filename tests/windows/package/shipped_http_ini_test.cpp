@@ -29,6 +29,8 @@ std::string Describe(const host::HttpIni& ini) {
         << " MaxBodyBytes=" << ini.Limits.MaxBodyBytes << " MaxConnections=" << ini.Limits.MaxConnections
         << " MaxConnectionsPerClient=" << ini.Limits.MaxConnectionsPerClient
         << " RequestTimeout=" << ini.Limits.RequestTimeout << " Drives=" << ini.Drives.size();
+    out << " TLSPort=" << ini.TLSPort << " TLSCertificate=" << ini.TLSCertificate << " TLSKey=" << ini.TLSKey
+        << " TLSCertificateThumbprint=" << ini.TLSCertificateThumbprint;
     return out.str();
 }
 
@@ -63,9 +65,10 @@ TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefaultButThePageCharset) {
     const std::string text = ShippedIni();
     EXPECT_EQ(Describe(host::ParseHttpIni(text)), Describe(host::ParseHttpIni(kPackageChoices)));
     // DriveC and so on serve POSIX only, and have no place in the Windows package.
-    for (const char* key : {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart",
-                            "ModulePauseControl", "PageCharset", "MaxHeaderBytes", "MaxBodyBytes",
-                            "MaxConnections", "MaxConnectionsPerClient", "RequestTimeout"}) {
+    for (const char* key :
+         {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart", "ModulePauseControl",
+          "PageCharset", "MaxHeaderBytes", "MaxBodyBytes", "MaxConnections", "MaxConnectionsPerClient",
+          "RequestTimeout", "TLSPort", ";TLSCertificate", ";TLSKey", ";TLSCertificateThumbprint"}) {
         EXPECT_NE(text.find("\r\n" + std::string(key) + "="), std::string::npos) << key;
     }
 }
@@ -91,7 +94,7 @@ TEST(ShippedHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
         }
         EXPECT_NE(Describe(host::ParseHttpIni(changed)), shipped);
     }
-    EXPECT_EQ(keys, 13);
+    EXPECT_EQ(keys, 17);
 }
 
 }  // namespace
