@@ -96,6 +96,7 @@ HttpIni ParseHttpIni(std::string_view contents) {
     ini.TLSCertificate = ReadString(section, "TLSCertificate", "");
     ini.TLSKey = ReadString(section, "TLSKey", "");
     ini.TLSCertificateThumbprint = ReadString(section, "TLSCertificateThumbprint", "");
+    ini.RedirectToTLS = ReadString(section, "RedirectToTLS", "0");
 
     for (char drive = 'A'; drive <= 'Z'; ++drive) {
         const auto folder = Find(section, std::string("Drive") + drive);

@@ -27,6 +27,7 @@ struct HttpIni {
     std::string TLSCertificate;
     std::string TLSKey;
     std::string TLSCertificateThumbprint;
+    std::string RedirectToTLS = "0";   // "1": plain requests are redirected to TLSPort
     platform::Files::DriveMap Drives;  // DriveC and so on; used on POSIX only
 };
 

@@ -175,8 +175,12 @@ void TfmHTTPServerMain::ReadConfiguration() {
     if (!page_charset.empty() && mail::CharsetFromName(page_charset) == mail::CharsetId::kUtf8)
         context_->PageCharset = mail::CharsetId::kUtf8;
     context_->limits = ini.Limits;
-    tls_ = {ini.TLSPort, text::Trim(ini.TLSCertificate), text::Trim(ini.TLSKey),
-            text::Trim(ini.TLSCertificateThumbprint), FolderOf(ini_path)};
+    tls_ = {ini.TLSPort,
+            text::Trim(ini.TLSCertificate),
+            text::Trim(ini.TLSKey),
+            text::Trim(ini.TLSCertificateThumbprint),
+            FolderOf(ini_path),
+            ini.RedirectToTLS == "1"};
 
     const OperatorSettings& chosen = setup_.operator_settings;
     if (chosen.port) edPort.Text = PortTextOnExit(PortDigits(*chosen.port));
@@ -218,18 +222,20 @@ void TfmHTTPServerMain::Activate() {
         auto daemon = http::TTCPHttpDaemon::Create();
         daemon->Port = PortNumberOf(edPort.Text);
         if (IsDottedIPv4(BindIP)) daemon->IP = BindIP;
-        const http::RequestHandler handler = MakeRequestHandler();
-        daemon->Handler = handler;
         daemon->Limits = context_->limits;
         daemon->Clock = context_->services.clock;
         daemon->ReportError = [context = context_](std::string_view message) {
             context->request_log.Append(std::string(message));
         };
+        // HTTPS first, so the plain listener redirects only to a port that listens.
+        std::string tls_said;
+        const bool tls_listening = tls_.port != 0 && ActivateTls(*daemon, tls_said);
+        daemon->Handler = MakeRequestHandler(tls_listening && tls_.redirect ? tls_.port : 0);
         daemon->Start();
         daemon_ = daemon;
         Caption = "active " + ModeText();
         context_->request_log.Append("Listening for HTTP connections on " + daemon->IP + ":" + edPort.Text);
-        if (tls_.port != 0) ActivateTls(handler);
+        if (!tls_said.empty()) context_->request_log.Append(tls_said);
         if (context_->SettingsFresh) {
             context_->SettingsFresh = false;
         } else {
@@ -243,7 +249,7 @@ void TfmHTTPServerMain::Activate() {
     }
 }
 
-void TfmHTTPServerMain::ActivateTls(const http::RequestHandler& handler) {
+bool TfmHTTPServerMain::ActivateTls(const http::TTCPHttpDaemon& plain, std::string& said) {
     const auto beside_ini = [this](const std::string& name) {
         const bool absolute =
             name.starts_with('/') || name.starts_with('\\') || (name.size() > 1 && name[1] == ':');
@@ -255,40 +261,40 @@ void TfmHTTPServerMain::ActivateTls(const http::RequestHandler& handler) {
     std::string why;
     if (!tls_.certificate.empty() && files.ReadFile(beside_ini(tls_.certificate), settings.certificate_pem,
                                                     &why) != platform::ReadStatus::kOk) {
-        context_->request_log.Append("HTTPS not started: TLSCertificate " + tls_.certificate +
-                                     " cannot be read. " + why);
-        return;
+        said = "HTTPS not started: TLSCertificate " + tls_.certificate + " cannot be read." +
+               (why.empty() ? "" : " " + why);
+        return false;
     }
     if (!tls_.key.empty() &&
         files.ReadFile(beside_ini(tls_.key), settings.key_pem, &why) != platform::ReadStatus::kOk) {
-        context_->request_log.Append("HTTPS not started: TLSKey " + tls_.key + " cannot be read. " + why);
-        return;
+        said = "HTTPS not started: TLSKey " + tls_.key + " cannot be read." + (why.empty() ? "" : " " + why);
+        return false;
     }
     auto tls = platform::MakeTlsServerContext(settings);
     // The key is not kept beyond the context that holds it.
     std::fill(settings.key_pem.begin(), settings.key_pem.end(), '\0');
     if (!tls.ok()) {
-        context_->request_log.Append("HTTPS not started: " + tls.Error().text);
-        return;
+        said = "HTTPS not started: " + tls.Error().text;
+        return false;
     }
     auto daemon = http::TTCPHttpDaemon::Create();
     daemon->Port = tls_.port;
-    daemon->IP = daemon_->IP;
-    daemon->Handler = handler;
+    daemon->IP = plain.IP;
+    daemon->Handler = MakeRequestHandler(0);
     daemon->Limits = context_->limits;
     daemon->Clock = context_->services.clock;
-    daemon->ReportError = daemon_->ReportError;
+    daemon->ReportError = plain.ReportError;
     daemon->Tls = std::move(tls).Value();
     daemon->Start();
     tls_daemon_ = daemon;
     // Start has bound by the time it returns.
     if (const auto bound = daemon->WaitListening(0); bound && *bound != 0) {
-        context_->request_log.Append("HTTPS not started: " + daemon->IP + ":" + std::to_string(tls_.port) +
-                                     " could not be bound (error " + std::to_string(*bound) + ").");
-        return;
+        said = "HTTPS not started: " + daemon->IP + ":" + std::to_string(tls_.port) +
+               " could not be bound (error " + std::to_string(*bound) + ").";
+        return false;
     }
-    context_->request_log.Append("Listening for HTTPS connections on " + daemon->IP + ":" +
-                                 std::to_string(tls_.port));
+    said = "Listening for HTTPS connections on " + daemon->IP + ":" + std::to_string(tls_.port);
+    return true;
 }
 
 void TfmHTTPServerMain::Deactivate() {
@@ -304,7 +310,7 @@ void TfmHTTPServerMain::Deactivate() {
     Caption = "inactive " + ModeText();
 }
 
-http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
+http::RequestHandler TfmHTTPServerMain::MakeRequestHandler(int redirect_to_tls_port) const {
     // The handler keeps the context alive for the requests still running after a deactivation.
     std::optional<http::PageCharset> page_charset;
     if (context_->PageCharset) {
@@ -316,7 +322,7 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
     }
     auto site = std::make_shared<const http::RequestSite>(
         http::RequestSite{*context_->services.files, edRoot.Text, cbAuthentication.Checked,
-                          context_->request_log, page_charset});
+                          context_->request_log, page_charset, redirect_to_tls_port});
     return [context = context_, site](http::Request request) {
         // Everything past here compares and stores text in the charset of Corvane's files.
         if (context->PageCharset) {

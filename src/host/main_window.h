@@ -128,11 +128,13 @@ private:
     void Activate();
     void Deactivate();
     void StopListenerForShutdown();
-    // Starts the HTTPS listener beside the plain one; a certificate that cannot be used is logged.
-    void ActivateTls(const http::RequestHandler& handler);
+    // Starts the HTTPS listener beside the plain one (on its address, with its error report);
+    // said is the line for the request log: that it listens, or why it does not.
+    bool ActivateTls(const http::TTCPHttpDaemon& plain, std::string& said);
     void RefreshMailboxInventory();
     std::string ModeText() const;
-    http::RequestHandler MakeRequestHandler() const;
+    // redirect_to_tls_port: the handler of a plain listener that sends every request to HTTPS.
+    http::RequestHandler MakeRequestHandler(int redirect_to_tls_port) const;
     OperatorMessages Messages() const { return {setup_.show_information, setup_.show_error}; }
     void SetServiceMenu(bool installed);
 
@@ -147,6 +149,7 @@ private:
         std::string key;
         std::string thumbprint;
         std::string folder;
+        bool redirect = false;  // RedirectToTLS
     } tls_;
     std::shared_ptr<http::TTCPHttpDaemon> tls_daemon_;
     bool destroyed_ = false;

@@ -95,6 +95,7 @@ void TTCPHttpThrd::Execute() {
     }
     request_.client_ip = ClientIP;
     request_.client_port = ClientPort;
+    request_.local_ip = Sock.GetLocalSinIP();
     ParseTarget(request_);
     const std::string method = request_.method;
     const std::string target = request_.target;

@@ -563,6 +563,31 @@ TEST_F(Https, ServesWhatThePlainListenerServes) {
     Stop();
 }
 
+TEST_F(Https, RedirectToTlsSendsPlainPagesAndFilesToTheTlsPort) {
+    StartWith(TlsIni("RedirectToTLS=1\r\n"), {});
+    ASSERT_TRUE(server_.WaitForLine([&](std::string_view line) { return line == Listening(); })) << Dump();
+    const std::string tls = "https://127.0.0.1:" + std::to_string(tls_port_);
+    for (const char* target : {"/", "/up.gif", "/?model=status", "/logout"}) {
+        SCOPED_TRACE(target);
+        // No login is asked for over plain HTTP, so none is sent in the clear.
+        const auto plain = Exchange(
+            port_, testing_support::GetRequest(target, "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n"));
+        EXPECT_EQ(plain.status, 302);
+        EXPECT_EQ(plain.Header("Location"), tls + target);
+        EXPECT_FALSE(plain.HasHeader("WWW-Authenticate"));
+    }
+    // Over TLS the login is asked for as before.
+    EXPECT_EQ(TlsGet("/?model=status").status, 401);
+    Stop();
+}
+
+TEST_F(Https, RedirectToTlsWithoutAListeningTlsPortServesPlainHttp) {
+    StartListening("TLSPort=" + std::to_string(tls_port_) +
+                   "\r\nTLSCertificate=missing.crt\r\nTLSKey=server.key\r\nRedirectToTLS=1\r\n");
+    EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
+    Stop();
+}
+
 TEST_F(Https, ACertificateThatCannotBeUsedIsSaidAndPlainHttpServes) {
     struct Case {
         const char* ini;

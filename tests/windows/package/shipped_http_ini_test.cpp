@@ -30,7 +30,8 @@ std::string Describe(const host::HttpIni& ini) {
         << " MaxConnectionsPerClient=" << ini.Limits.MaxConnectionsPerClient
         << " RequestTimeout=" << ini.Limits.RequestTimeout << " Drives=" << ini.Drives.size();
     out << " TLSPort=" << ini.TLSPort << " TLSCertificate=" << ini.TLSCertificate << " TLSKey=" << ini.TLSKey
-        << " TLSCertificateThumbprint=" << ini.TLSCertificateThumbprint;
+        << " TLSCertificateThumbprint=" << ini.TLSCertificateThumbprint
+        << " RedirectToTLS=" << ini.RedirectToTLS;
     return out.str();
 }
 
@@ -65,10 +66,10 @@ TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefaultButThePageCharset) {
     const std::string text = ShippedIni();
     EXPECT_EQ(Describe(host::ParseHttpIni(text)), Describe(host::ParseHttpIni(kPackageChoices)));
     // DriveC and so on serve POSIX only, and have no place in the Windows package.
-    for (const char* key :
-         {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart", "ModulePauseControl",
-          "PageCharset", "MaxHeaderBytes", "MaxBodyBytes", "MaxConnections", "MaxConnectionsPerClient",
-          "RequestTimeout", "TLSPort", ";TLSCertificate", ";TLSKey", ";TLSCertificateThumbprint"}) {
+    for (const char* key : {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart",
+                            "ModulePauseControl", "PageCharset", "MaxHeaderBytes", "MaxBodyBytes",
+                            "MaxConnections", "MaxConnectionsPerClient", "RequestTimeout", "TLSPort",
+                            ";TLSCertificate", ";TLSKey", ";TLSCertificateThumbprint", "RedirectToTLS"}) {
         EXPECT_NE(text.find("\r\n" + std::string(key) + "="), std::string::npos) << key;
     }
 }
@@ -94,7 +95,7 @@ TEST(ShippedHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
         }
         EXPECT_NE(Describe(host::ParseHttpIni(changed)), shipped);
     }
-    EXPECT_EQ(keys, 17);
+    EXPECT_EQ(keys, 18);
 }
 
 }  // namespace
