@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Builds the server in release mode and runs it in the foreground on a working copy of the demo
 # Corvane installation, with the stand-in for Corvane serving that copy. PORT chooses another
-# port than 8080.
+# port than 8080, TLS_PORT another HTTPS port than 8443.
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
 port=${PORT:-8080}
+tls_port=${TLS_PORT:-8443}
 
 # A fresh machine may lack the compiler and build tools.
 missing=()
-for tool in g++:g++ cmake:cmake ninja:ninja-build git:git; do
+for tool in g++:g++ cmake:cmake ninja:ninja-build git:git openssl:openssl; do
     command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool##*:}")
 done
+# OpenSSL's headers for HTTPS.
+[ -f /usr/include/openssl/ssl.h ] || missing+=(libssl-dev)
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing ${missing[*]} ..."
     sudo=""
@@ -55,6 +58,12 @@ printf '%s\r\n' "$(new_password)" > demo-run/maiser.pw
 sed -i "s|^\[Corvane\]\r\$|[Corvane]\r\naliasfile : $top/demo-run/ALIAS.DAT\r|" demo-run/corvane.ini
 printf '\r\n[Maiser]\r\nAdmin_Passwords : %s\r\n' "$top/demo-run/maiser.pw" >> demo-run/corvane.ini
 
+# A self-signed certificate of this run's own for HTTPS; the browser asks once whether to trust it.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 \
+    -subj "/CN=Corvane web tools demo" -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
+    -keyout demo-run/demo.key -out demo-run/demo.crt 2>/dev/null
+chmod 600 demo-run/demo.key
+
 cat > demo-run/http.ini <<INI
 [Defaults]
 BindPort=$port
@@ -64,6 +73,9 @@ WebRoot=$top/web
 CorvDir=$top/demo-run
 ModulePauseControl=1
 PageCharset=UTF-8
+TLSPort=$tls_port
+TLSCertificate=demo.crt
+TLSKey=demo.key
 INI
 
 # The stand-in plays Corvane: its command pipe, its logs, its users. The demo's loader.exe starts
@@ -75,6 +87,7 @@ trap stop_standin EXIT
 
 echo
 echo "Corvane web tools on the demo installation: open http://127.0.0.1:$port/"
+echo "  or over HTTPS:  https://127.0.0.1:$tls_port/   (a self-signed certificate: demo-run/demo.crt)"
 echo "  administrator:  Admin / ${password[Admin]}"
 echo "  mailbox owner:  alice / ${password[alice]}   (and bob / ${password[bob]})"
 echo "Ctrl-C stops the server and the stand-in for Corvane."

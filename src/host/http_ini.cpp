@@ -97,6 +97,12 @@ HttpIni ParseHttpIni(std::string_view contents) {
         ReadPositive(section, "LoginFailuresAllowed", throttle.failures_allowed);
     ini.LoginThrottle.window_seconds = ReadPositive(section, "LoginFailureWindow", throttle.window_seconds);
     ini.AuthLogFile = ReadString(section, "AuthLogFile", "");
+    ini.TLSPort = ReadInteger(section, "TLSPort", 0);
+    if (ini.TLSPort < 0 || ini.TLSPort > 65535) ini.TLSPort = 0;
+    ini.TLSCertificate = ReadString(section, "TLSCertificate", "");
+    ini.TLSKey = ReadString(section, "TLSKey", "");
+    ini.TLSCertificateThumbprint = ReadString(section, "TLSCertificateThumbprint", "");
+    ini.RedirectToTLS = ReadString(section, "RedirectToTLS", "0");
 
     for (char drive = 'A'; drive <= 'Z'; ++drive) {
         const auto folder = Find(section, std::string("Drive") + drive);

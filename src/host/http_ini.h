@@ -26,7 +26,14 @@ struct HttpIni {
     std::string AuditLogFile = "audit.log";
     http::LoginThrottleSettings LoginThrottle;  // LoginFailuresAllowed, LoginFailureWindow (seconds)
     std::string AuthLogFile;                    // empty: failed logins go to the session list only
-    platform::Files::DriveMap Drives;           // DriveC and so on; used on POSIX only
+    // HTTPS: a second listener on TLSPort (0: none) with the certificate and key of the PEM files,
+    // or on Windows the machine store's certificate of that thumbprint.
+    int TLSPort = 0;
+    std::string TLSCertificate;
+    std::string TLSKey;
+    std::string TLSCertificateThumbprint;
+    std::string RedirectToTLS = "0";   // "1": plain requests are redirected to TLSPort
+    platform::Files::DriveMap Drives;  // DriveC and so on; used on POSIX only
 };
 
 // Parses the text of http.ini as Windows reads profile files: sections and keys without regard to

@@ -1,6 +1,7 @@
 // The main window object: configuration, start-up and the switching of the listener.
 #include "host/main_window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 
@@ -14,6 +15,7 @@
 #include "mail/charset_conversion.h"
 #include "mail/form_text.h"
 #include "pages/dispatcher.h"
+#include "platform/tls.h"
 #include "text/named_error.h"
 #include "text/text.h"
 
@@ -193,6 +195,12 @@ void TfmHTTPServerMain::ReadConfiguration() {
         auth_log_file = FolderOf(ini_path) + auth_log_file;
     context_->auth_log = std::make_unique<AuthLog>(*context_->services.files, context_->services.clock,
                                                    auth_log_file, context_->session_list);
+    tls_ = {ini.TLSPort,
+            text::Trim(ini.TLSCertificate),
+            text::Trim(ini.TLSKey),
+            text::Trim(ini.TLSCertificateThumbprint),
+            FolderOf(ini_path),
+            ini.RedirectToTLS == "1"};
 
     const OperatorSettings& chosen = setup_.operator_settings;
     if (chosen.port) edPort.Text = PortTextOnExit(PortDigits(*chosen.port));
@@ -234,16 +242,20 @@ void TfmHTTPServerMain::Activate() {
         auto daemon = http::TTCPHttpDaemon::Create();
         daemon->Port = PortNumberOf(edPort.Text);
         if (IsDottedIPv4(BindIP)) daemon->IP = BindIP;
-        daemon->Handler = MakeRequestHandler();
         daemon->Limits = context_->limits;
         daemon->Clock = context_->services.clock;
         daemon->ReportError = [context = context_](std::string_view message) {
             context->request_log.Append(std::string(message));
         };
+        // HTTPS first, so the plain listener redirects only to a port that listens.
+        std::string tls_said;
+        const bool tls_listening = tls_.port != 0 && ActivateTls(*daemon, tls_said);
+        daemon->Handler = MakeRequestHandler(tls_listening && tls_.redirect ? tls_.port : 0);
         daemon->Start();
         daemon_ = daemon;
         Caption = "active " + ModeText();
         context_->request_log.Append("Listening for HTTP connections on " + daemon->IP + ":" + edPort.Text);
+        if (!tls_said.empty()) context_->request_log.Append(tls_said);
         if (context_->SettingsFresh) {
             context_->SettingsFresh = false;
         } else {
@@ -257,7 +269,59 @@ void TfmHTTPServerMain::Activate() {
     }
 }
 
+bool TfmHTTPServerMain::ActivateTls(const http::TTCPHttpDaemon& plain, std::string& said) {
+    const auto beside_ini = [this](const std::string& name) {
+        const bool absolute =
+            name.starts_with('/') || name.starts_with('\\') || (name.size() > 1 && name[1] == ':');
+        return absolute ? name : tls_.folder + name;
+    };
+    platform::TlsSettings settings;
+    settings.certificate_thumbprint = tls_.thumbprint;
+    const platform::Files& files = *context_->services.files;
+    std::string why;
+    if (!tls_.certificate.empty() && files.ReadFile(beside_ini(tls_.certificate), settings.certificate_pem,
+                                                    &why) != platform::ReadStatus::kOk) {
+        said = "HTTPS not started: TLSCertificate " + tls_.certificate + " cannot be read." +
+               (why.empty() ? "" : " " + why);
+        return false;
+    }
+    if (!tls_.key.empty() &&
+        files.ReadFile(beside_ini(tls_.key), settings.key_pem, &why) != platform::ReadStatus::kOk) {
+        said = "HTTPS not started: TLSKey " + tls_.key + " cannot be read." + (why.empty() ? "" : " " + why);
+        return false;
+    }
+    auto tls = platform::MakeTlsServerContext(settings);
+    // The key is not kept beyond the context that holds it.
+    std::fill(settings.key_pem.begin(), settings.key_pem.end(), '\0');
+    if (!tls.ok()) {
+        said = "HTTPS not started: " + tls.Error().text;
+        return false;
+    }
+    auto daemon = http::TTCPHttpDaemon::Create();
+    daemon->Port = tls_.port;
+    daemon->IP = plain.IP;
+    daemon->Handler = MakeRequestHandler(0);
+    daemon->Limits = context_->limits;
+    daemon->Clock = context_->services.clock;
+    daemon->ReportError = plain.ReportError;
+    daemon->Tls = std::move(tls).Value();
+    daemon->Start();
+    tls_daemon_ = daemon;
+    // Start has bound by the time it returns.
+    if (const auto bound = daemon->WaitListening(0); bound && *bound != 0) {
+        said = "HTTPS not started: " + daemon->IP + ":" + std::to_string(tls_.port) +
+               " could not be bound (error " + std::to_string(*bound) + ").";
+        return false;
+    }
+    said = "Listening for HTTPS connections on " + daemon->IP + ":" + std::to_string(tls_.port);
+    return true;
+}
+
 void TfmHTTPServerMain::Deactivate() {
+    if (tls_daemon_) {
+        tls_daemon_->Terminate();
+        tls_daemon_.reset();
+    }
     if (daemon_) {
         daemon_->Terminate();
         daemon_.reset();
@@ -266,7 +330,7 @@ void TfmHTTPServerMain::Deactivate() {
     Caption = "inactive " + ModeText();
 }
 
-http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
+http::RequestHandler TfmHTTPServerMain::MakeRequestHandler(int redirect_to_tls_port) const {
     // The handler keeps the context alive for the requests still running after a deactivation.
     std::optional<http::PageCharset> page_charset;
     if (context_->PageCharset) {
@@ -278,7 +342,7 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler() const {
     }
     auto site = std::make_shared<const http::RequestSite>(
         http::RequestSite{*context_->services.files, edRoot.Text, cbAuthentication.Checked,
-                          context_->request_log, page_charset});
+                          context_->request_log, page_charset, redirect_to_tls_port});
     return [context = context_, site](http::Request request) {
         // Everything past here compares and stores text in the charset of Corvane's files.
         if (context->PageCharset) {
@@ -322,6 +386,10 @@ void TfmHTTPServerMain::StopListenerForShutdown() {
     if (!cbActive.Checked || !daemon_) return;
     const auto daemon = daemon_;
     daemon->Terminate();
+    if (tls_daemon_) {
+        tls_daemon_->Terminate();
+        tls_daemon_->WaitFor(5000);
+    }
     if (!daemon->WaitFor(5000) && setup_.show_error)
         setup_.show_error("Timoeout while stopping HTTP daemon thread");
 }

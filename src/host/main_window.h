@@ -101,6 +101,8 @@ public:
     text::LogList& SessionList() { return context_->session_list; }
     // The current listener; absent before the first activation and after deactivation.
     const std::shared_ptr<http::TTCPHttpDaemon>& Daemon() const { return daemon_; }
+    // The HTTPS listener beside it, when TLSPort asks for one and its certificate could be used.
+    const std::shared_ptr<http::TTCPHttpDaemon>& TlsDaemon() const { return tls_daemon_; }
 
     std::string Caption{kApplicationTitle};
     EditField edPort{"80"};
@@ -126,9 +128,13 @@ private:
     void Activate();
     void Deactivate();
     void StopListenerForShutdown();
+    // Starts the HTTPS listener beside the plain one (on its address, with its error report);
+    // said is the line for the request log: that it listens, or why it does not.
+    bool ActivateTls(const http::TTCPHttpDaemon& plain, std::string& said);
     void RefreshMailboxInventory();
     std::string ModeText() const;
-    http::RequestHandler MakeRequestHandler() const;
+    // redirect_to_tls_port: the handler of a plain listener that sends every request to HTTPS.
+    http::RequestHandler MakeRequestHandler(int redirect_to_tls_port) const;
     OperatorMessages Messages() const { return {setup_.show_information, setup_.show_error}; }
     void SetServiceMenu(bool installed);
 
@@ -136,6 +142,16 @@ private:
     std::string configured_corvane_folder_;  // CorvDir of http.ini
     std::shared_ptr<ServerContext> context_;
     std::shared_ptr<http::TTCPHttpDaemon> daemon_;
+    // TLSPort and the certificate's names of http.ini; relative names are taken beside it.
+    struct TlsSetting {
+        int port = 0;
+        std::string certificate;
+        std::string key;
+        std::string thumbprint;
+        std::string folder;
+        bool redirect = false;  // RedirectToTLS
+    } tls_;
+    std::shared_ptr<http::TTCPHttpDaemon> tls_daemon_;
     bool destroyed_ = false;
 };
 

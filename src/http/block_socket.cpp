@@ -108,9 +108,26 @@ int TBlockSocket::RemainingTimeout(int timeout_ms, std::uint64_t started_ms) con
     return elapsed >= static_cast<std::uint64_t>(timeout_ms) ? 0 : timeout_ms - static_cast<int>(elapsed);
 }
 
+bool TBlockSocket::StartTls(const platform::TlsServerContext& context, int timeout_ms) {
+    tls_ = context.Wrap(handle_);
+    LastError = tls_->Handshake(timeout_ms);
+    return LastError == 0;
+}
+
+void TBlockSocket::ShutdownSend() {
+    if (tls_) tls_->Shutdown();
+    platform::ShutdownSend(handle_);
+}
+
 bool TBlockSocket::ReceivePiece(int timeout_ms) {
     char chunk[kReceiveChunk];
     std::size_t received = 0;
+    if (tls_) {
+        LastError = tls_->Read(chunk, sizeof chunk, received, timeout_ms);
+        buffer_.append(chunk, received);
+        bytes_received_ += received;
+        return LastError == 0;
+    }
     int error = 0;
     auto status = platform::ReceiveWaiting(handle_, chunk, sizeof chunk, received, error);
     if (status == platform::ReceiveStatus::kNothingWaiting) {
@@ -196,6 +213,12 @@ std::size_t TBlockSocket::RecvBufferEx(char* destination, std::size_t length, in
 std::size_t TBlockSocket::SendBuffer(const char* data, std::size_t length) {
     std::size_t total = 0;
     LastError = 0;
+    if (tls_) {
+        LastError =
+            tls_->Write(data, length, total, send_timeout_ms_ < 0 ? NonblockSendTimeout : send_timeout_ms_);
+        bytes_sent_ += total;
+        return total;
+    }
     while (total < length) {
         const std::size_t chunk = std::min(SendMaxChunk, length - total);
         std::size_t sent = 0;
@@ -219,6 +242,8 @@ std::size_t TBlockSocket::SendBuffer(const char* data, std::size_t length) {
 
 std::uint64_t TBlockSocket::SendFile(std::string_view head, platform::FileReader& file,
                                      std::uint64_t length) {
+    // TLS must see every byte, so the file passes through here.
+    if (tls_) return SendFileThroughTls(head, file, length);
     const platform::FileSendResult result = file.SendTo(handle_, head, length, send_timeout_ms_);
     LastError = result.error;
     // The head's share of a failed send is not known; count it only when the file's bytes began.
@@ -227,7 +252,30 @@ std::uint64_t TBlockSocket::SendFile(std::string_view head, platform::FileReader
     return result.file_bytes;
 }
 
+std::uint64_t TBlockSocket::SendFileThroughTls(std::string_view head, platform::FileReader& file,
+                                               std::uint64_t length) {
+    constexpr std::size_t kPiece = 16384;  // one TLS record
+    std::string buffer(head);
+    std::uint64_t left = length;
+    std::uint64_t file_bytes = 0;
+    for (;;) {
+        const std::size_t start = buffer.size();
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kPiece));
+        buffer.resize(start + want);
+        const std::size_t got = want == 0 ? 0 : file.Read(buffer.data() + start, want);
+        buffer.resize(start + got);
+        if (!buffer.empty()) SendString(buffer);
+        if (LastError != 0) return file_bytes;
+        file_bytes += got;
+        left -= got;
+        if (got == 0 || left == 0) return file_bytes;
+        buffer.clear();
+    }
+}
+
 void TBlockSocket::Release() {
+    if (tls_) tls_->Shutdown();
+    tls_.reset();
     if (handle_ != platform::kInvalidSocket) platform::CloseSocket(handle_);
     handle_ = platform::kInvalidSocket;
     delayed_options_.clear();

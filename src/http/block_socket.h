@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/sockets.h"
+#include "platform/tls.h"
 
 namespace http {
 
@@ -46,6 +48,12 @@ public:
     void SetSendTimeout(int milliseconds);
     // Queued like linger: a listener may bind a port that closed connections still hold.
     void AllowRebind();
+
+    // From now on every byte goes through TLS over the attached connection; false with LastError
+    // set when the handshake failed or was not done within timeout_ms.
+    bool StartTls(const platform::TlsServerContext& context, int timeout_ms);
+    // Ends what this side sends (after close_notify under TLS); the peer may still send.
+    void ShutdownSend();
 
     void Bind(std::string_view ip, std::string_view port);
     bool CanRead(int timeout_ms);
@@ -85,6 +93,7 @@ protected:
     bool ReceivePiece(int timeout_ms);
     int RemainingTimeout(int timeout_ms, std::uint64_t started_ms) const;
     const platform::SocketAddress& LocalAddressRecord() const;
+    std::uint64_t SendFileThroughTls(std::string_view head, platform::FileReader& file, std::uint64_t length);
 
     platform::SocketHandle handle_ = platform::kInvalidSocket;
     std::string buffer_;
@@ -95,6 +104,7 @@ protected:
     std::uint64_t bytes_received_ = 0;
     std::uint64_t bytes_sent_ = 0;
     int send_timeout_ms_ = -1;
+    std::unique_ptr<platform::TlsConnection> tls_;
 };
 
 class TTCPBlockSocket : public TBlockSocket {

@@ -18,6 +18,7 @@ void TTCPHttpDaemon::Start() {
     setup->limits = Limits;
     setup->clock = Clock ? Clock : std::make_shared<platform::SystemClock>();
     setup->report_error = ReportError;
+    setup->tls = Tls;
     setup_ = std::move(setup);
 
     // Bound before any thread starts, so that whoever logs "listening" next is telling the truth.
@@ -235,6 +236,12 @@ bool TTCPHttpDaemon::Serve(platform::SocketHandle connection, const platform::So
 
 void TTCPHttpDaemon::RefuseConnection(platform::SocketHandle connection) {
     platform::SetLinger(connection, false, 0);
+    // A TLS client could not read a plain answer, and a handshake for a refusal would cost what
+    // the refusal saves: it is closed at once.
+    if (setup_->tls) {
+        platform::CloseSocket(connection);
+        return;
+    }
     const std::string page = ErrorPage("503. Too many connections");
     const std::string response = ResponseHead(503, {}, true, page.size(), {}, setup_->clock->Now()) + page;
     std::size_t sent = 0;

@@ -33,6 +33,8 @@ public:
     RequestLimits Limits;
     std::shared_ptr<const platform::Clock> Clock;
     std::function<void(std::string_view)> ReportError;
+    // Set for HTTPS: the listener then serves only TLS connections.
+    std::shared_ptr<const platform::TlsServerContext> Tls;
 
     // Binds and listens, then starts accepting on a thread of its own, which keeps the object
     // alive. A bind or listen failure is not raised: the thread then waits without accepting.

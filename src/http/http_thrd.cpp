@@ -96,6 +96,7 @@ void TTCPHttpThrd::Execute() {
     }
     request_.client_ip = ClientIP;
     request_.client_port = ClientPort;
+    request_.local_ip = Sock.GetLocalSinIP();
     ParseTarget(request_);
     const std::string method = request_.method;
     const std::string target = request_.target;
@@ -131,6 +132,9 @@ TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
     request_end_ = deadline.End();
     // Each read is bounded as a whole, by what is left of the request's allowance.
     Sock.InterPacketTimeout = false;
+    // The handshake is part of the request's allowance, so a client stalling in it is dropped as
+    // one stalling in its head is.
+    if (setup_->tls && !Sock.StartTls(*setup_->tls, deadline.LeftMs())) return ReadOutcome::kDropped;
     std::size_t budget = setup_->limits.MaxHeaderBytes;
 
     Sock.MaxLineLength = budget;
@@ -243,7 +247,7 @@ void TTCPHttpThrd::Refuse(int code, std::string_view heading) {
     // Closing with unread request bytes would reset the connection and could destroy the answer
     // before the client reads it; so stop sending, and read what the client still sends for two
     // seconds at most.
-    platform::ShutdownSend(Sock.Handle());
+    Sock.ShutdownSend();
     constexpr std::uint64_t kDrainMs = 2000;
     const std::uint64_t started = setup_->clock->TickCountMs();
     Sock.InterPacketTimeout = false;

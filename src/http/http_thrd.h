@@ -15,6 +15,7 @@
 #include "http/request_limits.h"
 #include "http/response.h"
 #include "platform/clock.h"
+#include "platform/tls.h"
 
 namespace http {
 
@@ -29,6 +30,8 @@ struct WorkerSetup {
     std::shared_ptr<const platform::Clock> clock;
     // Told the text of an error that ended a request; the client gets no answer.
     std::function<void(std::string_view)> report_error;
+    // Set on a listener for HTTPS: each connection starts with the handshake.
+    std::shared_ptr<const platform::TlsServerContext> tls;
 };
 
 class TTCPHttpThrd {

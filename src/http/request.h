@@ -20,7 +20,8 @@ struct Request {
     std::string body;
     std::string client_ip;
     int client_port = 0;
-    std::string user;  // the Basic credentials, as sent (trimmed)
+    std::string local_ip;  // the address the client reached
+    std::string user;      // the Basic credentials, as sent (trimmed)
     std::string password;
     Params params;  // the query's, then a POST body's
 

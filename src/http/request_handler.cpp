@@ -4,6 +4,7 @@
 #include "http/cross_site.h"
 #include "http/file_server.h"
 #include "http/small_pages.h"
+#include "http/tls_redirect.h"
 #include "text/text.h"
 
 namespace http {
@@ -87,6 +88,16 @@ std::string ParametersLogLine(const Params& params) {
 
 Response HandleRequest(Request request, const RequestSite& site, const RequestServices& services) {
     const std::string method = MethodOf(request);
+    // Before the login check: the credentials of a login asked for here would cross in the clear.
+    if (site.redirect_to_tls_port != 0) {
+        Response redirect = RedirectToTls(request, site.redirect_to_tls_port);
+        if (site.request_log.Enabled()) {
+            site.request_log.Append("Command " + method + " " + request.path + " received from " +
+                                    request.client_ip + ":" + std::to_string(request.client_port) +
+                                    ", sent to HTTPS");
+        }
+        return redirect;
+    }
     if (request.path == kLogoutPath) return LogOut(request, method, site);
     if (site.require_authentication) {
         int delay_ms = 0;

@@ -29,6 +29,8 @@ struct RequestSite {
     bool require_authentication = true;
     text::LogList& request_log;
     std::optional<PageCharset> page_charset = std::nullopt;  // PageCharset of http.ini; none: the system's
+    // RedirectToTLS of http.ini while HTTPS listens: every request is sent to this port; 0: none.
+    int redirect_to_tls_port = 0;
 };
 
 // The pages behind the templates, as the host gives them for one request.

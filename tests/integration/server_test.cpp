@@ -10,6 +10,7 @@
 #include "support/server_process.h"
 #include "support/source_paths.h"
 #include "support/temp_dir.h"
+#include "support/tls_client.h"
 
 namespace {
 
@@ -572,6 +573,90 @@ TEST_F(Server, DriveLettersMapThroughHttpIni) {
     EXPECT_TRUE(server_.WaitForLineStartingWith("[request] Listening for HTTP connections on 127.0.0.1:"));
     EXPECT_EQ(Get(port_, "/UP.GIF").body, "GIF89a");
     Stop();
+}
+
+class Https : public Server {
+protected:
+    // The usual http.ini with a TLS port and the certificate's files named beside it.
+    std::string TlsIni(std::string_view extra = "") const {
+        return Ini("TLSPort=" + std::to_string(tls_port_) +
+                   "\r\nTLSCertificate=server.crt\r\nTLSKey=server.key\r\n" + std::string(extra));
+    }
+    std::string Listening() const {
+        return "[request] Listening for HTTPS connections on 127.0.0.1:" + std::to_string(tls_port_);
+    }
+    testing_support::HttpReply TlsGet(std::string_view target) const {
+        return testing_support::ParseReply(testing_support::TlsExchange(
+            tls_port_, certificate_.certificate_pem, "GET " + std::string(target) + " HTTP/1.0\r\n\r\n"));
+    }
+
+    int tls_port_ = testing_support::FreeLoopbackPort();
+    testing_support::TestCertificate certificate_ = testing_support::MakeTestCertificate(dir_.path());
+};
+
+TEST_F(Https, ServesWhatThePlainListenerServes) {
+    dir_.Write("web/large.txt", std::string(100000, 'y'));
+    StartWith(TlsIni());
+    ASSERT_TRUE(server_.WaitForLine([&](std::string_view line) { return line == Listening(); })) << Dump();
+    for (const char* target : {"/", "/large.txt", "/up.gif", "/missing.html", "/?model=status"}) {
+        SCOPED_TRACE(target);
+        const auto plain = Get(port_, target);
+        const auto secure = TlsGet(target);
+        EXPECT_EQ(secure.status, plain.status);
+        EXPECT_EQ(secure.Header("Content-type"), plain.Header("Content-type"));
+        EXPECT_EQ(secure.body, plain.body);
+    }
+    Stop();
+}
+
+TEST_F(Https, RedirectToTlsSendsPlainPagesAndFilesToTheTlsPort) {
+    StartWith(TlsIni("RedirectToTLS=1\r\n"), {});
+    ASSERT_TRUE(server_.WaitForLine([&](std::string_view line) { return line == Listening(); })) << Dump();
+    const std::string tls = "https://127.0.0.1:" + std::to_string(tls_port_);
+    for (const char* target : {"/", "/up.gif", "/?model=status", "/logout"}) {
+        SCOPED_TRACE(target);
+        // No login is asked for over plain HTTP, so none is sent in the clear.
+        const auto plain = Exchange(
+            port_, testing_support::GetRequest(target, "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n"));
+        EXPECT_EQ(plain.status, 302);
+        EXPECT_EQ(plain.Header("Location"), tls + target);
+        EXPECT_FALSE(plain.HasHeader("WWW-Authenticate"));
+    }
+    // Over TLS the login is asked for as before.
+    EXPECT_EQ(TlsGet("/?model=status").status, 401);
+    Stop();
+}
+
+TEST_F(Https, RedirectToTlsWithoutAListeningTlsPortServesPlainHttp) {
+    StartListening("TLSPort=" + std::to_string(tls_port_) +
+                   "\r\nTLSCertificate=missing.crt\r\nTLSKey=server.key\r\nRedirectToTLS=1\r\n");
+    EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
+    Stop();
+}
+
+TEST_F(Https, ACertificateThatCannotBeUsedIsSaidAndPlainHttpServes) {
+    struct Case {
+        const char* ini;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"TLSCertificate=missing.crt\r\nTLSKey=server.key\r\n",
+         "[request] HTTPS not started: TLSCertificate missing.crt cannot be read."},
+        {"TLSCertificate=server.crt\r\nTLSKey=other.key\r\n",
+         "[request] HTTPS not started: TLSKey is not the key of the certificate in TLSCertificate"},
+        {"", "[request] HTTPS not started: HTTPS needs TLSCertificate and TLSKey (PEM files) on this system"},
+    };
+    testing_support::MakeTestCertificate(dir_.path(), "other");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        ServerProcess server;
+        dir_.Write("http.ini", Ini("TLSPort=" + std::to_string(tls_port_) + "\r\n" + c.ini));
+        ASSERT_TRUE(server.Start({"--config", Path("http.ini"), "--no-auth"}, dir_.str()));
+        EXPECT_TRUE(server.WaitForLineStartingWith(c.line));
+        EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
+        server.Signal(SIGINT);
+        EXPECT_EQ(server.WaitForExit(), 0);
+    }
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ TEST(HttpIni, MissingFileOrKeysGiveTheDefaults) {
     EXPECT_EQ(ini.LoginThrottle.window_seconds, 300);
     EXPECT_EQ(ini.AuthLogFile, "");
     EXPECT_TRUE(ini.Drives.empty());
+    EXPECT_EQ(ini.TLSPort, 0);
+    EXPECT_EQ(ini.TLSCertificate, "");
+    EXPECT_EQ(ini.TLSKey, "");
+    EXPECT_EQ(ini.TLSCertificateThumbprint, "");
+    EXPECT_EQ(ini.RedirectToTLS, "0");
 }
 
 TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
@@ -44,7 +49,9 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
         "MaxHeaderBytes=1000\r\nMaxBodyBytes=0\r\nMaxConnections=-5\r\nRequestTimeout=300\r\n"
         "MaxConnectionsPerClient=4\r\n"
         "LoginFailuresAllowed=0\r\nLoginFailureWindow=60\r\nAuthLogFile = auth.log \r\n"
-        "DriveC=/srv/c\r\ndrived=/srv/d\r\nDriveE=\r\n");
+        "DriveC=/srv/c\r\ndrived=/srv/d\r\nDriveE=\r\n"
+        "TLSPort=8443\r\nTLSCertificate=c.pem\r\nTLSKey=k.pem\r\nTLSCertificateThumbprint="
+        "ab12\r\nRedirectToTLS=1\r\n");
     EXPECT_EQ(ini.BindPort, 8080);
     EXPECT_EQ(ini.BindIP, "192.168.100.200");  // cut to 15 characters
     EXPECT_EQ(ini.LogCut, 256);
@@ -63,6 +70,11 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
     EXPECT_EQ(ini.LoginThrottle.window_seconds, 60);
     EXPECT_EQ(ini.AuthLogFile, "auth.log");
     EXPECT_EQ(ini.Drives, (platform::Files::DriveMap{{'C', "/srv/c"}, {'D', "/srv/d"}}));
+    EXPECT_EQ(ini.TLSPort, 8443);
+    EXPECT_EQ(ini.TLSCertificate, "c.pem");
+    EXPECT_EQ(ini.TLSKey, "k.pem");
+    EXPECT_EQ(ini.TLSCertificateThumbprint, "ab12");
+    EXPECT_EQ(ini.RedirectToTLS, "1");
 }
 
 TEST(HttpIni, NumbersThatAreNotNumbersTakeTheDefault) {

@@ -32,6 +32,9 @@ std::string Describe(const host::HttpIni& ini) {
         << " LoginFailuresAllowed=" << ini.LoginThrottle.failures_allowed
         << " LoginFailureWindow=" << ini.LoginThrottle.window_seconds << " AuthLogFile=" << ini.AuthLogFile
         << " AuditLogFile=" << ini.AuditLogFile << " Drives=" << ini.Drives.size();
+    out << " TLSPort=" << ini.TLSPort << " TLSCertificate=" << ini.TLSCertificate << " TLSKey=" << ini.TLSKey
+        << " TLSCertificateThumbprint=" << ini.TLSCertificateThumbprint
+        << " RedirectToTLS=" << ini.RedirectToTLS;
     return out.str();
 }
 
@@ -66,10 +69,14 @@ TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefaultButThePageCharset) {
     const std::string text = ShippedIni();
     EXPECT_EQ(Describe(host::ParseHttpIni(text)), Describe(host::ParseHttpIni(kPackageChoices)));
     // DriveC and so on serve POSIX only, and have no place in the Windows package.
-    for (const char* key :
-         {"BindPort", "BindIP", "LogCut", ";WebRoot", "CorvDir", "Autostart", "ModulePauseControl",
-          "PageCharset", "MaxHeaderBytes", "MaxBodyBytes", "MaxConnections", "MaxConnectionsPerClient",
-          "RequestTimeout", "AuditLogFile", "LoginFailuresAllowed", "LoginFailureWindow", "AuthLogFile"}) {
+    for (const char* key : {"BindPort",           "BindIP",         "LogCut",
+                            ";WebRoot",           "CorvDir",        "Autostart",
+                            "ModulePauseControl", "PageCharset",    "MaxHeaderBytes",
+                            "MaxBodyBytes",       "MaxConnections", "MaxConnectionsPerClient",
+                            "RequestTimeout",     "AuditLogFile",   "LoginFailuresAllowed",
+                            "LoginFailureWindow", "AuthLogFile",    "TLSPort",
+                            ";TLSCertificate",    ";TLSKey",        ";TLSCertificateThumbprint",
+                            "RedirectToTLS"}) {
         EXPECT_NE(text.find("\r\n" + std::string(key) + "="), std::string::npos) << key;
     }
 }
@@ -95,7 +102,7 @@ TEST(ShippedHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
         }
         EXPECT_NE(Describe(host::ParseHttpIni(changed)), shipped);
     }
-    EXPECT_EQ(keys, 17);
+    EXPECT_EQ(keys, 22);
 }
 
 }  // namespace

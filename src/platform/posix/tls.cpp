@@ -1,0 +1,261 @@
+// TLS with OpenSSL. The library works on memory buffers and this file moves the bytes between
+// them and the socket itself: so every wait is a poll bounded by the caller's time, and every send
+// carries MSG_NOSIGNAL, as OpenSSL's own socket writes would not.
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/posix/socket_errors.h"
+#include "platform/tls.h"
+
+namespace platform {
+namespace {
+
+struct FreeContext {
+    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+};
+struct FreeSsl {
+    void operator()(SSL* ssl) const { SSL_free(ssl); }
+};
+struct FreeBio {
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
+struct FreeX509 {
+    void operator()(X509* certificate) const { X509_free(certificate); }
+};
+struct FreeKey {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+
+// The library's reason for the last failure, and its queue emptied for the next one.
+std::string LibraryError(std::string_view what) {
+    std::string text(what);
+    const unsigned long code = ERR_get_error();
+    if (code != 0) {
+        char reason[256];
+        ERR_error_string_n(code, reason, sizeof reason);
+        text += ": ";
+        text += reason;
+    }
+    ERR_clear_error();
+    return text;
+}
+
+SystemError Failure(std::string_view what) {
+    return {wsa::kInvalidArgument, LibraryError(what)};
+}
+
+class Deadline {
+public:
+    explicit Deadline(int timeout_ms)
+        : end_(std::chrono::steady_clock::now() +
+               std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms)) {}
+    int LeftMs() const {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point end_;
+};
+
+// Waits for events on the socket until the deadline; 0 when they came.
+int WaitFor(int fd, short events, const Deadline& deadline) {
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int n = poll(&entry, 1, deadline.LeftMs());
+        if (n > 0) return 0;
+        if (n == 0) return wsa::kTimedOut;
+        if (errno != EINTR) return posix::WsaCodeOf(errno);
+    }
+}
+
+class OpenSslConnection final : public TlsConnection {
+public:
+    OpenSslConnection(SSL_CTX* context, int fd) : fd_(fd), ssl_(SSL_new(context)) {
+        if (!ssl_) return;
+        // Memory buffers on both sides; the SSL object owns them once set.
+        BIO* in = BIO_new(BIO_s_mem());
+        BIO* out = BIO_new(BIO_s_mem());
+        if (!in || !out) {
+            BIO_free(in);
+            BIO_free(out);
+            ssl_.reset();
+            return;
+        }
+        in_ = in;
+        out_ = out;
+        SSL_set_bio(ssl_.get(), in, out);
+        SSL_set_accept_state(ssl_.get());
+    }
+    ~OpenSslConnection() override { ERR_clear_error(); }
+
+    int Handshake(int timeout_ms) override {
+        if (!ssl_) return wsa::kNoBuffers;
+        const Deadline deadline(timeout_ms);
+        for (;;) {
+            const int result = SSL_do_handshake(ssl_.get());
+            const int error = result == 1 ? SSL_ERROR_NONE : SSL_get_error(ssl_.get(), result);
+            // The server's flight, or the alert that says why the handshake failed.
+            const int flushed = Flush(deadline);
+            if (error == SSL_ERROR_NONE) {
+                handshaken_ = flushed == 0;
+                return flushed;
+            }
+            if (error != SSL_ERROR_WANT_READ) return Aborted();
+            if (flushed != 0) return flushed;
+            if (const int filled = Fill(deadline); filled != 0) return filled;
+        }
+    }
+
+    int Read(char* buffer, std::size_t capacity, std::size_t& received, int timeout_ms) override {
+        received = 0;
+        const Deadline deadline(timeout_ms);
+        for (;;) {
+            const int result = SSL_read_ex(ssl_.get(), buffer, capacity, &received);
+            const int error = result == 1 ? SSL_ERROR_NONE : SSL_get_error(ssl_.get(), result);
+            // Reading may have produced something to send (a key update's answer).
+            const int flushed = Flush(deadline);
+            if (error == SSL_ERROR_NONE) return 0;
+            if (error == SSL_ERROR_ZERO_RETURN) return wsa::kConnectionReset;
+            if (error != SSL_ERROR_WANT_READ) return Aborted();
+            if (flushed != 0) return flushed;
+            if (const int filled = Fill(deadline); filled != 0) return filled;
+        }
+    }
+
+    int Write(const char* data, std::size_t length, std::size_t& sent, int timeout_ms) override {
+        sent = 0;
+        const Deadline deadline(timeout_ms);
+        // A memory buffer takes every record at once; what counts is getting it onto the wire.
+        while (sent < length) {
+            std::size_t written = 0;
+            if (SSL_write_ex(ssl_.get(), data + sent, length - sent, &written) != 1) return Aborted();
+            if (const int flushed = Flush(deadline); flushed != 0) return flushed;
+            sent += written;
+        }
+        return 0;
+    }
+
+    void Shutdown() override {
+        if (!handshaken_ || shut_) return;
+        shut_ = true;
+        SSL_shutdown(ssl_.get());
+        // One short try: a peer that does not read is not waited for.
+        Flush(Deadline(100));
+        ERR_clear_error();
+    }
+
+private:
+    int Aborted() {
+        ERR_clear_error();
+        return wsa::kConnectionAborted;
+    }
+
+    // Sends everything the library has written to its buffer.
+    int Flush(const Deadline& deadline) {
+        char* pending = nullptr;
+        for (;;) {
+            const long size = BIO_get_mem_data(out_, &pending);
+            if (size <= 0) return 0;
+            const ssize_t n = send(fd_, pending, static_cast<std::size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                char discard[16384];
+                for (long left = n; left > 0;)
+                    left -= BIO_read(out_, discard, static_cast<int>(std::min<long>(left, sizeof discard)));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return posix::WsaCodeOf(errno);
+            if (const int waited = WaitFor(fd_, POLLOUT, deadline); waited != 0) return waited;
+        }
+    }
+
+    // Hands the library what the peer has sent, waiting until the deadline for it.
+    int Fill(const Deadline& deadline) {
+        char chunk[16384 + 512];
+        for (;;) {
+            const ssize_t n = recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0) {
+                BIO_write(in_, chunk, static_cast<int>(n));
+                return 0;
+            }
+            // The end of the stream without close_notify: a record may have been cut short.
+            if (n == 0) return wsa::kConnectionReset;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return posix::WsaCodeOf(errno);
+            if (const int waited = WaitFor(fd_, POLLIN, deadline); waited != 0) return waited;
+        }
+    }
+
+    int fd_;
+    std::unique_ptr<SSL, FreeSsl> ssl_;
+    BIO* in_ = nullptr;   // owned by ssl_
+    BIO* out_ = nullptr;  // owned by ssl_
+    bool handshaken_ = false;
+    bool shut_ = false;
+};
+
+class OpenSslContext final : public TlsServerContext {
+public:
+    explicit OpenSslContext(std::unique_ptr<SSL_CTX, FreeContext> context) : context_(std::move(context)) {}
+    std::unique_ptr<TlsConnection> Wrap(SocketHandle connection) const override {
+        return std::make_unique<OpenSslConnection>(context_.get(), static_cast<int>(connection));
+    }
+
+private:
+    std::unique_ptr<SSL_CTX, FreeContext> context_;
+};
+
+std::unique_ptr<BIO, FreeBio> MemoryOf(const std::string& text) {
+    return std::unique_ptr<BIO, FreeBio>(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const TlsServerContext>> MakeTlsServerContext(const TlsSettings& settings) {
+    if (settings.certificate_pem.empty() || settings.key_pem.empty()) {
+        return SystemError{wsa::kInvalidArgument,
+                           "HTTPS needs TLSCertificate and TLSKey (PEM files) on this system"};
+    }
+    ERR_clear_error();
+    std::unique_ptr<SSL_CTX, FreeContext> context(SSL_CTX_new(TLS_server_method()));
+    if (!context) return Failure("The TLS library could not start");
+    SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
+    // Renegotiation asked for by a client costs the server a handshake for each request of it.
+    SSL_CTX_set_options(context.get(), SSL_OP_NO_RENEGOTIATION);
+
+    auto certificates = MemoryOf(settings.certificate_pem);
+    std::unique_ptr<X509, FreeX509> leaf(PEM_read_bio_X509(certificates.get(), nullptr, nullptr, nullptr));
+    if (!leaf || SSL_CTX_use_certificate(context.get(), leaf.get()) != 1)
+        return Failure("TLSCertificate holds no usable certificate");
+    // The rest of the file is the chain up to the issuer the clients know.
+    while (X509* next = PEM_read_bio_X509(certificates.get(), nullptr, nullptr, nullptr)) {
+        if (SSL_CTX_add0_chain_cert(context.get(), next) != 1) {
+            X509_free(next);
+            return Failure("TLSCertificate holds a certificate that cannot be used");
+        }
+    }
+    ERR_clear_error();  // the end of the file ends the loop with an error of its own
+
+    auto key_text = MemoryOf(settings.key_pem);
+    std::unique_ptr<EVP_PKEY, FreeKey> key(
+        PEM_read_bio_PrivateKey(key_text.get(), nullptr, nullptr, nullptr));
+    if (!key) return Failure("TLSKey holds no usable private key (it must not have a passphrase)");
+    if (SSL_CTX_use_PrivateKey(context.get(), key.get()) != 1 ||
+        SSL_CTX_check_private_key(context.get()) != 1)
+        return Failure("TLSKey is not the key of the certificate in TLSCertificate");
+    return std::shared_ptr<const TlsServerContext>(std::make_shared<OpenSslContext>(std::move(context)));
+}
+
+}  // namespace platform

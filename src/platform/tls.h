@@ -1,0 +1,48 @@
+// TLS for the listener: a server context made once from the operator's certificate, and a
+// connection over an accepted socket whose every step is bounded by a time-out, so a client that
+// stalls or sends garbage costs its connection and nothing more. OpenSSL on POSIX; on Windows the
+// system's own TLS.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/result.h"
+#include "platform/sockets.h"
+
+namespace platform {
+
+struct TlsSettings {
+    std::string certificate_pem;  // the certificate, then any intermediate ones
+    std::string key_pem;
+    std::string certificate_thumbprint;  // Windows: a certificate of the machine's store instead
+};
+
+// One accepted connection. Each call returns a Windows Sockets code like the socket layer:
+// 0, wsa::kTimedOut when the time ran out, wsa::kConnectionReset when the peer closed, and
+// wsa::kConnectionAborted for anything the peer sent that is not TLS or fails it.
+class TlsConnection {
+public:
+    virtual ~TlsConnection() = default;
+    virtual int Handshake(int timeout_ms) = 0;
+    // Up to capacity bytes of the peer's data, waiting up to timeout_ms for the first.
+    virtual int Read(char* buffer, std::size_t capacity, std::size_t& received, int timeout_ms) = 0;
+    // Up to length bytes; sent tells how many went before a failure.
+    virtual int Write(const char* data, std::size_t length, std::size_t& sent, int timeout_ms) = 0;
+    // Tells the peer the data has ended (close_notify) without waiting for its answer.
+    virtual void Shutdown() = 0;
+};
+
+class TlsServerContext {
+public:
+    virtual ~TlsServerContext() = default;
+    // The socket stays the caller's: it outlives the connection and is closed by the caller.
+    virtual std::unique_ptr<TlsConnection> Wrap(SocketHandle connection) const = 0;
+};
+
+// TLS 1.2 and 1.3 only, with the library's default ciphers. The error names what is wrong with
+// the certificate or the key.
+Result<std::shared_ptr<const TlsServerContext>> MakeTlsServerContext(const TlsSettings& settings);
+
+}  // namespace platform
