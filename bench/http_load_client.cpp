@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench_http.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -80,27 +82,11 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     return options;
 }
 
-std::string Base64(std::string_view text) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < text.size(); i += 3) {
-        const size_t left = text.size() - i;
-        uint32_t group = static_cast<unsigned char>(text[i]) << 16;
-        if (left > 1) group |= static_cast<unsigned char>(text[i + 1]) << 8;
-        if (left > 2) group |= static_cast<unsigned char>(text[i + 2]);
-        out += kAlphabet[(group >> 18) & 63];
-        out += kAlphabet[(group >> 12) & 63];
-        out += left > 1 ? kAlphabet[(group >> 6) & 63] : '=';
-        out += left > 2 ? kAlphabet[group & 63] : '=';
-    }
-    return out;
-}
-
 std::string BuildRequest(const Options& options) {
     std::string request = "GET " + options.path + " HTTP/1.0\r\nHost: " + options.host + ":" +
                           std::to_string(options.port) + "\r\n";
     if (!options.user.empty())
-        request += "Authorization: Basic " + Base64(options.user + ":" + options.password) + "\r\n";
+        request += "Authorization: Basic " + bench::BasicCredentials(options.user, options.password) + "\r\n";
     return request + "\r\n";
 }
 
@@ -294,12 +280,6 @@ private:
     Counts counts_;
 };
 
-double Percentile(const std::vector<uint32_t>& sorted, double fraction) {
-    if (sorted.empty()) return 0;
-    const auto index = static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
-    return sorted[std::min(index, sorted.size() - 1)] / 1000.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -351,9 +331,11 @@ int main(int argc, char** argv) {
     std::printf(
         "requests=%lld rps=%.0f p50_ms=%.3f p99_ms=%.3f p999_ms=%.3f connect_errors=%lld short_reads=%lld "
         "bad_statuses=%lld errors=%lld mb_per_s=%.1f\n",
-        requests, static_cast<double>(requests) / seconds, Percentile(total.latencies_us, 0.50),
-        Percentile(total.latencies_us, 0.99), Percentile(total.latencies_us, 0.999), total.connect_errors,
-        total.short_reads, total.bad_statuses, total.connect_errors + total.short_reads + total.bad_statuses,
+        requests, static_cast<double>(requests) / seconds,
+        bench::Percentile(total.latencies_us, 0.50) / 1000.0,
+        bench::Percentile(total.latencies_us, 0.99) / 1000.0,
+        bench::Percentile(total.latencies_us, 0.999) / 1000.0, total.connect_errors, total.short_reads,
+        total.bad_statuses, total.connect_errors + total.short_reads + total.bad_statuses,
         static_cast<double>(total.bytes) / seconds / 1e6);
     return 0;
 }

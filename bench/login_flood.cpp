@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench_http.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -72,25 +74,9 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
-std::string Base64(const std::string& in) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < in.size(); i += 3) {
-        const auto byte = [&](std::size_t at) {
-            return at < in.size() ? static_cast<unsigned>(static_cast<unsigned char>(in[at])) : 0u;
-        };
-        const unsigned triple = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-        out += kAlphabet[triple >> 18 & 63];
-        out += kAlphabet[triple >> 12 & 63];
-        out += i + 1 < in.size() ? kAlphabet[triple >> 6 & 63] : '=';
-        out += i + 2 < in.size() ? kAlphabet[triple & 63] : '=';
-    }
-    return out;
-}
-
 std::string Request(const std::string& target, const std::string& user, const std::string& password) {
     return "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Basic " +
-           Base64(user + ":" + password) + "\r\n\r\n";
+           bench::BasicCredentials(user, password) + "\r\n\r\n";
 }
 
 // A TCP connection to 127.0.0.1:port from the given loopback address; -1 when none was made.
@@ -207,16 +193,10 @@ Latencies Measure(const Options& options, int requests, GoOn go_on) {
     return result;
 }
 
-double Percentile(const std::vector<double>& sorted, double share) {
-    if (sorted.empty()) return 0;
-    const auto index = static_cast<std::size_t>(share * static_cast<double>(sorted.size() - 1) + 0.5);
-    return sorted[std::min(index, sorted.size() - 1)];
-}
-
 void Report(const char* label, const Latencies& latencies) {
     std::printf("%-28s %6zu answered 200, %4d failed; p50 %7.3f ms  p99 %7.3f ms\n", label,
-                latencies.ms.size(), latencies.failed, Percentile(latencies.ms, 0.50),
-                Percentile(latencies.ms, 0.99));
+                latencies.ms.size(), latencies.failed, bench::Percentile(latencies.ms, 0.50),
+                bench::Percentile(latencies.ms, 0.99));
 }
 
 }  // namespace
@@ -251,7 +231,7 @@ int main(int argc, char** argv) {
     Report("during the flood:", during);
     if (!idle.ms.empty() && !during.ms.empty()) {
         std::printf("p99 during the flood / idle: %.2f\n",
-                    Percentile(during.ms, 0.99) / Percentile(idle.ms, 0.99));
+                    bench::Percentile(during.ms, 0.99) / bench::Percentile(idle.ms, 0.99));
     }
     return during.failed == 0 ? 0 : 1;
 }

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench_http.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -199,16 +201,10 @@ Latencies Measure(const Options& options) {
     return result;
 }
 
-double Percentile(const std::vector<double>& sorted, double share) {
-    if (sorted.empty()) return 0;
-    const auto index = static_cast<std::size_t>(share * static_cast<double>(sorted.size() - 1) + 0.5);
-    return sorted[std::min(index, sorted.size() - 1)];
-}
-
 void Report(const char* label, const Latencies& latencies, int requests) {
     std::printf("%-34s %5zu of %d answered 200, %4d failed; p50 %7.2f ms  p95 %7.2f ms  p99 %7.2f ms\n",
-                label, latencies.ms.size(), requests, latencies.failed, Percentile(latencies.ms, 0.50),
-                Percentile(latencies.ms, 0.95), Percentile(latencies.ms, 0.99));
+                label, latencies.ms.size(), requests, latencies.failed, bench::Percentile(latencies.ms, 0.50),
+                bench::Percentile(latencies.ms, 0.95), bench::Percentile(latencies.ms, 0.99));
 }
 
 }  // namespace
@@ -241,7 +237,7 @@ int main(int argc, char** argv) {
     Report(("with " + std::to_string(options.slow) + " slow clients:").c_str(), attacked, options.requests);
     if (!quiet.ms.empty() && !attacked.ms.empty()) {
         std::printf("p95 with the attack / without: %.2f\n",
-                    Percentile(attacked.ms, 0.95) / Percentile(quiet.ms, 0.95));
+                    bench::Percentile(attacked.ms, 0.95) / bench::Percentile(quiet.ms, 0.95));
     }
     return attacked.failed == 0 ? 0 : 1;
 }
