@@ -34,7 +34,7 @@ stop_standin() {
     pid=$(cat demo-run/standin.pid 2>/dev/null) || return 0
     [[ $pid =~ ^[0-9]+$ ]] || return 0
     # Only while that process is still a stand-in: an old id may belong to another process now.
-    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q corvane-standin; then
+    if { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -q corvane-standin; then
         kill "$pid" 2>/dev/null || true
     fi
 }

@@ -177,6 +177,7 @@ void TTCPHttpDaemon::AcceptLoop() {
         }
         served = true;
         ServeOrRefuse(connection);
+        if (setup_->tls) platform::ReleaseThreadTlsState();
     }
     CloseListener();
     --threads_;

@@ -2,6 +2,7 @@
 // them and the socket itself: so every wait is a poll bounded by the caller's time, and every send
 // carries MSG_NOSIGNAL, as OpenSSL's own socket writes would not.
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -256,6 +257,10 @@ Result<std::shared_ptr<const TlsServerContext>> MakeTlsServerContext(const TlsSe
         SSL_CTX_check_private_key(context.get()) != 1)
         return Failure("TLSKey is not the key of the certificate in TLSCertificate");
     return std::shared_ptr<const TlsServerContext>(std::make_shared<OpenSslContext>(std::move(context)));
+}
+
+void ReleaseThreadTlsState() {
+    OPENSSL_thread_stop();
 }
 
 }  // namespace platform

@@ -7,4 +7,6 @@ Result<std::shared_ptr<const TlsServerContext>> MakeTlsServerContext(const TlsSe
     return SystemError{wsa::kInvalidArgument, "HTTPS is not available in this build for Windows"};
 }
 
+void ReleaseThreadTlsState() {}
+
 }  // namespace platform
