@@ -39,6 +39,10 @@ public:
     ~TlsListener() {
         daemon_->Terminate();
         daemon_->WaitFor(5000);
+        // The last thread to end would drop the TLS context on its own; the test program must not
+        // reach its end, where the TLS library frees its locks, while that thread still uses them.
+        for (int i = 0; i < 500 && daemon_.use_count() > 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     int port() const { return daemon_->Port; }
     int open() const { return daemon_->OpenConnections(); }
