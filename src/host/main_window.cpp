@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "corvane/process_control.h"
 #include "corvane/queue_report.h"
@@ -389,6 +391,11 @@ void TfmHTTPServerMain::StopListenerForShutdown() {
     if (tls_daemon_) {
         tls_daemon_->Terminate();
         tls_daemon_->WaitFor(5000);
+        // Its last thread would free the TLS context by itself, maybe while the program's end
+        // frees the TLS library's locks; once the threads let go, it is freed here, before that.
+        for (int i = 0; i < 200 && tls_daemon_.use_count() > 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        tls_daemon_.reset();
     }
     if (!daemon->WaitFor(5000) && setup_.show_error)
         setup_.show_error("Timoeout while stopping HTTP daemon thread");
