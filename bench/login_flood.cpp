@@ -79,24 +79,12 @@ std::string Request(const std::string& target, const std::string& user, const st
            bench::BasicCredentials(user, password) + "\r\n\r\n";
 }
 
-// A TCP connection to 127.0.0.1:port from the given loopback address; -1 when none was made.
+// A connection from the given loopback address whose reads give up after receive_timeout_ms.
 int ConnectFrom(const std::string& from, int port, int receive_timeout_ms) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = bench::ConnectFrom(from, port, false);
     if (fd < 0) return -1;
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &source.sin_addr);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(static_cast<std::uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
     timeval timeout{receive_timeout_ms / 1000, (receive_timeout_ms % 1000) * 1000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
-        connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-        close(fd);
-        return -1;
-    }
     return fd;
 }
 

@@ -70,25 +70,6 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
-// A TCP connection to 127.0.0.1:port from the given loopback address; -1 when none was made.
-int ConnectFrom(const std::string& from, int port, bool non_blocking) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (non_blocking ? SOCK_NONBLOCK : 0), 0);
-    if (fd < 0) return -1;
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &source.sin_addr);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(static_cast<std::uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
-        (connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0 && errno != EINPROGRESS)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Keeps count slow connections open until stopped, opening a new one for each the server ends.
 class Attack {
 public:
@@ -148,7 +129,7 @@ private:
     };
 
     void Open(Slow& connection, Clock::time_point now) {
-        connection.fd = ConnectFrom(options_.attacker, options_.port, true);
+        connection.fd = bench::ConnectFrom(options_.attacker, options_.port, true);
         connection.sent_start = false;
         connection.next_send = now + std::chrono::milliseconds(50);  // once connected
         if (connection.fd < 0) connection.retry = now + std::chrono::milliseconds(200);
@@ -176,7 +157,7 @@ Latencies Measure(const Options& options) {
     const std::string request = "GET " + options.target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
     for (int i = 0; i < options.requests; ++i) {
         const auto start = Clock::now();
-        const int fd = ConnectFrom(options.client, options.port, false);
+        const int fd = bench::ConnectFrom(options.client, options.port, false);
         if (fd < 0) {
             ++result.failed;
             continue;
