@@ -57,10 +57,14 @@ std::string DateOf(const corvane::LogSearchMatch& match, const corvane::LogSearc
 }
 
 Html ModuleName(std::string_view key) {
+    if (key.empty()) return Html("every log");
     for (const NamedLog& log : NamedLogs()) {
         if (log.key == key) return Html(log.name);
     }
-    return Html("every log");
+    // The search read nothing for a key no log has, and must not say it read every log.
+    Html unknown("no log (there is none called \"");
+    unknown << key << "\")";
+    return unknown;
 }
 
 Html FileList(const corvane::LogSearchResult& result, platform::ReadStatus status) {

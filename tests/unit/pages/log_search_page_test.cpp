@@ -80,6 +80,10 @@ TEST_F(LogSearchPage, SearchShowsEscapedLinesWithTheirDateAndFileNewestFirst) {
         std::string::npos)
         << cut;
     EXPECT_NE(Page({"find=nothing like it"}).find("<p>No lines found.</p>"), std::string::npos);
+    const std::string unknown = Page({"find=a@x", "module=<all>"});
+    EXPECT_NE(unknown.find("<p>0 lines with \"a@x\" in no log (there is none called \"&lt;all&gt;\") over"),
+              std::string::npos)
+        << unknown;
 }
 
 TEST_F(LogSearchPage, TraceShowsWhatTheQueueFilesSayAndTheLinesInTimeOrder) {
