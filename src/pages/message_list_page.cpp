@@ -5,6 +5,7 @@
 
 #include "corvane/mailbox_figures.h"
 #include "mail/mail_wrapper.h"
+#include "pages/audit_record.h"
 #include "pages/mailbox_access.h"
 #include "pages/mailbox_links.h"
 #include "pages/page_frame.h"
@@ -110,6 +111,10 @@ Html BuildMessageList(const PageRequest& request, const http::Params& params) {
         page << "<P><STRONG>No mail found</STRONG></P></TD></TR>" << PageEnd();
         return page;
     }
+    // Senders and subjects tell as much about a mailbox as the messages do, for its owner to learn of.
+    if (IsReadByAdministrator(request, access.Mailbox))
+        RecordInAuditTrail(request, access.Mailbox,
+                           "message list read: " + std::to_string(first + 1) + " to " + std::to_string(last));
     page << "<p class=\"list-count\">Messages " << first + 1 << " to " << last << " of " << count << "</p>"
          << PagingLinks(links, page_number);
 
