@@ -223,6 +223,8 @@ Result<ImportedKey> ImportIntoCsp(PCCERT_CONTEXT certificate, const std::vector<
                              CRYPT_DELETEKEYSET | CRYPT_SILENT);
     };
     HCRYPTKEY key = 0;
+    // Exportable: such a system's SChannel (Wine's) exports the key to hand it to its TLS library.
+    // The key came from a file beside http.ini, so this exposes nothing that was not there.
     const BOOL stored = CryptImportKey(provider, blob, size, 0, CRYPT_EXPORTABLE, &key);
     wipe();
     if (!stored) {
