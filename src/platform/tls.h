@@ -32,6 +32,9 @@ public:
     virtual int Write(const char* data, std::size_t length, std::size_t& sent, int timeout_ms) = 0;
     // Tells the peer the data has ended (close_notify) without waiting for its answer.
     virtual void Shutdown() = 0;
+    // Why the last failing call failed, as the TLS library put it (the call and its status);
+    // empty when the library did not say.
+    virtual std::string LastFailure() const { return {}; }
 };
 
 class TlsServerContext {

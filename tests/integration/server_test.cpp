@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/http_client.h"
 #include "support/server_process.h"
@@ -630,6 +631,74 @@ TEST_F(Https, RedirectToTlsSendsPlainPagesAndFilesToTheTlsPort) {
 TEST_F(Https, RedirectToTlsWithoutAListeningTlsPortServesPlainHttp) {
     StartListening("TLSPort=" + std::to_string(tls_port_) +
                    "\r\nTLSCertificate=missing.crt\r\nTLSKey=server.key\r\nRedirectToTLS=1\r\n");
+    EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
+    Stop();
+}
+
+// Against the Windows build too. Wine's SChannel takes the certificate but cannot act as a TLS
+// server, so there the HTTPS listener starts and each handshake fails; every faulty or failed
+// connection ends within RequestTimeout while plain HTTP goes on.
+TEST_F(Https, SmokeHttpsStartsOrSaysWhyAndPlainHttpGoesOn) {
+    // An RSA key: a system whose CNG cannot import keys (Wine) takes RSA keys only.
+    const auto rsa =
+        testing_support::MakeTestCertificate(dir_.path(), "server", testing_support::KeyKind::kRsa);
+    testing_support::MakeTestCertificate(dir_.path(), "other", testing_support::KeyKind::kRsa);
+    struct Refused {
+        const char* ini;
+        const char* line;
+    };
+    std::vector<Refused> refused = {
+        {"TLSCertificate=server.crt\r\nTLSKey=other.key\r\n",
+         "[request] HTTPS not started: TLSKey is not the key of the certificate in TLSCertificate"}};
+    if (ServerProcess::UnderWine()) {
+        refused.push_back(
+            {"TLSCertificateThumbprint=00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff 00 11 22 33\r\n",
+             "[request] HTTPS not started: The local machine's certificate store (MY) has no "
+             "certificate with the thumbprint 00112233445566778899aabbccddeeff00112233"});
+    }
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.ini);
+        ServerProcess server;
+        dir_.Write("http.ini", Ini("TLSPort=" + std::to_string(tls_port_) + "\r\n" + c.ini));
+        ASSERT_TRUE(server.Start({"--config", Path("http.ini"), "--no-auth"}, dir_.str()));
+        EXPECT_TRUE(server.WaitForLineStartingWith(c.line));
+        EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
+        if (ServerProcess::UnderWine()) {
+            server.SendInput("quit\n");
+        } else {
+            server.Signal(SIGINT);
+        }
+        EXPECT_EQ(server.WaitForExit(), 0);
+    }
+
+    StartWith(TlsIni("RequestTimeout=1500\r\n"), {"--no-auth"});
+    ASSERT_TRUE(server_.WaitForLine([&](std::string_view line) { return line == Listening(); })) << Dump();
+    const std::string page = "GET / HTTP/1.0\r\n\r\n";
+    if (!ServerProcess::UnderWine()) {
+        EXPECT_EQ(
+            testing_support::ParseReply(testing_support::TlsExchange(tls_port_, rsa.certificate_pem, page))
+                .body,
+            "<html>demo home</html>");
+    }
+    struct Fault {
+        const char* name;
+        std::function<void(testing_support::TlsClient&)> act;
+    };
+    const Fault faults[] = {
+        {"a handshake (which fails under Wine)",
+         [&](testing_support::TlsClient& c) { c.Handshake(rsa.certificate_pem); }},
+        {"plain HTTP to the TLS port", [&](testing_support::TlsClient& c) { c.SendRaw(page); }},
+        {"a stall mid-handshake",
+         [](testing_support::TlsClient& c) { c.SendRaw("\x16\x03\x01\x02\x00\x01\x00\x01\xfc"); }},
+        {"a stall before any byte", [](testing_support::TlsClient&) {}},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        testing_support::TlsClient client(tls_port_);
+        fault.act(client);
+        EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
+        EXPECT_TRUE(client.ClosedWithin(5000));
+    }
     EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
     Stop();
 }

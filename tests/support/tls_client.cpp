@@ -19,13 +19,15 @@
 
 namespace testing_support {
 
-TestCertificate MakeTestCertificate(const std::filesystem::path& folder, std::string_view name) {
+TestCertificate MakeTestCertificate(const std::filesystem::path& folder, std::string_view name,
+                                    KeyKind kind) {
     TestCertificate made;
     made.certificate_file = folder / (std::string(name) + ".crt");
     made.key_file = folder / (std::string(name) + ".key");
     const std::string command =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-        " -days 2 -subj /CN=localhost"
+        std::string("openssl req -x509 -newkey ") +
+        (kind == KeyKind::kRsa ? "rsa:2048" : "ec -pkeyopt ec_paramgen_curve:prime256v1") +
+        " -nodes -days 2 -subj /CN=localhost"
         " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout '" +
         made.key_file.string() + "' -out '" + made.certificate_file.string() + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");

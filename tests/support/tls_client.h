@@ -16,8 +16,11 @@ struct TestCertificate {
     std::string key_pem;
 };
 
+enum class KeyKind { kEllipticCurve, kRsa };
+
 // A fresh key and a self-signed certificate for localhost and 127.0.0.1, written into folder.
-TestCertificate MakeTestCertificate(const std::filesystem::path& folder, std::string_view name = "server");
+TestCertificate MakeTestCertificate(const std::filesystem::path& folder, std::string_view name = "server",
+                                    KeyKind kind = KeyKind::kEllipticCurve);
 
 class TlsClient {
 public:

@@ -1,10 +1,367 @@
-// TLS on Windows: not built yet; the listener for HTTPS says so and the plain one serves.
+// TLS with SChannel. The security package works on buffers and this file moves the bytes between
+// them and the socket, which it keeps non-blocking while it is wrapped: so every wait is a select
+// bounded by the caller's time, and a peer that stops reading cannot hold a send.
+#define SECURITY_WIN32
+#define SCHANNEL_USE_BLACKLISTS
+// The order matters: each of these needs the ones above it.
+#include <winsock2.h>
+
+#include <windows.h>
+
+#include <subauth.h>
+
+#include <schannel.h>
+#include <security.h>
+#include <sspi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/tls.h"
+#include "platform/win32/system_message.h"
+#include "platform/win32/tls_certificate.h"
 
 namespace platform {
+namespace {
 
-Result<std::shared_ptr<const TlsServerContext>> MakeTlsServerContext(const TlsSettings&) {
-    return SystemError{wsa::kInvalidArgument, "HTTPS is not available in this build for Windows"};
+// A handshake message may span records; a client's flight beyond this is not a client of ours.
+constexpr std::size_t kMaxHandshakeBytes = 65536;
+
+std::string StatusText(const char* call, SECURITY_STATUS status) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
+    return std::string(call) + " returned " + code + " (" + win32::SystemMessage(static_cast<DWORD>(status)) +
+           ")";
+}
+
+class Deadline {
+public:
+    explicit Deadline(int timeout_ms)
+        : end_(std::chrono::steady_clock::now() +
+               std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms)) {}
+    int LeftMs() const {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point end_;
+};
+
+struct FreeContextBufferOf {
+    void operator()(void* buffer) const {
+        if (buffer) FreeContextBuffer(buffer);
+    }
+};
+using PackageMemory = std::unique_ptr<void, FreeContextBufferOf>;
+
+class SchannelConnection final : public TlsConnection {
+public:
+    SchannelConnection(CredHandle credentials, SocketHandle socket)
+        : credentials_(credentials), socket_(static_cast<SOCKET>(socket)) {
+        u_long non_blocking = 1;
+        ioctlsocket(socket_, static_cast<long>(FIONBIO), &non_blocking);
+    }
+    ~SchannelConnection() override {
+        if (have_context_) DeleteSecurityContext(&context_);
+        // The caller gets its socket back as it gave it: blocking.
+        u_long blocking = 0;
+        ioctlsocket(socket_, static_cast<long>(FIONBIO), &blocking);
+    }
+
+    int Handshake(int timeout_ms) override {
+        const Deadline deadline(timeout_ms);
+        const int result = Negotiate(deadline);
+        if (result == 0 && QueryContextAttributes(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK)
+            return Aborted("QueryContextAttributes(SECPKG_ATTR_STREAM_SIZES)", SEC_E_INTERNAL_ERROR);
+        handshaken_ = result == 0;
+        return result;
+    }
+
+    int Read(char* buffer, std::size_t capacity, std::size_t& received, int timeout_ms) override {
+        received = 0;
+        if (!handshaken_) return wsa::kNotConnected;
+        const Deadline deadline(timeout_ms);
+        while (plain_.empty()) {
+            if (const int decrypted = DecryptWaiting(deadline); decrypted != 0) return decrypted;
+        }
+        received = std::min(capacity, plain_.size());
+        std::memcpy(buffer, plain_.data(), received);
+        plain_.erase(plain_.begin(), plain_.begin() + static_cast<std::ptrdiff_t>(received));
+        return 0;
+    }
+
+    int Write(const char* data, std::size_t length, std::size_t& sent, int timeout_ms) override {
+        sent = 0;
+        if (!handshaken_) return wsa::kNotConnected;
+        const Deadline deadline(timeout_ms);
+        std::vector<char> record;
+        while (sent < length) {
+            const std::size_t piece = std::min<std::size_t>(length - sent, sizes_.cbMaximumMessage);
+            record.resize(sizes_.cbHeader + piece + sizes_.cbTrailer);
+            std::memcpy(record.data() + sizes_.cbHeader, data + sent, piece);
+            SecBuffer buffers[4] = {
+                {sizes_.cbHeader, SECBUFFER_STREAM_HEADER, record.data()},
+                {static_cast<unsigned long>(piece), SECBUFFER_DATA, record.data() + sizes_.cbHeader},
+                {sizes_.cbTrailer, SECBUFFER_STREAM_TRAILER, record.data() + sizes_.cbHeader + piece},
+                {0, SECBUFFER_EMPTY, nullptr},
+            };
+            SecBufferDesc description{SECBUFFER_VERSION, 4, buffers};
+            if (const SECURITY_STATUS status = EncryptMessage(&context_, 0, &description, 0);
+                status != SEC_E_OK)
+                return Aborted("EncryptMessage", status);
+            const std::size_t total = buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer;
+            if (const int result = SendAll(record.data(), total, deadline); result != 0) return result;
+            sent += piece;
+        }
+        return 0;
+    }
+
+    void Shutdown() override {
+        if (!handshaken_ || shut_) return;
+        shut_ = true;
+        DWORD type = SCHANNEL_SHUTDOWN;
+        SecBuffer token{sizeof type, SECBUFFER_TOKEN, &type};
+        SecBufferDesc description{SECBUFFER_VERSION, 1, &token};
+        if (ApplyControlToken(&context_, &description) != SEC_E_OK) return;
+        SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
+        SecBufferDesc out_description{SECBUFFER_VERSION, 1, &out};
+        ULONG attributes = 0;
+        AcceptSecurityContext(&credentials_, &context_, nullptr, kRequirements, 0, nullptr, &out_description,
+                              &attributes, nullptr);
+        PackageMemory owner(out.pvBuffer);
+        // One short try: a peer that does not read is not waited for.
+        if (out.cbBuffer > 0) SendAll(static_cast<const char*>(out.pvBuffer), out.cbBuffer, Deadline(100));
+    }
+
+    std::string LastFailure() const override { return failure_; }
+
+private:
+    static constexpr ULONG kRequirements = ASC_REQ_STREAM | ASC_REQ_CONFIDENTIALITY | ASC_REQ_EXTENDED_ERROR |
+                                           ASC_REQ_SEQUENCE_DETECT | ASC_REQ_REPLAY_DETECT |
+                                           ASC_REQ_ALLOCATE_MEMORY;
+
+    int Aborted(const char* call, SECURITY_STATUS status) {
+        failure_ = StatusText(call, status);
+        return wsa::kConnectionAborted;
+    }
+
+    // The handshake, or the renegotiation a peer asked for, until the context is whole.
+    int Negotiate(const Deadline& deadline) {
+        bool need_more = incoming_.empty();
+        for (;;) {
+            if (need_more) {
+                if (incoming_.size() >= kMaxHandshakeBytes)
+                    return Aborted("AcceptSecurityContext", SEC_E_INCOMPLETE_MESSAGE);
+                if (const int filled = Fill(deadline); filled != 0) return filled;
+            }
+            SecBuffer in[2] = {
+                {static_cast<unsigned long>(incoming_.size()), SECBUFFER_TOKEN, incoming_.data()},
+                {0, SECBUFFER_EMPTY, nullptr}};
+            SecBufferDesc in_description{SECBUFFER_VERSION, 2, in};
+            SecBuffer out[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
+            SecBufferDesc out_description{SECBUFFER_VERSION, 2, out};
+            ULONG attributes = 0;
+            const SECURITY_STATUS status = AcceptSecurityContext(
+                &credentials_, have_context_ ? &context_ : nullptr, &in_description, kRequirements, 0,
+                have_context_ ? nullptr : &context_, &out_description, &attributes, nullptr);
+            PackageMemory token(out[0].pvBuffer);
+            PackageMemory alert(out[1].pvBuffer);
+            if (status == SEC_E_INCOMPLETE_MESSAGE) {
+                need_more = true;
+                continue;
+            }
+            if (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED) have_context_ = true;
+            // The next flight, or the alert that tells the client why the handshake failed.
+            int sent = 0;
+            if (out[0].cbBuffer > 0 && out[0].pvBuffer)
+                sent = SendAll(static_cast<const char*>(out[0].pvBuffer), out[0].cbBuffer, deadline);
+            if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED)
+                return Aborted("AcceptSecurityContext", status);
+            if (sent != 0) return sent;
+            KeepExtra(in[1]);
+            if (status == SEC_E_OK) return 0;
+            need_more = incoming_.empty();
+        }
+    }
+
+    // The input the last call did not use is the start of the next one.
+    void KeepExtra(const SecBuffer& extra) {
+        if (extra.BufferType == SECBUFFER_EXTRA && extra.cbBuffer > 0 && extra.cbBuffer <= incoming_.size())
+            incoming_.erase(incoming_.begin(), incoming_.end() - extra.cbBuffer);
+        else
+            incoming_.clear();
+    }
+
+    // Decrypts what has arrived, waiting for more while a record is incomplete; the data goes to plain_.
+    int DecryptWaiting(const Deadline& deadline) {
+        for (;;) {
+            if (!incoming_.empty()) {
+                SecBuffer buffers[4] = {
+                    {static_cast<unsigned long>(incoming_.size()), SECBUFFER_DATA, incoming_.data()},
+                    {0, SECBUFFER_EMPTY, nullptr},
+                    {0, SECBUFFER_EMPTY, nullptr},
+                    {0, SECBUFFER_EMPTY, nullptr}};
+                SecBufferDesc description{SECBUFFER_VERSION, 4, buffers};
+                const SECURITY_STATUS status = DecryptMessage(&context_, &description, 0, nullptr);
+                if (status == SEC_E_OK || status == SEC_I_RENEGOTIATE || status == SEC_I_CONTEXT_EXPIRED) {
+                    const SecBuffer* extra = nullptr;
+                    for (const SecBuffer& buffer : buffers) {
+                        if (buffer.BufferType == SECBUFFER_DATA && buffer.cbBuffer > 0) {
+                            const char* at = static_cast<const char*>(buffer.pvBuffer);
+                            plain_.insert(plain_.end(), at, at + buffer.cbBuffer);
+                        }
+                        if (buffer.BufferType == SECBUFFER_EXTRA) extra = &buffer;
+                    }
+                    if (extra) {
+                        KeepExtra(*extra);
+                    } else {
+                        incoming_.clear();
+                    }
+                    // The peer's close_notify: its data has ended.
+                    if (status == SEC_I_CONTEXT_EXPIRED) return plain_.empty() ? wsa::kConnectionReset : 0;
+                    // TLS 1.3's post-handshake messages, or a renegotiation: the package wants them
+                    // through the handshake call.
+                    if (status == SEC_I_RENEGOTIATE) {
+                        if (const int negotiated = Negotiate(deadline); negotiated != 0) return negotiated;
+                    }
+                    if (!plain_.empty()) return 0;
+                    continue;
+                }
+                if (status != SEC_E_INCOMPLETE_MESSAGE) return Aborted("DecryptMessage", status);
+                if (incoming_.size() >= sizes_.cbHeader + sizes_.cbMaximumMessage + sizes_.cbTrailer)
+                    return Aborted("DecryptMessage", status);
+            }
+            if (const int filled = Fill(deadline); filled != 0) return filled;
+        }
+    }
+
+    // Appends what the peer has sent, waiting until the deadline for it.
+    int Fill(const Deadline& deadline) {
+        char chunk[16384 + 512];
+        for (;;) {
+            const int n = recv(socket_, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                incoming_.insert(incoming_.end(), chunk, chunk + n);
+                return 0;
+            }
+            // The end of the stream without close_notify: a record may have been cut short.
+            if (n == 0) return wsa::kConnectionReset;
+            const int error = WSAGetLastError();
+            if (error != WSAEWOULDBLOCK) return error;
+            if (const int waited = Wait(true, deadline); waited != 0) return waited;
+        }
+    }
+
+    int SendAll(const char* data, std::size_t length, const Deadline& deadline) {
+        while (length > 0) {
+            const int n = send(socket_, data, static_cast<int>(std::min<std::size_t>(length, 1 << 20)), 0);
+            if (n > 0) {
+                data += n;
+                length -= static_cast<std::size_t>(n);
+                continue;
+            }
+            const int error = WSAGetLastError();
+            if (error != WSAEWOULDBLOCK) return error;
+            if (const int waited = Wait(false, deadline); waited != 0) return waited;
+        }
+        return 0;
+    }
+
+    int Wait(bool readable, const Deadline& deadline) {
+        bool ready = false;
+        const int error = readable
+                              ? WaitReadable(static_cast<SocketHandle>(socket_), deadline.LeftMs(), ready)
+                              : WaitWritable(static_cast<SocketHandle>(socket_), deadline.LeftMs(), ready);
+        if (error != 0) return error;
+        return ready ? 0 : wsa::kTimedOut;
+    }
+
+    CredHandle credentials_;
+    SOCKET socket_;
+    CtxtHandle context_{};
+    bool have_context_ = false;
+    bool handshaken_ = false;
+    bool shut_ = false;
+    SecPkgContext_StreamSizes sizes_{};
+    std::vector<char> incoming_;  // bytes from the peer not yet used
+    std::vector<char> plain_;     // decrypted bytes not yet read
+    std::string failure_;
+};
+
+class SchannelContext final : public TlsServerContext {
+public:
+    SchannelContext(std::unique_ptr<win32::ServerCertificate> certificate, CredHandle credentials)
+        : certificate_(std::move(certificate)), credentials_(credentials) {}
+    ~SchannelContext() override { FreeCredentialsHandle(&credentials_); }
+
+    std::unique_ptr<TlsConnection> Wrap(SocketHandle connection) const override {
+        return std::make_unique<SchannelConnection>(credentials_, connection);
+    }
+
+private:
+    std::unique_ptr<win32::ServerCertificate> certificate_;
+    CredHandle credentials_;
+};
+
+constexpr DWORD kOldProtocols = SP_PROT_SSL2 | SP_PROT_SSL3 | SP_PROT_TLS1_0 | SP_PROT_TLS1_1;
+
+// The modern form where the system has it (it is the one that offers TLS 1.3), else the older one
+// with TLS 1.3 where offered, else TLS 1.2 alone.
+SECURITY_STATUS AcquireServerCredentials(PCCERT_CONTEXT certificate, CredHandle& credentials,
+                                         std::string& tried) {
+    TLS_PARAMETERS parameters{};
+    parameters.grbitDisabledProtocols = kOldProtocols;
+    SCH_CREDENTIALS modern{};
+    modern.dwVersion = SCH_CREDENTIALS_VERSION;
+    modern.cCreds = 1;
+    modern.paCred = &certificate;
+    modern.cTlsParameters = 1;
+    modern.pTlsParameters = &parameters;
+    SECURITY_STATUS status =
+        AcquireCredentialsHandleA(nullptr, const_cast<char*>(UNISP_NAME_A), SECPKG_CRED_INBOUND, nullptr,
+                                  &modern, nullptr, nullptr, &credentials, nullptr);
+    if (status == SEC_E_OK) return status;
+    tried = StatusText("AcquireCredentialsHandle(SCH_CREDENTIALS)", status);
+    for (const DWORD protocols :
+         {DWORD{SP_PROT_TLS1_2_SERVER | SP_PROT_TLS1_3_SERVER}, DWORD{SP_PROT_TLS1_2_SERVER}}) {
+        SCHANNEL_CRED older{};
+        older.dwVersion = SCHANNEL_CRED_VERSION;
+        older.cCreds = 1;
+        older.paCred = &certificate;
+        older.grbitEnabledProtocols = protocols;
+        status = AcquireCredentialsHandleA(nullptr, const_cast<char*>(UNISP_NAME_A), SECPKG_CRED_INBOUND,
+                                           nullptr, &older, nullptr, nullptr, &credentials, nullptr);
+        if (status == SEC_E_OK) return status;
+        tried += "; " + StatusText("AcquireCredentialsHandle(SCHANNEL_CRED)", status);
+    }
+    return status;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const TlsServerContext>> MakeTlsServerContext(const TlsSettings& settings) {
+    Result<std::unique_ptr<win32::ServerCertificate>> certificate =
+        !settings.certificate_thumbprint.empty() ? win32::StoreCertificate(settings.certificate_thumbprint)
+        : settings.certificate_pem.empty() || settings.key_pem.empty()
+            ? SystemError{wsa::kInvalidArgument,
+                          "HTTPS needs TLSCertificateThumbprint, or TLSCertificate and TLSKey (PEM files)"}
+            : win32::PemCertificate(settings.certificate_pem, settings.key_pem);
+    if (!certificate.ok()) return std::move(certificate).Error();
+    CredHandle credentials{};
+    std::string tried;
+    const SECURITY_STATUS status =
+        AcquireServerCredentials(certificate.Value()->context(), credentials, tried);
+    if (status != SEC_E_OK)
+        return SystemError{wsa::kInvalidArgument, "SChannel refused the certificate: " + tried};
+    return std::shared_ptr<const TlsServerContext>(
+        std::make_shared<SchannelContext>(std::move(certificate).Value(), credentials));
 }
 
 void ReleaseThreadTlsState() {}
