@@ -281,7 +281,11 @@ void TBlockSocket::Release() {
     delayed_options_.clear();
 }
 
-platform::SocketHandle TBlockSocket::Detach() {
+platform::SocketHandle TBlockSocket::DetachWithAnswer(std::string& answer) {
+    if (tls_) {
+        answer = tls_->SealLastAnswer(answer);
+        tls_.reset();
+    }
     const platform::SocketHandle handle = handle_;
     handle_ = platform::kInvalidSocket;
     delayed_options_.clear();

@@ -82,8 +82,10 @@ public:
     std::size_t Buffered() const { return buffer_.size(); }
 
     void Release();
-    // Gives the handle up without closing it: whoever takes it closes it.
-    platform::SocketHandle Detach();
+    // Gives the handle up without closing it, for a held-back answer that whoever takes it sends
+    // on the bare socket: over TLS the answer becomes its records, ended by close_notify, and
+    // comes back empty when they cannot be made.
+    platform::SocketHandle DetachWithAnswer(std::string& answer);
 
 protected:
     // Creates the handle for family when there is none and applies the delayed options.

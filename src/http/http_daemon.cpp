@@ -223,13 +223,17 @@ bool TTCPHttpDaemon::Serve(platform::SocketHandle connection, const platform::So
     worker.Execute();
     auto deferred = worker.TakeDeferredAnswer();
     if (!deferred) return false;
-    const platform::SocketHandle held = worker.Sock.Detach();
+    std::string answer = std::move(deferred->bytes);
+    const platform::SocketHandle held = worker.Sock.DetachWithAnswer(answer);
+    if (answer.empty()) {
+        platform::CloseSocket(held);
+        return false;
+    }
     // It still counts against its address's connections, so one address cannot fill the queue;
     // but not against MaxConnections, which bounds the workers: the queue has its own bound, and
     // held answers from many addresses must not shut out everyone else.
     auto release = [self = shared_from_this(), ip = peer.ip] { self->client_slots_.Give(ip); };
-    if (delayed_answers_->Queue(held, std::move(deferred->bytes), deferred->delay_ms, std::move(release)))
-        return true;
+    if (delayed_answers_->Queue(held, std::move(answer), deferred->delay_ms, std::move(release))) return true;
     // No room to hold it: the client gets no answer, which tells it nothing either.
     platform::CloseSocket(held);
     return false;

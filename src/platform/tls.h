@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/result.h"
 #include "platform/sockets.h"
@@ -32,6 +33,10 @@ public:
     virtual int Write(const char* data, std::size_t length, std::size_t& sent, int timeout_ms) = 0;
     // Tells the peer the data has ended (close_notify) without waiting for its answer.
     virtual void Shutdown() = 0;
+    // The records that carry data and then close_notify, for whoever sends them later on the bare
+    // socket (a held-back answer goes out after this object is gone). Empty when they cannot be
+    // made. The connection is over afterwards.
+    virtual std::string SealLastAnswer(std::string_view data) = 0;
     // Why the last failing call failed, as the TLS library put it (the call and its status);
     // empty when the library did not say.
     virtual std::string LastFailure() const { return {}; }

@@ -165,6 +165,10 @@ std::string TlsClient::ReadAll(int timeout_ms) {
     return data;
 }
 
+bool TlsClient::ReceivedCloseNotify() const {
+    return (SSL_get_shutdown(state_->ssl) & SSL_RECEIVED_SHUTDOWN) != 0;
+}
+
 bool TlsClient::ClosedWithin(int timeout_ms) {
     pollfd entry{fd_, POLLIN, 0};
     for (;;) {

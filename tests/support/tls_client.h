@@ -44,6 +44,8 @@ public:
     // True when the server closed the connection within timeout_ms.
     bool ClosedWithin(int timeout_ms);
 
+    // Whether the server ended its data with close_notify, not by just closing the stream.
+    bool ReceivedCloseNotify() const;
     std::string protocol() const;  // "TLSv1.3" and the like
     const std::string& failure() const { return failure_; }
 

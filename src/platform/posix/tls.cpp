@@ -148,6 +148,24 @@ public:
         return 0;
     }
 
+    std::string SealLastAnswer(std::string_view data) override {
+        std::string records;
+        if (!handshaken_ || shut_) return records;
+        shut_ = true;
+        std::size_t written = 0;
+        if (!data.empty() && SSL_write_ex(ssl_.get(), data.data(), data.size(), &written) != 1) {
+            ERR_clear_error();
+            return records;
+        }
+        SSL_shutdown(ssl_.get());
+        ERR_clear_error();
+        // The memory buffer holds every record in order, anything not yet sent first.
+        char* pending = nullptr;
+        const long size = BIO_get_mem_data(out_, &pending);
+        if (size > 0) records.assign(pending, static_cast<std::size_t>(size));
+        return records;
+    }
+
     void Shutdown() override {
         if (!handshaken_ || shut_) return;
         shut_ = true;

@@ -101,23 +101,13 @@ public:
         sent = 0;
         if (!handshaken_) return wsa::kNotConnected;
         const Deadline deadline(timeout_ms);
-        std::vector<char> record;
+        std::string records;
         while (sent < length) {
             const std::size_t piece = std::min<std::size_t>(length - sent, sizes_.cbMaximumMessage);
-            record.resize(sizes_.cbHeader + piece + sizes_.cbTrailer);
-            std::memcpy(record.data() + sizes_.cbHeader, data + sent, piece);
-            SecBuffer buffers[4] = {
-                {sizes_.cbHeader, SECBUFFER_STREAM_HEADER, record.data()},
-                {static_cast<unsigned long>(piece), SECBUFFER_DATA, record.data() + sizes_.cbHeader},
-                {sizes_.cbTrailer, SECBUFFER_STREAM_TRAILER, record.data() + sizes_.cbHeader + piece},
-                {0, SECBUFFER_EMPTY, nullptr},
-            };
-            SecBufferDesc description{SECBUFFER_VERSION, 4, buffers};
-            if (const SECURITY_STATUS status = EncryptMessage(&context_, 0, &description, 0);
-                status != SEC_E_OK)
-                return Aborted("EncryptMessage", status);
-            const std::size_t total = buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer;
-            if (const int result = SendAll(record.data(), total, deadline); result != 0) return result;
+            records.clear();
+            if (const int sealed = Seal(data + sent, piece, records); sealed != 0) return sealed;
+            if (const int result = SendAll(records.data(), records.size(), deadline); result != 0)
+                return result;
             sent += piece;
         }
         return 0;
@@ -125,19 +115,20 @@ public:
 
     void Shutdown() override {
         if (!handshaken_ || shut_) return;
-        shut_ = true;
-        DWORD type = SCHANNEL_SHUTDOWN;
-        SecBuffer token{sizeof type, SECBUFFER_TOKEN, &type};
-        SecBufferDesc description{SECBUFFER_VERSION, 1, &token};
-        if (ApplyControlToken(&context_, &description) != SEC_E_OK) return;
-        SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
-        SecBufferDesc out_description{SECBUFFER_VERSION, 1, &out};
-        ULONG attributes = 0;
-        AcceptSecurityContext(&credentials_, &context_, nullptr, kRequirements, 0, nullptr, &out_description,
-                              &attributes, nullptr);
-        PackageMemory owner(out.pvBuffer);
+        const std::string token = CloseNotify();
         // One short try: a peer that does not read is not waited for.
-        if (out.cbBuffer > 0) SendAll(static_cast<const char*>(out.pvBuffer), out.cbBuffer, Deadline(100));
+        if (!token.empty()) SendAll(token.data(), token.size(), Deadline(100));
+    }
+
+    std::string SealLastAnswer(std::string_view data) override {
+        std::string records;
+        if (!handshaken_ || shut_) return records;
+        for (std::size_t at = 0; at < data.size();) {
+            const std::size_t piece = std::min<std::size_t>(data.size() - at, sizes_.cbMaximumMessage);
+            if (Seal(data.data() + at, piece, records) != 0) return {};
+            at += piece;
+        }
+        return records + CloseNotify();
     }
 
     std::string LastFailure() const override { return failure_; }
@@ -257,6 +248,44 @@ private:
             if (error != WSAEWOULDBLOCK) return error;
             if (const int waited = Wait(true, deadline); waited != 0) return waited;
         }
+    }
+
+    // Appends the record of up to cbMaximumMessage bytes.
+    int Seal(const char* data, std::size_t length, std::string& records) {
+        const std::size_t start = records.size();
+        records.resize(start + sizes_.cbHeader + length + sizes_.cbTrailer);
+        char* record = records.data() + start;
+        std::memcpy(record + sizes_.cbHeader, data, length);
+        SecBuffer buffers[4] = {
+            {sizes_.cbHeader, SECBUFFER_STREAM_HEADER, record},
+            {static_cast<unsigned long>(length), SECBUFFER_DATA, record + sizes_.cbHeader},
+            {sizes_.cbTrailer, SECBUFFER_STREAM_TRAILER, record + sizes_.cbHeader + length},
+            {0, SECBUFFER_EMPTY, nullptr},
+        };
+        SecBufferDesc description{SECBUFFER_VERSION, 4, buffers};
+        if (const SECURITY_STATUS status = EncryptMessage(&context_, 0, &description, 0);
+            status != SEC_E_OK) {
+            records.resize(start);
+            return Aborted("EncryptMessage", status);
+        }
+        records.resize(start + buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer);
+        return 0;
+    }
+
+    // The close_notify alert; the connection sends nothing after it.
+    std::string CloseNotify() {
+        shut_ = true;
+        DWORD type = SCHANNEL_SHUTDOWN;
+        SecBuffer token{sizeof type, SECBUFFER_TOKEN, &type};
+        SecBufferDesc description{SECBUFFER_VERSION, 1, &token};
+        if (ApplyControlToken(&context_, &description) != SEC_E_OK) return {};
+        SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
+        SecBufferDesc out_description{SECBUFFER_VERSION, 1, &out};
+        ULONG attributes = 0;
+        AcceptSecurityContext(&credentials_, &context_, nullptr, kRequirements, 0, nullptr, &out_description,
+                              &attributes, nullptr);
+        PackageMemory owner(out.pvBuffer);
+        return std::string(static_cast<const char*>(out.pvBuffer), out.cbBuffer);
     }
 
     int SendAll(const char* data, std::size_t length, const Deadline& deadline) {

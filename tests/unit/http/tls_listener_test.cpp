@@ -111,6 +111,23 @@ TEST_F(TlsListenerTest, ALargeBodyArrivesWhole) {
     EXPECT_EQ(reply.body, "GET / " + body);
 }
 
+// A refused login's answer waits without its worker, which takes the TLS state with it: the
+// answer must still arrive as TLS records, not as plain text on the bare socket.
+TEST_F(TlsListenerTest, AHeldBackAnswerArrivesOverTlsAndEndsWithCloseNotify) {
+    TlsListener server(*certificate_, {}, [](http::Request) {
+        http::Response refused{401, {"Content-type: text/html"}, "refused", "Mailbox http tools"};
+        refused.delay_ms = 300;
+        return refused;
+    });
+    TlsClient client(server.port());
+    ASSERT_TRUE(client.Handshake(certificate_->certificate_pem)) << client.failure();
+    ASSERT_TRUE(client.Send("GET / HTTP/1.0\r\nAuthorization: Basic YTpi\r\n\r\n"));
+    const auto reply = testing_support::ParseReply(client.ReadAll());
+    EXPECT_EQ(reply.status, 401);
+    EXPECT_EQ(reply.body, "refused");
+    EXPECT_TRUE(client.ReceivedCloseNotify());
+}
+
 TEST_F(TlsListenerTest, OffersTls12ButNothingOlder) {
     TlsListener server(*certificate_, {}, Answering("hello"));
     TlsClient twelve(server.port());
