@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "http/http_daemon.h"
@@ -35,6 +37,10 @@ public:
     ~RunningDaemon() {
         daemon_->Terminate();
         daemon_->WaitFor(5000);
+        // The listener's threads are detached and may still be on their way out, holding the
+        // daemon, whose error report points at this object: wait until they let it go.
+        for (int i = 0; i < 1000 && daemon_.use_count() > 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     int port() const { return daemon_->Port; }
