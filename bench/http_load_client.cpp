@@ -1,20 +1,31 @@
 // A load client for servers whose responses end with the connection (HTTP/1.0): each request opens
 // a connection, sends the request, reads the response to the close and closes. Every thread runs
-// its own share of the connections over one epoll instance, so the client is not the bottleneck.
+// its own share of the connections over one epoll instance, so the client is not the bottleneck;
+// --processes shares them out over processes first (for TLS, see RunProcesses).
 // Prints one line of key=value figures: requests per second, p50/p99/p999 latency (connect to
-// close) and the errors. A response counts as an error when the connect fails, when the status is
-// not 200, or when it is short: no whole header before the close, a reset, or fewer body bytes than
-// its Content-Length / Content-size (or --expect-bytes) announced. Linux only; bench/http_load.sh
-// runs it.
+// close), the errors, and the client's own CPU time. A response counts as an error when the
+// connect or the TLS handshake fails, when the status is not 200, or when it is short: no whole
+// header before the close, a reset, or fewer body bytes than its Content-Length / Content-size (or
+// --expect-bytes) announced. Linux only; bench/http_load.sh and bench/tls_load.sh run it.
+//
+// With --tls every connection makes a full handshake (TLS 1.3, or 1.2 with --tls12): no session is
+// ever offered again, as a client without a session cache opening a connection per request. The
+// server's certificate must chain to the --ca file and name --host, so the handshakes measured are
+// those of a client that checks what it is given.
 //
 // usage: http_load_client --port N [--host 127.0.0.1] [--path /] [--duration 10]
-//                         [--concurrency 64] [--threads 4] [--user U --password P]
-//                         [--expect-bytes N]
+//                         [--concurrency 64] [--threads 4] [--processes 1] [--user U --password P]
+//                         [--expect-bytes N] [--tls --ca FILE [--tls12] [--groups X25519:P-256]]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,10 +36,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench_http.h"
@@ -44,17 +57,32 @@ struct Options {
     double duration = 10;
     int concurrency = 64;
     int threads = 4;
+    int processes = 1;  // each with its share of the connections over its threads
     std::string user;
     std::string password;
     long long expect_bytes = -1;
+    bool tls = false;
+    bool tls12 = false;
+    std::string ca_file;
+    // The key exchanges offered, first choice first: those of the browsers, not the system's
+    // defaults, which an OpenSSL configuration may set to a costlier curve.
+    std::string groups = "X25519:P-256";
 };
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
     Options options;
-    for (int i = 1; i < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (i + 1 >= argc) return std::nullopt;
-        const std::string value = argv[i + 1];
+        if (name == "--tls") {
+            options.tls = true;
+            continue;
+        }
+        if (name == "--tls12") {
+            options.tls = options.tls12 = true;
+            continue;
+        }
+        if (++i >= argc) return std::nullopt;
+        const std::string value = argv[i];
         if (name == "--host")
             options.host = value;
         else if (name == "--port")
@@ -67,18 +95,27 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             options.concurrency = std::atoi(value.c_str());
         else if (name == "--threads")
             options.threads = std::atoi(value.c_str());
+        else if (name == "--processes")
+            options.processes = std::atoi(value.c_str());
         else if (name == "--user")
             options.user = value;
         else if (name == "--password")
             options.password = value;
         else if (name == "--expect-bytes")
             options.expect_bytes = std::atoll(value.c_str());
+        else if (name == "--ca")
+            options.ca_file = value;
+        else if (name == "--groups")
+            options.groups = value;
         else
             return std::nullopt;
     }
-    if (options.port <= 0 || options.duration <= 0 || options.concurrency <= 0 || options.threads <= 0)
+    if (options.port <= 0 || options.duration <= 0 || options.concurrency <= 0 || options.threads <= 0 ||
+        options.processes <= 0)
         return std::nullopt;
-    options.threads = std::min(options.threads, options.concurrency);
+    // There is no way to skip the check: figures without it would not be those of a real client.
+    if (options.tls && options.ca_file.empty()) return std::nullopt;
+    options.processes = std::min(options.processes, options.concurrency);
     return options;
 }
 
@@ -90,10 +127,49 @@ std::string BuildRequest(const Options& options) {
     return request + "\r\n";
 }
 
+struct FreeContext {
+    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+};
+struct FreeSsl {
+    void operator()(SSL* ssl) const { SSL_free(ssl); }
+};
+using TlsContext = std::unique_ptr<SSL_CTX, FreeContext>;
+
+// A context that trusts only the CA file and wants the certificate to name the host. Each thread
+// has its own, so the threads' handshakes do not meet at the context's certificate store.
+TlsContext MakeTlsContext(const Options& options, std::string& error) {
+    TlsContext context(SSL_CTX_new(TLS_client_method()));
+    if (!context) {
+        error = "the TLS library could not start";
+        return nullptr;
+    }
+    const int version = options.tls12 ? TLS1_2_VERSION : TLS1_3_VERSION;
+    SSL_CTX_set_min_proto_version(context.get(), version);
+    SSL_CTX_set_max_proto_version(context.get(), version);
+    SSL_CTX_set_session_cache_mode(context.get(), SSL_SESS_CACHE_OFF);
+    if (SSL_CTX_set1_groups_list(context.get(), options.groups.c_str()) != 1) {
+        error = "the library offers none of the groups " + options.groups;
+        return nullptr;
+    }
+    // The body's length tells whether a response was cut short; a missing close_notify does not.
+    SSL_CTX_set_options(context.get(), SSL_OP_IGNORE_UNEXPECTED_EOF);
+    SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
+    if (SSL_CTX_load_verify_locations(context.get(), options.ca_file.c_str(), nullptr) != 1) {
+        error = "cannot read the CA file " + options.ca_file;
+        return nullptr;
+    }
+    if (X509_VERIFY_PARAM_set1_ip_asc(SSL_CTX_get0_param(context.get()), options.host.c_str()) != 1) {
+        error = options.host + " is not an address to check the certificate for";
+        return nullptr;
+    }
+    return context;
+}
+
 struct Counts {
     std::vector<uint32_t> latencies_us;
     long long bytes = 0;
     long long connect_errors = 0;
+    long long handshake_errors = 0;
     long long short_reads = 0;
     long long bad_statuses = 0;
 };
@@ -101,9 +177,13 @@ struct Counts {
 // Headers longer than this are not ours to measure; the response then counts as short.
 constexpr size_t kMaxHeader = 16384;
 
+enum class Phase { kConnecting, kHandshake, kSending, kReceiving };
+
 struct Connection {
     int fd = -1;
-    bool connected = false;
+    std::unique_ptr<SSL, FreeSsl> tls;
+    Phase phase = Phase::kConnecting;
+    uint32_t waiting_for = 0;  // the epoll events asked for
     size_t sent = 0;
     std::string header;
     bool header_done = false;
@@ -112,6 +192,52 @@ struct Connection {
     long long body = 0;
     Clock::time_point started;
 };
+
+// What a send or a receive came to, plain or over TLS.
+enum class Io { kMoved, kWantRead, kWantWrite, kEnd, kFailed };
+
+Io TlsOutcome(SSL* ssl, int result) {
+    switch (SSL_get_error(ssl, result)) {
+        case SSL_ERROR_WANT_READ:
+            return Io::kWantRead;
+        case SSL_ERROR_WANT_WRITE:
+            return Io::kWantWrite;
+        case SSL_ERROR_ZERO_RETURN:
+            return Io::kEnd;
+        default:
+            ERR_clear_error();
+            return Io::kFailed;
+    }
+}
+
+Io SendSome(Connection& connection, std::string_view data, size_t& moved) {
+    moved = 0;
+    if (connection.tls) {
+        const int result = SSL_write_ex(connection.tls.get(), data.data(), data.size(), &moved);
+        return result == 1 ? Io::kMoved : TlsOutcome(connection.tls.get(), result);
+    }
+    const ssize_t sent = send(connection.fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (sent >= 0) {
+        moved = static_cast<size_t>(sent);
+        return Io::kMoved;
+    }
+    return errno == EAGAIN ? Io::kWantWrite : Io::kFailed;
+}
+
+Io ReceiveSome(Connection& connection, std::vector<char>& buffer, size_t& moved) {
+    moved = 0;
+    if (connection.tls) {
+        const int result = SSL_read_ex(connection.tls.get(), buffer.data(), buffer.size(), &moved);
+        return result == 1 ? Io::kMoved : TlsOutcome(connection.tls.get(), result);
+    }
+    const ssize_t got = recv(connection.fd, buffer.data(), buffer.size(), 0);
+    if (got > 0) {
+        moved = static_cast<size_t>(got);
+        return Io::kMoved;
+    }
+    if (got == 0) return Io::kEnd;
+    return errno == EAGAIN ? Io::kWantRead : Io::kFailed;
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -147,8 +273,13 @@ void ReadHeader(Connection& connection, size_t header_end) {
 
 class Worker {
 public:
-    Worker(const Options& options, const sockaddr_in& address, const std::string& request, int connections)
-        : options_(options), address_(address), request_(request), connections_(connections) {}
+    Worker(const Options& options, const sockaddr_in& address, const std::string& request, int connections,
+           SSL_CTX* tls_context)
+        : options_(options),
+          address_(address),
+          request_(request),
+          connections_(connections),
+          tls_context_(tls_context) {}
 
     Counts Run(Clock::time_point deadline) {
         epoll_ = epoll_create1(0);
@@ -168,8 +299,10 @@ public:
                     Open(event.data.u32);
             }
         }
-        for (auto& slot : slots_)
+        for (auto& slot : slots_) {
+            slot.tls.reset();
             if (slot.fd >= 0) close(slot.fd);
+        }
         close(epoll_);
         return std::move(counts_);
     }
@@ -196,14 +329,33 @@ private:
             return;
         }
         epoll_event event{};
-        event.events = EPOLLOUT | EPOLLIN | EPOLLRDHUP;
+        event.events = connection.waiting_for = EPOLLOUT;
         event.data.u32 = index;
         epoll_ctl(epoll_, EPOLL_CTL_ADD, connection.fd, &event);
     }
 
+    void WaitFor(Connection& connection, uint32_t index, uint32_t events) {
+        if (connection.waiting_for == events) return;
+        epoll_event event{};
+        event.events = connection.waiting_for = events;
+        event.data.u32 = index;
+        epoll_ctl(epoll_, EPOLL_CTL_MOD, connection.fd, &event);
+    }
+
+    // After a want of more bytes: false, to wait for them; after a failure, the connection counted
+    // against the given counter and closed.
+    bool Wait(Connection& connection, uint32_t index, Io io, long long& failures) {
+        if (io == Io::kWantRead || io == Io::kWantWrite) {
+            WaitFor(connection, index, io == Io::kWantRead ? EPOLLIN : EPOLLOUT);
+            return false;
+        }
+        ++failures;
+        return Finish(connection, false);
+    }
+
     // Returns whether the connection is finished, counted and closed.
     bool Step(Connection& connection, uint32_t index, uint32_t events, std::vector<char>& buffer) {
-        if (!connection.connected) {
+        if (connection.phase == Phase::kConnecting) {
             int error = 0;
             socklen_t length = sizeof error;
             getsockopt(connection.fd, SOL_SOCKET, SO_ERROR, &error, &length);
@@ -212,38 +364,45 @@ private:
                 return Finish(connection, false);
             }
             if ((events & EPOLLOUT) == 0) return false;
-            connection.connected = true;
-        }
-        while (connection.sent < request_.size()) {
-            const ssize_t sent = send(connection.fd, request_.data() + connection.sent,
-                                      request_.size() - connection.sent, MSG_NOSIGNAL);
-            if (sent < 0) {
-                if (errno == EAGAIN) return false;
-                ++counts_.short_reads;
-                return Finish(connection, false);
+            connection.phase = Phase::kSending;
+            if (tls_context_) {
+                connection.tls.reset(SSL_new(tls_context_));
+                if (!connection.tls || SSL_set_fd(connection.tls.get(), connection.fd) != 1) {
+                    ++counts_.handshake_errors;
+                    return Finish(connection, false);
+                }
+                SSL_set_connect_state(connection.tls.get());
+                connection.phase = Phase::kHandshake;
             }
-            connection.sent += static_cast<size_t>(sent);
         }
-        if (connection.sent == request_.size() && (events & EPOLLOUT) != 0) {
-            epoll_event event{};
-            event.events = EPOLLIN | EPOLLRDHUP;
-            event.data.u32 = index;
-            epoll_ctl(epoll_, EPOLL_CTL_MOD, connection.fd, &event);
+        if (connection.phase == Phase::kHandshake) {
+            const int result = SSL_do_handshake(connection.tls.get());
+            if (result != 1)
+                return Wait(connection, index, TlsOutcome(connection.tls.get(), result),
+                            counts_.handshake_errors);
+            connection.phase = Phase::kSending;
+        }
+        if (connection.phase == Phase::kSending) {
+            while (connection.sent < request_.size()) {
+                size_t sent = 0;
+                const Io io = SendSome(connection, std::string_view(request_).substr(connection.sent), sent);
+                if (io != Io::kMoved) return Wait(connection, index, io, counts_.short_reads);
+                connection.sent += sent;
+            }
+            connection.phase = Phase::kReceiving;
+            WaitFor(connection, index, EPOLLIN);
         }
         for (;;) {
-            const ssize_t got = recv(connection.fd, buffer.data(), buffer.size(), 0);
-            if (got < 0) {
-                if (errno == EAGAIN) return false;
-                ++counts_.short_reads;
-                return Finish(connection, false);
-            }
-            if (got == 0) return Finish(connection, true);
-            counts_.bytes += got;
+            size_t got = 0;
+            const Io io = ReceiveSome(connection, buffer, got);
+            if (io == Io::kEnd) return Finish(connection, true);
+            if (io != Io::kMoved) return Wait(connection, index, io, counts_.short_reads);
+            counts_.bytes += static_cast<long long>(got);
             if (connection.header_done) {
-                connection.body += got;
+                connection.body += static_cast<long long>(got);
                 continue;
             }
-            connection.header.append(buffer.data(), static_cast<size_t>(got));
+            connection.header.append(buffer.data(), got);
             const size_t end = connection.header.find("\r\n\r\n");
             if (end != std::string::npos)
                 ReadHeader(connection, end);
@@ -255,6 +414,7 @@ private:
     }
 
     bool Finish(Connection& connection, bool closed_cleanly) {
+        connection.tls.reset();
         close(connection.fd);
         connection.fd = -1;
         if (!closed_cleanly) return true;
@@ -275,10 +435,153 @@ private:
     sockaddr_in address_;
     const std::string& request_;
     int connections_;
+    SSL_CTX* tls_context_;
     int epoll_ = -1;
     std::vector<Connection> slots_;
     Counts counts_;
 };
+
+// Adds a thread's or a process's figures to the whole.
+void Add(Counts& total, const Counts& part) {
+    total.latencies_us.insert(total.latencies_us.end(), part.latencies_us.begin(), part.latencies_us.end());
+    total.bytes += part.bytes;
+    total.connect_errors += part.connect_errors;
+    total.handshake_errors += part.handshake_errors;
+    total.short_reads += part.short_reads;
+    total.bad_statuses += part.bad_statuses;
+}
+
+// connections shared out over parts as evenly as they go: part's share.
+int ShareOf(int connections, int parts, int part) {
+    return connections / parts + (part < connections % parts);
+}
+
+// This process's share of the connections over its threads, each with its own TLS context.
+Counts RunThreads(const Options& options, const sockaddr_in& address, const std::string& request,
+                  int connections, Clock::time_point deadline) {
+    const int thread_count = std::min(options.threads, connections);
+    std::vector<TlsContext> contexts;
+    for (int t = 0; options.tls && t < thread_count; ++t) {
+        std::string error;
+        contexts.push_back(MakeTlsContext(options, error));
+        if (!contexts.back()) {
+            std::fprintf(stderr, "http_load_client: %s\n", error.c_str());
+            std::exit(2);
+        }
+    }
+    std::vector<Counts> results(static_cast<size_t>(thread_count));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < thread_count; ++t) {
+        const int share = ShareOf(connections, thread_count, t);
+        SSL_CTX* context = options.tls ? contexts[static_cast<size_t>(t)].get() : nullptr;
+        threads.emplace_back([&, t, share, context] {
+            Worker worker(options, address, request, share, context);
+            results[static_cast<size_t>(t)] = worker.Run(deadline);
+        });
+    }
+    Counts total;
+    for (int t = 0; t < thread_count; ++t) {
+        threads[static_cast<size_t>(t)].join();
+        Add(total, results[static_cast<size_t>(t)]);
+    }
+    return total;
+}
+
+// What a process sends its parent: the counters, then the latencies.
+struct Summary {
+    long long values[6];
+};
+
+bool WriteAll(int fd, const void* data, size_t length) {
+    const char* bytes = static_cast<const char*>(data);
+    while (length > 0) {
+        const ssize_t n = write(fd, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, void* data, size_t length) {
+    char* bytes = static_cast<char*>(data);
+    while (length > 0) {
+        const ssize_t n = read(fd, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Processes, not only threads, because the TLS library of the system takes locks shared by all
+// threads of a process in every handshake (finding the decoder of the peer's key), which would make
+// the client's own threads wait for each other.
+std::optional<Counts> RunProcesses(const Options& options, const sockaddr_in& address,
+                                   const std::string& request, Clock::time_point deadline) {
+    std::vector<std::pair<pid_t, int>> children;
+    for (int p = 0; p < options.processes; ++p) {
+        int ends[2];
+        if (pipe(ends) != 0) return std::nullopt;
+        const pid_t child = fork();
+        if (child < 0) return std::nullopt;
+        if (child == 0) {
+            close(ends[0]);
+            const Counts counts = RunThreads(options, address, request,
+                                             ShareOf(options.concurrency, options.processes, p), deadline);
+            const Summary summary{{static_cast<long long>(counts.latencies_us.size()), counts.bytes,
+                                   counts.connect_errors, counts.handshake_errors, counts.short_reads,
+                                   counts.bad_statuses}};
+            const bool sent =
+                WriteAll(ends[1], &summary, sizeof summary) &&
+                WriteAll(ends[1], counts.latencies_us.data(), counts.latencies_us.size() * sizeof(uint32_t));
+            _exit(sent ? 0 : 1);
+        }
+        close(ends[1]);
+        children.emplace_back(child, ends[0]);
+    }
+    Counts total;
+    bool whole = true;
+    for (const auto& [child, fd] : children) {
+        Summary summary{};
+        Counts part;
+        if (ReadAll(fd, &summary, sizeof summary)) {
+            part.latencies_us.resize(static_cast<size_t>(summary.values[0]));
+            whole =
+                ReadAll(fd, part.latencies_us.data(), part.latencies_us.size() * sizeof(uint32_t)) && whole;
+            part.bytes = summary.values[1];
+            part.connect_errors = summary.values[2];
+            part.handshake_errors = summary.values[3];
+            part.short_reads = summary.values[4];
+            part.bad_statuses = summary.values[5];
+            Add(total, part);
+        } else {
+            whole = false;
+        }
+        close(fd);
+        int status = 0;
+        waitpid(child, &status, 0);
+        whole = whole && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (!whole) return std::nullopt;
+    return total;
+}
+
+double CpuSeconds() {
+    // The children's time counts once they have been waited for.
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        const auto seconds = [](const timeval& time) {
+            return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+        };
+        total += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    return total;
+}
 
 }  // namespace
 
@@ -287,7 +590,8 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: http_load_client --port N [--host 127.0.0.1] [--path /] [--duration 10] "
-                     "[--concurrency 64] [--threads 4] [--user U --password P] [--expect-bytes N]\n");
+                     "[--concurrency 64] [--threads 4] [--processes 1] [--user U --password P] "
+                     "[--expect-bytes N] [--tls --ca FILE [--tls12] [--groups X25519:P-256]]\n");
         return 2;
     }
     sockaddr_in address{};
@@ -297,45 +601,47 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "http_load_client: %s is not an IPv4 address\n", options->host.c_str());
         return 2;
     }
+    if (options->tls) {
+        // Tried once here, so that a wrong CA file or group list is said once, before any load.
+        std::string error;
+        if (!MakeTlsContext(*options, error)) {
+            std::fprintf(stderr, "http_load_client: %s\n", error.c_str());
+            return 2;
+        }
+    }
     const std::string request = BuildRequest(*options);
 
+    const double cpu_before = CpuSeconds();
     const auto started = Clock::now();
     const auto deadline = started + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(options->duration));
-    std::vector<Counts> results(static_cast<size_t>(options->threads));
-    std::vector<std::thread> threads;
-    for (int t = 0; t < options->threads; ++t) {
-        // The connections shared out as evenly as they go.
-        const int share =
-            options->concurrency / options->threads + (t < options->concurrency % options->threads);
-        threads.emplace_back([&, t, share] {
-            Worker worker(*options, address, request, share);
-            results[static_cast<size_t>(t)] = worker.Run(deadline);
-        });
+    std::optional<Counts> counts;
+    if (options->processes == 1)
+        counts = RunThreads(*options, address, request, options->concurrency, deadline);
+    else
+        counts = RunProcesses(*options, address, request, deadline);
+    if (!counts) {
+        std::fprintf(stderr, "http_load_client: a client process failed\n");
+        return 1;
     }
-    for (auto& thread : threads)
-        thread.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const double cpu_seconds = CpuSeconds() - cpu_before;
 
-    Counts total;
-    for (auto& part : results) {
-        total.latencies_us.insert(total.latencies_us.end(), part.latencies_us.begin(),
-                                  part.latencies_us.end());
-        total.bytes += part.bytes;
-        total.connect_errors += part.connect_errors;
-        total.short_reads += part.short_reads;
-        total.bad_statuses += part.bad_statuses;
-    }
+    Counts& total = *counts;
     std::sort(total.latencies_us.begin(), total.latencies_us.end());
     const auto requests = static_cast<long long>(total.latencies_us.size());
+    // cpu_s is the client's own time on all its CPUs: beside the wall time and its CPUs it tells
+    // whether the client had any to spare.
     std::printf(
-        "requests=%lld rps=%.0f p50_ms=%.3f p99_ms=%.3f p999_ms=%.3f connect_errors=%lld short_reads=%lld "
-        "bad_statuses=%lld errors=%lld mb_per_s=%.1f\n",
+        "requests=%lld rps=%.0f p50_ms=%.3f p99_ms=%.3f p999_ms=%.3f connect_errors=%lld "
+        "handshake_errors=%lld short_reads=%lld bad_statuses=%lld errors=%lld mb_per_s=%.1f "
+        "seconds=%.2f cpu_s=%.2f\n",
         requests, static_cast<double>(requests) / seconds,
         bench::Percentile(total.latencies_us, 0.50) / 1000.0,
         bench::Percentile(total.latencies_us, 0.99) / 1000.0,
-        bench::Percentile(total.latencies_us, 0.999) / 1000.0, total.connect_errors, total.short_reads,
-        total.bad_statuses, total.connect_errors + total.short_reads + total.bad_statuses,
-        static_cast<double>(total.bytes) / seconds / 1e6);
+        bench::Percentile(total.latencies_us, 0.999) / 1000.0, total.connect_errors, total.handshake_errors,
+        total.short_reads, total.bad_statuses,
+        total.connect_errors + total.handshake_errors + total.short_reads + total.bad_statuses,
+        static_cast<double>(total.bytes) / seconds / 1e6, seconds, cpu_seconds);
     return 0;
 }

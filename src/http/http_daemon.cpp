@@ -177,8 +177,11 @@ void TTCPHttpDaemon::AcceptLoop() {
         }
         served = true;
         ServeOrRefuse(connection);
-        if (setup_->tls) platform::ReleaseThreadTlsState();
     }
+    // Once per thread, not per connection: setting up the library's random generators for the
+    // thread again costs about what the handshake's signature does. A resting thread ends, or is
+    // woken at a stop, so none keeps them when the program ends.
+    if (setup_->tls) platform::ReleaseThreadTlsState();
     CloseListener();
     --threads_;
     // What this thread's connections needed at a peak is not needed now; but the thread's own
