@@ -54,8 +54,7 @@ public:
 Result<std::shared_ptr<const TlsServerContext>> MakeTlsServerContext(const TlsSettings& settings);
 
 // Frees what the TLS library keeps for the calling thread (its random generators, its errors),
-// once the thread's connection is closed: a resting worker then holds none of it, and a program
-// that ends while its workers rest leaves none behind.
+// when a thread that served TLS connections ends, so a program that ends leaves none behind.
 void ReleaseThreadTlsState();
 
 }  // namespace platform
