@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "http/response.h"
+#include "platform/deadline.h"
 #include "text/base64.h"
 #include "text/named_error.h"
 #include "text/text.h"
@@ -41,23 +42,6 @@ constexpr std::size_t kSeparateBodyFrom = 65536;
 // What a worker holds of a body read from a source: at 512 connections 64 KiB pieces alone would
 // take 32 MB, and 16 KiB ones send a large file no slower.
 constexpr std::size_t kSourcePiece = 16384;
-
-// The time left of a request's whole allowance, from accept to its last byte: a client that sends
-// a byte now and then must not keep its connection, and so the server's, for ever.
-class RequestDeadline {
-public:
-    explicit RequestDeadline(int timeout_ms)
-        : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms)) {}
-    std::chrono::steady_clock::time_point End() const { return end_; }
-    int LeftMs() const {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
-        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point end_;
-};
 
 }  // namespace
 
@@ -128,7 +112,7 @@ void TTCPHttpThrd::Execute() {
 }
 
 TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
-    const RequestDeadline deadline(setup_->limits.RequestTimeout);
+    const platform::Deadline deadline(setup_->limits.RequestTimeout);
     request_end_ = deadline.End();
     // Each read is bounded as a whole, by what is left of the request's allowance.
     Sock.InterPacketTimeout = false;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/deadline.h"
 #include "platform/posix/socket_errors.h"
 #include "platform/tls.h"
 
@@ -54,21 +55,6 @@ std::string LibraryError(std::string_view what) {
 SystemError Failure(std::string_view what) {
     return {wsa::kInvalidArgument, LibraryError(what)};
 }
-
-class Deadline {
-public:
-    explicit Deadline(int timeout_ms)
-        : end_(std::chrono::steady_clock::now() +
-               std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms)) {}
-    int LeftMs() const {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
-        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point end_;
-};
 
 // Waits for events on the socket until the deadline; 0 when they came.
 int WaitFor(int fd, short events, const Deadline& deadline) {

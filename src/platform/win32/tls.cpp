@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/deadline.h"
 #include "platform/tls.h"
 #include "platform/win32/system_message.h"
 #include "platform/win32/tls_certificate.h"
@@ -38,21 +39,6 @@ std::string StatusText(const char* call, SECURITY_STATUS status) {
     return std::string(call) + " returned " + code + " (" + win32::SystemMessage(static_cast<DWORD>(status)) +
            ")";
 }
-
-class Deadline {
-public:
-    explicit Deadline(int timeout_ms)
-        : end_(std::chrono::steady_clock::now() +
-               std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms)) {}
-    int LeftMs() const {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
-        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point end_;
-};
 
 struct FreeContextBufferOf {
     void operator()(void* buffer) const {
