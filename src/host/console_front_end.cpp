@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/http_ini_place.h"
 #include "host/listening_report.h"
 #include "host/main_window.h"
 #include "platform/stop_signals.h"
@@ -154,6 +155,7 @@ HostSetup SetupFromOptions(const ConsoleOptions& options, const std::string& exe
     HostSetup setup;
     setup.executable_path = executable_path;
     setup.http_ini_path = options.config.value_or("");
+    setup.system_http_ini_path = SystemHttpIniPath();
     setup.operator_settings.port = options.port;
     setup.operator_settings.root = options.root;
     if (options.no_auth) setup.operator_settings.require_authentication = false;
