@@ -171,7 +171,7 @@ void TfmHTTPServerMain::ReadConfiguration() {
     if (!root.empty() && root.back() == '\\') root.pop_back();
     edRoot.Text = root;
     configured_corvane_folder_ = ini.CorvDir;
-    Autostart = context_->IsServiceMode || ini.Autostart == "1";
+    Autostart = context_->IsServiceMode || ini.Autostart == "1" || setup_.operator_settings.activate;
     context_->ModulePauseControl = ini.ModulePauseControl == "1";
     // UTF-8 is the one charset that every page, message and form text fits in; any other value
     // keeps the system's.

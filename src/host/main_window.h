@@ -26,6 +26,8 @@ struct OperatorSettings {
     std::optional<std::string> root;
     std::optional<bool> require_authentication;
     std::optional<bool> enable_log;
+    // Listen at start whatever Autostart says.
+    bool activate = false;
 };
 
 struct HostSetup {
