@@ -38,15 +38,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvane-http: %s\n\n%s", options.error.c_str(), host::ConsoleUsage().c_str());
         return 2;
     }
+    const std::string executable_path = platform::ExecutablePath();
     if (options.help) {
-        std::fputs(host::ConsoleUsage().c_str(), stdout);
+        std::fputs(host::ConsoleHelp(options, executable_path).c_str(), stdout);
         return 0;
     }
     if (options.version) {
         std::puts("corvane-http " CORVANE_HTTP_VERSION);
         return 0;
     }
-    const std::string executable_path = platform::ExecutablePath();
 
     if (options.service_command) {
         host::HostSetup setup;

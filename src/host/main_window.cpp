@@ -12,6 +12,7 @@
 #include "corvane/settings_reader.h"
 #include "corvane/users.h"
 #include "host/http_ini.h"
+#include "host/http_ini_place.h"
 #include "host/operator_fields.h"
 #include "http/request_handler.h"
 #include "mail/charset_conversion.h"
@@ -23,11 +24,6 @@
 
 namespace host {
 namespace {
-
-std::string FolderOf(std::string_view path) {
-    const auto separator = path.find_last_of("/\\");
-    return separator == std::string_view::npos ? std::string() : std::string(path.substr(0, separator + 1));
-}
 
 // A path from the root or from a drive, in either system's form; anything else is relative.
 bool IsAbsolutePath(std::string_view path) {
@@ -161,8 +157,7 @@ void TfmHTTPServerMain::ApplicationMinimize() {
 
 void TfmHTTPServerMain::ReadConfiguration() {
     ProgramFolder = FolderOf(setup_.executable_path);
-    const std::string ini_path =
-        setup_.http_ini_path.empty() ? ProgramFolder + "http.ini" : setup_.http_ini_path;
+    const std::string ini_path = ChooseHttpIni(setup_, *context_->services.files);
     std::string contents;
     // A missing or unreadable http.ini means every default.
     context_->services.files->ReadFile(ini_path, contents);
@@ -176,7 +171,7 @@ void TfmHTTPServerMain::ReadConfiguration() {
     if (!root.empty() && root.back() == '\\') root.pop_back();
     edRoot.Text = root;
     configured_corvane_folder_ = ini.CorvDir;
-    Autostart = context_->IsServiceMode || ini.Autostart == "1";
+    Autostart = context_->IsServiceMode || ini.Autostart == "1" || setup_.operator_settings.activate;
     context_->ModulePauseControl = ini.ModulePauseControl == "1";
     // UTF-8 is the one charset that every page, message and form text fits in; any other value
     // keeps the system's.

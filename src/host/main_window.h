@@ -26,12 +26,16 @@ struct OperatorSettings {
     std::optional<std::string> root;
     std::optional<bool> require_authentication;
     std::optional<bool> enable_log;
+    // Listen at start whatever Autostart says.
+    bool activate = false;
 };
 
 struct HostSetup {
     PlatformServices services;
     std::string executable_path;
-    std::string http_ini_path;  // empty: http.ini in the program folder
+    std::string http_ini_path;  // --config; empty: found as ChooseHttpIni says
+    // Read when no http.ini lies in the program folder; empty: none (Windows, and tests).
+    std::string system_http_ini_path;
     bool is_service_mode = false;
     OperatorSettings operator_settings;
     // A modal error message (standard error where there is no window, the event log in service mode).

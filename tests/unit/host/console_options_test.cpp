@@ -29,6 +29,18 @@ TEST(ConsoleOptions, ChooseTheConsoleAServiceCommandOrTheWindow) {
         {{"--start-service", "--port", "8080"}, true, ServiceCommand::kStart, "a service option comes alone"},
         {{"--port"}, true, std::nullopt, "--port needs a value"},
         {{"--service"}, true, std::nullopt, "unknown argument: --service"},
+        {{"--activate"}, true, std::nullopt, ""},
+        {{"--port", "8080", "--no-activate"}, true, std::nullopt, ""},
+        {{"--activate", "--no-activate"},
+         true,
+         std::nullopt,
+         "--activate and --no-activate exclude each other"},
+        {{"--no-activate", "--activate"},
+         true,
+         std::nullopt,
+         "--activate and --no-activate exclude each other"},
+        {{"--activate", "--activate"}, true, std::nullopt, ""},
+        {{"-h"}, false, std::nullopt, ""},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -45,9 +57,9 @@ TEST(ConsoleOptions, ChooseTheConsoleAServiceCommandOrTheWindow) {
 
 TEST(ConsoleOptions, UsageNamesEveryOption) {
     const std::string usage = host::ConsoleUsage();
-    for (const char* option :
-         {"--console", "--config", "--port", "--root", "--no-auth", "--no-log", "--install-service",
-          "--uninstall-service", "--start-service", "--stop-service", "--help", "--version"}) {
+    for (const char* option : {"--console", "--config", "--port", "--root", "--no-auth", "--no-log",
+                               "--activate", "--no-activate", "--install-service", "--uninstall-service",
+                               "--start-service", "--stop-service", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -150,6 +150,42 @@ TEST_F(MainWindow, PortBindAddressAndRootFollowTheirRules) {
     EXPECT_EQ(defaults.edPort.Text, "80");
 }
 
+// --config first, then http.ini beside the program, then the system's one; each case's file
+// shows through its own BindPort.
+TEST_F(MainWindow, ReadsTheNamedHttpIniElseTheOneBesideTheProgramElseTheSystemOne) {
+    const struct {
+        const char* name;
+        const char* config;  // the --config file, or none; only named.ini exists
+        bool beside;
+        bool system_named;
+        bool system;
+        std::string port;
+    } cases[] = {
+        {"--config wins over both", "named.ini", true, true, true, "1003"},
+        {"a named file that is missing means defaults", "missing.ini", true, true, true, "80"},
+        {"beside the program before the system's", nullptr, true, true, true, "1001"},
+        {"the system's when none lies beside", nullptr, false, true, true, "1002"},
+        {"neither: defaults", nullptr, false, true, false, "80"},
+        {"no system file named (Windows): beside only", nullptr, false, false, true, "80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        dir.Write("named.ini", "[Defaults]\r\nBindPort=1003\r\n");
+        if (c.beside) dir.Write("bin/http.ini", "[Defaults]\r\nBindPort=1001\r\n");
+        if (c.system) dir.Write("etc/corvane-http/http.ini", "[Defaults]\r\nBindPort=1002\r\n");
+        host::HostSetup setup;
+        setup.services.registry = registry_;
+        setup.services.service_manager = services_;
+        setup.executable_path = (dir.path() / "bin/corvane-http").string();
+        if (c.config) setup.http_ini_path = (dir.path() / c.config).string();
+        if (c.system_named) setup.system_http_ini_path = (dir.path() / "etc/corvane-http/http.ini").string();
+        host::TfmHTTPServerMain window(std::move(setup));
+        window.FormCreate();
+        EXPECT_EQ(window.edPort.Text, c.port);
+    }
+}
+
 TEST_F(MainWindow, MissingRootSaysSoAndLeavesActivateUnchecked) {
     const auto window = Create("Autostart=1\r\nWebRoot=" + Path("no such web") + "\r\n");
     EXPECT_EQ(window->RequestLog().Lines(),
