@@ -181,7 +181,8 @@ describe('every page reached from the menus', () => {
 
         it('offers only the logs there are, by name, on the logs page and on every log page', async () => {
             const files = logFiles();
-            const expected = ['Core', 'SMTP server', 'Holdgate'];
+            const expected = ['Core', 'SMTP server', 'SMTP end-to-end client', 'SMTP relay client', 'POP3 server',
+                'IMAP4 server', 'Maiser', 'Holdgate'];
             assert.ok(files.some((name) => /^CORV\d{4}\.LOG$/i.test(name)), 'the demo has a core log');
             await as('Admin', async (page) => {
                 await open(page, '/');

@@ -80,6 +80,9 @@ public:
     Installation() {
         const fs::path demo = testing_support::SourcePath("demo");
         CopyTree(demo, pristine_);
+        // The queue's message without a control file, for the queue report's error line.
+        fs::copy(testing_support::SourcePath("tests/fixtures/orphan-queue"), pristine_,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         for (const auto& [mailbox, password] : kLogins) {
             WriteFile(pristine_ / "MAIL" / mailbox / "PASSWD.CV",
                       "# Corvane User Information File\r\nPOP3_access: " + std::string(password) +

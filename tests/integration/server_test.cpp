@@ -442,6 +442,9 @@ TEST_F(Server, SmokeMalformedRequestsLeaveTheServerAnswering) {
 }
 
 TEST_F(Server, SmokeSaveWritesTheSessionListWithCrLf) {
+    // A message file without its control file counts as a file of the queue, not as a message.
+    std::filesystem::copy(testing_support::SourcePath("tests/fixtures/orphan-queue"), dir_.path() / "corvane",
+                          std::filesystem::copy_options::recursive);
     StartListening();
     ASSERT_TRUE(server_.WaitForLineStartingWith("[session] Files in queue directory: "));
     server_.SendInput("save\n");

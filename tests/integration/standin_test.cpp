@@ -77,6 +77,10 @@ TEST_F(WithStandin, LogsShowTheNewestEntriesAndTheHoldgateSummary) {
                            corvane_.string() + "' >/dev/null")
                               .c_str()),
               0);
+    // Without its files, the POP3 server's log is not offered.
+    for (const auto& entry : std::filesystem::directory_iterator(corvane_ / "LOGS")) {
+        if (entry.path().filename().string().starts_with("POP")) std::filesystem::remove(entry.path());
+    }
     StartStandin();
     StartServer();
     const std::string core = Page("action=tools&log=core");
@@ -88,7 +92,11 @@ TEST_F(WithStandin, LogsShowTheNewestEntriesAndTheHoldgateSummary) {
     // The logs the demo has, and only those, are offered on every log page.
     EXPECT_NE(
         core.find("<p class=\"log-links\"><strong>Core</strong> | <a href=\"/?action=tools&amp;log=smtps\">"
-                  "SMTP server</a> | <a href=\"/?action=tools&amp;log=holdgate\">Holdgate</a></p>"),
+                  "SMTP server</a> | <a href=\"/?action=tools&amp;log=smtpe\">SMTP end-to-end client</a> | "
+                  "<a href=\"/?action=tools&amp;log=smtpc\">SMTP relay client</a> | "
+                  "<a href=\"/?action=tools&amp;log=imap\">IMAP4 server</a> | "
+                  "<a href=\"/?action=tools&amp;log=maiser\">Maiser</a> | "
+                  "<a href=\"/?action=tools&amp;log=holdgate\">Holdgate</a></p>"),
         std::string::npos);
     EXPECT_NE(Page("action=tools&log=smtps").find("filterText(this.form.logtext,this.form.filter)"),
               std::string::npos);
