@@ -14,7 +14,7 @@ sudo=""
 
 # The Debian packages of each suite; "build" is needed by all of them.
 declare -A packages=(
-    [build]="g++ cmake ninja-build git googletest libgtest-dev libssl-dev openssl"
+    [build]="g++ cmake ninja-build git googletest libgtest-dev libssl-dev openssl systemd"
     [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth python3 imagemagick"
     [oracle]="python3"
     [browser]="chromium nodejs imagemagick"
