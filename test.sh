@@ -86,8 +86,8 @@ install_group() {
         $sudo apt-get update -q >"$log" 2>&1 || true
         updated=yes
     fi
-    # Recommended packages would more than double what a fresh machine installs, and no test
-    # needs one that the lists above do not name.
+    # Recommended packages would add some 300 to what a fresh machine installs (fonts, printing,
+    # media, a second LLVM), and no test needs one that the lists above do not name.
     # shellcheck disable=SC2086
     if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing \
         >"$log" 2>&1; then
