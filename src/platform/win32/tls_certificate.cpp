@@ -259,13 +259,17 @@ Result<std::unique_ptr<ServerCertificate>> StoreCertificate(const std::string& t
     HCERTSTORE store = CertOpenStore(
         CERT_STORE_PROV_SYSTEM_W, 0, 0,
         CERT_SYSTEM_STORE_LOCAL_MACHINE | CERT_STORE_OPEN_EXISTING_FLAG | CERT_STORE_READONLY_FLAG, L"MY");
-    if (!store)
+    const DWORD open_error = store ? 0 : GetLastError();
+    // A machine where nothing was ever imported may have no such store yet: then it holds no
+    // certificate either.
+    if (!store && open_error != ERROR_FILE_NOT_FOUND)
         return Failure("The local machine's certificate store (MY) cannot be opened: " +
-                       StatusText(static_cast<long>(GetLastError())));
+                       StatusText(static_cast<long>(open_error)));
     CRYPT_HASH_BLOB blob{sizeof hash, hash};
     PCCERT_CONTEXT found =
-        CertFindCertificateInStore(store, kEncoding, 0, CERT_FIND_SHA1_HASH, &blob, nullptr);
-    CertCloseStore(store, 0);  // a found certificate keeps the store open for itself
+        store ? CertFindCertificateInStore(store, kEncoding, 0, CERT_FIND_SHA1_HASH, &blob, nullptr)
+              : nullptr;
+    if (store) CertCloseStore(store, 0);  // a found certificate keeps the store open for itself
     if (!found)
         return Failure("The local machine's certificate store (MY) has no certificate with the thumbprint " +
                        hex);
