@@ -127,6 +127,8 @@ describe('the face of the web tools in a browser', () => {
         ({ port, server, standin } = await startInstallation({
             passwords,
             standin: true,
+            // As run.sh starts it: the frame window it names shows the server up, as a user sees it.
+            standinOptions: ['--frame-window', '4242'],
             settings: ['ModulePauseControl=1'],
             prepare: (corvane) => execFileSync(path.resolve(here, '../../tools/prepare-demo-logs.sh'), [corvane]),
         }));
