@@ -593,6 +593,21 @@ protected:
         return testing_support::ParseReply(testing_support::TlsExchange(
             tls_port_, certificate_.certificate_pem, "GET " + std::string(target) + " HTTP/1.0\r\n\r\n"));
     }
+    // A server whose TLS lines of http.ini are ini says line and serves plain HTTP all the same.
+    void ExpectHttpsRefusedAndPlainServed(std::string_view ini, std::string_view line) {
+        SCOPED_TRACE(ini);
+        ServerProcess server;
+        dir_.Write("http.ini", Ini("TLSPort=" + std::to_string(tls_port_) + "\r\n" + std::string(ini)));
+        ASSERT_TRUE(server.Start({"--config", Path("http.ini"), "--no-auth"}, dir_.str()));
+        EXPECT_TRUE(server.WaitForLineStartingWith(line));
+        EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
+        if (ServerProcess::UnderWine()) {
+            server.SendInput("quit\n");
+        } else {
+            server.Signal(SIGINT);
+        }
+        EXPECT_EQ(server.WaitForExit(), 0);
+    }
 
     int tls_port_ = testing_support::FreeLoopbackPort();
     testing_support::TestCertificate certificate_ = testing_support::MakeTestCertificate(dir_.path());
@@ -659,20 +674,8 @@ TEST_F(Https, SmokeHttpsStartsOrSaysWhyAndPlainHttpGoesOn) {
              "[request] HTTPS not started: The local machine's certificate store (MY) has no "
              "certificate with the thumbprint 00112233445566778899aabbccddeeff00112233"});
     }
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.ini);
-        ServerProcess server;
-        dir_.Write("http.ini", Ini("TLSPort=" + std::to_string(tls_port_) + "\r\n" + c.ini));
-        ASSERT_TRUE(server.Start({"--config", Path("http.ini"), "--no-auth"}, dir_.str()));
-        EXPECT_TRUE(server.WaitForLineStartingWith(c.line));
-        EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
-        if (ServerProcess::UnderWine()) {
-            server.SendInput("quit\n");
-        } else {
-            server.Signal(SIGINT);
-        }
-        EXPECT_EQ(server.WaitForExit(), 0);
-    }
+    for (const auto& c : refused)
+        ExpectHttpsRefusedAndPlainServed(c.ini, c.line);
 
     StartWith(TlsIni("RequestTimeout=1500\r\n"), {"--no-auth"});
     ASSERT_TRUE(server_.WaitForLine([&](std::string_view line) { return line == Listening(); })) << Dump();
@@ -719,16 +722,8 @@ TEST_F(Https, ACertificateThatCannotBeUsedIsSaidAndPlainHttpServes) {
         {"", "[request] HTTPS not started: HTTPS needs TLSCertificate and TLSKey (PEM files) on this system"},
     };
     testing_support::MakeTestCertificate(dir_.path(), "other");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.ini);
-        ServerProcess server;
-        dir_.Write("http.ini", Ini("TLSPort=" + std::to_string(tls_port_) + "\r\n" + c.ini));
-        ASSERT_TRUE(server.Start({"--config", Path("http.ini"), "--no-auth"}, dir_.str()));
-        EXPECT_TRUE(server.WaitForLineStartingWith(c.line));
-        EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
-        server.Signal(SIGINT);
-        EXPECT_EQ(server.WaitForExit(), 0);
-    }
+    for (const auto& c : cases)
+        ExpectHttpsRefusedAndPlainServed(c.ini, c.line);
 }
 
 }  // namespace
