@@ -19,6 +19,10 @@ bool IsContentField(std::string_view line_start) {
         [line_start](std::string_view name) { return text::StartsWithIgnoreCase(line_start, name); });
 }
 
+bool HoldsNonBlank(std::string_view piece) {
+    return std::any_of(piece.begin(), piece.end(), [](char c) { return !text::IsBlank(c); });
+}
+
 bool IsContinuationStart(char c) {
     return c == '\t' || c == ' ' || c == '"' || c == ':' || c == '=';
 }
@@ -86,8 +90,7 @@ PartLocator::Step PartLocator::ReadHeader(std::vector<std::string>& content_fiel
         const bool held = IsContentField(lines_.Start(kLongestContentField));
         bool non_blank = held;
         const auto note_non_blank = [&non_blank](std::string_view piece) {
-            non_blank = non_blank ||
-                        std::any_of(piece.begin(), piece.end(), [](char c) { return !text::IsBlank(c); });
+            non_blank = non_blank || HoldsNonBlank(piece);
         };
         std::string field;
         if (held) {
@@ -102,19 +105,24 @@ PartLocator::Step PartLocator::ReadHeader(std::vector<std::string>& content_fiel
             const std::string_view first = lines_.Start(1);
             if (first.empty() || !IsContinuationStart(first.front())) break;
             std::string continuation;
+            bool continuation_non_blank = false;
             if (held) {
                 if (!lines_.FitsIn(kMaxHeldHeaderField)) return Step::kNeedsWholeMessage;
                 continuation = text::TrimView(lines_.Start(kMaxHeldHeaderField));
                 lines_.Skip();
             } else {
-                lines_.Skip(note_non_blank);
+                lines_.Skip([&](std::string_view piece) {
+                    continuation_non_blank = continuation_non_blank || HoldsNonBlank(piece);
+                });
             }
             // The span's last line continues nothing: it is a field of its own, and the header
-            // ends with it. Before a field of blanks, though, it would be the body.
+            // ends with it. Before a field of blanks, though, it would be the body, so its own
+            // bytes do not count towards that field.
             if (SpanEnds()) {
                 if (!non_blank) return Step::kNeedsWholeMessage;
                 break;
             }
+            non_blank = non_blank || continuation_non_blank;
             if (held) {
                 std::replace(continuation.begin(), continuation.end(), '\t', ' ');
                 field.append(1, ' ').append(continuation);

@@ -194,8 +194,10 @@ protected:
             const auto stream = mail::PartStream::Open(files_, path, number, locale, piece);
             if (!stream) {
                 ++left_to_loaded_;
-                ASSERT_TRUE(number >= 0 && number < static_cast<int>(kinds.size()) &&
-                            kinds[static_cast<std::size_t>(number)] == mail::MediaKind::pkText);
+                if (!whole_message_allowed_) {
+                    ASSERT_TRUE(number >= 0 && number < static_cast<int>(kinds.size()) &&
+                                kinds[static_cast<std::size_t>(number)] == mail::MediaKind::pkText);
+                }
                 continue;
             }
             ++streamed_;
@@ -206,6 +208,9 @@ protected:
     }
 
     platform::Files files_;
+    // Whether any part may be left to the loaded message, as a header that only the whole
+    // message can tell from its body is.
+    bool whole_message_allowed_ = false;
     int streamed_ = 0;
     int left_to_loaded_ = 0;
 };
@@ -283,6 +288,18 @@ TEST_F(PartStreamEquality, EveryPartOfTheParsersEdgeCases) {
                                                          : std::vector<std::size_t>{7, 16384};
         ExpectEveryPartAsLoaded(temp.Write("edge.CNM", message).string(), mail_testing::EnglishLocale(),
                                 piece_sizes);
+    }
+}
+
+// A field of blanks (a control character is one) before the last line, which continues nothing:
+// the header ends at the blanks and that line is the body, which only the whole message tells.
+TEST_F(PartStreamEquality, AFieldOfBlanksBeforeTheLastLine) {
+    whole_message_allowed_ = true;
+    testing_support::TempDir temp;
+    for (const std::string message : {"X-A: a\n\x01\n\tthe last line\n", "X-A: a\r\x01\x01\n\tb\x01mai"}) {
+        SCOPED_TRACE(testing::PrintToString(message));
+        ExpectEveryPartAsLoaded(temp.Write("blanks.CNM", message).string(), mail_testing::EnglishLocale(),
+                                {1, 3, 16384});
     }
 }
 
