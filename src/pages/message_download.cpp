@@ -80,10 +80,10 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params)
     const std::string path = access.Folder + "\\" + download.msg_id;
     if (!request.corvane.machine.files.FileExists(path)) return download;
     download.MsgPath = path;
-    if (IsReadByAdministrator(request, access.Mailbox)) {
+    if (IsReadByAdministrator(request, access.Owner)) {
         const std::string part = " part " + text::CutTo(download.part, 20);
         RecordInAuditTrail(
-            request, access.Mailbox,
+            request, access.Owner,
             download.kind == DownloadKind::kWholeMessage ? "message downloaded: " + download.msg_id
             : download.kind == DownloadKind::kViewedPart ? "part viewed: " + download.msg_id + part
                                                          : "part downloaded: " + download.msg_id + part);

@@ -93,6 +93,20 @@ public:
     // The system's full-path expansion: made absolute, "." and ".." resolved, separators unified.
     std::string FullPathName(std::string_view path) const;
 
+    // The path the system reaches with every symbolic link and reparse point on the way resolved
+    // (POSIX: realpath; Windows: the final path of a handle opened on it), absolute, each name as
+    // its folder holds it; nothing when it does not exist.
+    std::optional<std::string> ResolvedPath(std::string_view path) const;
+    // Both resolved, when path is folder or lies inside it once resolved, compared component by
+    // component as the file system compares names (with letter case on POSIX, without on Windows),
+    // so that a link inside the folder to something elsewhere is outside; nothing when it is
+    // outside or either is missing.
+    struct ResolvedPlace {
+        std::string folder;
+        std::string path;
+    };
+    std::optional<ResolvedPlace> ResolveInside(std::string_view folder, std::string_view path) const;
+
     // Reads the whole file; by default other readers may share it while it is open, writers not.
     ReadStatus ReadFile(std::string_view path, std::string& contents, std::string* error = nullptr,
                         Sharing sharing = Sharing::kDenyWriters) const;

@@ -264,6 +264,25 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
         EXPECT_EQ(refused.body.find("secret"), std::string::npos);
         EXPECT_EQ(refused.body, "");
     }
+    // The administrator names a folder below the mailbox root, and none elsewhere: not the one
+    // that holds http.ini and the TLS key.
+    EXPECT_EQ(Exchange(port_, GetRequest("/?action=exec&account=Admin&maildir=" + bob_folder +
+                                             "&msgid=0000BBBB.CNM&streammsg=1",
+                                         admin))
+                  .body,
+              "Subject: for bob only\r\n\r\nbob's secret\r\n");
+    const std::string settings_folder = Path("");
+    EXPECT_EQ(Exchange(port_, GetRequest("/?action=exec&account=Admin&maildir=" + settings_folder +
+                                             "&msgid=http.ini&streammsg=1",
+                                         admin))
+                  .body,
+              "");
+    const auto deleted =
+        Exchange(port_, GetRequest("/?action=readmail&account=Admin&maildir=" + settings_folder +
+                                       "&delmsg=Delete&selected=outside.txt",
+                                   admin));
+    EXPECT_NE(deleted.body.find("<h1>Access denied</h1>"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "outside.txt"));
 
     // A part number that is no number ends the request without an answer; the server goes on.
     EXPECT_EQ(
@@ -542,6 +561,18 @@ TEST_F(Server, MissingWebRootIsReportedAndNothingListens) {
     })) << Dump();
     EXPECT_TRUE(server_.WaitForLineStartingWith("Not listening.", std::chrono::seconds(30), true)) << Dump();
     EXPECT_EQ(Get(port_, "/").status, -1);
+    Stop();
+}
+
+// A link in the web root is served by where it leads.
+TEST_F(Server, SmokeALinkOutOfTheWebRootGets403) {
+    std::error_code error;
+    std::filesystem::create_symlink(dir_.path() / "outside.txt", dir_.path() / "web" / "link-out", error);
+    ASSERT_FALSE(error) << error.message();
+    std::filesystem::create_symlink(dir_.path() / "web" / "up.gif", dir_.path() / "web" / "link-in.gif");
+    StartListening();
+    EXPECT_EQ(Get(port_, "/link-out").status, 403);
+    EXPECT_EQ(Get(port_, "/link-in.gif").body, "GIF89a");
     Stop();
 }
 

@@ -72,9 +72,13 @@ TEST_F(MessageDownload, PreparationFindsTheMessageOnlyWhenAccessIsGranted) {
         SCOPED_TRACE(c.user + ": " + c.params.back());
         EXPECT_EQ(Prepared(c.params, c.user), c.prepared ? BobMessage() : "");
     }
-    // The administrator's folder of choice.
+    // The administrator's folder of choice, below the mailbox root.
+    EXPECT_EQ(Prepared({"account=x", "maildir=" + settings_.MailboxRoot + "bob", "msgid=00001A2B.CNM",
+                        "streammsg=1"}),
+              BobMessage());
+    temp_.Write("MAIL/secret.CNM", "not in a mailbox");
     EXPECT_EQ(Prepared({"account=x", "maildir=" + settings_.MailboxRoot, "msgid=secret.CNM", "streammsg=1"}),
-              settings_.MailboxRoot + "\\secret.CNM");
+              "");
 }
 
 TEST_F(MessageDownload, APathSentByTheClientIsNeverRead) {
