@@ -145,6 +145,8 @@ public:
 
     // Creates one folder; its parent must exist.
     bool CreateFolder(std::string_view path, std::string* error = nullptr) const;
+    // Removes one empty folder; false when it cannot.
+    bool RemoveFolder(std::string_view path) const;
 
     std::string CurrentFolder() const;
 

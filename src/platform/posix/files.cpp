@@ -495,6 +495,11 @@ bool Files::RemoveFile(std::string_view path) const {
     return native && unlink(native->c_str()) == 0;
 }
 
+bool Files::RemoveFolder(std::string_view path) const {
+    const auto native = NativePath(path);
+    return native && rmdir(native->c_str()) == 0;
+}
+
 DiskSpace Files::DiskSpaceOf(std::string_view path) const {
     DiskSpace space;
     const auto native = NativePath(path);

@@ -448,6 +448,11 @@ bool Files::RemoveFile(std::string_view path) const {
     return native && DeleteFileA(native->c_str());
 }
 
+bool Files::RemoveFolder(std::string_view path) const {
+    const auto native = NativePath(path);
+    return native && RemoveDirectoryA(native->c_str());
+}
+
 bool Files::CreateFolder(std::string_view path, std::string* error) const {
     const auto native = NativePath(path);
     if (native && CreateDirectoryA(native->c_str(), nullptr)) return true;

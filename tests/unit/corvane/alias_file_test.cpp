@@ -94,6 +94,15 @@ TEST_F(AliasCreation, AliasesHoldingAnEqualsSignKeepTheirRecords) {
     EXPECT_FALSE(Create("SALES=EU", "dave"));
 }
 
+TEST_F(AliasCreation, AControlCharacterInsideAnAliasOrItsAddressWritesNothing) {
+    const std::string old_file = AliasFile({{"info", "alice"}});
+    temp_.Write("ALIAS.DAT", old_file);
+    EXPECT_FALSE(Create("sales\r\nx", "bob"));
+    EXPECT_FALSE(Create("sales", "b\x01ob"));
+    EXPECT_EQ(Live(), old_file);
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "alias.bak"));
+}
+
 TEST_F(AliasCreation, AnAliasThatExistsInAnyCaseIsRefused) {
     const std::string old_file = AliasFile({{"Info", "alice"}});
     temp_.Write("ALIAS.DAT", old_file);
