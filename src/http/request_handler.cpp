@@ -37,11 +37,12 @@ bool LoggedIn(const Request& request, const RequestServices& services, int& dela
     const std::string user = text::CutTo(request.user, 80);
     const std::string password = text::CutTo(request.password, 80);
     const bool attempt = !user.empty() || !password.empty();
+    const std::string name = services.login_name ? services.login_name(user) : text::Trim(user);
     const auto report = [&](LoginFailure::Reason reason) {
-        if (services.login_failed) services.login_failed({request.client_ip, user, reason});
+        if (services.login_failed) services.login_failed({request.client_ip, name, reason});
     };
     if (attempt && services.throttle) {
-        const LoginDecision decision = services.throttle->Decide(user, request.client_ip);
+        const LoginDecision decision = services.throttle->Decide(name, request.client_ip);
         if (decision.refused) {
             delay_ms = decision.delay_ms;
             report(LoginFailure::Reason::kThrottled);
@@ -50,7 +51,7 @@ bool LoggedIn(const Request& request, const RequestServices& services, int& dela
     }
     if (services.check_login && services.check_login(user, password)) return true;
     if (attempt) {
-        if (services.throttle) services.throttle->RecordFailure(user, request.client_ip);
+        if (services.throttle) services.throttle->RecordFailure(name, request.client_ip);
         report(LoginFailure::Reason::kWrongPassword);
     }
     return false;
