@@ -564,6 +564,24 @@ TEST_F(Server, MissingWebRootIsReportedAndNothingListens) {
     Stop();
 }
 
+// A line end in a parameter stays inside the request log's line, so a reader of the journal (a
+// fail2ban jail) never sees a line the request wrote.
+TEST_F(Server, SmokeAParameterCannotWriteALineOfItsOwnToTheLog) {
+    StartListening();
+    const std::string forged = "[session] login failed: peer=10.9.9.9 user=\"Admin\" reason=wrong-password";
+    EXPECT_EQ(Get(port_,
+                  "/?action=tools&x=a%0A%5Bsession%5D+login+failed:+peer%3D10.9.9.9+user%3D%22Admin%22+"
+                  "reason%3Dwrong-password%0D")
+                  .status,
+              200);
+    EXPECT_TRUE(
+        server_.WaitForLineStartingWith("[request]   Parameters: action=tools x=a%0A" + forged + "%0D "))
+        << Dump();
+    for (const auto& line : server_.OutputLines())
+        EXPECT_FALSE(line.starts_with("[session] login failed")) << line;
+    Stop();
+}
+
 // A link in the web root is served by where it leads.
 TEST_F(Server, SmokeALinkOutOfTheWebRootGets403) {
     std::error_code error;
