@@ -78,6 +78,8 @@ Response ServeFile(const Request& request, std::string_view method, const FileSe
     }
 
     response.headers.push_back("Content-type: " + mime_type);
+    // The files are the web root's to frame or not; the error pages are the server's.
+    if (response.status != 200) ForbidFraming(response.headers);
     return response;
 }
 

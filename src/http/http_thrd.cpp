@@ -76,7 +76,8 @@ void TTCPHttpThrd::Execute() {
     // How the answer is sent depends on the request, which the handler takes.
     const AnswerForm form{request_.protocol.empty(), request_.method != "HEAD"};
     if (scheme_error_) {
-        return SendResponse({400, {}, ErrorPage("400. Unsupported authorization scheme"), {}}, form);
+        return SendResponse({400, ErrorPageHeaders(), ErrorPage("400. Unsupported authorization scheme"), {}},
+                            form);
     }
     request_.client_ip = ClientIP;
     request_.client_port = ClientPort;
@@ -226,7 +227,8 @@ void TTCPHttpThrd::SendFromSource(std::string head, const BodySource& source, st
 
 void TTCPHttpThrd::Refuse(int code, std::string_view heading) {
     const std::string page = ErrorPage(heading);
-    Sock.SendString(ResponseHead(code, {}, true, page.size(), {}, setup_->clock->Now()) + page);
+    Sock.SendString(ResponseHead(code, ErrorPageHeaders(), true, page.size(), {}, setup_->clock->Now()) +
+                    page);
     if (Sock.LastError != 0) return;
     // Closing with unread request bytes would reset the connection and could destroy the answer
     // before the client reads it; so stop sending, and read what the client still sends for two

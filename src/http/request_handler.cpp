@@ -13,6 +13,13 @@ namespace {
 constexpr std::string_view kHtmlType = "Content-type: text/html";
 constexpr std::string_view kNoStore = "Cache-Control: no-store";
 
+// One of the server's own small pages: HTML, neither kept in a cache nor shown in another site's frame.
+Response OwnPage(Response response) {
+    response.headers.insert(response.headers.begin(), {std::string(kHtmlType), std::string(kNoStore)});
+    ForbidFraming(response.headers);
+    return response;
+}
+
 // Every request to the logout address is refused with the challenge, whatever login it carries:
 // a browser then drops the login it holds for the realm.
 Response LogOut(const Request& request, std::string_view method, const RequestSite& site) {
@@ -20,16 +27,14 @@ Response LogOut(const Request& request, std::string_view method, const RequestSi
         site.request_log.Append("Command " + std::string(method) + " " + request.path + " received from " +
                                 request.client_ip + ":" + std::to_string(request.client_port));
     }
-    if (!site.require_authentication)
-        return {200, {std::string(kHtmlType), std::string(kNoStore)}, LoggedOutPage(false), {}};
-    return {401, {std::string(kHtmlType), std::string(kNoStore)}, LoggedOutPage(true), std::string(kRealm)};
+    Response response = site.require_authentication
+                            ? Response{401, {}, LoggedOutPage(true), std::string(kRealm)}
+                            : Response{200, {}, LoggedOutPage(false), {}};
+    return OwnPage(std::move(response));
 }
 
 Response AuthenticationFailed() {
-    return {401,
-            {std::string(kHtmlType), std::string(kNoStore)},
-            AuthenticationFailedPage(),
-            std::string(kRealm)};
+    return OwnPage({401, {}, AuthenticationFailedPage(), std::string(kRealm)});
 }
 
 // Whether the request's login lets it in; a failed or refused attempt is counted and reported.
@@ -132,7 +137,7 @@ Response HandleRequest(Request request, const RequestSite& site, const RequestSe
         const std::string fetch_site = finished.HeaderValue("Sec-Fetch-Site");
         if (IsCrossSite({host, origin, referer, fetch_site})) {
             if (log) site.request_log.Append("  Cross-site request refused");
-            return {403, {std::string(kHtmlType), std::string(kNoStore)}, CrossSitePage(), {}};
+            return OwnPage({403, {}, CrossSitePage(), {}});
         }
     }
 
@@ -145,8 +150,10 @@ Response HandleRequest(Request request, const RequestSite& site, const RequestSe
             ? std::move(std::get<Response>(answer))
             : RunTemplateEngine(finished.params, std::get<GeneratedPage>(answer).html,
                                 {site.files, site.root, site.page_charset ? &*site.page_charset : nullptr});
-    // Pages and downloads show mail and settings, which must not stay in a shared cache.
+    // Pages and downloads show mail and settings, which must not stay in a shared cache, nor show
+    // in another site's frame.
     response.headers.emplace_back(kNoStore);
+    ForbidFraming(response.headers);
     return response;
 }
 

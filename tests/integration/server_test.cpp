@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -579,6 +580,71 @@ TEST_F(Server, SmokeAParameterCannotWriteALineOfItsOwnToTheLog) {
         << Dump();
     for (const auto& line : server_.OutputLines())
         EXPECT_FALSE(line.starts_with("[session] login failed")) << line;
+    Stop();
+}
+
+// No other site may show an answer of the server's in a frame of its own: every page, download
+// and error page says so; the web root's own files are the web root's to frame.
+TEST_F(Server, SmokeEveryAnswerButAWebRootFileForbidsFraming) {
+    using testing_support::BasicAuthorization;
+    using testing_support::GetRequest;
+    SetPassword("Admin", "adminpw");
+    dir_.Write("corvane/MAIL/alice/0000ABCD.CNM",
+               "Subject: html\r\nContent-Type: multipart/alternative; boundary=B\r\n\r\n--B\r\n\r\ntext\r\n"
+               "--B\r\nContent-Type: text/html\r\n\r\n<p>html</p>\r\n--B--\r\n");
+    StartListening("MaxConnectionsPerClient=2\r\nMaxHeaderBytes=2000\r\nMaxBodyBytes=100\r\n", {});
+    const std::string admin = BasicAuthorization("Admin", "adminpw");
+    const std::string frame_policy = "Content-Security-Policy: frame-ancestors 'none'";
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+        std::string policy;  // empty: the answer is framed as its file would be, unsaid
+    };
+    const Case cases[] = {
+        {"a page", GetRequest("/?model=status", admin), 200, frame_policy},
+        {"a download", GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&streammsg=1", admin), 200,
+         frame_policy},
+        {"a viewed HTML part", GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&viewpart=2", admin),
+         200, "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; frame-ancestors 'none'"},
+        {"no login", GetRequest("/?model=status"), 401, frame_policy},
+        {"logged out", GetRequest("/logout", admin), 401, frame_policy},
+        {"a change from another site",
+         GetRequest("/?action=mailbox&account=alice&service=removelock",
+                    admin + "Origin: http://evil.example\r\n"),
+         403, frame_policy},
+        {"a file outside the web root", GetRequest("/../outside.txt", admin), 403, frame_policy},
+        {"a missing file", GetRequest("/missing.html", admin), 404, frame_policy},
+        {"another authorization scheme", GetRequest("/", "Authorization: Digest x\r\n"), 400, frame_policy},
+        {"a head too large", GetRequest("/", "X-Filler: " + std::string(3000, 'x') + "\r\n"), 431,
+         frame_policy},
+        {"a body too large", "POST / HTTP/1.0\r\n" + admin + "Content-Length: 101\r\n\r\n", 413,
+         frame_policy},
+        {"a web root file", GetRequest("/up.gif", admin), 200, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reply = Exchange(port_, c.request);
+        EXPECT_EQ(reply.status, c.status);
+        const auto policies = std::count_if(
+            reply.headers.begin(), reply.headers.end(),
+            [](const std::string& line) { return line.starts_with("Content-Security-Policy:"); });
+        if (c.policy.empty()) {
+            EXPECT_FALSE(reply.HasHeader("X-Frame-Options"));
+            EXPECT_EQ(policies, 0);
+            continue;
+        }
+        EXPECT_EQ(reply.Header("X-Frame-Options"), "DENY");
+        EXPECT_EQ(policies, 1);
+        EXPECT_EQ("Content-Security-Policy: " + reply.Header("Content-Security-Policy"), c.policy);
+    }
+    // Refused for too many connections from one address.
+    testing_support::RawConnection first(port_);
+    testing_support::RawConnection second(port_);
+    const auto refused = Exchange(port_, GetRequest("/up.gif", admin));
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.Header("X-Frame-Options"), "DENY");
+    EXPECT_EQ(refused.Header("Content-Security-Policy"), "frame-ancestors 'none'");
     Stop();
 }
 

@@ -152,7 +152,8 @@ TEST_F(MessageDownload, AViewedHtmlPartIsInlineUnderAPolicyThatKeepsItInert) {
         pages::PrepareDownload(Request("bob"), {"account=bob", "msgid=00000002.CNM", "viewpart=2"});
     EXPECT_EQ(prepared.kind, pages::DownloadKind::kViewedPart);
     EXPECT_EQ(prepared.part, "2");
-    const std::string policy = "Content-Security-Policy: sandbox; default-src 'none'; img-src data:";
+    const std::string policy =
+        "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; frame-ancestors 'none'";
     const http::Response html = pages::StreamDownload(Request("bob"), prepared);
     EXPECT_EQ(SentBody(html), "<script>alert(1)</script><img src=\"http://x/\">\r\n");
     EXPECT_EQ(html.headers,
