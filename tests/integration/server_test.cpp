@@ -824,6 +824,27 @@ TEST_F(Https, SmokeHttpsStartsOrSaysWhyAndPlainHttpGoesOn) {
     Stop();
 }
 
+// A connection that sends nothing, or half a ClientHello, holds its slot for HeaderTimeout, not for
+// the whole RequestTimeout; a head that came in time still has all of RequestTimeout for its body.
+TEST_F(Https, SmokeIdleConnectionsAndHalfHandshakesEndAtHeaderTimeout) {
+    // An RSA key: a system whose CNG cannot import keys (Wine) takes RSA keys only.
+    testing_support::MakeTestCertificate(dir_.path(), "server", testing_support::KeyKind::kRsa);
+    StartWith(TlsIni("HeaderTimeout=1000\r\n"), {"--no-auth"});
+    ASSERT_TRUE(server_.WaitForLine([&](std::string_view line) { return line == Listening(); })) << Dump();
+    testing_support::RawConnection idle(port_);
+    testing_support::TlsClient half_hello(tls_port_);
+    ASSERT_TRUE(half_hello.SendRaw("\x16\x03\x01\x02\x00\x01\x00\x01\xfc"));
+    testing_support::RawConnection slow_body(port_);
+    ASSERT_TRUE(slow_body.Send("POST / HTTP/1.0\r\nContent-Length: 5\r\n\r\n"));
+    EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
+    // Well past HeaderTimeout, well inside RequestTimeout.
+    EXPECT_TRUE(idle.ClosedWithoutData(20000));
+    EXPECT_TRUE(half_hello.ClosedWithin(20000));
+    ASSERT_TRUE(slow_body.Send("a=b&c"));
+    EXPECT_EQ(testing_support::ParseReply(slow_body.ReadAll()).status, 200);
+    Stop();
+}
+
 TEST_F(Https, ACertificateThatCannotBeUsedIsSaidAndPlainHttpServes) {
     struct Case {
         const char* ini;
