@@ -83,6 +83,11 @@ public:
 
     Files() = default;
     explicit Files(DriveMap drives) : drives_(std::move(drives)) {}
+    // The two reads of a file's contents, whole and in pieces, may be watched: a test counts what a
+    // page reads through them.
+    virtual ~Files() = default;
+    Files(const Files&) = default;
+    Files& operator=(const Files&) = default;
     // Called once at start-up, before other threads use the object.
     void SetDriveMap(DriveMap drives) { drives_ = std::move(drives); }
 
@@ -108,8 +113,8 @@ public:
     std::optional<ResolvedPlace> ResolveInside(std::string_view folder, std::string_view path) const;
 
     // Reads the whole file; by default other readers may share it while it is open, writers not.
-    ReadStatus ReadFile(std::string_view path, std::string& contents, std::string* error = nullptr,
-                        Sharing sharing = Sharing::kDenyWriters) const;
+    virtual ReadStatus ReadFile(std::string_view path, std::string& contents, std::string* error = nullptr,
+                                Sharing sharing = Sharing::kDenyWriters) const;
     // The last max_bytes of the file (all of it when it is smaller) and the file's size.
     ReadStatus ReadFileTail(std::string_view path, std::uint64_t max_bytes, std::string& tail,
                             std::uint64_t& file_size, std::string* error = nullptr) const;
@@ -123,8 +128,9 @@ public:
                                 const std::function<void(std::string_view piece)>& consume,
                                 std::string* error = nullptr) const;
     // Opens the file to be read piece by piece, sharing it as ReadFile does.
-    ReadStatus OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
-                              std::string* error = nullptr, Sharing sharing = Sharing::kDenyWriters) const;
+    virtual ReadStatus OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
+                                      std::string* error = nullptr,
+                                      Sharing sharing = Sharing::kDenyWriters) const;
 
     // The entries of a folder, without "." and "..", in the order the system gives them (on POSIX
     // sorted by name without regard to case, as NTFS gives them); false when the folder cannot be read.
