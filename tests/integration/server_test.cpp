@@ -137,7 +137,8 @@ TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
     std::vector<std::string> names;
     for (const auto& line : anonymous.headers)
         names.push_back(line.substr(0, line.find(':')));
-    EXPECT_EQ(names, (std::vector<std::string>{"Content-type", "Cache-Control", "Content-size", "Connection",
+    EXPECT_EQ(names, (std::vector<std::string>{"Content-type", "Cache-Control", "X-Frame-Options",
+                                               "Content-Security-Policy", "Content-size", "Connection",
                                                "Date", "Server", "WWW-Authenticate"}));
     // The logout address refuses the administrator's own login, so the browser forgets it.
     const auto logged_out = Exchange(port_, GetRequest("/logout", BasicAuthorization("admin", "adminpw")));

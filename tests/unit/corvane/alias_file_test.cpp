@@ -78,7 +78,7 @@ TEST_F(AliasCreation, TheNewAliasJoinsTheSortedListAndTheOldFileIsKept) {
     // Sorted without regard to case; of two records equal without regard to case the first stays.
     EXPECT_EQ(Live(), AliasFile({{"beta", "b@x"}, {"Charlie", "c@x"}, {"Delta", "d@x"}, {"delta", "dup@x"}}));
     EXPECT_EQ(ReadWholeFile(temp_.path() / "alias.bak"), old_file);
-    EXPECT_EQ(session_.Lines().back(), "New alias   Charlie\t created");
+    EXPECT_EQ(session_.Lines().back(), "New alias   Charlie%09 created");
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "alias.new"));
 }
 
