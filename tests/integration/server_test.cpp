@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "support/http_client.h"
 #include "support/server_process.h"
@@ -639,11 +640,15 @@ TEST_F(Server, SmokeEveryAnswerButAWebRootFileForbidsFraming) {
         EXPECT_EQ(policies, 1);
         EXPECT_EQ("Content-Security-Policy: " + reply.Header("Content-Security-Policy"), c.policy);
     }
-    // Refused for too many connections from one address.
+    // Refused for too many connections from one address, once the server has taken both held ones.
     testing_support::RawConnection first(port_);
     testing_support::RawConnection second(port_);
-    const auto refused = Exchange(port_, GetRequest("/up.gif", admin));
-    EXPECT_EQ(refused.status, 503);
+    testing_support::HttpReply refused;
+    for (int i = 0; i < 100 && refused.status != 503; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        refused = Exchange(port_, GetRequest("/up.gif", admin));
+    }
+    ASSERT_EQ(refused.status, 503);
     EXPECT_EQ(refused.Header("X-Frame-Options"), "DENY");
     EXPECT_EQ(refused.Header("Content-Security-Policy"), "frame-ancestors 'none'");
     Stop();
