@@ -14,9 +14,13 @@ constexpr std::string_view kHtmlType = "Content-type: text/html";
 constexpr std::string_view kNoStore = "Cache-Control: no-store";
 
 // One of the server's own small pages: HTML, neither kept in a cache nor shown in another site's frame.
-Response OwnPage(Response response) {
-    response.headers.insert(response.headers.begin(), {std::string(kHtmlType), std::string(kNoStore)});
+Response OwnPage(int status, std::string body, std::string_view realm = {}) {
+    Response response;
+    response.status = status;
+    response.headers = {std::string(kHtmlType), std::string(kNoStore)};
     ForbidFraming(response.headers);
+    response.body = std::move(body);
+    response.realm = realm;
     return response;
 }
 
@@ -27,14 +31,12 @@ Response LogOut(const Request& request, std::string_view method, const RequestSi
         site.request_log.Append("Command " + std::string(method) + " " + request.path + " received from " +
                                 request.client_ip + ":" + std::to_string(request.client_port));
     }
-    Response response = site.require_authentication
-                            ? Response{401, {}, LoggedOutPage(true), std::string(kRealm)}
-                            : Response{200, {}, LoggedOutPage(false), {}};
-    return OwnPage(std::move(response));
+    if (!site.require_authentication) return OwnPage(200, LoggedOutPage(false));
+    return OwnPage(401, LoggedOutPage(true), kRealm);
 }
 
 Response AuthenticationFailed() {
-    return OwnPage({401, {}, AuthenticationFailedPage(), std::string(kRealm)});
+    return OwnPage(401, AuthenticationFailedPage(), kRealm);
 }
 
 // Whether the request's login lets it in; a failed or refused attempt is counted and reported.
@@ -137,7 +139,7 @@ Response HandleRequest(Request request, const RequestSite& site, const RequestSe
         const std::string fetch_site = finished.HeaderValue("Sec-Fetch-Site");
         if (IsCrossSite({host, origin, referer, fetch_site})) {
             if (log) site.request_log.Append("  Cross-site request refused");
-            return OwnPage({403, {}, CrossSitePage(), {}});
+            return OwnPage(403, CrossSitePage());
         }
     }
 
