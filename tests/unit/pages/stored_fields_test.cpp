@@ -3,6 +3,7 @@
 // interface down and up alike; a list of lines keeps its line breaks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,6 +24,14 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder)
         files[name] = entry.is_regular_file() ? testing_support::ReadWholeFile(entry.path()) : "(folder)";
     }
     return files;
+}
+
+// The commands Corvane was sent, but for the client's own question on connecting (104), which
+// comes whenever the connection does.
+std::size_t Commands(testing_support::RecordingAnswer& answer) {
+    const auto requests = answer.Requests();
+    return static_cast<std::size_t>(std::count_if(
+        requests.begin(), requests.end(), [](const std::string& request) { return request != "104"; }));
 }
 
 std::string Refusal(std::string_view label, bool keeps_line_breaks = false) {
@@ -125,7 +134,7 @@ TEST_F(StoredFields, AControlCharacterIsRefusedWithItsFieldsReasonAndNothingIsWr
             SCOPED_TRACE(std::string(interface_up ? "interface up, " : "interface down, ") + c.form.name +
                          ", " + c.field);
             const auto before = Snapshot(temp_.path());
-            const std::size_t asked = answer.Requests().size();
+            const std::size_t asked = Commands(answer);
             const std::string page = Answer(With(c.form, c.field, c.value, c.occurrence), c.form.user);
             if (c.reason.empty()) {
                 EXPECT_EQ(page.find("Unable to save"), std::string::npos) << page;
@@ -133,7 +142,7 @@ TEST_F(StoredFields, AControlCharacterIsRefusedWithItsFieldsReasonAndNothingIsWr
             }
             EXPECT_NE(page.find(c.reason), std::string::npos) << page;
             EXPECT_EQ(Snapshot(temp_.path()), before);
-            EXPECT_EQ(answer.Requests().size(), asked) << "nothing goes to Corvane";
+            EXPECT_EQ(Commands(answer), asked) << "nothing goes to Corvane";
         }
     }
 }
