@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "text/control_characters.h"
 #include "text/text.h"
 
 namespace corvane {
@@ -123,6 +124,13 @@ bool WriteAliasFile(const platform::Files& files, std::string_view path,
 
 bool CreateAlias(CorvaneContext& context, const CorvaneSettings& settings, std::string_view alias,
                  std::string_view address) {
+    const std::string name = text::Trim(alias);
+    const std::string target = text::Trim(address);
+    // A control character would stand in the record and in Corvane's list of aliases as it is.
+    if (text::HoldsControlCharacter(name) || text::HoldsControlCharacter(target)) {
+        LogMessage(context, "An alias or its address holds a control character; nothing written", false);
+        return false;
+    }
     std::lock_guard lock(context.alias_mutex);
     const std::string& path = settings.AliasFile;
     const std::string not_created = "Unable to copy alias file; alias " + std::string(alias) + " not created";
@@ -140,14 +148,13 @@ bool CreateAlias(CorvaneContext& context, const CorvaneSettings& settings, std::
     }
     SortWithoutDuplicates(records);
 
-    const std::string name = text::Trim(alias);
     for (const auto& record : records) {
         if (text::EqualsIgnoreCase(std::string_view(record.line).substr(0, record.alias_length), name)) {
             LogMessage(context, "Alias error, alias " + name + " already exists", false);
             return false;
         }
     }
-    records.push_back(RecordOf(name, text::Trim(address)));
+    records.push_back(RecordOf(name, target));
     SortWithoutDuplicates(records);
 
     // The backup is a copy of what the live file held; the live file is then replaced whole, so a

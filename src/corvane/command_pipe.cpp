@@ -143,7 +143,7 @@ void TPipeClientWrapper::OnMessage(std::string_view message) {
     }
     std::string value = data;
     if (status != "0") {
-        value = "Error: " + data;
+        value = std::string(kRefusalMark) + data;
         LogMessage(context_, "Error - " + status + " " + data, true);
     }
     const auto now = std::chrono::steady_clock::now();

@@ -72,6 +72,9 @@ public:
     std::string WaitReply(std::int64_t request_id);
     // A fresh random request id, 0 to 2147483646.
     static std::int64_t NewRequestId();
+    // Whether a reply of WaitReply is Corvane's refusal: its status was not 0.
+    static bool IsRefusal(std::string_view reply) { return reply.starts_with(kRefusalMark); }
+    static constexpr std::string_view kRefusalMark = "Error: ";
 
     // Ends the connection and the thread; the destructor calls it.
     void Stop();

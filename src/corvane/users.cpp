@@ -6,6 +6,7 @@
 #include "corvane/command_pipe.h"
 #include "corvane/password_file.h"
 #include "platform/date_text.h"
+#include "text/control_characters.h"
 #include "text/named_error.h"
 #include "text/path_component.h"
 #include "text/text.h"
@@ -51,11 +52,23 @@ bool CommandInterfaceUp(const CorvaneContext& context) {
     return context.pipe != nullptr && context.pipe->Connected();
 }
 
-// Sends one command to Corvane's command interface and logs its reply, whatever it says.
-void AskCorvane(CorvaneContext& context, int command, std::string_view parameter) {
+// Sends one command to Corvane's command interface and logs its reply, whatever it says; the
+// reply is the result.
+std::string AskCorvane(CorvaneContext& context, int command, std::string_view parameter) {
     const auto id = TPipeClientWrapper::NewRequestId();
     context.pipe->SendCommand(command, id, parameter);
-    LogMessage(context, context.pipe->WaitReply(id), true);
+    std::string reply = context.pipe->WaitReply(id);
+    LogMessage(context, reply, true);
+    return reply;
+}
+
+// A value of a line-based file, or of a command line, holds no control character: a line end in
+// it would start a line of its own. The forms refuse such values first; this keeps every writer
+// here to it.
+bool Storable(CorvaneContext& context, std::string_view what, std::string_view value) {
+    if (!text::HoldsControlCharacter(value)) return true;
+    LogMessage(context, std::string(what) + " holds a control character; nothing written", false);
+    return false;
 }
 
 // The new mailbox's folder with its password file; false, logged, when the folder exists or
@@ -99,6 +112,8 @@ bool CheckMailboxLogin(CorvaneContext& context, const CorvaneSettings& settings,
 
 bool ChangeMailboxPassword(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
                            std::string_view password) {
+    if (!Storable(context, "The mailbox name", name) || !Storable(context, "The password", password))
+        return false;
     if (CommandInterfaceUp(context)) {
         AskCorvane(context, kCommandPassword,
                    text::CutTo(name, kMaxName) + "|" + text::CutTo(password, kMaxName));
@@ -154,13 +169,22 @@ bool CreateUser(CorvaneContext& context, const CorvaneSettings& settings, std::s
     }
     const std::string user = text::Trim(text::CutTo(name, kMaxName));
     const std::string full = text::CutTo(full_name, kMaxName);
+    if (!Storable(context, "The mailbox name", user) || !Storable(context, "The full name", full) ||
+        !Storable(context, "The password", password))
+        return false;
 
     // Corvane registers the user itself when its command interface is up.
     if (CommandInterfaceUp(context)) {
         const std::string folder = MailboxFolderName(settings, user);
         if (!MakeMailboxFolder(context, settings, user, folder, password)) return false;
-        AskCorvane(context, kCommandNewUser, folder + "|" + full);
-        return true;
+        if (!TPipeClientWrapper::IsRefusal(AskCorvane(context, kCommandNewUser, folder + "|" + full)))
+            return true;
+        // A user Corvane does not know leaves no folder behind that would pass for a mailbox.
+        const std::string folder_path = settings.MailboxRoot + folder;
+        context.machine.files.RemoveFile(folder_path + "\\PASSWD.CV");
+        if (!context.machine.files.RemoveFolder(folder_path))
+            LogMessage(context, "Unable to remove mailbox directory " + folder_path, false);
+        return false;
     }
 
     LogMessage(context, settings.MaiserPasswordFile, false);

@@ -4,9 +4,10 @@
 //
 //   2026-12-29T21:50:07+01:00 login failed: peer=192.0.2.7 user="alice" reason=wrong-password
 //
-// The reason is wrong-password or throttled. The user name is as it was sent, with '"', '%', and
-// every byte outside printable ASCII written as %XX, so the line is always one line. No password
-// is ever written.
+// The reason is wrong-password or throttled. The user name is the mailbox the login names, as the
+// login resolves it (trimmed and cut, as it was sent in letter case), with '"', '%', and every byte
+// outside printable ASCII written as %XX, so the line is always one line. No password is ever
+// written.
 #pragma once
 
 #include <memory>

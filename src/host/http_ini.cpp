@@ -91,6 +91,7 @@ HttpIni ParseHttpIni(std::string_view contents) {
     ini.Limits.MaxConnectionsPerClient =
         ReadPositive(section, "MaxConnectionsPerClient", defaults.MaxConnectionsPerClient);
     ini.Limits.RequestTimeout = ReadPositive(section, "RequestTimeout", defaults.RequestTimeout);
+    ini.Limits.HeaderTimeout = ReadPositive(section, "HeaderTimeout", defaults.HeaderTimeout);
 
     const http::LoginThrottleSettings throttle;
     ini.LoginThrottle.failures_allowed =

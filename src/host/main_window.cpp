@@ -7,6 +7,7 @@
 #include <exception>
 #include <thread>
 
+#include "corvane/password_file.h"
 #include "corvane/process_control.h"
 #include "corvane/queue_report.h"
 #include "corvane/settings_reader.h"
@@ -360,6 +361,9 @@ http::RequestHandler TfmHTTPServerMain::MakeRequestHandler(int redirect_to_tls_p
         services.postmaster_name = settings->PostmasterName;
         services.check_login = [&](std::string_view user, std::string_view password) {
             return corvane::CheckMailboxLogin(context->corvane, *settings, user, password);
+        };
+        services.login_name = [&](std::string_view user) {
+            return corvane::MailboxFolderName(*settings, user);
         };
         services.throttle = context->login_throttle.get();
         services.login_failed = [&](const http::LoginFailure& failure) {

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "host/listening_report.h"
+#include "text/control_characters.h"
 #include "text/named_error.h"
 
 namespace host {
@@ -52,9 +53,11 @@ StartMode DecideStartMode(bool system_account, platform::ServiceManager& service
 
 OperatorMessages ServiceMessages() {
     auto entry = [](platform::EventType type) {
+        // One event, one line, as the log lists keep them.
         return [type](std::string_view text) {
-            platform::WriteEventLog(kServiceName, type, text);
-            WriteStandardError(text);
+            const std::string line = text::ShowControlCharacters(text);
+            platform::WriteEventLog(kServiceName, type, line);
+            WriteStandardError(line);
         };
     };
     return {entry(platform::EventType::kInformation), entry(platform::EventType::kError)};

@@ -9,29 +9,8 @@
 namespace http {
 namespace {
 
-std::vector<std::string_view> PathComponents(std::string_view path) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
-            if (i > start) parts.push_back(path.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return parts;
-}
-
 std::string ClientText(const Request& request) {
     return request.client_ip + ":" + std::to_string(request.client_port);
-}
-
-// Judged on the paths as the file layer resolves them for opening, since on POSIX a name it looked
-// up without regard to case stands for the entry it found, and "WEB" beside "web" is another folder.
-bool LiesInsideRoot(const platform::Files& files, std::string_view root, std::string_view file_path) {
-    const auto resolved_root = files.NativePath(files.FullPathName(root));
-    const auto resolved_file = files.NativePath(file_path);
-    return resolved_root && resolved_file &&
-           IsInsideFolder(*resolved_root, *resolved_file, platform::FileNamesIgnoreCase());
 }
 
 }  // namespace
@@ -41,22 +20,6 @@ BodySource FileSource(std::unique_ptr<platform::FileReader> reader) {
     // std::function must be copyable; the reader is shared by the copies, which are never used at once.
     std::shared_ptr<platform::FileReader> file = std::move(reader);
     return {size, [file](char* into, std::size_t length) { return file->Read(into, length); }, file};
-}
-
-bool IsInsideFolder(std::string_view folder, std::string_view path, bool ignore_case) {
-    const auto folder_parts = PathComponents(folder);
-    const auto path_parts = PathComponents(path);
-    if (path_parts.size() < folder_parts.size()) return false;
-    // Both paths must be of the same kind: a drive path is never inside a POSIX folder.
-    const bool folder_rooted = !folder.empty() && (folder[0] == '/' || folder[0] == '\\');
-    const bool path_rooted = !path.empty() && (path[0] == '/' || path[0] == '\\');
-    if (folder_rooted != path_rooted) return false;
-    for (std::size_t i = 0; i < folder_parts.size(); ++i) {
-        const bool same = ignore_case ? text::EqualsIgnoreCase(folder_parts[i], path_parts[i])
-                                      : folder_parts[i] == path_parts[i];
-        if (!same) return false;
-    }
-    return true;
 }
 
 Response ServeFile(const Request& request, std::string_view method, const FileServerSite& site) {
@@ -76,7 +39,9 @@ Response ServeFile(const Request& request, std::string_view method, const FileSe
     }
 
     if (info.exists && !info.is_folder) {
-        if (LiesInsideRoot(site.files, site.root, file_path)) {
+        // Judged on where the file really is: a link inside the root to something outside it is
+        // outside, as is a name that the POSIX lookup found in other letters in a sibling.
+        if (const auto inside = site.files.ResolveInside(site.files.FullPathName(site.root), file_path)) {
             mime_type = MimeTypeOf(file_path);
             if (text::EqualsIgnoreCase(method, "HEAD")) {
                 response.headers.push_back("Content-size: " + std::to_string(info.size));
@@ -84,7 +49,8 @@ Response ServeFile(const Request& request, std::string_view method, const FileSe
             } else {
                 std::string error;
                 std::unique_ptr<platform::FileReader> reader;
-                const auto status = site.files.OpenFileReader(file_path, reader, &error);
+                // What was judged is what is opened.
+                const auto status = site.files.OpenFileReader(inside->path, reader, &error);
                 if (status == platform::ReadStatus::kOpenFailed) throw text::FileOpenError(error);
                 const std::uint64_t size = reader ? reader->Size() : 0;
                 if (reader) response.source = FileSource(std::move(reader));
@@ -112,6 +78,8 @@ Response ServeFile(const Request& request, std::string_view method, const FileSe
     }
 
     response.headers.push_back("Content-type: " + mime_type);
+    // The files are the web root's to frame or not; the error pages are the server's.
+    if (response.status != 200) ForbidFraming(response.headers);
     return response;
 }
 

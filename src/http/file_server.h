@@ -1,4 +1,4 @@
-// Static files from the web root, never from outside it.
+// Static files from the web root, never from outside it, links and all.
 #pragma once
 
 #include <memory>
@@ -25,10 +25,5 @@ Response ServeFile(const Request& request, std::string_view method, const FileSe
 
 // The opened file as a body that is read while it is sent, of the size it had when opened.
 BodySource FileSource(std::unique_ptr<platform::FileReader> reader);
-
-// True when path lies inside folder; both are full paths, compared component by component (so a
-// sibling whose name starts with the folder's name is outside), without regard to case when the
-// file system ignores it.
-bool IsInsideFolder(std::string_view folder, std::string_view path, bool ignore_case);
 
 }  // namespace http

@@ -76,7 +76,8 @@ void TTCPHttpThrd::Execute() {
     // How the answer is sent depends on the request, which the handler takes.
     const AnswerForm form{request_.protocol.empty(), request_.method != "HEAD"};
     if (scheme_error_) {
-        return SendResponse({400, {}, ErrorPage("400. Unsupported authorization scheme"), {}}, form);
+        return SendResponse({400, ErrorPageHeaders(), ErrorPage("400. Unsupported authorization scheme"), {}},
+                            form);
     }
     request_.client_ip = ClientIP;
     request_.client_port = ClientPort;
@@ -114,15 +115,19 @@ void TTCPHttpThrd::Execute() {
 TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
     const platform::Deadline deadline(setup_->limits.RequestTimeout);
     request_end_ = deadline.End();
-    // Each read is bounded as a whole, by what is left of the request's allowance.
+    // A connection that sends nothing, or half a head, holds its slot for HeaderTimeout at most,
+    // so that idle connections cannot keep every other client out for long.
+    const platform::Deadline head_deadline(
+        std::min(setup_->limits.HeaderTimeout, setup_->limits.RequestTimeout));
+    // Each read is bounded as a whole, by what is left of the allowance.
     Sock.InterPacketTimeout = false;
-    // The handshake is part of the request's allowance, so a client stalling in it is dropped as
-    // one stalling in its head is.
-    if (setup_->tls && !Sock.StartTls(*setup_->tls, deadline.LeftMs())) return ReadOutcome::kDropped;
+    // The handshake is part of the head's allowance, so a client stalling in it is dropped as one
+    // stalling in its head is.
+    if (setup_->tls && !Sock.StartTls(*setup_->tls, head_deadline.LeftMs())) return ReadOutcome::kDropped;
     std::size_t budget = setup_->limits.MaxHeaderBytes;
 
     Sock.MaxLineLength = budget;
-    std::string line = Sock.RecvString(deadline.LeftMs());
+    std::string line = Sock.RecvString(head_deadline.LeftMs());
     if (Sock.LastError == kErrorLineTooLong) return ReadOutcome::kHeadTooLarge;
     if (Sock.LastError != 0 || line.empty()) return ReadOutcome::kDropped;
     budget -= std::min(budget, line.size() + 2);
@@ -141,7 +146,7 @@ TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
         for (;;) {
             if (budget == 0) return ReadOutcome::kHeadTooLarge;
             Sock.MaxLineLength = budget;
-            std::string header = Sock.RecvString(deadline.LeftMs());
+            std::string header = Sock.RecvString(head_deadline.LeftMs());
             if (Sock.LastError == kErrorLineTooLong) return ReadOutcome::kHeadTooLarge;
             if (Sock.LastError != 0) return ReadOutcome::kDropped;
             budget -= std::min(budget, header.size() + 2);
@@ -226,7 +231,8 @@ void TTCPHttpThrd::SendFromSource(std::string head, const BodySource& source, st
 
 void TTCPHttpThrd::Refuse(int code, std::string_view heading) {
     const std::string page = ErrorPage(heading);
-    Sock.SendString(ResponseHead(code, {}, true, page.size(), {}, setup_->clock->Now()) + page);
+    Sock.SendString(ResponseHead(code, ErrorPageHeaders(), true, page.size(), {}, setup_->clock->Now()) +
+                    page);
     if (Sock.LastError != 0) return;
     // Closing with unread request bytes would reset the connection and could destroy the answer
     // before the client reads it; so stop sending, and read what the client still sends for two

@@ -13,6 +13,17 @@ namespace {
 constexpr std::string_view kHtmlType = "Content-type: text/html";
 constexpr std::string_view kNoStore = "Cache-Control: no-store";
 
+// One of the server's own small pages: HTML, neither kept in a cache nor shown in another site's frame.
+Response OwnPage(int status, std::string body, std::string_view realm = {}) {
+    Response response;
+    response.status = status;
+    response.headers = {std::string(kHtmlType), std::string(kNoStore)};
+    ForbidFraming(response.headers);
+    response.body = std::move(body);
+    response.realm = realm;
+    return response;
+}
+
 // Every request to the logout address is refused with the challenge, whatever login it carries:
 // a browser then drops the login it holds for the realm.
 Response LogOut(const Request& request, std::string_view method, const RequestSite& site) {
@@ -20,16 +31,12 @@ Response LogOut(const Request& request, std::string_view method, const RequestSi
         site.request_log.Append("Command " + std::string(method) + " " + request.path + " received from " +
                                 request.client_ip + ":" + std::to_string(request.client_port));
     }
-    if (!site.require_authentication)
-        return {200, {std::string(kHtmlType), std::string(kNoStore)}, LoggedOutPage(false), {}};
-    return {401, {std::string(kHtmlType), std::string(kNoStore)}, LoggedOutPage(true), std::string(kRealm)};
+    if (!site.require_authentication) return OwnPage(200, LoggedOutPage(false));
+    return OwnPage(401, LoggedOutPage(true), kRealm);
 }
 
 Response AuthenticationFailed() {
-    return {401,
-            {std::string(kHtmlType), std::string(kNoStore)},
-            AuthenticationFailedPage(),
-            std::string(kRealm)};
+    return OwnPage(401, AuthenticationFailedPage(), kRealm);
 }
 
 // Whether the request's login lets it in; a failed or refused attempt is counted and reported.
@@ -37,11 +44,12 @@ bool LoggedIn(const Request& request, const RequestServices& services, int& dela
     const std::string user = text::CutTo(request.user, 80);
     const std::string password = text::CutTo(request.password, 80);
     const bool attempt = !user.empty() || !password.empty();
+    const std::string name = services.login_name ? services.login_name(user) : text::Trim(user);
     const auto report = [&](LoginFailure::Reason reason) {
-        if (services.login_failed) services.login_failed({request.client_ip, user, reason});
+        if (services.login_failed) services.login_failed({request.client_ip, name, reason});
     };
     if (attempt && services.throttle) {
-        const LoginDecision decision = services.throttle->Decide(user, request.client_ip);
+        const LoginDecision decision = services.throttle->Decide(name, request.client_ip);
         if (decision.refused) {
             delay_ms = decision.delay_ms;
             report(LoginFailure::Reason::kThrottled);
@@ -50,7 +58,7 @@ bool LoggedIn(const Request& request, const RequestServices& services, int& dela
     }
     if (services.check_login && services.check_login(user, password)) return true;
     if (attempt) {
-        if (services.throttle) services.throttle->RecordFailure(user, request.client_ip);
+        if (services.throttle) services.throttle->RecordFailure(name, request.client_ip);
         report(LoginFailure::Reason::kWrongPassword);
     }
     return false;
@@ -131,7 +139,7 @@ Response HandleRequest(Request request, const RequestSite& site, const RequestSe
         const std::string fetch_site = finished.HeaderValue("Sec-Fetch-Site");
         if (IsCrossSite({host, origin, referer, fetch_site})) {
             if (log) site.request_log.Append("  Cross-site request refused");
-            return {403, {std::string(kHtmlType), std::string(kNoStore)}, CrossSitePage(), {}};
+            return OwnPage(403, CrossSitePage());
         }
     }
 
@@ -144,8 +152,10 @@ Response HandleRequest(Request request, const RequestSite& site, const RequestSe
             ? std::move(std::get<Response>(answer))
             : RunTemplateEngine(finished.params, std::get<GeneratedPage>(answer).html,
                                 {site.files, site.root, site.page_charset ? &*site.page_charset : nullptr});
-    // Pages and downloads show mail and settings, which must not stay in a shared cache.
+    // Pages and downloads show mail and settings, which must not stay in a shared cache, nor show
+    // in another site's frame.
     response.headers.emplace_back(kNoStore);
+    ForbidFraming(response.headers);
     return response;
 }
 

@@ -46,7 +46,7 @@ struct PageSource {
 struct LoginFailure {
     enum class Reason { kWrongPassword, kThrottled };
     std::string_view peer;
-    std::string_view user;
+    std::string_view user;  // the name as the login resolved it
     Reason reason;
 };
 
@@ -56,6 +56,10 @@ std::string_view LoginFailureReasonText(LoginFailure::Reason reason);
 // What a request needs of Corvane, bound to one view of its settings for the whole request.
 struct RequestServices {
     std::function<bool(std::string_view user, std::string_view password)> check_login;
+    // The mailbox a login's user name (cut to 80 characters) names, as check_login resolves it;
+    // none: the name trimmed. The throttle counts, and a failure reports, that name, so blanks or
+    // a tail past the cut make no other name of it.
+    std::function<std::string(std::string_view user)> login_name;
     // Counts failed logins and refuses attempts past the allowance; none: every attempt is checked.
     LoginThrottle* throttle = nullptr;
     std::function<void(const LoginFailure&)> login_failed;

@@ -11,6 +11,8 @@ struct RequestLimits {
     int MaxConnections = 512;            // open at once; answered with 503
     int MaxConnectionsPerClient = 32;    // open at once from one peer address; answered with 503
     int RequestTimeout = 120000;         // milliseconds from accept to the request's last byte
+    int HeaderTimeout = 10000;           // milliseconds from accept to the end of the request's head,
+                                         // a TLS handshake included
 };
 
 }  // namespace http

@@ -1,7 +1,10 @@
 // Shared pieces of responses.
 #include "http/response.h"
 
+#include <algorithm>
+
 #include "platform/date_text.h"
+#include "text/text.h"
 
 namespace http {
 
@@ -32,6 +35,20 @@ std::string ResponseHead(int code, const std::vector<std::string>& headers, bool
 
 std::string ErrorPage(std::string_view heading) {
     return "<html><head><title>Error</title></head><body><h1>" + std::string(heading) + "</h1></body></html>";
+}
+
+void ForbidFraming(std::vector<std::string>& headers) {
+    headers.emplace_back("X-Frame-Options: DENY");
+    const bool own_policy = std::any_of(headers.begin(), headers.end(), [](const std::string& line) {
+        return text::StartsWithIgnoreCase(line, "Content-Security-Policy:");
+    });
+    if (!own_policy) headers.emplace_back("Content-Security-Policy: frame-ancestors 'none'");
+}
+
+std::vector<std::string> ErrorPageHeaders() {
+    std::vector<std::string> headers;
+    ForbidFraming(headers);
+    return headers;
 }
 
 }  // namespace http

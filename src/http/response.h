@@ -55,4 +55,12 @@ std::string ResponseHead(int code, const std::vector<std::string>& headers, bool
 // The fixed error pages, in the form of the unsupported-scheme page.
 std::string ErrorPage(std::string_view heading);
 
+// Another site may not show the server's answers in a frame of its own, where a click meant for
+// its page would land on ours: every generated page, download and error page says so, with
+// "X-Frame-Options: DENY" and, unless the answer has a policy of its own (which then says it),
+// "Content-Security-Policy: frame-ancestors 'none'".
+void ForbidFraming(std::vector<std::string>& headers);
+// The header lines of a fixed error page.
+std::vector<std::string> ErrorPageHeaders();
+
 }  // namespace http

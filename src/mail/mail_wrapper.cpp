@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "mail/encoded_words.h"
+#include "mail/header_fields.h"
 #include "mail/mail_date.h"
+#include "mail/part_locator.h"
 #include "platform/date_text.h"
 #include "text/named_error.h"
 #include "text/text.h"
@@ -71,6 +73,33 @@ void TMailWrapper::ParseMessage(std::string contents) {
     Mess.SetSource(std::move(contents));
     Mess.Parse();
     parsed_ = true;
+}
+
+void TMailWrapper::LoadHeader() {
+    Mess.Reset();
+    parsed_ = false;
+    auto file = OpenMessageFile(files_, MessageFile);
+    if (!file) return;
+    MessageLines lines(std::move(file));
+    ReadHeaderFields(lines, Mess.Header);
+}
+
+std::optional<std::size_t> TMailWrapper::CountAttachments() const {
+    auto file = OpenMessageFile(files_, MessageFile);
+    if (!file) return 0;
+    const std::uint64_t size = file->Size();
+    MessageLines lines(std::move(file));
+    std::size_t count = 0;
+    PartLocator walk(lines, locale_, -1);
+    walk.OnEveryPart([&count](const TMimePart& part) {
+        if (text::EqualsIgnoreCase(part.Disposition, "ATTACHMENT")) ++count;
+    });
+    if (walk.Locate() != PartLocator::Outcome::kNeedsWholeMessage) return count;
+    if (size > kMaxWholeMessageCounted) return std::nullopt;
+    TMailWrapper whole(files_, locale_);
+    whole.MessageFile = MessageFile;
+    whole.LoadMessage();
+    return whole.Attachments().size();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // One stored message: the values the reader shows of it, and its downloads.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,18 @@ public:
     // MessageFile, false when there is no such file (raising as LoadMessage does), and the parse.
     bool ReadMessageFile(std::string& contents) const;
     void ParseMessage(std::string contents);
+
+    // For a list of messages, what it shows without the message loaded, whatever its size: the
+    // header fields of From, Subject and Date (To stays empty), read from the file's header alone
+    // in bounded pieces; the body stays unread, so Body and Attachments find nothing. A missing
+    // file leaves the fields empty; one that cannot be read raises as LoadMessage does.
+    void LoadHeader();
+    // The number of attachments Attachments would list, from a walk of the file's parts that
+    // holds a bounded piece of it at a time and reads no further than the last part's header;
+    // none for a message whose parts only the whole of it can tell and that is larger than
+    // kMaxWholeMessageCounted. Raises as LoadMessage does.
+    std::optional<std::size_t> CountAttachments() const;
+    static constexpr std::uint64_t kMaxWholeMessageCounted = 1 << 20;
 
     // The short header's values, each cut to kMaxShownHeaderText bytes with "..." when longer.
     std::string From() const;

@@ -141,6 +141,7 @@ PartLocator::Step PartLocator::ScanPart(int depth, int position) {
     TMimePart part(locale_.DisplayCharset(), locale_.system_charset);
     if (const Step header = ReadHeader(part.HeaderLines); header != Step::kGoOn) return header;
     part.ParseContentHeaders();
+    if (visit_) visit_(part);
     const bool wanted = position == wanted_;
     if (wanted) picked_->CopyFrom(part);
 
@@ -180,6 +181,8 @@ PartLocator::Step PartLocator::ScanPart(int depth, int position) {
         return ScanPart(depth + 1, next_position_++);
     }
     if (wanted) return Step::kFound;
+    // Outside every multipart no part follows: the rest of the file is this part's body.
+    if (delimiters_.empty()) return Step::kGoOn;
     while (!SpanEnds())
         lines_.Skip();
     return Step::kGoOn;

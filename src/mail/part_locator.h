@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,12 @@ class PartLocator {
 public:
     enum class Outcome { kFound, kNotFound, kNeedsWholeMessage };
 
-    // The lines must outlive the locator.
+    // The lines must outlive the locator. A wanted position below 0 finds no part: the walk then
+    // goes through them all.
     PartLocator(MessageLines& lines, const MailLocale& locale, int wanted);
+
+    // Told each part the walk reads, with its content fields, in walk order.
+    void OnEveryPart(std::function<void(const TMimePart&)> visit) { visit_ = std::move(visit); }
 
     // Reads up to the wanted part's body.
     Outcome Locate();
@@ -56,6 +61,7 @@ private:
     std::unique_ptr<TMimePart> picked_;
     Outcome outcome_ = Outcome::kNotFound;
     bool body_empty_ = false;  // an encapsulated message's body: its message is its child
+    std::function<void(const TMimePart&)> visit_;
 };
 
 }  // namespace mail

@@ -1,6 +1,8 @@
 // The access rule of the mailbox pages.
 #include "pages/mailbox_access.h"
 
+#include <optional>
+
 #include "corvane/password_file.h"
 #include "pages/page_frame.h"
 #include "text/path_component.h"
@@ -30,6 +32,24 @@ Html MailboxAccess::RefusalText() const {
     return text;
 }
 
+namespace {
+
+// The mailbox whose folder the named folder is or lies in: its first name below the mailbox root,
+// links resolved and letter case compared as the file system compares names. Nothing for a folder
+// elsewhere, or for the root itself, which is nobody's.
+std::optional<std::string> OwnerOfFolder(const platform::Files& files, std::string_view mailbox_root,
+                                         std::string_view folder) {
+    if (mailbox_root.empty() || !files.FolderExists(folder)) return std::nullopt;
+    const auto place = files.ResolveInside(mailbox_root, folder);
+    if (!place) return std::nullopt;
+    const std::size_t depth = text::PathComponents(place->folder).size();
+    const auto names = text::PathComponents(place->path);
+    if (names.size() <= depth) return std::nullopt;
+    return std::string(names[depth]);
+}
+
+}  // namespace
+
 MailboxAccess CheckMailboxAccess(const PageRequest& request, const http::Params& params,
                                  const MailboxAccessOptions& options) {
     corvane::CorvaneContext& context = request.corvane;
@@ -52,11 +72,15 @@ MailboxAccess CheckMailboxAccess(const PageRequest& request, const http::Params&
 
     if (options.after_owner_test) options.after_owner_test(access.Mailbox);
     if (!options.maildir.empty()) {
-        if (!request.administrator) {
+        const auto owner = request.administrator
+                               ? OwnerOfFolder(context.machine.files, settings.MailboxRoot, options.maildir)
+                               : std::nullopt;
+        if (!owner) {
             access.outcome = MailboxAccess::Outcome::kMaildirDenied;
             return access;
         }
         access.Folder = options.maildir;
+        access.Owner = *owner;
         access.outcome = MailboxAccess::Outcome::kGranted;
         return access;
     }
@@ -82,6 +106,7 @@ MailboxAccess CheckMailboxAccess(const PageRequest& request, const http::Params&
         }
     }
     access.Folder = folder;
+    access.Owner = access.Mailbox;
     access.outcome = MailboxAccess::Outcome::kGranted;
     return access;
 }

@@ -136,9 +136,15 @@ void MailboxPage::Save() {
         return;
     }
     if (http::ParamIs(params_, "service", "autoreply")) {
+        using Controls = StoredField::Controls;
         outcome_ = UnstorableTextRefusal(
             request_, params_,
-            {{"areply", "The autoreply text"}, {"exceptions", "The addresses never to send autoreply to"}});
+            {{.name = "areply", .label = "The autoreply text", .controls = Controls::kAll},
+             {.name = "arStart", .label = "The start date"},
+             {.name = "arEnd", .label = "The end date"},
+             {.name = "exceptions",
+              .label = "The addresses never to send autoreply to",
+              .controls = Controls::kLineBreaks}});
         if (!outcome_->refused) outcome_ = SaveAutoreply(context, params_, folder_);
         if (!outcome_->refused) RecordInAuditTrail(request_, mailbox_, AutoreplyChange(params_));
     }

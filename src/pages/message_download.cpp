@@ -21,8 +21,9 @@ namespace {
 constexpr std::string_view kNoSniff = "X-Content-Type-Options: nosniff";
 // A mail's HTML is somebody else's page: sandboxed, it runs no script and is its own origin, and
 // it may fetch nothing, so no image reports that the mail was read. Inline images still show.
+// Like every page of the server, no other site may frame it.
 constexpr std::string_view kViewPolicy =
-    "Content-Security-Policy: sandbox; default-src 'none'; img-src data:";
+    "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; frame-ancestors 'none'";
 
 // The type before any parameter: a converted part names its charset after it.
 bool IsHtmlType(const std::string& header) {
@@ -80,10 +81,10 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params)
     const std::string path = access.Folder + "\\" + download.msg_id;
     if (!request.corvane.machine.files.FileExists(path)) return download;
     download.MsgPath = path;
-    if (IsReadByAdministrator(request, access.Mailbox)) {
+    if (IsReadByAdministrator(request, access.Owner)) {
         const std::string part = " part " + text::CutTo(download.part, 20);
         RecordInAuditTrail(
-            request, access.Mailbox,
+            request, access.Owner,
             download.kind == DownloadKind::kWholeMessage ? "message downloaded: " + download.msg_id
             : download.kind == DownloadKind::kViewedPart ? "part viewed: " + download.msg_id + part
                                                          : "part downloaded: " + download.msg_id + part);

@@ -2,6 +2,7 @@
 #include "pages/message_list_page.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "corvane/mailbox_figures.h"
 #include "mail/mail_wrapper.h"
@@ -60,8 +61,12 @@ void AppendMessageRow(Html& table, const PageRequest& request, const mail::MailL
         "/?action=mailbox&account=" + account + "&service=readmail&msgid=" + text::UrlEncode(file.name);
     mail::TMailWrapper message(request.corvane.machine.files, locale);
     message.MessageFile = folder + "\\" + file.name;
+    // Only what the row shows is read, so a message of any size costs no more than a small one;
+    // the size is the folder listing's.
+    std::optional<std::size_t> attachments;
     try {
-        message.LoadMessage();
+        message.LoadHeader();
+        attachments = message.CountAttachments();
     } catch (const std::exception&) {
         table << "<tr><td colspan=\"3\"><a href=\"" << open
               << "\">Error when attempting to read message</a></td>"
@@ -69,13 +74,12 @@ void AppendMessageRow(Html& table, const PageRequest& request, const mail::MailL
         return;
     }
     const std::string subject = message.Subject();
-    const std::size_t attachments = message.Attachments().size();
     // The message's texts are in the pages' charset already.
     table << "<tr><td>" << PageCharsetText{message.From()} << "</td><td><a href=\"" << open << "\">"
           << (subject.empty() ? PageCharsetText{"(no subject)"} : PageCharsetText{subject}) << "</a></td><td>"
           << PageCharsetText{message.Date()} << "</td><td class=\"number\">" << file.size
           << "</td><td class=\"number\">";
-    if (attachments > 0) table << attachments;
+    if (attachments && *attachments > 0) table << *attachments;
     table << "</td></tr>";
 }
 

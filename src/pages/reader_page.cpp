@@ -142,12 +142,14 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     }
     const std::string& folder = access.Folder;
     const std::string& mailbox = access.Mailbox;
+    // The mailbox whose folder is read: its owner learns of it, by whatever name it was reached.
+    const std::string& owner = access.Owner;
 
     if (const auto deleted = DeleteMarkedMessages(context.machine.files, params, folder); !deleted.empty()) {
         std::string change = "messages deleted:";
         for (const auto& name : deleted)
             change += " " + name;
-        RecordInAuditTrail(request, mailbox, change);
+        RecordInAuditTrail(request, owner, change);
     }
     page << MailboxLinks(request, mailbox);
 
@@ -199,8 +201,8 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     const int last = shown > 0 ? first + shown - 1 : static_cast<int>(next);
 
     page << "Showing messages " << first << " to " << last << "<BR></STRONG>\r\n";
-    if (IsReadByAdministrator(request, mailbox) && !shown_files.empty()) {
-        RecordInAuditTrail(request, mailbox,
+    if (IsReadByAdministrator(request, owner) && !shown_files.empty()) {
+        RecordInAuditTrail(request, owner,
                            opened.empty()
                                ? "messages read: " + std::to_string(first) + " to " + std::to_string(last)
                                : "message read: " + shown_files.front()->name);

@@ -7,6 +7,7 @@
 
 #include "mail/form_text.h"
 #include "pages/page_frame.h"
+#include "text/control_characters.h"
 #include "text/text.h"
 
 namespace pages {
@@ -18,12 +19,34 @@ std::string CodePointName(char32_t c) {
     return name;
 }
 
+// The refusal of the first value of the field that holds a control character, if any.
+SaveOutcome ControlCharacterRefusal(const http::Params& params, const StoredField& field) {
+    if (field.controls == StoredField::Controls::kAll) return {};
+    const bool lines = field.controls == StoredField::Controls::kLineBreaks;
+    std::size_t occurrence = 0;
+    for (const auto& line : params) {
+        const auto split = text::SplitAt(line, '=');
+        if (!split.found || !text::EqualsIgnoreCase(split.before, field.name)) continue;
+        // A value of one line is stored trimmed, blanks and control characters at its ends gone.
+        if (text::HoldsControlCharacter(lines ? split.after : text::TrimView(split.after), lines)) {
+            Html reason(field.label);
+            reason << (lines ? Markup(" holds a control character other than a line break")
+                             : Markup(" holds a control character"))
+                   << ", which Corvane's files cannot store.";
+            return SaveOutcome::Refused(UnableToSave(reason), field.name, occurrence);
+        }
+        ++occurrence;
+    }
+    return {};
+}
+
 }  // namespace
 
 SaveOutcome UnstorableTextRefusal(const PageRequest& request, const http::Params& params,
                                   std::initializer_list<StoredField> fields) {
     const mail::CharsetId files = FilesCharsetOf(request);
     for (const StoredField& field : fields) {
+        if (SaveOutcome refusal = ControlCharacterRefusal(params, field); refusal.refused) return refusal;
         std::vector<char32_t> unheld;
         std::size_t occurrence = 0;
         std::size_t first_unheld = 0;

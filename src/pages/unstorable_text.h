@@ -1,5 +1,6 @@
-// The refusal of form text that Corvane's files cannot store: a character their charset has no
-// byte for reaches the server as a character reference, and storing that would write the
+// The refusal of form text that Corvane's files cannot store: a control character, whose line
+// end would start a line of its own in a line-based file; and a character their charset has no
+// byte for, which reaches the server as a character reference, so that storing it would write the
 // reference, not the character.
 #pragma once
 
@@ -18,11 +19,18 @@ struct StoredField {
     std::string_view name;  // every parameter of that name
     Markup label;           // "The full name"
     bool secret = false;    // a password: its characters are not shown
+    // What of the control characters it may hold.
+    enum class Controls {
+        kNone,        // a value of one line
+        kLineBreaks,  // a list of one value per line: CR and LF are its line breaks
+        kAll,         // a text that a file holds whole, as typed (the autoreply text)
+    };
+    Controls controls = Controls::kNone;
 };
 
-// The refusal, with its red "Unable to save: " line, that names the characters that the fields
-// hold and the files' charset cannot, about the first field holding one; not refused when the
-// files can hold every field.
+// The refusal, with its red "Unable to save: " line, about the first field holding a control
+// character or a character that the files' charset cannot hold, which it names; not refused when
+// the files can hold every field.
 SaveOutcome UnstorableTextRefusal(const PageRequest& request, const http::Params& params,
                                   std::initializer_list<StoredField> fields);
 

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/temporary_files.h"
+#include "text/path_component.h"
 
 namespace platform {
 
@@ -17,6 +18,16 @@ bool Files::FileExists(std::string_view path) const {
 bool Files::FolderExists(std::string_view path) const {
     const FileInfo info = Stat(path);
     return info.exists && info.is_folder;
+}
+
+std::optional<Files::ResolvedPlace> Files::ResolveInside(std::string_view folder,
+                                                         std::string_view path) const {
+    auto resolved_folder = ResolvedPath(folder);
+    auto resolved_path = ResolvedPath(path);
+    if (!resolved_folder || !resolved_path ||
+        !text::IsInsideFolder(*resolved_folder, *resolved_path, FileNamesIgnoreCase()))
+        return std::nullopt;
+    return ResolvedPlace{std::move(*resolved_folder), std::move(*resolved_path)};
 }
 
 }  // namespace platform

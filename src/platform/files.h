@@ -83,6 +83,11 @@ public:
 
     Files() = default;
     explicit Files(DriveMap drives) : drives_(std::move(drives)) {}
+    // The two reads of a file's contents, whole and in pieces, may be watched: a test counts what a
+    // page reads through them.
+    virtual ~Files() = default;
+    Files(const Files&) = default;
+    Files& operator=(const Files&) = default;
     // Called once at start-up, before other threads use the object.
     void SetDriveMap(DriveMap drives) { drives_ = std::move(drives); }
 
@@ -93,9 +98,23 @@ public:
     // The system's full-path expansion: made absolute, "." and ".." resolved, separators unified.
     std::string FullPathName(std::string_view path) const;
 
+    // The path the system reaches with every symbolic link and reparse point on the way resolved
+    // (POSIX: realpath; Windows: the final path of a handle opened on it), absolute, each name as
+    // its folder holds it; nothing when it does not exist.
+    std::optional<std::string> ResolvedPath(std::string_view path) const;
+    // Both resolved, when path is folder or lies inside it once resolved, compared component by
+    // component as the file system compares names (with letter case on POSIX, without on Windows),
+    // so that a link inside the folder to something elsewhere is outside; nothing when it is
+    // outside or either is missing.
+    struct ResolvedPlace {
+        std::string folder;
+        std::string path;
+    };
+    std::optional<ResolvedPlace> ResolveInside(std::string_view folder, std::string_view path) const;
+
     // Reads the whole file; by default other readers may share it while it is open, writers not.
-    ReadStatus ReadFile(std::string_view path, std::string& contents, std::string* error = nullptr,
-                        Sharing sharing = Sharing::kDenyWriters) const;
+    virtual ReadStatus ReadFile(std::string_view path, std::string& contents, std::string* error = nullptr,
+                                Sharing sharing = Sharing::kDenyWriters) const;
     // The last max_bytes of the file (all of it when it is smaller) and the file's size.
     ReadStatus ReadFileTail(std::string_view path, std::uint64_t max_bytes, std::string& tail,
                             std::uint64_t& file_size, std::string* error = nullptr) const;
@@ -109,8 +128,9 @@ public:
                                 const std::function<void(std::string_view piece)>& consume,
                                 std::string* error = nullptr) const;
     // Opens the file to be read piece by piece, sharing it as ReadFile does.
-    ReadStatus OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
-                              std::string* error = nullptr, Sharing sharing = Sharing::kDenyWriters) const;
+    virtual ReadStatus OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
+                                      std::string* error = nullptr,
+                                      Sharing sharing = Sharing::kDenyWriters) const;
 
     // The entries of a folder, without "." and "..", in the order the system gives them (on POSIX
     // sorted by name without regard to case, as NTFS gives them); false when the folder cannot be read.
@@ -131,6 +151,8 @@ public:
 
     // Creates one folder; its parent must exist.
     bool CreateFolder(std::string_view path, std::string* error = nullptr) const;
+    // Removes one empty folder; false when it cannot.
+    bool RemoveFolder(std::string_view path) const;
 
     std::string CurrentFolder() const;
 

@@ -1,6 +1,8 @@
 // A bounded, thread-safe list of log lines.
 #include "text/log_list.h"
 
+#include "text/control_characters.h"
+
 namespace text {
 
 void LogList::SetSink(Sink sink) {
@@ -10,6 +12,9 @@ void LogList::SetSink(Sink sink) {
 
 void LogList::Append(std::string line) {
     if (!Enabled()) return;
+    // A value from a request (or from Corvane) may hold a line end: shown as %XX it cannot make a
+    // line of its own in any sink of the list, however that writes lines.
+    if (HoldsControlCharacter(line)) line = ShowControlCharacters(line);
     std::lock_guard lock(mutex_);
     if (sink_) sink_(line);
     lines_.push_back(std::move(line));

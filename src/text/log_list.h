@@ -26,6 +26,7 @@ public:
     void SetSink(Sink sink);
 
     // Adds the line at the end, makes it the current item and drops the oldest line beyond capacity.
+    // Its control characters are kept as %XX, so that the line stays one line wherever it goes.
     void Append(std::string line);
 
     std::vector<std::string> Lines() const;

@@ -364,7 +364,9 @@ describe('every page reached from the menus', () => {
                 ]);
                 await view.waitForLoadState('load');
                 const headers = (await viewed).headers();
-                assert.equal(headers['content-security-policy'], "sandbox; default-src 'none'; img-src data:");
+                assert.equal(headers['content-security-policy'],
+                    "sandbox; default-src 'none'; img-src data:; frame-ancestors 'none'");
+                assert.equal(headers['x-frame-options'], 'DENY');
                 assert.equal(headers['x-content-type-options'], 'nosniff');
                 assert.match(headers['content-disposition'], /^inline/);
                 assert.equal(await view.locator('#hostile').innerText(), 'Hostile newsletter', 'the part is shown');

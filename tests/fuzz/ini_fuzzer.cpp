@@ -41,13 +41,14 @@ bool SameHttpIni(const host::HttpIni& a, const host::HttpIni& b) {
            a.Limits.MaxHeaderBytes == b.Limits.MaxHeaderBytes &&
            a.Limits.MaxBodyBytes == b.Limits.MaxBodyBytes &&
            a.Limits.MaxConnections == b.Limits.MaxConnections &&
-           a.Limits.RequestTimeout == b.Limits.RequestTimeout && a.Drives == b.Drives;
+           a.Limits.RequestTimeout == b.Limits.RequestTimeout &&
+           a.Limits.HeaderTimeout == b.Limits.HeaderTimeout && a.Drives == b.Drives;
 }
 
 void CheckHttpIni(std::string_view input) {
     const host::HttpIni ini = host::ParseHttpIni(input);
     if (ini.Limits.MaxHeaderBytes < 1 || ini.Limits.MaxBodyBytes < 1 || ini.Limits.MaxConnections < 1 ||
-        ini.Limits.RequestTimeout < 1)
+        ini.Limits.RequestTimeout < 1 || ini.Limits.HeaderTimeout < 1)
         Fail("a limit below 1");
     if (ini.BindIP.size() > 15) Fail("BindIP longer than 15 characters");
 

@@ -106,6 +106,10 @@ TEST_F(MailboxForms, RefusedSavesWriteNothing) {
          "Both start date and end date must be entered!"},
         {"service=modpasswd&save=Save&accountpasswd=" + std::string(49, 'p'),
          "Password must not exceed 48 characters in length."},
+        {"service=modpasswd&save=Save&accountpasswd=newpw%0D%0AAPOP_secret:+injected",
+         "The password holds a control character, which Corvane's files cannot store."},
+        {"service=forward&save=Save&fwd=a%40example.test%0D%0AForward-To+:+b%40example.test",
+         "A forwarding address holds a control character, which Corvane's files cannot store."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -114,6 +118,24 @@ TEST_F(MailboxForms, RefusedSavesWriteNothing) {
                   std::string::npos);
     }
     EXPECT_EQ(CorvaneSees("--show-mailbox alice"), before);
+    EXPECT_EQ(Mail("alice/PASSWD.CV"), "POP3_access: alicepw\r\n");
+}
+
+// With Corvane up, a value that would start a line of its own never reaches its commands.
+TEST_F(MailboxForms, ALineBreakInAStoredValueIsRefusedWhileCorvaneIsUp) {
+    StartStandin();
+    StartServer();
+    const std::string users = Mail("CMAIL.USR");
+    EXPECT_NE(Page("action=tools&service=newuser&accountname=carol&fullname=Carol%0D%0AU;mallory;M"
+                   "&accountpasswd=c4rol")
+                  .find("<font color=\"red\">Unable to save: The full name holds a control character, which "
+                        "Corvane's files cannot store.</font><BR>"),
+              std::string::npos);
+    EXPECT_NE(Alice("action=mailbox&service=modpasswd&save=Save&accountpasswd=new%0AAPOP_secret:+x")
+                  .find("Unable to save: The password holds a control character"),
+              std::string::npos);
+    EXPECT_EQ(Mail("CMAIL.USR"), users);
+    EXPECT_FALSE(std::filesystem::exists(corvane_ / "MAIL" / "carol"));
     EXPECT_EQ(Mail("alice/PASSWD.CV"), "POP3_access: alicepw\r\n");
 }
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "support/http_client.h"
 #include "support/server_process.h"
@@ -136,7 +138,8 @@ TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
     std::vector<std::string> names;
     for (const auto& line : anonymous.headers)
         names.push_back(line.substr(0, line.find(':')));
-    EXPECT_EQ(names, (std::vector<std::string>{"Content-type", "Cache-Control", "Content-size", "Connection",
+    EXPECT_EQ(names, (std::vector<std::string>{"Content-type", "Cache-Control", "X-Frame-Options",
+                                               "Content-Security-Policy", "Content-size", "Connection",
                                                "Date", "Server", "WWW-Authenticate"}));
     // The logout address refuses the administrator's own login, so the browser forgets it.
     const auto logged_out = Exchange(port_, GetRequest("/logout", BasicAuthorization("admin", "adminpw")));
@@ -264,6 +267,25 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
         EXPECT_EQ(refused.body.find("secret"), std::string::npos);
         EXPECT_EQ(refused.body, "");
     }
+    // The administrator names a folder below the mailbox root, and none elsewhere: not the one
+    // that holds http.ini and the TLS key.
+    EXPECT_EQ(Exchange(port_, GetRequest("/?action=exec&account=Admin&maildir=" + bob_folder +
+                                             "&msgid=0000BBBB.CNM&streammsg=1",
+                                         admin))
+                  .body,
+              "Subject: for bob only\r\n\r\nbob's secret\r\n");
+    const std::string settings_folder = Path("");
+    EXPECT_EQ(Exchange(port_, GetRequest("/?action=exec&account=Admin&maildir=" + settings_folder +
+                                             "&msgid=http.ini&streammsg=1",
+                                         admin))
+                  .body,
+              "");
+    const auto deleted =
+        Exchange(port_, GetRequest("/?action=readmail&account=Admin&maildir=" + settings_folder +
+                                       "&delmsg=Delete&selected=outside.txt",
+                                   admin));
+    EXPECT_NE(deleted.body.find("<h1>Access denied</h1>"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "outside.txt"));
 
     // A part number that is no number ends the request without an answer; the server goes on.
     EXPECT_EQ(
@@ -545,6 +567,105 @@ TEST_F(Server, MissingWebRootIsReportedAndNothingListens) {
     Stop();
 }
 
+// A line end in a parameter stays inside the request log's line, so a reader of the journal (a
+// fail2ban jail) never sees a line the request wrote.
+TEST_F(Server, SmokeAParameterCannotWriteALineOfItsOwnToTheLog) {
+    StartListening();
+    const std::string forged = "[session] login failed: peer=10.9.9.9 user=\"Admin\" reason=wrong-password";
+    EXPECT_EQ(Get(port_,
+                  "/?action=tools&x=a%0A%5Bsession%5D+login+failed:+peer%3D10.9.9.9+user%3D%22Admin%22+"
+                  "reason%3Dwrong-password%0D")
+                  .status,
+              200);
+    EXPECT_TRUE(
+        server_.WaitForLineStartingWith("[request]   Parameters: action=tools x=a%0A" + forged + "%0D "))
+        << Dump();
+    for (const auto& line : server_.OutputLines())
+        EXPECT_FALSE(line.starts_with("[session] login failed")) << line;
+    Stop();
+}
+
+// No other site may show an answer of the server's in a frame of its own: every page, download
+// and error page says so; the web root's own files are the web root's to frame.
+TEST_F(Server, SmokeEveryAnswerButAWebRootFileForbidsFraming) {
+    using testing_support::BasicAuthorization;
+    using testing_support::GetRequest;
+    SetPassword("Admin", "adminpw");
+    dir_.Write("corvane/MAIL/alice/0000ABCD.CNM",
+               "Subject: html\r\nContent-Type: multipart/alternative; boundary=B\r\n\r\n--B\r\n\r\ntext\r\n"
+               "--B\r\nContent-Type: text/html\r\n\r\n<p>html</p>\r\n--B--\r\n");
+    StartListening("MaxConnectionsPerClient=2\r\nMaxHeaderBytes=2000\r\nMaxBodyBytes=100\r\n", {});
+    const std::string admin = BasicAuthorization("Admin", "adminpw");
+    const std::string frame_policy = "Content-Security-Policy: frame-ancestors 'none'";
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+        std::string policy;  // empty: the answer is framed as its file would be, unsaid
+    };
+    const Case cases[] = {
+        {"a page", GetRequest("/?model=status", admin), 200, frame_policy},
+        {"a download", GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&streammsg=1", admin), 200,
+         frame_policy},
+        {"a viewed HTML part", GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&viewpart=2", admin),
+         200, "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; frame-ancestors 'none'"},
+        {"no login", GetRequest("/?model=status"), 401, frame_policy},
+        {"logged out", GetRequest("/logout", admin), 401, frame_policy},
+        {"a change from another site",
+         GetRequest("/?action=mailbox&account=alice&service=removelock",
+                    admin + "Origin: http://evil.example\r\n"),
+         403, frame_policy},
+        {"a file outside the web root", GetRequest("/../outside.txt", admin), 403, frame_policy},
+        {"a missing file", GetRequest("/missing.html", admin), 404, frame_policy},
+        {"another authorization scheme", GetRequest("/", "Authorization: Digest x\r\n"), 400, frame_policy},
+        {"a head too large", GetRequest("/", "X-Filler: " + std::string(3000, 'x') + "\r\n"), 431,
+         frame_policy},
+        {"a body too large", "POST / HTTP/1.0\r\n" + admin + "Content-Length: 101\r\n\r\n", 413,
+         frame_policy},
+        {"a web root file", GetRequest("/up.gif", admin), 200, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reply = Exchange(port_, c.request);
+        EXPECT_EQ(reply.status, c.status);
+        const auto policies = std::count_if(
+            reply.headers.begin(), reply.headers.end(),
+            [](const std::string& line) { return line.starts_with("Content-Security-Policy:"); });
+        if (c.policy.empty()) {
+            EXPECT_FALSE(reply.HasHeader("X-Frame-Options"));
+            EXPECT_EQ(policies, 0);
+            continue;
+        }
+        EXPECT_EQ(reply.Header("X-Frame-Options"), "DENY");
+        EXPECT_EQ(policies, 1);
+        EXPECT_EQ("Content-Security-Policy: " + reply.Header("Content-Security-Policy"), c.policy);
+    }
+    // Refused for too many connections from one address, once the server has taken both held ones.
+    testing_support::RawConnection first(port_);
+    testing_support::RawConnection second(port_);
+    testing_support::HttpReply refused;
+    for (int i = 0; i < 100 && refused.status != 503; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        refused = Exchange(port_, GetRequest("/up.gif", admin));
+    }
+    ASSERT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.Header("X-Frame-Options"), "DENY");
+    EXPECT_EQ(refused.Header("Content-Security-Policy"), "frame-ancestors 'none'");
+    Stop();
+}
+
+// A link in the web root is served by where it leads.
+TEST_F(Server, SmokeALinkOutOfTheWebRootGets403) {
+    std::error_code error;
+    std::filesystem::create_symlink(dir_.path() / "outside.txt", dir_.path() / "web" / "link-out", error);
+    ASSERT_FALSE(error) << error.message();
+    std::filesystem::create_symlink(dir_.path() / "web" / "up.gif", dir_.path() / "web" / "link-in.gif");
+    StartListening();
+    EXPECT_EQ(Get(port_, "/link-out").status, 403);
+    EXPECT_EQ(Get(port_, "/link-in.gif").body, "GIF89a");
+    Stop();
+}
+
 TEST_F(Server, PortInUseIsSaidOnce) {
     ServerProcess first;
     dir_.Write("http.ini", Ini());
@@ -706,6 +827,27 @@ TEST_F(Https, SmokeHttpsStartsOrSaysWhyAndPlainHttpGoesOn) {
         EXPECT_TRUE(client.ClosedWithin(5000));
     }
     EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
+    Stop();
+}
+
+// A connection that sends nothing, or half a ClientHello, holds its slot for HeaderTimeout, not for
+// the whole RequestTimeout; a head that came in time still has all of RequestTimeout for its body.
+TEST_F(Https, SmokeIdleConnectionsAndHalfHandshakesEndAtHeaderTimeout) {
+    // An RSA key: a system whose CNG cannot import keys (Wine) takes RSA keys only.
+    testing_support::MakeTestCertificate(dir_.path(), "server", testing_support::KeyKind::kRsa);
+    StartWith(TlsIni("HeaderTimeout=1000\r\n"), {"--no-auth"});
+    ASSERT_TRUE(server_.WaitForLine([&](std::string_view line) { return line == Listening(); })) << Dump();
+    testing_support::RawConnection idle(port_);
+    testing_support::TlsClient half_hello(tls_port_);
+    ASSERT_TRUE(half_hello.SendRaw("\x16\x03\x01\x02\x00\x01\x00\x01\xfc"));
+    testing_support::RawConnection slow_body(port_);
+    ASSERT_TRUE(slow_body.Send("POST / HTTP/1.0\r\nContent-Length: 5\r\n\r\n"));
+    EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
+    // Well past HeaderTimeout, well inside RequestTimeout.
+    EXPECT_TRUE(idle.ClosedWithoutData(20000));
+    EXPECT_TRUE(half_hello.ClosedWithin(20000));
+    ASSERT_TRUE(slow_body.Send("a=b&c"));
+    EXPECT_EQ(testing_support::ParseReply(slow_body.ReadAll()).status, 200);
     Stop();
 }
 

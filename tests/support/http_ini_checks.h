@@ -21,7 +21,7 @@ inline std::string DescribeHttpIni(const host::HttpIni& ini) {
         << " PageCharset=" << ini.PageCharset << " MaxHeaderBytes=" << ini.Limits.MaxHeaderBytes
         << " MaxBodyBytes=" << ini.Limits.MaxBodyBytes << " MaxConnections=" << ini.Limits.MaxConnections
         << " MaxConnectionsPerClient=" << ini.Limits.MaxConnectionsPerClient
-        << " RequestTimeout=" << ini.Limits.RequestTimeout
+        << " RequestTimeout=" << ini.Limits.RequestTimeout << " HeaderTimeout=" << ini.Limits.HeaderTimeout
         << " LoginFailuresAllowed=" << ini.LoginThrottle.failures_allowed
         << " LoginFailureWindow=" << ini.LoginThrottle.window_seconds << " AuthLogFile=" << ini.AuthLogFile
         << " AuditLogFile=" << ini.AuditLogFile << " Drives=" << ini.Drives.size();

@@ -232,6 +232,16 @@ std::string Files::FullPathName(std::string_view path) const {
     return out;
 }
 
+std::optional<std::string> Files::ResolvedPath(std::string_view path) const {
+    const auto native = NativePath(path);
+    if (!native) return std::nullopt;
+    char* resolved = realpath(native->c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
 namespace {
 
 // Opens path for reading, looking names up without regard to case when it is not there as spelt.
@@ -483,6 +493,11 @@ bool Files::AppendToFile(std::string_view path, std::string_view bytes, std::str
 bool Files::RemoveFile(std::string_view path) const {
     const auto native = NativePath(path);
     return native && unlink(native->c_str()) == 0;
+}
+
+bool Files::RemoveFolder(std::string_view path) const {
+    const auto native = NativePath(path);
+    return native && rmdir(native->c_str()) == 0;
 }
 
 DiskSpace Files::DiskSpaceOf(std::string_view path) const {

@@ -121,6 +121,32 @@ std::string Files::FullPathName(std::string_view path) const {
     }
 }
 
+std::optional<std::string> Files::ResolvedPath(std::string_view path) const {
+    const auto native = NativePath(path);
+    if (!native) return std::nullopt;
+    // No access is asked for, so a file in use opens too; a folder opens only with backup semantics.
+    const win32::UniqueHandle handle(
+        CreateFileA(native->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid()) return std::nullopt;
+    std::string final_path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleA(handle.get(), final_path.data(), static_cast<DWORD>(final_path.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return std::nullopt;
+        const bool fitted = length < final_path.size();
+        final_path.resize(length);  // too small: length is the size needed, with the NUL
+        if (fitted) break;
+    }
+    // The final path comes in its long form: "\\?\C:\..." or "\\?\UNC\server\share\...".
+    constexpr std::string_view kUnc = "\\\\?\\UNC\\";
+    constexpr std::string_view kLong = "\\\\?\\";
+    if (final_path.starts_with(kUnc)) return "\\\\" + final_path.substr(kUnc.size());
+    if (final_path.starts_with(kLong)) return final_path.substr(kLong.size());
+    return final_path;
+}
+
 namespace {
 
 bool IsMissing(DWORD code) {
@@ -420,6 +446,11 @@ bool Files::AppendToFile(std::string_view path, std::string_view bytes, std::str
 bool Files::RemoveFile(std::string_view path) const {
     const auto native = NativePath(path);
     return native && DeleteFileA(native->c_str());
+}
+
+bool Files::RemoveFolder(std::string_view path) const {
+    const auto native = NativePath(path);
+    return native && RemoveDirectoryA(native->c_str());
 }
 
 bool Files::CreateFolder(std::string_view path, std::string* error) const {

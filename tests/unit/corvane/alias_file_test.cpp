@@ -78,7 +78,7 @@ TEST_F(AliasCreation, TheNewAliasJoinsTheSortedListAndTheOldFileIsKept) {
     // Sorted without regard to case; of two records equal without regard to case the first stays.
     EXPECT_EQ(Live(), AliasFile({{"beta", "b@x"}, {"Charlie", "c@x"}, {"Delta", "d@x"}, {"delta", "dup@x"}}));
     EXPECT_EQ(ReadWholeFile(temp_.path() / "alias.bak"), old_file);
-    EXPECT_EQ(session_.Lines().back(), "New alias   Charlie\t created");
+    EXPECT_EQ(session_.Lines().back(), "New alias   Charlie%09 created");
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "alias.new"));
 }
 
@@ -92,6 +92,15 @@ TEST_F(AliasCreation, AliasesHoldingAnEqualsSignKeepTheirRecords) {
     // Only the whole alias names an existing one.
     ASSERT_TRUE(Create("bounce", "carol"));
     EXPECT_FALSE(Create("SALES=EU", "dave"));
+}
+
+TEST_F(AliasCreation, AControlCharacterInsideAnAliasOrItsAddressWritesNothing) {
+    const std::string old_file = AliasFile({{"info", "alice"}});
+    temp_.Write("ALIAS.DAT", old_file);
+    EXPECT_FALSE(Create("sales\r\nx", "bob"));
+    EXPECT_FALSE(Create("sales", "b\x01ob"));
+    EXPECT_EQ(Live(), old_file);
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "alias.bak"));
 }
 
 TEST_F(AliasCreation, AnAliasThatExistsInAnyCaseIsRefused) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "corvane_folder.h"
 #include "support/corvane_pipe.h"
@@ -199,6 +200,42 @@ TEST_F(Users, WithTheCommandInterfaceUpCorvaneRegistersTheUserAndChangesThePassw
     EXPECT_FALSE(corvane::CreateUser(context_, settings_, "a|b", "A", "pw", "Admin"));
     EXPECT_EQ(answer.Requests().size(), 3u);
     EXPECT_EQ(session_.Lines().back(), "Unable to create mailbox directory for a|b");
+}
+
+// Corvane's refusal is the result: the folder made for the user goes again, so nothing passes for
+// a mailbox that Corvane does not know.
+TEST_F(Users, AUserCorvaneRefusesLeavesNoFolderBehind) {
+    const testing_support::CorvanePipe pipe(context_, temp_.str(), [](std::string_view request) {
+        const std::string command = testing_support::CommandOf(request);
+        return testing_support::IdOf(request) + (command == "601" ? "|1|User carol already exists" : "|0|0");
+    });
+    EXPECT_FALSE(corvane::CreateUser(context_, settings_, "carol", "Carol", "carolpw", "Admin"));
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "MAIL" / "carol"));
+}
+
+// Whatever calls them, the writers of Corvane's files and commands take no value that would start
+// a line of its own.
+TEST_F(Users, AValueWithAControlCharacterIsNeverWrittenNorSent) {
+    testing_support::RecordingAnswer answer("Done as asked");
+    const std::string user_list = Mail("CMAIL.USR");
+    const std::string bob = Mail("bob/PASSWD.CV");
+    for (const bool interface_up : {false, true}) {
+        SCOPED_TRACE(interface_up ? "interface up" : "interface down");
+        std::unique_ptr<testing_support::CorvanePipe> pipe;
+        if (interface_up)
+            pipe = std::make_unique<testing_support::CorvanePipe>(context_, temp_.str(), answer.Answer());
+        EXPECT_FALSE(corvane::CreateUser(context_, settings_, "carol", "Carol\r\nU;x;y", "pw", "Admin"));
+        EXPECT_FALSE(
+            corvane::CreateUser(context_, settings_, "carol", "Carol", "pw\nAPOP_secret: x", "Admin"));
+        EXPECT_FALSE(corvane::ChangeMailboxPassword(context_, settings_, "bob", "new\r\nAPOP_secret: x"));
+        EXPECT_FALSE(corvane::ChangeMailboxPassword(context_, settings_, "bob\x7F", "new"));
+        EXPECT_FALSE(std::filesystem::exists(temp_.path() / "MAIL" / "carol"));
+        EXPECT_EQ(Mail("CMAIL.USR"), user_list);
+        EXPECT_EQ(Mail("bob/PASSWD.CV"), bob);
+    }
+    // (104, the client's own question on connecting, comes whenever the connection does.)
+    for (const auto& request : answer.Requests())
+        EXPECT_EQ(request, "104");
 }
 
 }  // namespace

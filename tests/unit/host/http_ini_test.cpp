@@ -20,6 +20,7 @@ TEST(HttpIni, MissingFileOrKeysGiveTheDefaults) {
     EXPECT_EQ(ini.Limits.MaxConnections, 512);
     EXPECT_EQ(ini.Limits.MaxConnectionsPerClient, 32);
     EXPECT_EQ(ini.Limits.RequestTimeout, 120000);
+    EXPECT_EQ(ini.Limits.HeaderTimeout, 10000);
     EXPECT_EQ(ini.LoginThrottle.failures_allowed, 5);
     EXPECT_EQ(ini.LoginThrottle.window_seconds, 300);
     EXPECT_EQ(ini.AuthLogFile, "");
@@ -47,6 +48,7 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
         "PageCharset = UTF-8 \r\n"
         "AuditLogFile=\r\n"
         "MaxHeaderBytes=1000\r\nMaxBodyBytes=0\r\nMaxConnections=-5\r\nRequestTimeout=300\r\n"
+        "HeaderTimeout=250\r\n"
         "MaxConnectionsPerClient=4\r\n"
         "LoginFailuresAllowed=0\r\nLoginFailureWindow=60\r\nAuthLogFile = auth.log \r\n"
         "DriveC=/srv/c\r\ndrived=/srv/d\r\nDriveE=\r\n"
@@ -66,6 +68,7 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
     EXPECT_EQ(ini.Limits.MaxConnections, 512);
     EXPECT_EQ(ini.Limits.MaxConnectionsPerClient, 4);
     EXPECT_EQ(ini.Limits.RequestTimeout, 300);
+    EXPECT_EQ(ini.Limits.HeaderTimeout, 250);
     EXPECT_EQ(ini.LoginThrottle.failures_allowed, 5);  // nor is the throttle
     EXPECT_EQ(ini.LoginThrottle.window_seconds, 60);
     EXPECT_EQ(ini.AuthLogFile, "auth.log");

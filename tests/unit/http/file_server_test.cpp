@@ -214,6 +214,52 @@ TEST_F(FileServer, FilesOutsideTheRootGet403) {
     }
 }
 
+// Links are judged by where they lead: out of the root is outside, whatever name leads there.
+TEST_F(FileServer, ALinkIsServedOnlyWhenItLeadsToAFileInsideTheRoot) {
+    const auto web = dir_.path() / "web";
+    const auto link = [](const std::filesystem::path& target, const std::filesystem::path& at) {
+        std::error_code error;
+        if (std::filesystem::is_directory(target)) {
+            std::filesystem::create_directory_symlink(target, at, error);
+        } else {
+            std::filesystem::create_symlink(target, at, error);
+        }
+        return !error;
+    };
+    if (!link(dir_.path() / "secret.txt", web / "link-out"))
+        GTEST_SKIP() << "this system makes no symbolic links for this user";
+    ASSERT_TRUE(link(dir_.path(), web / "up-folder"));
+    ASSERT_TRUE(link(web / "notes.txt", web / "link-in.txt"));
+    ASSERT_TRUE(link(web / "docs", web / "docs-link"));
+    ASSERT_TRUE(link(web, dir_.path() / "web-link"));
+    Start(Root());
+    struct Case {
+        const char* request;
+        int status;
+        const char* body;  // of a file served
+    };
+    const Case cases[] = {
+        {"GET /link-out", 403, nullptr},
+        {"GET /up-folder/secret.txt", 403, nullptr},
+        {"GET /up-folder/web2/stolen.html", 403, nullptr},
+        {"GET /link-in.txt", 200, "plain"},
+        {"GET /docs-link/", 200, "docs"},
+        {"GET /up-folder/web/notes.txt", 200, "plain"},  // out through a link and back in
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        const auto reply = Request(c.request);
+        EXPECT_EQ(reply.status, c.status);
+        if (c.body) {
+            EXPECT_EQ(reply.body, c.body);
+        }
+    }
+    // A root that is itself a link holds what its folder holds.
+    Start((dir_.path() / "web-link").string());
+    EXPECT_EQ(Request("GET /notes.txt").body, "plain");
+    EXPECT_EQ(Request("GET /link-out").status, 403);
+}
+
 TEST_F(FileServer, RootWithTrailingSeparatorOrDotsStillContainsItsFiles) {
     Start(Root() + "/./");
     EXPECT_EQ(Request("GET /notes.txt").status, 200);
@@ -231,32 +277,6 @@ TEST_F(FileServer, ASiblingThatDiffersOnlyInLetterCaseIsOutside) {
     EXPECT_NE(Request("GET /../Web/case.html").status, 200);
     // A name inside the root in other letters is still looked up in it.
     EXPECT_EQ(Request("GET /NOTES.TXT").status, 200);
-}
-
-TEST(IsInsideFolder, ComparesWholeComponentsWithTheFileSystemsRuleForCase) {
-    struct Case {
-        const char* folder;
-        const char* path;
-        bool inside_ignoring_case;
-        bool inside_with_case;
-    };
-    const Case cases[] = {
-        {"/srv/web", "/srv/web/index.html", true, true},
-        {"/srv/web/", "/srv/web/a/b.gif", true, true},
-        {"/srv/web", "/srv/WEB/x", true, false},
-        {"/srv/web", "/srv/web2/x", false, false},
-        {"/srv/web", "/srv/x", false, false},
-        {"/srv/web", "/srv/web", true, true},
-        {"C:\\httpserver\\web", "C:\\HTTPSERVER\\web\\x.gif", true, false},
-        {"C:\\httpserver\\web", "C:\\httpserver\\webx\\x.gif", false, false},
-        {"C:\\web", "D:\\web\\x", false, false},
-        {"/C:/web", "C:\\web\\x", false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.folder) + " " + c.path);
-        EXPECT_EQ(http::IsInsideFolder(c.folder, c.path, true), c.inside_ignoring_case);
-        EXPECT_EQ(http::IsInsideFolder(c.folder, c.path, false), c.inside_with_case);
-    }
 }
 
 }  // namespace

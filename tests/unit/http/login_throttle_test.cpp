@@ -26,6 +26,7 @@ struct Step {
     Outcome outcome;
     int delay_ms = 0;
     int advance_ms_before = 0;
+    std::string reported_as = {};  // the name a failure reports; empty: user
 };
 
 // The handler over a web root, whose login check passes "right" for any name.
@@ -74,7 +75,9 @@ protected:
                 EXPECT_EQ(reported_.size(), reported_before);
             } else {
                 ASSERT_EQ(reported_.size(), reported_before + 1);
-                EXPECT_EQ(reported_.back(), step.peer + " " + step.user + " " + reason);
+                EXPECT_EQ(reported_.back(), step.peer + " " +
+                                                (step.reported_as.empty() ? step.user : step.reported_as) +
+                                                " " + reason);
             }
         }
     }
@@ -151,6 +154,11 @@ TEST_F(LoginThrottling, SequencesOfAttempts) {
           {"alice", b, false, kWrong},
           {"Alice", c, false, kWrong},
           {"alice", d, true, kRefused, 1000}}},
+        {"a name is counted and reported as the login takes it: cut at 80 characters and trimmed",
+         {{"alice" + std::string(75, ' ') + "one tail", a, false, kWrong, 0, 0, "alice"},
+          {"alice" + std::string(75, ' ') + "another", b, false, kWrong, 0, 0, "alice"},
+          {"alice\t\t", c, false, kWrong, 0, 0, "alice"},
+          {"ALICE" + std::string(76, ' '), d, true, kRefused, 1000, 0, "ALICE"}}},
         {"a request without credentials is no attempt",
          {{"", a, false, kNoLogin},
           {"", a, false, kNoLogin},

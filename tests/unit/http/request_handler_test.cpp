@@ -8,6 +8,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The head of a page of the server's: HTML, kept in no cache, framed by no other site.
+const Lines kPageHeaders = {"Content-type: text/html", "Cache-Control: no-store", "X-Frame-Options: DENY",
+                            "Content-Security-Policy: frame-ancestors 'none'"};
+
 // The server's own small pages up to their title, and from it to their body.
 const std::string kSmallPageHead = "<html lang=\"en\">\r\n<head><title>";
 const std::string kSmallPageHeadEnd =
@@ -74,7 +78,7 @@ TEST_F(RequestHandler, FailedLoginGets401WithTheChallengeAndNothingIsLogged) {
               kSmallPageHead + "Error" + kSmallPageHeadEnd +
                   "<h1>Authentication failed</h1><p><a href=\"/\">Try again</a></p></body>\r\n"
                   "</html>\r\n");
-    EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html", "Cache-Control: no-store"}));
+    EXPECT_EQ(response_.headers, kPageHeaders);
     EXPECT_EQ(response_.realm, "Mailbox http tools");
     EXPECT_TRUE(log_.Lines().empty());
     EXPECT_TRUE(dispatched_params_.empty());
@@ -137,7 +141,7 @@ TEST_F(RequestHandler, AChangeSentFromAnotherSitesPageIsRefused) {
               kSmallPageHead + "Error" + kSmallPageHeadEnd +
                   "<h1>403. Cross-site request refused</h1><p><a href=\"/\">Back to the start "
                   "page</a></p></body>\r\n</html>\r\n");
-    EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html", "Cache-Control: no-store"}));
+    EXPECT_EQ(response_.headers, kPageHeaders);
     EXPECT_TRUE(dispatched_params_.empty());
     EXPECT_EQ(log_.Lines().back(), "  Cross-site request refused");
     // A navigation whose page suppressed Origin and Referer is told apart by the browser's own word.
@@ -164,16 +168,18 @@ TEST_F(RequestHandler, AnAnswerOfThePagesOwnIsSentAsItIs) {
         return http::Response{200, {"Content-type: message/rfc822"}, "message", {}};
     };
     EXPECT_EQ(Handle("GET /?action=exec&streammsg=1", "admin", "right"), 200);
-    EXPECT_EQ(response_.headers, (Lines{"Content-type: message/rfc822", "Cache-Control: no-store"}));
+    EXPECT_EQ(response_.headers,
+              (Lines{"Content-type: message/rfc822", "Cache-Control: no-store", "X-Frame-Options: DENY",
+                     "Content-Security-Policy: frame-ancestors 'none'"}));
     EXPECT_EQ(response_.body, "message");
 }
 
 // Mail and settings must not stay in a shared cache; the web root's own files may.
 TEST_F(RequestHandler, GeneratedPagesAreNotStoredButFilesMayBe) {
     EXPECT_EQ(Handle("GET /?action=mailbox", "bob", "right"), 200);
-    EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html", "Cache-Control: no-store"}));
+    EXPECT_EQ(response_.headers, kPageHeaders);
     EXPECT_EQ(Handle("GET /", "admin", "right"), 200);
-    EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html", "Cache-Control: no-store"}));
+    EXPECT_EQ(response_.headers, kPageHeaders);
     EXPECT_EQ(Handle("GET /index.html", "bob", "right"), 200);
     EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html"}));
 }
@@ -193,7 +199,7 @@ TEST_F(RequestHandler, TheLogoutAddressRefusesEveryLoginWithTheChallenge) {
         SCOPED_TRACE(c.request + " " + c.password);
         EXPECT_EQ(Handle(c.request, "admin", c.password), 401);
         EXPECT_EQ(response_.realm, "Mailbox http tools");
-        EXPECT_EQ(response_.headers, (Lines{"Content-type: text/html", "Cache-Control: no-store"}));
+        EXPECT_EQ(response_.headers, kPageHeaders);
         EXPECT_EQ(response_.body,
                   kSmallPageHead + "Logged out" + kSmallPageHeadEnd +
                       "<h1>Logged out</h1><p>Your browser no longer sends your login to this "

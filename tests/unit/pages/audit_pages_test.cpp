@@ -121,6 +121,21 @@ TEST_F(AuditPages, EveryChangeAndEveryReadOfAnothersMailboxIsOneEntry) {
          "Admin",
          entry("Admin", "bob", "message read: 00000002.CNM")},
         {"the administrator reads their own", {"action=readmail", "account=admin"}, "Admin", std::nullopt},
+        // Through the folder named directly the read is the folder's mailbox's, whatever account
+        // fills the links.
+        {"the administrator reads a folder",
+         {"action=readmail", "account=admin", "maildir=" + settings_.MailboxRoot + "bob"},
+         "Admin",
+         entry("Admin", "bob", "messages read: 1 to 2")},
+        {"the administrator downloads from a folder",
+         {"action=exec", "account=admin", "maildir=" + settings_.MailboxRoot + "bob", "msgid=00000001.CNM",
+          "streammsg=1"},
+         "Admin",
+         entry("Admin", "bob", "message downloaded: 00000001.CNM")},
+        {"the administrator reads their own folder",
+         {"action=readmail", "account=bob", "maildir=" + settings_.MailboxRoot + "Admin"},
+         "Admin",
+         std::nullopt},
         {"the administrator downloads",
          {"action=exec", "account=bob", "msgid=00000001.CNM", "streammsg=1"},
          "Admin",
@@ -130,11 +145,16 @@ TEST_F(AuditPages, EveryChangeAndEveryReadOfAnothersMailboxIsOneEntry) {
          "Admin",
          entry("Admin", "bob", "part viewed: 00000001.CNM part 0")},
         {"the owner downloads", {"action=exec", "msgid=00000001.CNM", "streammsg=1"}, "bob", std::nullopt},
-        {"a new user",
+        {"a new user whose full name would start a line of its own",
          {"action=tools", "service=newuser", "accountname=carol", "fullname=Carol\r\nforged",
           "accountpasswd=pw"},
          "Admin",
-         entry("Admin", "carol", "user created: Carol\r\nforged")},
+         std::nullopt},
+        {"a new user",
+         {"action=tools", "service=newuser", "accountname=carol", "fullname=Carol Example",
+          "accountpasswd=pw"},
+         "Admin",
+         entry("Admin", "carol", "user created: Carol Example")},
         {"a new alias",
          {"action=tools", "service=alias", "alias=info", "realaddress=bob"},
          "Admin",
@@ -160,6 +180,16 @@ TEST_F(AuditPages, EveryChangeAndEveryReadOfAnothersMailboxIsOneEntry) {
         EXPECT_EQ(audit::AuditLine(entries.front()), audit::AuditLine(*c.entry));
     }
     EXPECT_EQ(testing_support::ReadWholeFile(trail_.Path()).find("s3cret"), std::string::npos);
+
+    // A deletion through the folder named directly is the folder's mailbox's too, read after it.
+    Answer({"action=readmail", "account=admin", "maildir=" + settings_.MailboxRoot + "bob", "delmsg=Delete",
+            "selected=00000002.CNM"},
+           "Admin");
+    const auto entries = Entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(audit::AuditLine(entries[1]),
+              audit::AuditLine(entry("Admin", "bob", "messages deleted: 00000002.CNM")));
+    EXPECT_EQ(audit::AuditLine(entries[0]), audit::AuditLine(entry("Admin", "bob", "messages read: 1 to 1")));
 }
 
 TEST_F(AuditPages, TheAdministratorSeesTheNewestEntriesEscaped) {

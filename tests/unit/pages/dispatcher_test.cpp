@@ -237,13 +237,16 @@ TEST_F(Dispatcher, TheReaderAndDownloadsByRole) {
          settings_.MailboxRoot + "bob\\00000001.CNM"},
         {{"action=exec", "msgid=..\\maximili\\00000001.CNM", "streammsg=1"}, "bob", ""},
         {{"action=exec", "msgid=00000002.CNM", "streammsg=1"}, "bob", ""},
-        // The administrator keeps every mailbox and folder.
+        // The administrator keeps every mailbox and its folders...
         {{"action=exec", "account=maximili", "msgid=00000001.CNM", "streammsg=1"},
          "admin",
          settings_.MailboxRoot + "maximili\\00000001.CNM"},
-        {{"action=exec", elsewhere, "msgid=00000001.CNM", "streammsg=1"},
+        {{"action=exec", "maildir=" + settings_.MailboxRoot + "maximili", "msgid=00000001.CNM",
+          "streammsg=1"},
          "admin",
-         temp_.str() + "\\elsewhere\\00000001.CNM"},
+         settings_.MailboxRoot + "maximili\\00000001.CNM"},
+        // ... but no folder outside the mailbox root.
+        {{"action=exec", elsewhere, "msgid=00000001.CNM", "streammsg=1"}, "admin", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params[1] + " as " + c.user);

@@ -251,10 +251,16 @@ TEST_F(MailboxPage, ForwardingAddressesThatAreNotAddressesAreRefusedBesideTheirF
         Put(before);
         const std::string page =
             Page({"service=forward", "save=Save", "fwd=good@example.test", "fwd=" + bad, "deletemsg=on"});
+        // A line break is refused before the address is looked at.
+        const bool line_break = bad.find('\n') != std::string::npos;
         pages::Html reason;
-        reason << "<font color=\"red\">Unable to save: " << std::string(text::TrimView(bad))
-               << " is not an e-mail address (name@domain).</font><BR><label>Forward to: "
-                  "<input type=\"text\" size=\"40\" name=\"fwd\" value=\"";
+        reason << "<font color=\"red\">Unable to save: ";
+        if (line_break) {
+            reason << "A forwarding address holds a control character, which Corvane's files cannot store.";
+        } else {
+            reason << std::string(text::TrimView(bad)) << " is not an e-mail address (name@domain).";
+        }
+        reason << "</font><BR><label>Forward to: <input type=\"text\" size=\"40\" name=\"fwd\" value=\"";
         EXPECT_NE(page.find(reason.str()), std::string::npos) << page;
         EXPECT_NE(page.find(kept), std::string::npos);
         EXPECT_NE(page.find("(address 2)"), std::string::npos);

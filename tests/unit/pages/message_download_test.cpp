@@ -72,9 +72,13 @@ TEST_F(MessageDownload, PreparationFindsTheMessageOnlyWhenAccessIsGranted) {
         SCOPED_TRACE(c.user + ": " + c.params.back());
         EXPECT_EQ(Prepared(c.params, c.user), c.prepared ? BobMessage() : "");
     }
-    // The administrator's folder of choice.
+    // The administrator's folder of choice, below the mailbox root.
+    EXPECT_EQ(Prepared({"account=x", "maildir=" + settings_.MailboxRoot + "bob", "msgid=00001A2B.CNM",
+                        "streammsg=1"}),
+              BobMessage());
+    temp_.Write("MAIL/secret.CNM", "not in a mailbox");
     EXPECT_EQ(Prepared({"account=x", "maildir=" + settings_.MailboxRoot, "msgid=secret.CNM", "streammsg=1"}),
-              settings_.MailboxRoot + "\\secret.CNM");
+              "");
 }
 
 TEST_F(MessageDownload, APathSentByTheClientIsNeverRead) {
@@ -148,7 +152,8 @@ TEST_F(MessageDownload, AViewedHtmlPartIsInlineUnderAPolicyThatKeepsItInert) {
         pages::PrepareDownload(Request("bob"), {"account=bob", "msgid=00000002.CNM", "viewpart=2"});
     EXPECT_EQ(prepared.kind, pages::DownloadKind::kViewedPart);
     EXPECT_EQ(prepared.part, "2");
-    const std::string policy = "Content-Security-Policy: sandbox; default-src 'none'; img-src data:";
+    const std::string policy =
+        "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; frame-ancestors 'none'";
     const http::Response html = pages::StreamDownload(Request("bob"), prepared);
     EXPECT_EQ(SentBody(html), "<script>alert(1)</script><img src=\"http://x/\">\r\n");
     EXPECT_EQ(html.headers,

@@ -7,8 +7,10 @@
 #include <cstdio>
 
 #include "../mail/mail_fixture.h"
+#include "mail/message_lines.h"
 #include "pages/page_frame.h"
 #include "pages_fixture.h"
+#include "support/counting_files.h"
 
 namespace {
 
@@ -142,6 +144,29 @@ TEST_F(MessageList, AccessIsTheMailboxPagesRule) {
     EXPECT_NE(Text(pages::BuildMessageList({context_, settings_, "admin"}, nobody))
                   .find("<P><STRONG>Mailbox nobody not found</STRONG></P>"),
               std::string::npos);
+}
+
+// The rows show header fields and the listing's sizes, so a message's size costs the list nothing:
+// a hundred megabytes are read no further than their header, a piece at a time.
+TEST_F(MessageList, AHundredMegabyteMessageIsReadNoFurtherThanItsRowShows) {
+    WriteMessages(3);
+    std::string large = mail_testing::Stored("From: large@x.test\nSubject: a hundred megabytes\n\n");
+    large.resize(100 * 1024 * 1024, 'x');
+    temp_.Write("MAIL/bob/00000004.CNM", large);
+    testing_support::CountingFiles files;
+    corvane::CorvaneContext context(corvane::Machine{files, registry_, clock_, windows_, services_},
+                                    session_);
+    http::Params params{"account=bob"};
+    const std::string page =
+        Text(pages::BuildMessageList({context, settings_, "admin", false, &locale_}, params));
+    EXPECT_NE(page.find("a hundred megabytes</a></td><td>12/30/1899</td><td class=\"number\">104857600</td>"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(Subjects(page),
+              (std::vector<std::string>{"a hundred megabytes", "message 3", "message 2", "message 1"}));
+    EXPECT_LE(files.BytesRead(settings_.MailboxRoot + "bob\\00000004.CNM"),
+              4 * mail::MessageLines::kPieceSize);
+    EXPECT_LE(files.LargestRead(), mail::MessageLines::kPieceSize);
 }
 
 TEST_F(MessageList, AnEmptyMailboxSaysSo) {

@@ -217,11 +217,18 @@ TEST_F(ReaderPage, RefusalsEndThePageAsTheyShould) {
     EXPECT_NE(anonymous.find("<input type=\"hidden\" name=\"password\" value=\"\">"), std::string::npos);
     EXPECT_EQ(anonymous.find("bobpw"), std::string::npos);
 
-    // The administrator may name any folder; the account then only fills the links.
-    temp_.Write("elsewhere/00000009.CNM", "Subject: elsewhere\r\n\r\n");
-    const std::string maildir = Build({"account=bob", "maildir=" + temp_.str() + "\\elsewhere"});
+    // The administrator may name a folder below the mailbox root, one in no user list too; the
+    // account then only fills the links.
+    temp_.Write("MAIL/lost+found/00000009.CNM", "Subject: lost\r\n\r\n");
+    const std::string maildir = Build({"account=bob", "maildir=" + settings_.MailboxRoot + "lost+found"});
     EXPECT_NE(maildir.find("Message file: 00000009.CNM"), std::string::npos);
     EXPECT_NE(maildir.find("&account=bob&streammsg=1"), std::string::npos);
+    // A folder elsewhere is refused, and nothing in it is listed or deleted.
+    const auto outside = temp_.Write("elsewhere/00000009.CNM", "Subject: elsewhere\r\n\r\n");
+    EXPECT_EQ(Build({"account=bob", "maildir=" + temp_.str() + "\\elsewhere", "delmsg=Delete",
+                     "selected=00000009.CNM"}),
+              open + denied);
+    EXPECT_TRUE(std::filesystem::exists(outside));
 }
 
 // What the cache kept is shown again only while the file, the mailbox of the links and the

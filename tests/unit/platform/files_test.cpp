@@ -164,6 +164,59 @@ TEST(FilesFullPathName, ResolvesDotsAndUnifiesSeparators) {
     EXPECT_EQ(files.FullPathName("Logs\\..\\web.ini"), files.CurrentFolder() + separator + "web.ini");
 }
 
+// Where a path really leads, and whether that lies inside a folder that is itself resolved.
+TEST(FilesResolve, LinksLeadWhereTheyPointAndContainmentIsJudgedThere) {
+    WindowsFolder f;
+    f.dir.Write("Root/Inner/file.txt", "in");
+    f.dir.Write("outside.txt", "out");
+    f.dir.Write("Rooted/x.txt", "sibling");
+    const std::string root = f.root + "\\Root";
+    const auto real = [&](std::string_view relative) {
+        return std::filesystem::canonical(f.dir.path() / relative).string();
+    };
+    EXPECT_EQ(f.files.ResolvedPath(root + "\\Inner\\file.txt"), real("Root/Inner/file.txt"));
+    EXPECT_EQ(f.files.ResolvedPath(root + "\\Inner\\..\\Inner"), real("Root/Inner"));
+    EXPECT_EQ(f.files.ResolvedPath(root + "\\missing.txt"), std::nullopt);
+
+    std::error_code error;
+    std::filesystem::create_symlink(f.dir.path() / "outside.txt", f.dir.path() / "Root" / "out.txt", error);
+    const bool links = !error;
+    if (links) {
+        std::filesystem::create_symlink(f.dir.path() / "Root" / "Inner" / "file.txt",
+                                        f.dir.path() / "Root" / "in.txt");
+        std::filesystem::create_directory_symlink(f.dir.path(), f.dir.path() / "Root" / "up");
+        EXPECT_EQ(f.files.ResolvedPath(root + "\\out.txt"), real("outside.txt"));
+    }
+    struct Case {
+        std::string path;
+        std::optional<std::string> inside;  // the resolved path when it is inside
+        bool needs_links = false;
+    };
+    const Case cases[] = {
+        {root + "\\Inner\\file.txt", real("Root/Inner/file.txt")},
+        {root, real("Root")},
+        {root + "\\..\\outside.txt", std::nullopt},
+        {f.root + "\\Rooted\\x.txt", std::nullopt},  // a sibling whose name starts with the folder's
+        {root + "\\missing.txt", std::nullopt},
+        {root + "\\in.txt", real("Root/Inner/file.txt"), true},
+        {root + "\\out.txt", std::nullopt, true},
+        {root + "\\up\\outside.txt", std::nullopt, true},
+        {root + "\\up\\Root\\Inner", real("Root/Inner"), true},
+    };
+    for (const auto& c : cases) {
+        if (c.needs_links && !links) continue;
+        SCOPED_TRACE(c.path);
+        const auto place = f.files.ResolveInside(root, c.path);
+        ASSERT_EQ(place.has_value(), c.inside.has_value());
+        if (!place) continue;
+        EXPECT_EQ(place->folder, real("Root"));
+        EXPECT_EQ(place->path, *c.inside);
+    }
+    // The folder in other letters is the same folder wherever names are looked up as Windows does.
+    EXPECT_TRUE(f.files.ResolveInside(f.root + "\\ROOT", root + "\\Inner\\file.txt"));
+    if (!links) GTEST_SKIP() << "this system makes no symbolic links for this user";
+}
+
 TEST(FilesRead, ReturnsEveryByte) {
     WindowsFolder f;
     std::string bytes(200000, '\0');

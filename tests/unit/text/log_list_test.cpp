@@ -17,6 +17,31 @@ TEST(LogList, KeepsTheNewestFiftyLines) {
     EXPECT_EQ(list.ItemIndex(), 49);
 }
 
+// A parameter or a reply that holds a line end must not write a line of its own.
+TEST(LogList, ControlCharactersOfALineAreKeptAsPercentCodes) {
+    text::LogList list;
+    std::vector<std::string> seen;
+    list.SetSink([&](std::string_view line) { seen.emplace_back(line); });
+    struct Case {
+        std::string appended;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"  Parameters: account=x%0A[session] forged ", "  Parameters: account=x%0A[session] forged "},
+        {"  Parameters: account=x\n[session] login failed: peer=10.9.9.9 user=\"Admin\" ",
+         "  Parameters: account=x%0A[session] login failed: peer=10.9.9.9 user=\"Admin\" "},
+        {"a\r\nb\tc\x1B[2Jd\x7F", "a%0D%0Ab%09c%1B[2Jd%7F"},
+        {std::string("nul\0end", 7), "nul%00end"},
+        {"caf\xE9 100%", "caf\xE9 100%"},  // a letter of the code page and a percent sign stay
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        list.Append(c.appended);
+        EXPECT_EQ(list.Lines().back(), c.kept);
+        EXPECT_EQ(seen.back(), c.kept);
+    }
+}
+
 TEST(LogList, DropsLinesWhileDisabled) {
     text::LogList list;
     std::vector<std::string> seen;
