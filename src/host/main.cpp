@@ -53,7 +53,11 @@ int main(int argc, char** argv) {
         setup.executable_path = executable_path;
         setup.show_information = [](std::string_view text) { WriteLine(stdout, text); };
         setup.show_error = [](std::string_view text) { WriteLine(stderr, text); };
-        return host::RunServiceCommand(*options.service_command, std::move(setup));
+        host::ServiceChoices choices;
+        // The service starts elsewhere than here: in the system's folder.
+        if (options.config) choices.http_ini_path = platform::Files().FullPathName(*options.config);
+        choices.account = options.account.value_or("");
+        return host::RunServiceCommand(*options.service_command, std::move(setup), choices);
     }
 
     if (platform::StartSockets() != 0) {
@@ -65,7 +69,7 @@ int main(int argc, char** argv) {
         case host::StartMode::kEnd:
             return 0;
         case host::StartMode::kService: {
-            const auto served = host::RunService(executable_path);
+            const auto served = host::RunService(executable_path, options.config.value_or(""));
             if (served.ok()) return 0;
             // The system account without the manager (a user's tool can start programs there):
             // then this is an interactive start after all.

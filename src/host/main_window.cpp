@@ -247,6 +247,7 @@ void TfmHTTPServerMain::Activate() {
         // HTTPS first, so the plain listener redirects only to a port that listens.
         std::string tls_said;
         const bool tls_listening = tls_.port != 0 && ActivateTls(*daemon, tls_said);
+        https_not_started_ = tls_.port != 0 && !tls_listening ? tls_said : std::string();
         daemon->Handler = MakeRequestHandler(tls_listening && tls_.redirect ? tls_.port : 0);
         daemon->Start();
         daemon_ = daemon;
@@ -411,8 +412,10 @@ void TfmHTTPServerMain::SetServiceMenu(bool installed) {
 
 bool TfmHTTPServerMain::Installservice1Click() {
     auto& services = context_->services;
-    if (!InstallService(*services.service_manager, Messages(), kServiceName, kServiceDisplayName,
-                        setup_.executable_path)) {
+    // The service reads the http.ini this instance was told to read.
+    ServiceChoices choices;
+    if (!setup_.http_ini_path.empty()) choices.http_ini_path = services.files->FullPathName(setup_.http_ini_path);
+    if (!InstallService(*services.service_manager, Messages(), OwnServiceDefinition(setup_.executable_path, choices))) {
         return false;
     }
     SetServiceDescription(*services.registry, kServiceName, kServiceDescription);
