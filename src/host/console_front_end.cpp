@@ -148,6 +148,8 @@ std::string Synopsis(OptionGroup group) {
         if (!synopsis.empty()) {
             const std::string_view join = group == OptionGroup::kConsole ? " " : " | ";
             if (column + join.size() + item.size() > kWidth) {
+                // Alternatives keep their bar at the end of the line they wrap.
+                if (group != OptionGroup::kConsole) synopsis.append(" |");
                 synopsis.append("\n").append(kLead.size(), ' ');
                 column = kLead.size();
             } else {
@@ -239,9 +241,12 @@ ConsoleOptions ParseConsoleOptions(const std::vector<std::string>& arguments) {
         options.error = "--account takes LocalSystem or \"" + std::string(kVirtualAccount) + "\"";
     } else if (options.service_command) {
         // Installing takes the http.ini and the account; the others come alone.
-        const std::size_t allowed =
-            options.service_command == ServiceCommand::kInstall ? 1 + (options.config ? 2 : 0) + (options.account ? 2 : 0) : 1;
-        if (arguments.size() > allowed) options.error = "a service option comes alone, but for --install-service's --config and --account";
+        const std::size_t allowed = options.service_command == ServiceCommand::kInstall
+                                        ? 1 + (options.config ? 2 : 0) + (options.account ? 2 : 0)
+                                        : 1;
+        if (arguments.size() > allowed)
+            options.error =
+                "a service option comes alone, but for --install-service's --config and --account";
     }
     return options;
 }

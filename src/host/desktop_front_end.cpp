@@ -230,8 +230,10 @@ void DesktopFrontEnd::ShowState() {
 
 int RunDesktop(const ConsoleOptions& options, const std::string& executable_path) {
     DesktopFrontEnd front_end(SetupFromOptions(options, executable_path), MakeDesktopParts());
-    if (!front_end.ok()) return RunConsole(options, executable_path);
-    platform::ReleaseConsoleMadeForThisProcess();
+    if (!front_end.ok()) {
+        platform::AttachToParentConsole();
+        return RunConsole(options, executable_path);
+    }
     return front_end.Run();
 }
 

@@ -412,10 +412,9 @@ void TfmHTTPServerMain::SetServiceMenu(bool installed) {
 
 bool TfmHTTPServerMain::Installservice1Click() {
     auto& services = context_->services;
-    // The service reads the http.ini this instance was told to read.
-    ServiceChoices choices;
-    if (!setup_.http_ini_path.empty()) choices.http_ini_path = services.files->FullPathName(setup_.http_ini_path);
-    if (!InstallService(*services.service_manager, Messages(), OwnServiceDefinition(setup_.executable_path, choices))) {
+    // The program without arguments, as the menu always made it; --install-service chooses more.
+    if (!InstallService(*services.service_manager, Messages(),
+                        OwnServiceDefinition(setup_.executable_path, {}))) {
         return false;
     }
     SetServiceDescription(*services.registry, kServiceName, kServiceDescription);

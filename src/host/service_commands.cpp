@@ -24,7 +24,8 @@ std::string Quoted(std::string_view name) {
 // so that the exit status can tell why.
 class RememberingServices final : public platform::ServiceManager {
 public:
-    explicit RememberingServices(std::shared_ptr<platform::ServiceManager> inner) : inner_(std::move(inner)) {}
+    explicit RememberingServices(std::shared_ptr<platform::ServiceManager> inner)
+        : inner_(std::move(inner)) {}
 
     const platform::ServiceResult& LastFailure() const { return last_failure_; }
 
@@ -37,11 +38,15 @@ public:
     platform::ServiceResult Continue(std::string_view name) override {
         return Remember(inner_->Continue(name));
     }
-    std::vector<std::string> ServiceNames(bool active_only) override { return inner_->ServiceNames(active_only); }
+    std::vector<std::string> ServiceNames(bool active_only) override {
+        return inner_->ServiceNames(active_only);
+    }
     platform::ServiceResult Install(const platform::ServiceDefinition& service) override {
         return Remember(inner_->Install(service));
     }
-    platform::ServiceResult Uninstall(std::string_view name) override { return Remember(inner_->Uninstall(name)); }
+    platform::ServiceResult Uninstall(std::string_view name) override {
+        return Remember(inner_->Uninstall(name));
+    }
     bool StartedThisProcess(std::string_view name) override { return inner_->StartedThisProcess(name); }
     unsigned long ServiceProcessId(std::string_view name) override { return inner_->ServiceProcessId(name); }
 
@@ -125,8 +130,9 @@ int RunServiceCommand(ServiceCommand command, HostSetup setup, const ServiceChoi
             }
             if (!UninstallService(*services, messages, kServiceName)) return failure_status();
             if (!stopped) {
-                tell(messages.error, "Service " + Quoted(kServiceName) +
-                                         " did not stop within 30 seconds; it is removed once it has stopped");
+                tell(messages.error,
+                     "Service " + Quoted(kServiceName) +
+                         " did not stop within 30 seconds; it is removed once it has stopped");
                 return kServiceTimedOut;
             }
             return 0;
@@ -135,9 +141,10 @@ int RunServiceCommand(ServiceCommand command, HostSetup setup, const ServiceChoi
             if (!window.Startservice1Click()) return failure_status();
             const int state = WaitForState(*services, *clock, kStateRunning);
             if (state != kStateRunning) {
-                tell(messages.error, "Service " + Quoted(kServiceName) +
-                                         (state == kStateStopped ? " stopped again while starting"
-                                                                 : " did not report running within 30 seconds"));
+                tell(messages.error,
+                     "Service " + Quoted(kServiceName) +
+                         (state == kStateStopped ? " stopped again while starting"
+                                                 : " did not report running within 30 seconds"));
                 return state == kStateStopped ? kServiceCommandFailed : kServiceTimedOut;
             }
             tell(messages.information, "Service started successfully");

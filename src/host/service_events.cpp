@@ -35,7 +35,8 @@ ServiceEventLog SystemServiceEventLog() {
     };
 }
 
-void ReportServiceStart(TfmHTTPServerMain& window, const std::string& http_ini_path, const ServiceEventLog& log) {
+void ReportServiceStart(TfmHTTPServerMain& window, const std::string& http_ini_path,
+                        const ServiceEventLog& log) {
     if (!log) return;
     const platform::Files& files = *window.Context().services.files;
     std::string contents;

@@ -33,6 +33,7 @@ ServiceEventLog SystemServiceEventLog();
 
 // What the service does after its FormCreate: that it listens and where, or why it does not; an
 // HTTPS listener that did not start; and an http.ini that exists but cannot be read.
-void ReportServiceStart(TfmHTTPServerMain& window, const std::string& http_ini_path, const ServiceEventLog& log);
+void ReportServiceStart(TfmHTTPServerMain& window, const std::string& http_ini_path,
+                        const ServiceEventLog& log);
 
 }  // namespace host

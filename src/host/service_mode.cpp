@@ -55,12 +55,13 @@ void ServeAsService(HostSetup setup, platform::ServiceThread& thread, const Serv
         // Nothing above the service's thread would catch it; the service then stops.
         if (log) {
             log(ServiceEvent::kError, {"Exception " + std::string(text::ClassNameOf(error)) +
-                                           " in the service. Error is:\"" + error.what() + "\"."});
+                                       " in the service. Error is:\"" + error.what() + "\"."});
         }
     }
 }
 
-platform::Result<std::monostate> RunService(const std::string& executable_path, const std::string& http_ini_path) {
+platform::Result<std::monostate> RunService(const std::string& executable_path,
+                                            const std::string& http_ini_path) {
     return platform::RunAsService(kServiceName, [&](platform::ServiceThread& thread) {
         const ServiceEventLog log = SystemServiceEventLog();
         const OperatorMessages messages = ServiceMessages(log);

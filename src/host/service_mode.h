@@ -39,6 +39,7 @@ void ServeAsService(HostSetup setup, platform::ServiceThread& thread, const Serv
 // Runs the process as the service until the manager stops it, with the http.ini that
 // http_ini_path names (empty: found as usual). Fails with error 1063 at once when the manager did
 // not start the process.
-platform::Result<std::monostate> RunService(const std::string& executable_path, const std::string& http_ini_path);
+platform::Result<std::monostate> RunService(const std::string& executable_path,
+                                            const std::string& http_ini_path);
 
 }  // namespace host

@@ -31,7 +31,8 @@ std::optional<std::string> ServiceAccount(std::string_view name) {
     return std::nullopt;
 }
 
-platform::ServiceDefinition OwnServiceDefinition(std::string_view executable_path, const ServiceChoices& choices) {
+platform::ServiceDefinition OwnServiceDefinition(std::string_view executable_path,
+                                                 const ServiceChoices& choices) {
     platform::ServiceDefinition service;
     service.name = std::string(kServiceName);
     service.display_name = std::string(kServiceDisplayName);

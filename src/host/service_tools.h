@@ -39,7 +39,8 @@ std::optional<std::string> ServiceAccount(std::string_view name);
 
 // The service of executable_path: identity, choices, recovery (restart after 5 s, 30 s, then every
 // 5 minutes; the count starts again after a day without a failure) and its event log source.
-platform::ServiceDefinition OwnServiceDefinition(std::string_view executable_path, const ServiceChoices& choices);
+platform::ServiceDefinition OwnServiceDefinition(std::string_view executable_path,
+                                                 const ServiceChoices& choices);
 
 // True when the service was created; outcome, when given, gets the manager's answer.
 bool InstallService(platform::ServiceManager& services, const OperatorMessages& messages,

@@ -20,7 +20,7 @@ public:
         bool active = false;
         std::string display_name;
         std::string executable_path;
-        bool started_this_process = false;  // the manager started the process that asks
+        bool started_this_process = false;       // the manager started the process that asks
         platform::ServiceDefinition definition;  // as installed
     };
     std::map<std::string, Service> services;  // absent means not installed
@@ -57,7 +57,8 @@ public:
         const std::string& name = definition.name;
         requests.push_back("install " + name);
         if (services.count(name)) {
-            return {platform::ServiceResult::Failure::kControl, "The specified service already exists.", 1073};
+            return {platform::ServiceResult::Failure::kControl, "The specified service already exists.",
+                    1073};
         }
         services[name] = {1, false, definition.display_name, definition.executable_path, false, definition};
         if (registry) {

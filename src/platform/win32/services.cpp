@@ -77,9 +77,11 @@ void RegisterOwnEventSource(std::string_view name, const std::string& message_fi
     }
     const win32::UniqueKey key(created);
     RegSetValueExA(key.get(), "EventMessageFile", 0, REG_EXPAND_SZ,
-                   reinterpret_cast<const BYTE*>(message_file.c_str()), static_cast<DWORD>(message_file.size() + 1));
+                   reinterpret_cast<const BYTE*>(message_file.c_str()),
+                   static_cast<DWORD>(message_file.size() + 1));
     const DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
-    RegSetValueExA(key.get(), "TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&types), sizeof types);
+    RegSetValueExA(key.get(), "TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&types),
+                   sizeof types);
 }
 
 void SetRecovery(SC_HANDLE service, const ServiceDefinition& definition) {
@@ -155,11 +157,12 @@ public:
         const char* account = definition.account.empty() ? nullptr : definition.account.c_str();
         const win32::UniqueServiceHandle service(CreateServiceA(
             manager.get(), definition.name.c_str(), definition.display_name.c_str(), SERVICE_CHANGE_CONFIG,
-            SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_IGNORE, command.c_str(), nullptr, nullptr,
-            nullptr, account, nullptr));
+            SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_IGNORE, command.c_str(), nullptr,
+            nullptr, nullptr, account, nullptr));
         if (!service.valid()) return Failed(ServiceResult::Failure::kControl);
         SetRecovery(service.get(), definition);
-        if (!definition.event_message_file.empty()) RegisterOwnEventSource(definition.name, definition.event_message_file);
+        if (!definition.event_message_file.empty())
+            RegisterOwnEventSource(definition.name, definition.event_message_file);
         return {};
     }
 

@@ -75,7 +75,8 @@ TEST(ServiceCommands, DoWhatTheMenuDoesAndTellTheOutcome) {
          false,
          1053,
          {"Service uninstalled successfully"},
-         {"Service \"HTTPServerForCorvane\" did not stop within 30 seconds; it is removed once it has stopped"}},
+         {"Service \"HTTPServerForCorvane\" did not stop within 30 seconds; it is removed once it has "
+          "stopped"}},
         {"uninstall what cannot be stopped",
          ServiceCommand::kUninstall,
          4,
@@ -164,10 +165,15 @@ TEST(ServiceCommands, InstallGivesTheServiceItsHttpIniAccountAndRecovery) {
     };
     const Case cases[] = {
         {"the defaults: no arguments, the local system", {}, {}, ""},
-        {"an http.ini", {"C:\\ProgramData\\Corvane web tools\\http.ini", ""},
-         {"--config", "C:\\ProgramData\\Corvane web tools\\http.ini"}, ""},
+        {"an http.ini",
+         {"C:\\ProgramData\\Corvane web tools\\http.ini", ""},
+         {"--config", "C:\\ProgramData\\Corvane web tools\\http.ini"},
+         ""},
         {"the local system by name", {"", "localsystem"}, {}, ""},
-        {"the virtual account", {"", "nt service\\httpserverforcorvane"}, {}, "NT SERVICE\\HTTPServerForCorvane"},
+        {"the virtual account",
+         {"", "nt service\\httpserverforcorvane"},
+         {},
+         "NT SERVICE\\HTTPServerForCorvane"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#endif
 
 #include "platform/sockets.h"
 #include "support/fake_registry.h"
@@ -124,7 +129,7 @@ TEST_F(ServiceRun, TellsWhyItCannotServeAndStillWaitsForItsStop) {
     };
     const Case cases[] = {
         {"WebRoot=" + Path("missing") + "\r\n",
-         {ServiceEvent::kWebRootMissing, {Path("missing"), Path("bin/http.ini")}}},
+         {ServiceEvent::kWebRootMissing, {Path("missing"), (dir_.path() / "bin" / "http.ini").string()}}},
         {"", {ServiceEvent::kListeningFailed, {"127.0.0.1:" + std::to_string(port_), "10048"}}},
     };
     for (const auto& c : cases) {
@@ -144,20 +149,26 @@ TEST_F(ServiceRun, SaysWhenHttpsDidNotStart) {
     ASSERT_EQ(events_.size(), 3u);
     EXPECT_EQ(events_[0].first, ServiceEvent::kHttpsNotStarted);
     ASSERT_EQ(events_[0].second.size(), 1u);
-    EXPECT_TRUE(events_[0].second[0].starts_with("HTTPS not started: TLSCertificate missing.pem cannot be read."))
+    EXPECT_TRUE(
+        events_[0].second[0].starts_with("HTTPS not started: TLSCertificate missing.pem cannot be read."))
         << events_[0].second[0];
-    EXPECT_EQ(events_[1], (Event{ServiceEvent::kStarted, {"127.0.0.1:" + std::to_string(port_) + " (HTTP)"}}));
+    EXPECT_EQ(events_[1],
+              (Event{ServiceEvent::kStarted, {"127.0.0.1:" + std::to_string(port_) + " (HTTP)"}}));
 }
 
 #ifdef _WIN32
 TEST_F(ServiceRun, SaysWhenTheSettingsAreThereButCannotBeRead) {
-    // A folder where the file should be: there, but Windows opens no folder as a file.
-    dir_.MakeFolder("bin/folder.ini");
-    ServeWith(Path("bin/folder.ini"), [] {});
+    // Held open by another program that shares it with no one.
+    dir_.Write("bin/locked.ini", "[Defaults]\r\n");
+    const std::string locked = (dir_.path() / "bin" / "locked.ini").string();
+    const int holder = _sopen(locked.c_str(), _O_RDWR, _SH_DENYRW);
+    ASSERT_GE(holder, 0);
+    ServeWith(locked, [] {});
+    _close(holder);
     ASSERT_FALSE(events_.empty());
     EXPECT_EQ(events_[0].first, ServiceEvent::kSettingsNotReadable);
     ASSERT_EQ(events_[0].second.size(), 2u);
-    EXPECT_EQ(events_[0].second[0], Path("bin/folder.ini"));
+    EXPECT_EQ(events_[0].second[0], locked);
 }
 #endif
 
