@@ -245,8 +245,7 @@ ConsoleOptions ParseConsoleOptions(const std::vector<std::string>& arguments) {
                                         ? 1 + (options.config ? 2 : 0) + (options.account ? 2 : 0)
                                         : 1;
         if (arguments.size() > allowed)
-            options.error =
-                "a service option comes alone, but for --install-service's --config and --account";
+            options.error = "a service option comes alone (--install-service takes --config and --account)";
     }
     return options;
 }

@@ -6,7 +6,7 @@ namespace {
 
 using host::ServiceCommand;
 
-const std::string kAlone = "a service option comes alone, but for --install-service's --config and --account";
+const std::string kAlone = "a service option comes alone (--install-service takes --config and --account)";
 
 TEST(ConsoleOptions, ChooseTheConsoleAServiceCommandOrTheWindow) {
     struct Case {
