@@ -68,6 +68,7 @@ platform::Result<std::monostate> RunService(const std::string& executable_path,
         HostSetup setup;
         setup.executable_path = executable_path;
         setup.http_ini_path = http_ini_path;
+        setup.system_http_ini_path = SystemHttpIniPath();
         setup.show_information = messages.information;
         setup.show_error = messages.error;
         ServeAsService(std::move(setup), thread, log);
