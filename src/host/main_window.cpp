@@ -192,6 +192,18 @@ void TfmHTTPServerMain::ReadConfiguration() {
         auth_log_file = FolderOf(ini_path) + auth_log_file;
     context_->auth_log = std::make_unique<AuthLog>(*context_->services.files, context_->services.clock,
                                                    auth_log_file, context_->session_list);
+    if (std::string request_log_file = text::Trim(ini.RequestLogFile); !request_log_file.empty()) {
+        if (!IsAbsolutePath(request_log_file)) request_log_file = FolderOf(ini_path) + request_log_file;
+        auto& session_list = context_->session_list;
+        auto& file = context_->request_log_file;
+        file = std::make_unique<RequestLogFile>(
+            *context_->services.files, context_->services.clock, request_log_file, ini.RequestLogDays,
+            [&session_list](std::string_view failure) { session_list.Append(std::string(failure)); });
+        context_->request_log.SetRecord(
+            [&file = *file](std::string_view line) { file.Record("request", line); });
+        context_->session_list.SetRecord(
+            [&file = *file](std::string_view line) { file.Record("session", line); });
+    }
     tls_ = {ini.TLSPort,
             text::Trim(ini.TLSCertificate),
             text::Trim(ini.TLSKey),

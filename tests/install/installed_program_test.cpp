@@ -97,6 +97,8 @@ TEST(InstalledHttpIni, HoldsEveryKeyAtTheProgramsDefaultButItsOwnChoices) {
                             "LoginFailuresAllowed",
                             "LoginFailureWindow",
                             "AuthLogFile",
+                            "RequestLogFile",
+                            "RequestLogDays",
                             "TLSPort",
                             ";TLSCertificate",
                             ";TLSKey",
@@ -106,7 +108,7 @@ TEST(InstalledHttpIni, HoldsEveryKeyAtTheProgramsDefaultButItsOwnChoices) {
 }
 
 TEST(InstalledHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
-    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ReadWholeFile(kHttpIni), 22));
+    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ReadWholeFile(kHttpIni), 24));
 }
 
 TEST(InstalledService, RunsTheInstalledProgramOnTheInstalledSettingsWithItsLogInTheJournal) {

@@ -34,20 +34,36 @@ TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefaultButThePageCharset) {
     EXPECT_EQ(testing_support::DescribeHttpIni(host::ParseHttpIni(text)),
               testing_support::DescribeHttpIni(host::ParseHttpIni(kPackageChoices)));
     // DriveC and so on serve POSIX only, and have no place in the Windows package.
-    for (const char* key : {"BindPort",           "BindIP",         "LogCut",
-                            ";WebRoot",           "CorvDir",        "Autostart",
-                            "ModulePauseControl", "PageCharset",    "MaxHeaderBytes",
-                            "MaxBodyBytes",       "MaxConnections", "MaxConnectionsPerClient",
-                            "RequestTimeout",     "AuditLogFile",   "LoginFailuresAllowed",
-                            "LoginFailureWindow", "AuthLogFile",    "TLSPort",
-                            ";TLSCertificate",    ";TLSKey",        ";TLSCertificateThumbprint",
+    for (const char* key : {"BindPort",
+                            "BindIP",
+                            "LogCut",
+                            ";WebRoot",
+                            "CorvDir",
+                            "Autostart",
+                            "ModulePauseControl",
+                            "PageCharset",
+                            "MaxHeaderBytes",
+                            "MaxBodyBytes",
+                            "MaxConnections",
+                            "MaxConnectionsPerClient",
+                            "RequestTimeout",
+                            "AuditLogFile",
+                            "LoginFailuresAllowed",
+                            "LoginFailureWindow",
+                            "AuthLogFile",
+                            "RequestLogFile",
+                            "RequestLogDays",
+                            "TLSPort",
+                            ";TLSCertificate",
+                            ";TLSKey",
+                            ";TLSCertificateThumbprint",
                             "RedirectToTLS"}) {
         EXPECT_NE(text.find("\r\n" + std::string(key) + "="), std::string::npos) << key;
     }
 }
 
 TEST(ShippedHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
-    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ShippedIni(), 22));
+    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ShippedIni(), 24));
 }
 
 }  // namespace
