@@ -1,7 +1,7 @@
 // corvane-http.exe as Windows reads it before it runs a line of it: built for the window
 // subsystem, with a manifest that Windows' loader accepts, a version record that names the
-// product, the event log's texts in its message table; and its output reaching the console of the
-// cmd it was typed in.
+// product, the event log's texts in its message table; and its output and status reaching the
+// console and the batch of the cmd that started it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -137,6 +137,66 @@ TEST_F(Resources, EveryEventHasItsTextWithItsStrings) {
             text.pop_back();
         EXPECT_EQ(text, event.text);
     }
+}
+
+// What the console shows from its first line on; empty when it cannot be read.
+std::string ConsoleText(DWORD process_on_it) {
+    FreeConsole();
+    if (!AttachConsole(process_on_it)) return {};
+    std::string text;
+    const HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (screen != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(screen, &info)) {
+        for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+            std::string line(static_cast<std::size_t>(info.dwSize.X), ' ');
+            DWORD read = 0;
+            ReadConsoleOutputCharacterA(screen, line.data(), static_cast<DWORD>(line.size()), {0, row},
+                                        &read);
+            line.resize(read);
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            text += line + "\n";
+        }
+    }
+    if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
+    FreeConsole();
+    return text;
+}
+
+TEST(ConsoleOfTheStarter, AToolTypedIntoCmdWritesThereAndCmdGetsItsStatus) {
+    // A batch file in a console of its own, as an administrator would run it; the program gets no
+    // handles of its own, as from a prompt. Wine hands a window program the console of the cmd that
+    // starts it even without AttachConsole, which only Windows leaves to the program; what Wine
+    // shows is that the output and the status reach the batch.
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    const std::string batch =
+        std::string(temp) + "corvane-console-test-" + std::to_string(GetCurrentProcessId()) + ".bat";
+    {
+        std::ofstream out(batch, std::ios::binary);
+        out << "@echo off\r\n\"" << kExe << "\" --version\r\necho status %errorlevel%\r\n\"" << kExe
+            << "\" --stop-service\r\necho status %errorlevel%\r\necho done\r\npause >nul\r\n";
+    }
+    std::string command = "cmd.exe /c \"" + batch + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                               nullptr, &startup, &process));
+    std::string text;
+    for (int attempt = 0; attempt < 300 && text.find("done") == std::string::npos; ++attempt) {
+        Sleep(100);
+        text = ConsoleText(process.dwProcessId);
+    }
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    DeleteFileA(batch.c_str());
+    EXPECT_NE(text.find("corvane-http " CORVANE_HTTP_VERSION "\nstatus 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Failed to open service HTTPServerForCorvane."), std::string::npos) << text;
+    EXPECT_NE(text.find("\nstatus 1060\n"), std::string::npos) << text;
 }
 
 }  // namespace
