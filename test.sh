@@ -58,7 +58,7 @@ sudo=""
 # The Debian packages of each suite; "build" is needed by all of them.
 declare -A packages=(
     [build]="g++ cmake ninja-build git googletest libgtest-dev libssl-dev openssl systemd"
-    [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth python3 imagemagick"
+    [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb xauth python3 imagemagick wixl msitools osslsigncode"
     [oracle]="python3"
     [browser]="chromium nodejs imagemagick"
     [fuzz]="clang libclang-rt-14-dev"

@@ -109,9 +109,12 @@ constexpr KnownOption kKnownOptions[] = {
      "listen at start only when Autostart=1 says so, even with --port or --root",
      [](ConsoleOptions& options, const std::string&) { SetActivate(options, false); }},
     {OptionGroup::kService, "--install-service", "",
-     "install the Windows service HTTPServerForCorvane for this program",
+     "install the Windows service HTTPServerForCorvane for this program; with --config FILE it reads FILE",
      [](ConsoleOptions& options, const std::string&) { options.service_command = ServiceCommand::kInstall; }},
-    {OptionGroup::kService, "--uninstall-service", "", "remove the service",
+    {OptionGroup::kService, "--account", "NAME",
+     "with --install-service: LocalSystem (the default) or \"NT SERVICE\\HTTPServerForCorvane\"",
+     [](ConsoleOptions& options, const std::string& value) { options.account = value; }},
+    {OptionGroup::kService, "--uninstall-service", "", "stop the service if it runs, then remove it",
      [](ConsoleOptions& options, const std::string&) {
          options.service_command = ServiceCommand::kUninstall;
      }},
@@ -119,7 +122,7 @@ constexpr KnownOption kKnownOptions[] = {
      [](ConsoleOptions& options, const std::string&) { options.service_command = ServiceCommand::kStart; }},
     {OptionGroup::kService, "--stop-service", "", "stop the service and wait until it has stopped",
      [](ConsoleOptions& options, const std::string&) { options.service_command = ServiceCommand::kStop; }},
-    {OptionGroup::kInformation, "--help", "", "this text (also -h)",
+    {OptionGroup::kInformation, "--help", "", "this text (also -h and /?)",
      [](ConsoleOptions& options, const std::string&) { options.help = true; }},
     {OptionGroup::kInformation, "--version", "", "the program's version",
      [](ConsoleOptions& options, const std::string&) { options.version = true; }},
@@ -138,11 +141,15 @@ std::string Synopsis(OptionGroup group) {
     std::string synopsis;
     std::size_t column = kLead.size();
     for (const KnownOption& known : kKnownOptions) {
-        if (known.group != group) continue;
+        if (known.group != group || known.name == "--account") continue;
         std::string item = group == OptionGroup::kConsole ? "[" + Spelled(known) + "]" : Spelled(known);
+        // The one service option that takes others.
+        if (known.name == "--install-service") item += " [--config FILE] [--account NAME]";
         if (!synopsis.empty()) {
             const std::string_view join = group == OptionGroup::kConsole ? " " : " | ";
             if (column + join.size() + item.size() > kWidth) {
+                // Alternatives keep their bar at the end of the line they wrap.
+                if (group != OptionGroup::kConsole) synopsis.append(" |");
                 synopsis.append("\n").append(kLead.size(), ' ');
                 column = kLead.size();
             } else {
@@ -181,7 +188,9 @@ std::string ConsoleUsage() {
                         Synopsis(OptionGroup::kInformation);
     usage.replace(0, 6, "Usage:");
     usage += "\n" + OptionList(OptionGroup::kConsole) + "\n" + OptionList(OptionGroup::kService) +
-             "  Each says what happened and exits with status 0 on success, 1 otherwise.\n\n" +
+             "  Each says what happened and exits with status 0 on success; otherwise 1060 when the\n"
+             "  service is not installed, 5 when access is denied, 1053 when it did not start or stop\n"
+             "  within 30 s, and 1 for any other failure.\n\n" +
              OptionList(OptionGroup::kInformation) +
              "\n"
              "Standard input takes \"quit\", \"save\" (the session list to httplog.wri), \"activate\" and\n"
@@ -205,7 +214,8 @@ std::string ConsoleHelp(const ConsoleOptions& options, const std::string& execut
 ConsoleOptions ParseConsoleOptions(const std::vector<std::string>& arguments) {
     ConsoleOptions options;
     for (std::size_t i = 0; i < arguments.size() && options.error.empty(); ++i) {
-        const std::string& argument = arguments[i] == "-h" ? std::string("--help") : arguments[i];
+        const bool help = arguments[i] == "-h" || arguments[i] == "/?";
+        const std::string& argument = help ? std::string("--help") : arguments[i];
         const auto known = std::find_if(std::begin(kKnownOptions), std::end(kKnownOptions),
                                         [&](const KnownOption& entry) { return argument == entry.name; });
         if (known == std::end(kKnownOptions)) {
@@ -224,8 +234,19 @@ ConsoleOptions ParseConsoleOptions(const std::vector<std::string>& arguments) {
         }
         known->apply(options, value);
     }
-    if (options.error.empty() && options.service_command && arguments.size() > 1)
-        options.error = "a service option comes alone";
+    if (!options.error.empty()) return options;
+    if (options.account && options.service_command != ServiceCommand::kInstall) {
+        options.error = "--account goes with --install-service";
+    } else if (options.account && !ServiceAccount(*options.account)) {
+        options.error = "--account takes LocalSystem or \"" + std::string(kVirtualAccount) + "\"";
+    } else if (options.service_command) {
+        // Installing takes the http.ini and the account; the others come alone.
+        const std::size_t allowed = options.service_command == ServiceCommand::kInstall
+                                        ? 1 + (options.config ? 2 : 0) + (options.account ? 2 : 0)
+                                        : 1;
+        if (arguments.size() > allowed)
+            options.error = "a service option comes alone (--install-service takes --config and --account)";
+    }
     return options;
 }
 

@@ -18,6 +18,7 @@ struct ConsoleOptions {
     // One of the service options: the program does only that and ends.
     std::optional<ServiceCommand> service_command;
     std::optional<std::string> config;
+    std::optional<std::string> account;  // --account, with --install-service only
     std::optional<std::string> port;
     std::optional<std::string> root;
     bool no_auth = false;

@@ -203,7 +203,8 @@ void DesktopFrontEnd::RefreshLogs() {
 
 void DesktopFrontEnd::ShowState() {
     const TfmHTTPServerMain& form = *form_;
-    window_->SetCaption(form.Caption);
+    // The product's name first, as Explorer's taskbar and Alt-Tab show it.
+    window_->SetCaption(std::string(kProductName) + " \u2014 " + form.Caption);
     const auto show_field = [this](OperatorControl control, const TfmHTTPServerMain::EditField& field) {
         window_->SetText(control, field.Text);
         window_->SetEnabled(control, field.Enabled);
@@ -229,8 +230,10 @@ void DesktopFrontEnd::ShowState() {
 
 int RunDesktop(const ConsoleOptions& options, const std::string& executable_path) {
     DesktopFrontEnd front_end(SetupFromOptions(options, executable_path), MakeDesktopParts());
-    if (!front_end.ok()) return RunConsole(options, executable_path);
-    platform::ReleaseConsoleMadeForThisProcess();
+    if (!front_end.ok()) {
+        platform::AttachToParentConsole();
+        return RunConsole(options, executable_path);
+    }
     return front_end.Run();
 }
 

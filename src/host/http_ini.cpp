@@ -98,6 +98,8 @@ HttpIni ParseHttpIni(std::string_view contents) {
         ReadPositive(section, "LoginFailuresAllowed", throttle.failures_allowed);
     ini.LoginThrottle.window_seconds = ReadPositive(section, "LoginFailureWindow", throttle.window_seconds);
     ini.AuthLogFile = ReadString(section, "AuthLogFile", "");
+    ini.RequestLogFile = ReadString(section, "RequestLogFile", "");
+    ini.RequestLogDays = ReadPositive(section, "RequestLogDays", ini.RequestLogDays);
     ini.TLSPort = ReadInteger(section, "TLSPort", 0);
     if (ini.TLSPort < 0 || ini.TLSPort > 65535) ini.TLSPort = 0;
     ini.TLSCertificate = ReadString(section, "TLSCertificate", "");

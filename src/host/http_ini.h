@@ -26,6 +26,10 @@ struct HttpIni {
     std::string AuditLogFile = "audit.log";
     http::LoginThrottleSettings LoginThrottle;  // LoginFailuresAllowed, LoginFailureWindow (seconds)
     std::string AuthLogFile;                    // empty: failed logins go to the session list only
+    // Both log lists also in daily files named after this one, relative to http.ini's folder
+    // unless absolute; empty: no files. RequestLogDays: how many days' files are kept.
+    std::string RequestLogFile;
+    int RequestLogDays = 14;
     // HTTPS: a second listener on TLSPort (0: none) with the certificate and key of the PEM files,
     // or on Windows the machine store's certificate of that thumbprint.
     int TLSPort = 0;

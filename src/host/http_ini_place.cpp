@@ -2,6 +2,8 @@
 #include "host/http_ini_place.h"
 
 #include "host/main_window.h"
+#include "host/product.h"
+#include "platform/known_folders.h"
 
 namespace host {
 
@@ -14,7 +16,11 @@ std::string SystemHttpIniPath() {
 #ifdef CORVANE_HTTP_SYSTEM_INI
     return CORVANE_HTTP_SYSTEM_INI;
 #else
-    return {};
+    // The settings folder that the Windows package makes, where an administrator's edits survive
+    // upgrades and Program Files stays as installed.
+    const std::string machine_data = platform::MachineDataFolder();
+    if (machine_data.empty()) return {};
+    return machine_data + std::string(kSettingsFolderName) + "\\http.ini";
 #endif
 }
 

@@ -1,5 +1,6 @@
 // Which http.ini the program reads: the one named on the command line, else the one beside the
-// program, else (on POSIX) the system's one of an installed build.
+// program, else the system's one of an installed build (POSIX: under the install prefix;
+// Windows: in the package's settings folder under ProgramData).
 #pragma once
 
 #include <string>
@@ -14,8 +15,8 @@ struct HostSetup;
 // The folder part of a path with its trailing separator ("/" or "\"); empty for a bare name.
 std::string FolderOf(std::string_view path);
 
-// The system-wide http.ini of this build (from its install prefix on POSIX, for example
-// /etc/corvane-http/http.ini); empty on Windows, where http.ini lies beside the program.
+// The system-wide http.ini of this build: from its install prefix on POSIX (for example
+// /etc/corvane-http/http.ini), C:\ProgramData\Corvane web tools\http.ini on Windows.
 std::string SystemHttpIniPath();
 
 // The http.ini that a main window object made with this setup reads: http_ini_path when set;

@@ -8,6 +8,7 @@
 #include "host/desktop_front_end.h"
 #include "host/service_commands.h"
 #include "host/service_mode.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/sockets.h"
@@ -25,7 +26,10 @@ void WriteLine(FILE* stream, std::string_view text) {
 int RunInteractive(const host::ConsoleOptions& options, const std::string& executable_path) {
     // Without --console or a console option, the operator window and its tray icon, where there
     // is a desktop (RunDesktop runs the console where there is none).
-    if (options.console) return host::RunConsole(options, executable_path);
+    if (options.console) {
+        platform::AttachToParentConsole();
+        return host::RunConsole(options, executable_path);
+    }
     return host::RunDesktop(options, executable_path);
 }
 
@@ -34,6 +38,9 @@ int RunInteractive(const host::ConsoleOptions& options, const std::string& execu
 int main(int argc, char** argv) {
     const host::ConsoleOptions options =
         host::ParseConsoleOptions(std::vector<std::string>(argv + 1, argv + argc));
+    // What only writes and ends answers in the console it was typed in.
+    if (!options.error.empty() || options.help || options.version || options.service_command)
+        platform::AttachToParentConsole();
     if (!options.error.empty()) {
         std::fprintf(stderr, "corvane-http: %s\n\n%s", options.error.c_str(), host::ConsoleUsage().c_str());
         return 2;
@@ -53,7 +60,11 @@ int main(int argc, char** argv) {
         setup.executable_path = executable_path;
         setup.show_information = [](std::string_view text) { WriteLine(stdout, text); };
         setup.show_error = [](std::string_view text) { WriteLine(stderr, text); };
-        return host::RunServiceCommand(*options.service_command, std::move(setup));
+        host::ServiceChoices choices;
+        // The service starts elsewhere than here: in the system's folder.
+        if (options.config) choices.http_ini_path = platform::Files().FullPathName(*options.config);
+        choices.account = options.account.value_or("");
+        return host::RunServiceCommand(*options.service_command, std::move(setup), choices);
     }
 
     if (platform::StartSockets() != 0) {
@@ -65,7 +76,7 @@ int main(int argc, char** argv) {
         case host::StartMode::kEnd:
             return 0;
         case host::StartMode::kService: {
-            const auto served = host::RunService(executable_path);
+            const auto served = host::RunService(executable_path, options.config.value_or(""));
             if (served.ok()) return 0;
             // The system account without the manager (a user's tool can start programs there):
             // then this is an interactive start after all.

@@ -193,6 +193,18 @@ void TfmHTTPServerMain::ReadConfiguration() {
         auth_log_file = FolderOf(ini_path) + auth_log_file;
     context_->auth_log = std::make_unique<AuthLog>(*context_->services.files, context_->services.clock,
                                                    auth_log_file, context_->session_list);
+    if (std::string request_log_file = text::Trim(ini.RequestLogFile); !request_log_file.empty()) {
+        if (!IsAbsolutePath(request_log_file)) request_log_file = FolderOf(ini_path) + request_log_file;
+        auto& session_list = context_->session_list;
+        auto& file = context_->request_log_file;
+        file = std::make_unique<RequestLogFile>(
+            *context_->services.files, context_->services.clock, request_log_file, ini.RequestLogDays,
+            [&session_list](std::string_view failure) { session_list.Append(std::string(failure)); });
+        context_->request_log.SetRecord(
+            [&file = *file](std::string_view line) { file.Record("request", line); });
+        context_->session_list.SetRecord(
+            [&file = *file](std::string_view line) { file.Record("session", line); });
+    }
     tls_ = {ini.TLSPort,
             text::Trim(ini.TLSCertificate),
             text::Trim(ini.TLSKey),
@@ -248,6 +260,7 @@ void TfmHTTPServerMain::Activate() {
         // HTTPS first, so the plain listener redirects only to a port that listens.
         std::string tls_said;
         const bool tls_listening = tls_.port != 0 && ActivateTls(*daemon, tls_said);
+        https_not_started_ = tls_.port != 0 && !tls_listening ? tls_said : std::string();
         daemon->Handler = MakeRequestHandler(tls_listening && tls_.redirect ? tls_.port : 0);
         daemon->Start();
         daemon_ = daemon;
@@ -415,8 +428,9 @@ void TfmHTTPServerMain::SetServiceMenu(bool installed) {
 
 bool TfmHTTPServerMain::Installservice1Click() {
     auto& services = context_->services;
-    if (!InstallService(*services.service_manager, Messages(), kServiceName, kServiceDisplayName,
-                        setup_.executable_path)) {
+    // The program without arguments, as the menu always made it; --install-service chooses more.
+    if (!InstallService(*services.service_manager, Messages(),
+                        OwnServiceDefinition(setup_.executable_path, {}))) {
         return false;
     }
     SetServiceDescription(*services.registry, kServiceName, kServiceDescription);

@@ -16,7 +16,7 @@
 
 namespace host {
 
-inline constexpr std::string_view kApplicationTitle = "Corvane Tools HTTP Server";
+inline constexpr std::string_view kApplicationTitle = kProductName;
 inline constexpr std::string_view kStartupBalloon = "Double-click this icon to open the operator window.";
 inline constexpr int kStartupBalloonMs = 3000;
 
@@ -107,6 +107,8 @@ public:
     const std::shared_ptr<http::TTCPHttpDaemon>& Daemon() const { return daemon_; }
     // The HTTPS listener beside it, when TLSPort asks for one and its certificate could be used.
     const std::shared_ptr<http::TTCPHttpDaemon>& TlsDaemon() const { return tls_daemon_; }
+    // Why the last activation started no HTTPS listener although TLSPort asked for one; empty else.
+    const std::string& HttpsNotStarted() const { return https_not_started_; }
 
     std::string Caption{kApplicationTitle};
     EditField edPort{"80"};
@@ -156,6 +158,7 @@ private:
         bool redirect = false;  // RedirectToTLS
     } tls_;
     std::shared_ptr<http::TTCPHttpDaemon> tls_daemon_;
+    std::string https_not_started_;
     bool destroyed_ = false;
 };
 

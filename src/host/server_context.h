@@ -11,6 +11,7 @@
 #include "corvane/corvane_context.h"
 #include "corvane/log_files.h"
 #include "host/auth_log.h"
+#include "host/request_log_file.h"
 #include "http/login_throttle.h"
 #include "http/request_limits.h"
 #include "mail/charsets.h"
@@ -43,6 +44,9 @@ struct ServerContext {
     const PlatformServices services;
     text::LogList request_log;   // the HTTP side: activation, requests, files served
     text::LogList session_list;  // the Corvane side: start-up, settings, commands
+    // RequestLogFile of http.ini: both lists also in daily files; none: no file. Made once http.ini
+    // has been read; gone before the lists that hand it their lines.
+    std::unique_ptr<RequestLogFile> request_log_file;
     corvane::CorvaneContext corvane;
     http::RequestLimits limits;
     // Failed logins, kept across activations; made once http.ini has been read.

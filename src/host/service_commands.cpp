@@ -1,4 +1,4 @@
-// The service options, through the service menu's own handlers.
+// The service options, through the service menu's own handlers and tools.
 #include "host/service_commands.h"
 
 #include <string>
@@ -13,14 +13,66 @@ constexpr int kStateRunning = 4;
 // How long a start or a stop may take before the command gives up on it: 30 s.
 constexpr int kPolls = 300;
 constexpr int kPollMs = 100;
+// The service's process ends just after it reports stopped; its program file is free then.
+constexpr int kProcessEndMs = 10000;
 
 std::string Quoted(std::string_view name) {
     return "\"" + std::string(name) + "\"";
 }
 
+// The service manager of the command, passed through, remembering the last request that failed
+// so that the exit status can tell why.
+class RememberingServices final : public platform::ServiceManager {
+public:
+    explicit RememberingServices(std::shared_ptr<platform::ServiceManager> inner)
+        : inner_(std::move(inner)) {}
+
+    const platform::ServiceResult& LastFailure() const { return last_failure_; }
+
+    int QueryServiceState(std::string_view name, std::string* error = nullptr) override {
+        return inner_->QueryServiceState(name, error);
+    }
+    platform::ServiceResult Start(std::string_view name) override { return Remember(inner_->Start(name)); }
+    platform::ServiceResult Stop(std::string_view name) override { return Remember(inner_->Stop(name)); }
+    platform::ServiceResult Pause(std::string_view name) override { return Remember(inner_->Pause(name)); }
+    platform::ServiceResult Continue(std::string_view name) override {
+        return Remember(inner_->Continue(name));
+    }
+    std::vector<std::string> ServiceNames(bool active_only) override {
+        return inner_->ServiceNames(active_only);
+    }
+    platform::ServiceResult Install(const platform::ServiceDefinition& service) override {
+        return Remember(inner_->Install(service));
+    }
+    platform::ServiceResult Uninstall(std::string_view name) override {
+        return Remember(inner_->Uninstall(name));
+    }
+    bool StartedThisProcess(std::string_view name) override { return inner_->StartedThisProcess(name); }
+    unsigned long ServiceProcessId(std::string_view name) override { return inner_->ServiceProcessId(name); }
+
+private:
+    platform::ServiceResult Remember(platform::ServiceResult result) {
+        if (!result.ok()) last_failure_ = result;
+        return result;
+    }
+
+    std::shared_ptr<platform::ServiceManager> inner_;
+    platform::ServiceResult last_failure_;
+};
+
+int StatusOf(const platform::ServiceResult& failure) {
+    switch (failure.code) {
+        case kServiceAccessDenied:
+            return kServiceAccessDenied;
+        case kServiceNotInstalled:
+            return kServiceNotInstalled;
+        default:
+            return kServiceCommandFailed;
+    }
+}
+
 // Waits for the service to reach state; returns the state it was left in.
-int WaitForState(TfmHTTPServerMain& window, const platform::Clock& clock, int state) {
-    auto& services = *window.Context().services.service_manager;
+int WaitForState(platform::ServiceManager& services, const platform::Clock& clock, int state) {
     int now = services.QueryServiceState(kServiceName);
     for (int poll = 0; poll < kPolls && now != state && now != -1; ++poll) {
         // A start that ends in the stopped state will not run any more.
@@ -31,54 +83,86 @@ int WaitForState(TfmHTTPServerMain& window, const platform::Clock& clock, int st
     return now;
 }
 
+// Stops the service and waits until it has stopped and its process has ended; the state it was
+// left in, or -1 when it is gone.
+int StopAndWait(TfmHTTPServerMain& window, platform::ServiceManager& services, const platform::Clock& clock) {
+    const unsigned long process = services.ServiceProcessId(kServiceName);
+    corvane::StopServiceByName(window.Context().corvane, kServiceName);
+    const int state = WaitForState(services, clock, kStateStopped);
+    if (state == kStateStopped || state == -1) platform::WaitForProcessExit(process, kProcessEndMs);
+    return state;
+}
+
 }  // namespace
 
-int RunServiceCommand(ServiceCommand command, HostSetup setup) {
+int RunServiceCommand(ServiceCommand command, HostSetup setup, const ServiceChoices& choices) {
+    auto services = std::make_shared<RememberingServices>(setup.services.service_manager);
+    setup.services.service_manager = services;
     // Every error the handlers tell is a failure of the command.
     bool failed = false;
     setup.show_error = [&failed, show = setup.show_error](std::string_view message) {
         failed = true;
         if (show) show(message);
     };
-    const auto information = setup.show_information;
-    const auto error = setup.show_error;
+    const OperatorMessages messages{setup.show_information, setup.show_error};
     const auto clock = setup.services.clock;
+    const auto registry = setup.services.registry;
+    const std::string executable_path = setup.executable_path;
     TfmHTTPServerMain window(std::move(setup));
     auto tell = [](const std::function<void(std::string_view)>& sink, const std::string& text) {
         if (sink) sink(text);
     };
+    const auto failure_status = [&] { return StatusOf(services->LastFailure()); };
 
     switch (command) {
         case ServiceCommand::kInstall:
-            return window.Installservice1Click() ? 0 : 1;
-        case ServiceCommand::kUninstall:
-            return window.Uninstallservice1Click() ? 0 : 1;
-        case ServiceCommand::kStart: {
-            if (!window.Startservice1Click()) return 1;
-            const int state = WaitForState(window, *clock, kStateRunning);
-            if (state != kStateRunning) {
-                tell(error, "Service " + Quoted(kServiceName) +
-                                (state == kStateStopped ? " stopped again while starting"
-                                                        : " did not report running within 30 seconds"));
-                return 1;
+            if (!InstallService(*services, messages, OwnServiceDefinition(executable_path, choices)))
+                return failure_status();
+            SetServiceDescription(*registry, kServiceName, kServiceDescription);
+            return 0;
+        case ServiceCommand::kUninstall: {
+            const int state = services->QueryServiceState(kServiceName);
+            bool stopped = true;
+            if (state != -1 && state != kStateStopped) {
+                const int now = StopAndWait(window, *services, *clock);
+                stopped = now == kStateStopped || now == -1;
+                if (failed) return failure_status();
             }
-            tell(information, "Service started successfully");
+            if (!UninstallService(*services, messages, kServiceName)) return failure_status();
+            if (!stopped) {
+                tell(messages.error,
+                     "Service " + Quoted(kServiceName) +
+                         " did not stop within 30 seconds; it is removed once it has stopped");
+                return kServiceTimedOut;
+            }
+            return 0;
+        }
+        case ServiceCommand::kStart: {
+            if (!window.Startservice1Click()) return failure_status();
+            const int state = WaitForState(*services, *clock, kStateRunning);
+            if (state != kStateRunning) {
+                tell(messages.error,
+                     "Service " + Quoted(kServiceName) +
+                         (state == kStateStopped ? " stopped again while starting"
+                                                 : " did not report running within 30 seconds"));
+                return state == kStateStopped ? kServiceCommandFailed : kServiceTimedOut;
+            }
+            tell(messages.information, "Service started successfully");
             return 0;
         }
         case ServiceCommand::kStop: {
-            corvane::StopServiceByName(window.Context().corvane, kServiceName);
-            if (failed) return 1;
+            const int state = StopAndWait(window, *services, *clock);
+            if (failed) return failure_status();
             // A service uninstalled while it ran is gone once it has stopped.
-            const int state = WaitForState(window, *clock, kStateStopped);
             if (state != kStateStopped && state != -1) {
-                tell(error, "Service " + Quoted(kServiceName) + " did not stop within 30 seconds");
-                return 1;
+                tell(messages.error, "Service " + Quoted(kServiceName) + " did not stop within 30 seconds");
+                return kServiceTimedOut;
             }
-            tell(information, "Service stopped successfully");
+            tell(messages.information, "Service stopped successfully");
             return 0;
         }
     }
-    return 1;
+    return kServiceCommandFailed;
 }
 
 }  // namespace host

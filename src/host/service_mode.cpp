@@ -1,34 +1,12 @@
 // Choosing the mode at start-up, and running as the service.
 #include "host/service_mode.h"
 
-#include <cstdio>
 #include <exception>
 
-#include "host/listening_report.h"
-#include "text/control_characters.h"
+#include "host/http_ini_place.h"
 #include "text/named_error.h"
 
 namespace host {
-namespace {
-
-void WriteStandardError(std::string_view text) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-    std::fflush(stderr);
-}
-
-// A service that cannot serve still runs, so that it stops cleanly when asked; what keeps it from
-// serving goes where an administrator looks.
-void ReportListening(TfmHTTPServerMain& window, const std::function<void(std::string_view)>& show_error) {
-    const ListeningCheck check = CheckListening(window);
-    if (check.state == ListeningCheck::State::kListening || !show_error) return;
-    if (check.state == ListeningCheck::State::kBindFailed) {
-        show_error(check.reason);
-    } else {
-        show_error("Not listening. " + (check.reason.empty() ? "\"Activate\" is off." : check.reason));
-    }
-}
-
-}  // namespace
 
 bool IsSystemAccount() {
     return platform::IsLocalSystemLogon();
@@ -51,46 +29,49 @@ StartMode DecideStartMode(bool system_account, platform::ServiceManager& service
     return InitServiceMode(services, kServiceName) ? StartMode::kService : StartMode::kEnd;
 }
 
-OperatorMessages ServiceMessages() {
-    auto entry = [](platform::EventType type) {
-        // One event, one line, as the log lists keep them.
-        return [type](std::string_view text) {
-            const std::string line = text::ShowControlCharacters(text);
-            platform::WriteEventLog(kServiceName, type, line);
-            WriteStandardError(line);
+OperatorMessages ServiceMessages(const ServiceEventLog& log) {
+    auto entry = [log](ServiceEvent event) {
+        return [log, event](std::string_view text) {
+            if (log) log(event, {std::string(text)});
         };
     };
-    return {entry(platform::EventType::kInformation), entry(platform::EventType::kError)};
+    return {entry(ServiceEvent::kInformation), entry(ServiceEvent::kError)};
 }
 
-void ServeAsService(HostSetup setup, platform::ServiceThread& thread) {
+void ServeAsService(HostSetup setup, platform::ServiceThread& thread, const ServiceEventLog& log) {
     setup.is_service_mode = true;
     setup.quit_service = [&thread] { thread.Quit(); };
-    const auto show_error = setup.show_error;
-    if (setup.show_information) setup.show_information("Starting service " + std::string(kServiceName));
+    const std::string http_ini_path = ChooseHttpIni(setup, *setup.services.files);
     try {
         TfmHTTPServerMain window(std::move(setup));
         window.FormCreate();
-        ReportListening(window, show_error);
+        // A service that cannot serve still runs, so that it stops cleanly when asked; what keeps
+        // it from serving goes where an administrator looks.
+        ReportServiceStart(window, http_ini_path, log);
         thread.WaitForQuit();
         window.FormDestroy();
+        if (log) log(ServiceEvent::kStopped, {});
     } catch (const std::exception& error) {
         // Nothing above the service's thread would catch it; the service then stops.
-        if (show_error) {
-            show_error("Exception " + std::string(text::ClassNameOf(error)) + " in the service. Error is:\"" +
-                       error.what() + "\".");
+        if (log) {
+            log(ServiceEvent::kError, {"Exception " + std::string(text::ClassNameOf(error)) +
+                                       " in the service. Error is:\"" + error.what() + "\"."});
         }
     }
 }
 
-platform::Result<std::monostate> RunService(const std::string& executable_path) {
+platform::Result<std::monostate> RunService(const std::string& executable_path,
+                                            const std::string& http_ini_path) {
     return platform::RunAsService(kServiceName, [&](platform::ServiceThread& thread) {
-        const OperatorMessages messages = ServiceMessages();
+        const ServiceEventLog log = SystemServiceEventLog();
+        const OperatorMessages messages = ServiceMessages(log);
         HostSetup setup;
         setup.executable_path = executable_path;
+        setup.http_ini_path = http_ini_path;
+        setup.system_http_ini_path = SystemHttpIniPath();
         setup.show_information = messages.information;
         setup.show_error = messages.error;
-        ServeAsService(std::move(setup), thread);
+        ServeAsService(std::move(setup), thread, log);
     });
 }
 

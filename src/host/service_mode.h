@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "host/main_window.h"
+#include "host/service_events.h"
 #include "platform/result.h"
 #include "platform/service_host.h"
 #include "platform/services.h"
@@ -27,16 +28,18 @@ enum class StartMode {
 
 StartMode DecideStartMode(bool system_account, platform::ServiceManager& services);
 
-// The service's messages, which no one would see as a box: the event log and standard error.
-OperatorMessages ServiceMessages();
+// The service's messages, which no one would see as a box: events of the log.
+OperatorMessages ServiceMessages(const ServiceEventLog& log);
 
 // The service's work on its thread: the main window object in service mode, created, activated
-// and serving until the quit message, then destroyed. setup brings the services and the messages;
-// the mode and the quit request are set here.
-void ServeAsService(HostSetup setup, platform::ServiceThread& thread);
+// and serving until the quit message, then destroyed; what it does goes to log. setup brings the
+// services and the messages; the mode and the quit request are set here.
+void ServeAsService(HostSetup setup, platform::ServiceThread& thread, const ServiceEventLog& log);
 
-// Runs the process as the service until the manager stops it. Fails with error 1063 at once when
-// the manager did not start the process.
-platform::Result<std::monostate> RunService(const std::string& executable_path);
+// Runs the process as the service until the manager stops it, with the http.ini that
+// http_ini_path names (empty: found as usual). Fails with error 1063 at once when the manager did
+// not start the process.
+platform::Result<std::monostate> RunService(const std::string& executable_path,
+                                            const std::string& http_ini_path);
 
 }  // namespace host

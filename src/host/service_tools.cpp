@@ -1,7 +1,10 @@
 // Installing, uninstalling and describing the service.
 #include "host/service_tools.h"
 
+#include <optional>
 #include <string>
+
+#include "text/text.h"
 
 namespace host {
 namespace {
@@ -14,24 +17,53 @@ std::string ServiceKey(std::string_view name) {
     return "SYSTEM\\CurrentControlSet\\Services\\" + std::string(name);
 }
 
+constexpr int kFirstRestartMs = 5000;
+constexpr int kSecondRestartMs = 30000;
+constexpr int kLaterRestartsMs = 5 * 60 * 1000;
+constexpr int kFailureCountResetSeconds = 24 * 60 * 60;
+
 }  // namespace
 
+std::optional<std::string> ServiceAccount(std::string_view name) {
+    const std::string upper = text::ToUpper(text::Trim(std::string(name)));
+    if (upper.empty() || upper == text::ToUpper(kLocalSystemAccount)) return std::string();
+    if (upper == text::ToUpper(kVirtualAccount)) return std::string(kVirtualAccount);
+    return std::nullopt;
+}
+
+platform::ServiceDefinition OwnServiceDefinition(std::string_view executable_path,
+                                                 const ServiceChoices& choices) {
+    platform::ServiceDefinition service;
+    service.name = std::string(kServiceName);
+    service.display_name = std::string(kServiceDisplayName);
+    service.executable_path = std::string(executable_path);
+    if (!choices.http_ini_path.empty()) service.arguments = {"--config", choices.http_ini_path};
+    service.account = ServiceAccount(choices.account).value_or("");
+    service.restart_delays_ms = {kFirstRestartMs, kSecondRestartMs, kLaterRestartsMs};
+    service.reset_seconds = kFailureCountResetSeconds;
+    // The program carries the event log's message table itself.
+    service.event_message_file = std::string(executable_path);
+    return service;
+}
+
 bool InstallService(platform::ServiceManager& services, const OperatorMessages& messages,
-                    std::string_view name, std::string_view display_name, std::string_view executable_path) {
-    const platform::ServiceResult result = services.Install(name, display_name, executable_path);
+                    const platform::ServiceDefinition& service, platform::ServiceResult* outcome) {
+    const platform::ServiceResult result = services.Install(service);
+    if (outcome) *outcome = result;
     if (result.ok()) {
         Tell(messages.information, "Service installed successfully");
         return true;
     }
     // A manager that cannot be opened is a failure to install too, with its own reason.
     Tell(messages.error,
-         "Service \"" + std::string(name) + "\" failed to install with error: \"" + result.error + "\"");
+         "Service \"" + service.name + "\" failed to install with error: \"" + result.error + "\"");
     return false;
 }
 
 bool UninstallService(platform::ServiceManager& services, const OperatorMessages& messages,
-                      std::string_view name) {
+                      std::string_view name, platform::ServiceResult* outcome) {
     const platform::ServiceResult result = services.Uninstall(name);
+    if (outcome) *outcome = result;
     if (result.ok()) {
         Tell(messages.information, "Service uninstalled successfully");
         return true;

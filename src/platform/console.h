@@ -1,11 +1,12 @@
-// The console the process was started with.
+// The console of the program that started this one.
 #pragma once
 
 namespace platform {
 
-// Lets go of the console when the system made it for this process alone (a console program
-// started from the desktop), so a program that shows a window leaves no empty console behind; a
-// console the process shares with the shell that started it stays.
-void ReleaseConsoleMadeForThisProcess();
+// Windows builds the program for the window subsystem, so that a start from Explorer opens no
+// console; the console front end and the command-line tools then write to the console of the
+// cmd or PowerShell that started them. Standard handles the starter gave (pipes, files) stay.
+// POSIX: the terminal is there already; nothing to do.
+void AttachToParentConsole();
 
 }  // namespace platform

@@ -2,9 +2,12 @@
 // service tells what nobody sees. POSIX has neither, so a process there never runs as a service.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -27,10 +30,12 @@ public:
 // when the process was not started by the manager.
 Result<std::monostate> RunAsService(std::string_view name, const std::function<void(ServiceThread&)>& serve);
 
-enum class EventType { kInformation, kError };
+enum class EventType { kInformation, kWarning, kError };
 
 // Writes one entry to the system's event log (Windows: the Application log) under the source
-// name. POSIX has no event log, and nothing is written.
-void WriteEventLog(std::string_view source, EventType type, std::string_view text);
+// name: the event's number in the source's message table and the strings its text takes in.
+// POSIX has no event log, and nothing is written.
+void WriteEventLog(std::string_view source, EventType type, std::uint32_t event_id,
+                   const std::vector<std::string>& strings);
 
 }  // namespace platform

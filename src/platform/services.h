@@ -14,7 +14,26 @@ struct ServiceResult {
     enum class Failure { kNone, kOpenManager, kOpenService, kControl };
     Failure failure = Failure::kNone;
     std::string error;
+    // The system's error number (Windows: 5 access denied, 1060 not installed, ...); 0 when none.
+    unsigned long code = 0;
     bool ok() const { return failure == Failure::kNone; }
+};
+
+// The one kind of service this program installs: its own process (not interactive: services have
+// had no desktop since Windows Vista), started automatically, start errors ignored.
+struct ServiceDefinition {
+    std::string name;
+    std::string display_name;
+    std::string executable_path;
+    std::vector<std::string> arguments;  // after the program on the service's command line
+    std::string account;                 // empty: the local system account; no password is given
+    // What the manager does when the service fails: restart after each delay in turn, the last
+    // for every failure after those; the count starts again after reset_seconds without one.
+    std::vector<int> restart_delays_ms;
+    int reset_seconds = 0;
+    // The file with the message table of the event log source of the service's name; empty: the
+    // source is not registered.
+    std::string event_message_file;
 };
 
 class ServiceManager {
@@ -32,15 +51,15 @@ public:
     // 4097 of them, in the order the manager gives them.
     virtual std::vector<std::string> ServiceNames(bool active_only) = 0;
 
-    // Creates the one kind of service this program installs: its own process, interactive with
-    // the desktop, started automatically, start errors ignored, run as the local system account,
-    // the executable started without arguments. Fails at kOpenManager or kControl (the creation).
-    virtual ServiceResult Install(std::string_view name, std::string_view display_name,
-                                  std::string_view executable_path) = 0;
-    // Deletes the service; a running one goes once it has stopped.
+    // Creates the service, sets its recovery actions and registers its event log source. Fails at
+    // kOpenManager or kControl (the creation); the rest is done where the system can.
+    virtual ServiceResult Install(const ServiceDefinition& service) = 0;
+    // Deletes the service and its event log source; a running one goes once it has stopped.
     virtual ServiceResult Uninstall(std::string_view name) = 0;
     // True when the manager reports this very process as the one it started for the service.
     virtual bool StartedThisProcess(std::string_view name) = 0;
+    // The process the service runs in; 0 when it runs in none or cannot be asked.
+    virtual unsigned long ServiceProcessId(std::string_view name) = 0;
 };
 
 std::unique_ptr<ServiceManager> MakeSystemServiceManager();
@@ -48,6 +67,9 @@ std::unique_ptr<ServiceManager> MakeSystemServiceManager();
 // True when the process token belongs to the LocalSystem logon session (0x3E7): the process
 // was started by the service control manager.
 bool IsLocalSystemLogon();
+
+// Waits until the process has ended, at most timeout_ms; true when it has (or never was).
+bool WaitForProcessExit(unsigned long process_id, int timeout_ms);
 
 // Opens file with the shell's default action, without arguments, in working_folder, in a normal
 // window; the result is the shell's: above 32 on success. POSIX starts the file as a program.

@@ -10,6 +10,11 @@ void LogList::SetSink(Sink sink) {
     sink_ = std::move(sink);
 }
 
+void LogList::SetRecord(Sink record) {
+    std::lock_guard lock(mutex_);
+    record_ = std::move(record);
+}
+
 void LogList::Append(std::string line) {
     if (!Enabled()) return;
     // A value from a request (or from Corvane) may hold a line end: shown as %XX it cannot make a
@@ -17,6 +22,7 @@ void LogList::Append(std::string line) {
     if (HoldsControlCharacter(line)) line = ShowControlCharacters(line);
     std::lock_guard lock(mutex_);
     if (sink_) sink_(line);
+    if (record_) record_(line);
     lines_.push_back(std::move(line));
     item_index_ = static_cast<int>(lines_.size()) - 1;
     if (lines_.size() > capacity_) {

@@ -24,6 +24,9 @@ public:
     void SetEnabled(bool enabled) { enabled_.store(enabled, std::memory_order_relaxed); }
     bool Enabled() const { return enabled_.load(std::memory_order_relaxed); }
     void SetSink(Sink sink);
+    // A second receiver of every appended line beside the front end's sink (the request log
+    // file); runs under the list's lock too, so it must not wait.
+    void SetRecord(Sink record);
 
     // Adds the line at the end, makes it the current item and drops the oldest line beyond capacity.
     // Its control characters are kept as %XX, so that the line stays one line wherever it goes.
@@ -40,6 +43,7 @@ private:
     std::deque<std::string> lines_;
     int item_index_ = -1;
     Sink sink_;
+    Sink record_;
 };
 
 }  // namespace text

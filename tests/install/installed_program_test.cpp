@@ -98,6 +98,8 @@ TEST(InstalledHttpIni, HoldsEveryKeyAtTheProgramsDefaultButItsOwnChoices) {
                             "LoginFailuresAllowed",
                             "LoginFailureWindow",
                             "AuthLogFile",
+                            "RequestLogFile",
+                            "RequestLogDays",
                             "TLSPort",
                             ";TLSCertificate",
                             ";TLSKey",
@@ -107,7 +109,7 @@ TEST(InstalledHttpIni, HoldsEveryKeyAtTheProgramsDefaultButItsOwnChoices) {
 }
 
 TEST(InstalledHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
-    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ReadWholeFile(kHttpIni), 23));
+    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ReadWholeFile(kHttpIni), 25));
 }
 
 TEST(InstalledService, RunsTheInstalledProgramOnTheInstalledSettingsWithItsLogInTheJournal) {

@@ -38,7 +38,8 @@ TEST(CommandLine, AServiceOptionComesAlone) {
     ASSERT_TRUE(server.Start({"--install-service", "--port", "8080"}, dir.str()));
     EXPECT_EQ(server.WaitForExit(), 2);
     ASSERT_FALSE(server.ErrorLines().empty());
-    EXPECT_EQ(server.ErrorLines().front(), "corvane-http: a service option comes alone");
+    EXPECT_EQ(server.ErrorLines().front(),
+              "corvane-http: a service option comes alone (--install-service takes --config and --account)");
 }
 
 }  // namespace

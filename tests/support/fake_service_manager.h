@@ -20,7 +20,8 @@ public:
         bool active = false;
         std::string display_name;
         std::string executable_path;
-        bool started_this_process = false;  // the manager started the process that asks
+        bool started_this_process = false;       // the manager started the process that asks
+        platform::ServiceDefinition definition;  // as installed
     };
     std::map<std::string, Service> services;  // absent means not installed
     std::vector<std::string> requests;        // "start NAME", "stop NAME", ...
@@ -52,16 +53,17 @@ public:
         }
         return names;
     }
-    platform::ServiceResult Install(std::string_view name, std::string_view display_name,
-                                    std::string_view executable_path) override {
-        requests.push_back("install " + std::string(name));
-        if (services.count(std::string(name))) {
-            return {platform::ServiceResult::Failure::kControl, "The specified service already exists."};
+    platform::ServiceResult Install(const platform::ServiceDefinition& definition) override {
+        const std::string& name = definition.name;
+        requests.push_back("install " + name);
+        if (services.count(name)) {
+            return {platform::ServiceResult::Failure::kControl, "The specified service already exists.",
+                    1073};
         }
-        services[std::string(name)] = {1, false, std::string(display_name), std::string(executable_path)};
+        services[name] = {1, false, definition.display_name, definition.executable_path, false, definition};
         if (registry) {
-            registry->Set("SYSTEM\\CurrentControlSet\\Services\\" + std::string(name), "ImagePath",
-                          executable_path);
+            registry->Set("SYSTEM\\CurrentControlSet\\Services\\" + name, "ImagePath",
+                          definition.executable_path);
         }
         return {};
     }
@@ -69,10 +71,11 @@ public:
         requests.push_back("uninstall " + std::string(name));
         if (!services.erase(std::string(name))) {
             return {platform::ServiceResult::Failure::kOpenService,
-                    "The specified service does not exist as an installed service."};
+                    "The specified service does not exist as an installed service.", 1060};
         }
         return {};
     }
+    unsigned long ServiceProcessId(std::string_view) override { return 0; }
     bool StartedThisProcess(std::string_view name) override {
         const auto found = services.find(std::string(name));
         return found != services.end() && found->second.started_this_process;
@@ -84,9 +87,9 @@ private:
         const auto found = services.find(std::string(name));
         if (found == services.end()) {
             return {platform::ServiceResult::Failure::kOpenService,
-                    "The specified service does not exist as an installed service."};
+                    "The specified service does not exist as an installed service.", 1060};
         }
-        if (fail_controls) return {platform::ServiceResult::Failure::kControl, "Access is denied."};
+        if (fail_controls) return {platform::ServiceResult::Failure::kControl, "Access is denied.", 5};
         found->second.state = new_state;
         return {};
     }

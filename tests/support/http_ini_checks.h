@@ -24,7 +24,8 @@ inline std::string DescribeHttpIni(const host::HttpIni& ini) {
         << " RequestTimeout=" << ini.Limits.RequestTimeout << " HeaderTimeout=" << ini.Limits.HeaderTimeout
         << " LoginFailuresAllowed=" << ini.LoginThrottle.failures_allowed
         << " LoginFailureWindow=" << ini.LoginThrottle.window_seconds << " AuthLogFile=" << ini.AuthLogFile
-        << " AuditLogFile=" << ini.AuditLogFile << " Drives=" << ini.Drives.size();
+        << " AuditLogFile=" << ini.AuditLogFile << " RequestLogFile=" << ini.RequestLogFile
+        << " RequestLogDays=" << ini.RequestLogDays << " Drives=" << ini.Drives.size();
     out << " TLSPort=" << ini.TLSPort << " TLSCertificate=" << ini.TLSCertificate << " TLSKey=" << ini.TLSKey
         << " TLSCertificateThumbprint=" << ini.TLSCertificateThumbprint
         << " RedirectToTLS=" << ini.RedirectToTLS;

@@ -1,8 +1,8 @@
-// A POSIX terminal belongs to the shell; nothing to let go of.
+// A POSIX program has its terminal from the start.
 #include "platform/console.h"
 
 namespace platform {
 
-void ReleaseConsoleMadeForThisProcess() {}
+void AttachToParentConsole() {}
 
 }  // namespace platform

@@ -8,6 +8,6 @@ Result<std::monostate> RunAsService(std::string_view, const std::function<void(S
     return SystemError{1063, "There is no service control manager on this system."};
 }
 
-void WriteEventLog(std::string_view, EventType, std::string_view) {}
+void WriteEventLog(std::string_view, EventType, std::uint32_t, const std::vector<std::string>&) {}
 
 }  // namespace platform

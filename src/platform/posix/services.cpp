@@ -17,9 +17,10 @@ public:
     ServiceResult Pause(std::string_view) override { return Absent(); }
     ServiceResult Continue(std::string_view) override { return Absent(); }
     std::vector<std::string> ServiceNames(bool) override { return {}; }
-    ServiceResult Install(std::string_view, std::string_view, std::string_view) override { return Absent(); }
+    ServiceResult Install(const ServiceDefinition&) override { return Absent(); }
     ServiceResult Uninstall(std::string_view) override { return Absent(); }
     bool StartedThisProcess(std::string_view) override { return false; }
+    unsigned long ServiceProcessId(std::string_view) override { return 0; }
 
 private:
     static ServiceResult Absent() { return {ServiceResult::Failure::kOpenManager, std::string(kNoManager)}; }
@@ -33,6 +34,10 @@ std::unique_ptr<ServiceManager> MakeSystemServiceManager() {
 
 bool IsLocalSystemLogon() {
     return false;
+}
+
+bool WaitForProcessExit(unsigned long, int) {
+    return true;
 }
 
 }  // namespace platform

@@ -26,8 +26,37 @@ constexpr int kListTop = 90;
 constexpr int kMinListWidth = 30;
 constexpr const char* kPanelClass = "TfmHTTPServerMainPanel";
 constexpr const char* kSplitterClass = "TfmHTTPServerMainSplitter";
-constexpr const char* kStatusText = " Corvane Tools HTTP Server ";
-constexpr const char* kDesignCaption = "Corvane Tools HTTP Server";
+constexpr const char* kStatusText = " Corvane web tools ";
+constexpr const char* kDesignCaption = "Corvane web tools";
+
+// The pixels per inch that the window's sizes are given for; the manifest makes the program look
+// after every monitor's own (Windows 10 1607 and later tell it; before, the system's is all there is).
+constexpr int kDesignDpi = 96;
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
+
+template <typename Function>
+Function User32Function(const char* name) {
+    const FARPROC address = GetProcAddress(GetModuleHandleA("user32.dll"), name);
+    // Through void (*)(), which -Wcast-function-type accepts as any function's type.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
+}
+
+int SystemDpi() {
+    if (const auto for_system = User32Function<UINT(WINAPI*)()>("GetDpiForSystem"))
+        return static_cast<int>(for_system());
+    const HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : kDesignDpi;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : kDesignDpi;
+}
+
+int WindowDpi(HWND window) {
+    if (const auto for_window = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow")) {
+        const UINT dpi = for_window(window);
+        if (dpi > 0) return static_cast<int>(dpi);
+    }
+    return SystemDpi();
+}
 
 HMENU ChildId(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
@@ -37,6 +66,15 @@ std::string TextOf(HWND window) {
     std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
     text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
     return text;
+}
+
+std::wstring Wide(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    std::wstring wide(
+        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
+    return wide;
 }
 
 bool RegisterClassOnce(const char* name, WNDPROC procedure, HICON icon, HCURSOR cursor, HBRUSH background) {
@@ -65,14 +103,22 @@ public:
             SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
             DestroyWindow(window_);
         }
-        if (bold_font_ != nullptr) DeleteObject(bold_font_);
+        DeleteFonts();
     }
     Win32OperatorWindow(const Win32OperatorWindow&) = delete;
     Win32OperatorWindow& operator=(const Win32OperatorWindow&) = delete;
 
     bool Create();
 
-    void SetCaption(std::string_view caption) override { SetTextOf(window_, caption); }
+    // The caption is UTF-8 and may hold what no ANSI code page does (its dash); the window's own
+    // procedure is an ANSI one, so the text goes straight to the Unicode default handling.
+    void SetCaption(std::string_view caption) override {
+        const std::wstring wide = Wide(caption);
+        std::wstring now(static_cast<std::size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
+        now.resize(
+            static_cast<std::size_t>(GetWindowTextW(window_, now.data(), static_cast<int>(now.size()))));
+        if (now != wide) DefWindowProcW(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    }
     void SetText(OperatorControl field, std::string_view text) override {
         const HWND edit = Control(field);
         if (!SetTextOf(edit, text)) return;
@@ -135,6 +181,10 @@ private:
     HWND Control(OperatorControl control) const { return controls_[static_cast<std::size_t>(control)]; }
     // Sets a window's text unless it is already that; tells whether it changed.
     bool SetTextOf(HWND window, std::string_view text);
+    int Scaled(int design_pixels) const { return MulDiv(design_pixels, dpi_, kDesignDpi); }
+    // The dialog font and its bold form at the window's DPI, given to every control.
+    void MakeFonts();
+    void DeleteFonts();
 
     OperatorWindowEvents events_;
     HWND window_ = nullptr;
@@ -145,9 +195,11 @@ private:
     std::array<HWND, 2> logs_{};      // by OperatorLog
     HWND label_port_ = nullptr;
     HWND label_root_ = nullptr;
+    HFONT font_ = nullptr;
     HFONT bold_font_ = nullptr;
-    int session_list_width_ = kSessionListWidth;
-    bool setting_text_ = false;  // the change comes from SetText, not from the operator
+    int dpi_ = kDesignDpi;
+    int session_list_width_ = kSessionListWidth;  // at kDesignDpi
+    bool setting_text_ = false;                   // the change comes from SetText, not from the operator
 };
 
 bool Win32OperatorWindow::Create() {
@@ -164,7 +216,9 @@ bool Win32OperatorWindow::Create() {
 
     constexpr DWORD kStyle =
         WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN;
-    RECT frame{0, 0, kClientWidth, kClientHeight};
+    // The window appears on the primary monitor, whose DPI is the system's.
+    dpi_ = SystemDpi();
+    RECT frame{0, 0, Scaled(kClientWidth), Scaled(kClientHeight)};
     AdjustWindowRectEx(&frame, kStyle, FALSE, WS_EX_APPWINDOW);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
@@ -176,12 +230,7 @@ bool Win32OperatorWindow::Create() {
                               height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (window_ == nullptr) return false;
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-
-    const auto font = reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    LOGFONTA bold{};
-    GetObjectA(font, sizeof bold, &bold);
-    bold.lfWeight = FW_BOLD;
-    bold_font_ = CreateFontIndirectA(&bold);
+    dpi_ = WindowDpi(window_);
 
     constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
     constexpr DWORD kBox = kChild | WS_TABSTOP | BS_CHECKBOX;
@@ -201,13 +250,11 @@ bool Win32OperatorWindow::Create() {
     splitter_ = MakeChild(panel_, kSplitterClass, "", kChild, kSplitterId);
     logs_[1] = MakeChild(panel_, "LISTBOX", "", kList, kSessionListId, WS_EX_CLIENTEDGE);
     status_bar_ = MakeChild(window_, STATUSCLASSNAMEA, "", kChild | SBARS_SIZEGRIP, kStatusBarId);
-    for (HWND child : {label_port_, label_root_, controls_[0], controls_[1], controls_[3], controls_[4],
-                       logs_[0], logs_[1], status_bar_}) {
+    for (HWND child : {label_port_, label_root_, controls_[0], controls_[1], controls_[2], controls_[3],
+                       controls_[4], logs_[0], logs_[1], status_bar_, splitter_}) {
         if (child == nullptr) return false;
-        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
-    if (controls_[2] == nullptr || splitter_ == nullptr) return false;
-    SendMessageA(controls_[2], WM_SETFONT, reinterpret_cast<WPARAM>(bold_font_ ? bold_font_ : font), FALSE);
+    MakeFonts();
 
     // One panel; as the last one it reaches the right edge, whatever its width of 50.
     int edges[] = {-1};
@@ -219,6 +266,30 @@ bool Win32OperatorWindow::Create() {
         SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProcedure));
     Layout();
     return true;
+}
+
+void Win32OperatorWindow::MakeFonts() {
+    DeleteFonts();
+    LOGFONTA face{};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+    // The stock font is made for the system's DPI.
+    face.lfHeight = MulDiv(face.lfHeight, dpi_, SystemDpi());
+    font_ = CreateFontIndirectA(&face);
+    face.lfWeight = FW_BOLD;
+    bold_font_ = CreateFontIndirectA(&face);
+    const auto font = font_ != nullptr ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    for (HWND child : {label_port_, label_root_, controls_[0], controls_[1], controls_[3], controls_[4],
+                       logs_[0], logs_[1], status_bar_}) {
+        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    SendMessageA(controls_[2], WM_SETFONT, reinterpret_cast<WPARAM>(bold_font_ ? bold_font_ : font), TRUE);
+}
+
+void Win32OperatorWindow::DeleteFonts() {
+    if (font_ != nullptr) DeleteObject(font_);
+    if (bold_font_ != nullptr) DeleteObject(bold_font_);
+    font_ = nullptr;
+    bold_font_ = nullptr;
 }
 
 HWND Win32OperatorWindow::MakeChild(HWND parent, const char* window_class, const char* text, DWORD style,
@@ -236,31 +307,41 @@ void Win32OperatorWindow::Layout() {
     GetWindowRect(status_bar_, &status);
     const int status_height = status.bottom - status.top;
 
-    MoveWindow(label_port_, 8, 12, 30, 16, TRUE);
-    MoveWindow(Control(OperatorControl::Port), 44, 8, 56, 22, TRUE);
-    MoveWindow(Control(OperatorControl::Active), 116, 10, 100, 18, TRUE);
-    MoveWindow(Control(OperatorControl::Authentication), 8, 36, 150, 18, TRUE);
-    MoveWindow(Control(OperatorControl::EnableLog), 170, 36, 150, 18, TRUE);
-    MoveWindow(label_root_, 8, 64, 30, 16, TRUE);
-    MoveWindow(Control(OperatorControl::Root), 44, 60, width > 52 ? width - 52 : 0, 22, TRUE);
+    const auto place = [this](HWND child, int x, int y, int w, int h) {
+        MoveWindow(child, Scaled(x), Scaled(y), Scaled(w), Scaled(h), TRUE);
+    };
+    place(label_port_, 8, 12, 30, 16);
+    place(Control(OperatorControl::Port), 44, 8, 56, 22);
+    place(Control(OperatorControl::Active), 116, 10, 100, 18);
+    place(Control(OperatorControl::Authentication), 8, 36, 150, 18);
+    place(Control(OperatorControl::EnableLog), 170, 36, 150, 18);
+    place(label_root_, 8, 64, 30, 16);
+    const int root_left = Scaled(44);
+    const int root_width = width - root_left - Scaled(8);
+    MoveWindow(Control(OperatorControl::Root), root_left, Scaled(60), root_width > 0 ? root_width : 0,
+               Scaled(22), TRUE);
 
-    const int panel_height = client.bottom - kListTop - status_height;
-    MoveWindow(panel_, 0, kListTop, width, panel_height > 0 ? panel_height : 0, TRUE);
-    const int session = session_list_width_ < width - kSplitterWidth - kMinListWidth
-                            ? session_list_width_
-                            : std::max(0, width - kSplitterWidth - kMinListWidth);
-    const int request = width - session - kSplitterWidth;
+    const int list_top = Scaled(kListTop);
+    const int splitter = Scaled(kSplitterWidth);
+    const int narrowest = Scaled(kMinListWidth);
+    const int panel_height = client.bottom - list_top - status_height;
+    MoveWindow(panel_, 0, list_top, width, panel_height > 0 ? panel_height : 0, TRUE);
+    const int wanted = Scaled(session_list_width_);
+    const int session =
+        wanted < width - splitter - narrowest ? wanted : std::max(0, width - splitter - narrowest);
+    const int request = width - session - splitter;
     MoveWindow(logs_[0], 0, 0, request, panel_height, TRUE);
-    MoveWindow(splitter_, request, 0, kSplitterWidth, panel_height, TRUE);
-    MoveWindow(logs_[1], request + kSplitterWidth, 0, session, panel_height, TRUE);
+    MoveWindow(splitter_, request, 0, splitter, panel_height, TRUE);
+    MoveWindow(logs_[1], request + splitter, 0, session, panel_height, TRUE);
 }
 
 void Win32OperatorWindow::DragSplitter(int panel_x) {
     RECT panel{};
     GetClientRect(panel_, &panel);
-    const int wanted = panel.right - panel_x - kSplitterWidth / 2;
-    const int widest = panel.right - kSplitterWidth - kMinListWidth;
-    session_list_width_ = std::max(kMinListWidth, std::min(wanted, widest));
+    const int wanted = panel.right - panel_x - Scaled(kSplitterWidth) / 2;
+    const int widest = panel.right - Scaled(kSplitterWidth) - Scaled(kMinListWidth);
+    const int pixels = std::max(Scaled(kMinListWidth), std::min(wanted, widest));
+    session_list_width_ = MulDiv(pixels, kDesignDpi, dpi_);
     Layout();
 }
 
@@ -317,7 +398,18 @@ LRESULT Win32OperatorWindow::Handle(UINT message, WPARAM w, LPARAM l) {
             return 0;
         case WM_GETMINMAXINFO: {
             auto* limits = reinterpret_cast<MINMAXINFO*>(l);
-            limits->ptMinTrackSize = {240, 200};
+            limits->ptMinTrackSize = {Scaled(240), Scaled(200)};
+            return 0;
+        }
+        case kDpiChanged: {
+            // Moved to a monitor of another DPI: the sizes that Windows suggests, everything scaled.
+            dpi_ = HIWORD(w);
+            MakeFonts();
+            const auto* suggested = reinterpret_cast<const RECT*>(l);
+            SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            Layout();
             return 0;
         }
         case kWakeMessage:

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "platform/service_host.h"
 #include "platform/unique_resource.h"
@@ -44,7 +45,7 @@ RunningService* g_running = nullptr;
 
 void Report(SERVICE_STATUS_HANDLE handle, DWORD state, DWORD exit_code = NO_ERROR) {
     SERVICE_STATUS status{};
-    status.dwServiceType = SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS;
+    status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
     status.dwCurrentState = state;
     status.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN : 0;
     status.dwWin32ExitCode = exit_code;
@@ -111,13 +112,18 @@ Result<std::monostate> RunAsService(std::string_view name, const std::function<v
     return std::monostate{};
 }
 
-void WriteEventLog(std::string_view source, EventType type, std::string_view text) {
+void WriteEventLog(std::string_view source, EventType type, std::uint32_t event_id,
+                   const std::vector<std::string>& strings) {
     const UniqueResource<EventSourceTraits> log(RegisterEventSourceA(nullptr, std::string(source).c_str()));
     if (!log.valid()) return;
-    const std::string message(text);
-    const char* strings[] = {message.c_str()};
-    ReportEventA(log.get(), type == EventType::kError ? EVENTLOG_ERROR_TYPE : EVENTLOG_INFORMATION_TYPE, 0, 0,
-                 nullptr, 1, 0, strings, nullptr);
+    std::vector<const char*> pointers;
+    for (const auto& text : strings)
+        pointers.push_back(text.c_str());
+    const WORD kind = type == EventType::kError     ? EVENTLOG_ERROR_TYPE
+                      : type == EventType::kWarning ? EVENTLOG_WARNING_TYPE
+                                                    : EVENTLOG_INFORMATION_TYPE;
+    ReportEventA(log.get(), kind, 0, event_id, nullptr, static_cast<WORD>(pointers.size()), 0,
+                 pointers.empty() ? nullptr : pointers.data(), nullptr);
 }
 
 }  // namespace platform

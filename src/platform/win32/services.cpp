@@ -11,23 +11,92 @@ namespace platform {
 namespace {
 
 ServiceResult Failed(ServiceResult::Failure failure) {
-    return {failure, win32::SystemMessage(GetLastError())};
+    const DWORD code = GetLastError();
+    return {failure, win32::SystemMessage(code), code};
 }
 
 // The control code for each request; 0 stands for starting the service.
 constexpr DWORD kStart = 0;
 
+// Only the rights each request needs, so that an operator granted just those (sc sdset) can use it.
+DWORD AccessFor(DWORD control) {
+    switch (control) {
+        case kStart:
+            return SERVICE_START;
+        case SERVICE_CONTROL_STOP:
+            return SERVICE_STOP;
+        default:
+            return SERVICE_PAUSE_CONTINUE;
+    }
+}
+
 ServiceResult Control(std::string_view name, DWORD control) {
-    const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager.valid()) return Failed(ServiceResult::Failure::kOpenManager);
     const win32::UniqueServiceHandle service(
-        OpenServiceA(manager.get(), std::string(name).c_str(), SERVICE_ALL_ACCESS));
+        OpenServiceA(manager.get(), std::string(name).c_str(), AccessFor(control)));
     if (!service.valid()) return Failed(ServiceResult::Failure::kOpenService);
     SERVICE_STATUS status{};
     const bool done = control == kStart ? StartServiceA(service.get(), 0, nullptr) != FALSE
                                         : ControlService(service.get(), control, &status) != FALSE;
     if (!done) return Failed(ServiceResult::Failure::kControl);
     return {};
+}
+
+// One argument of a command line as the C runtime splits it again: in quotes when it holds a blank
+// or a quote (the manager would otherwise start "C:\Program.exe" for "C:\Program Files\..."), with
+// the backslashes before a quote, and before the closing one, doubled.
+std::string Quoted(std::string_view argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos)
+        return std::string(argument);
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    return quoted + '"';
+}
+
+std::string EventSourceKey(std::string_view name) {
+    return "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\" + std::string(name);
+}
+
+// Event Viewer finds the texts of the source's events in the message file's message table.
+void RegisterOwnEventSource(std::string_view name, const std::string& message_file) {
+    HKEY created = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, EventSourceKey(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE, nullptr, &created, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    const win32::UniqueKey key(created);
+    RegSetValueExA(key.get(), "EventMessageFile", 0, REG_EXPAND_SZ,
+                   reinterpret_cast<const BYTE*>(message_file.c_str()),
+                   static_cast<DWORD>(message_file.size() + 1));
+    const DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
+    RegSetValueExA(key.get(), "TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&types),
+                   sizeof types);
+}
+
+void SetRecovery(SC_HANDLE service, const ServiceDefinition& definition) {
+    if (definition.restart_delays_ms.empty()) return;
+    std::vector<SC_ACTION> actions;
+    for (const int delay : definition.restart_delays_ms)
+        actions.push_back({SC_ACTION_RESTART, static_cast<DWORD>(delay)});
+    SERVICE_FAILURE_ACTIONSA failure{};
+    failure.dwResetPeriod = static_cast<DWORD>(definition.reset_seconds);
+    failure.cActions = static_cast<DWORD>(actions.size());
+    failure.lpsaActions = actions.data();
+    ChangeServiceConfig2A(service, SERVICE_CONFIG_FAILURE_ACTIONS, &failure);
+    // A stop with an error of its own (a listener that cannot start) counts as a failure too.
+    SERVICE_FAILURE_ACTIONS_FLAG on_error_exit{TRUE};
+    ChangeServiceConfig2A(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &on_error_exit);
 }
 
 // The listing's one buffer: whatever does not fit in it is never looked at.
@@ -78,29 +147,33 @@ public:
         return names;
     }
 
-    ServiceResult Install(std::string_view name, std::string_view display_name,
-                          std::string_view executable_path) override {
-        const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    ServiceResult Install(const ServiceDefinition& definition) override {
+        const win32::UniqueServiceHandle manager(
+            OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
         if (!manager.valid()) return Failed(ServiceResult::Failure::kOpenManager);
-        // The manager splits an unquoted path at its first blank and would start whatever program
-        // that leaves (C:\Program.exe for C:\Program Files\...), so such a path goes in quotes.
-        std::string command(executable_path);
-        if (command.find(' ') != std::string::npos) command = '"' + command + '"';
+        std::string command = Quoted(definition.executable_path);
+        for (const auto& argument : definition.arguments)
+            command += ' ' + Quoted(argument);
+        const char* account = definition.account.empty() ? nullptr : definition.account.c_str();
         const win32::UniqueServiceHandle service(CreateServiceA(
-            manager.get(), std::string(name).c_str(), std::string(display_name).c_str(), SERVICE_START,
-            SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_IGNORE,
-            command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+            manager.get(), definition.name.c_str(), definition.display_name.c_str(), SERVICE_CHANGE_CONFIG,
+            SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_IGNORE, command.c_str(), nullptr,
+            nullptr, nullptr, account, nullptr));
         if (!service.valid()) return Failed(ServiceResult::Failure::kControl);
+        SetRecovery(service.get(), definition);
+        if (!definition.event_message_file.empty())
+            RegisterOwnEventSource(definition.name, definition.event_message_file);
         return {};
     }
 
     ServiceResult Uninstall(std::string_view name) override {
-        const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+        const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
         if (!manager.valid()) return Failed(ServiceResult::Failure::kOpenManager);
         const win32::UniqueServiceHandle service(
             OpenServiceA(manager.get(), std::string(name).c_str(), DELETE));
         if (!service.valid()) return Failed(ServiceResult::Failure::kOpenService);
         if (!DeleteService(service.get())) return Failed(ServiceResult::Failure::kControl);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, EventSourceKey(name).c_str());
         return {};
     }
 
@@ -126,6 +199,21 @@ public:
         return false;
     }
 
+    unsigned long ServiceProcessId(std::string_view name) override {
+        const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+        if (!manager.valid()) return 0;
+        const win32::UniqueServiceHandle service(
+            OpenServiceA(manager.get(), std::string(name).c_str(), SERVICE_QUERY_STATUS));
+        if (!service.valid()) return 0;
+        SERVICE_STATUS_PROCESS status{};
+        DWORD needed = 0;
+        if (!QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                                  sizeof status, &needed)) {
+            return 0;
+        }
+        return status.dwProcessId;
+    }
+
 private:
     static int Unknown(std::string* error) {
         if (error) *error = win32::SystemMessage(GetLastError());
@@ -137,6 +225,14 @@ private:
 
 std::unique_ptr<ServiceManager> MakeSystemServiceManager() {
     return std::make_unique<SystemServiceManager>();
+}
+
+bool WaitForProcessExit(unsigned long process_id, int timeout_ms) {
+    if (process_id == 0) return true;
+    const win32::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, process_id));
+    // Gone already, or never was.
+    if (!process.valid()) return true;
+    return WaitForSingleObject(process.get(), static_cast<DWORD>(timeout_ms)) == WAIT_OBJECT_0;
 }
 
 bool IsLocalSystemLogon() {

@@ -6,6 +6,8 @@ namespace {
 
 using host::ServiceCommand;
 
+const std::string kAlone = "a service option comes alone (--install-service takes --config and --account)";
+
 TEST(ConsoleOptions, ChooseTheConsoleAServiceCommandOrTheWindow) {
     struct Case {
         std::vector<std::string> arguments;
@@ -22,11 +24,19 @@ TEST(ConsoleOptions, ChooseTheConsoleAServiceCommandOrTheWindow) {
         {{"--uninstall-service"}, false, ServiceCommand::kUninstall, ""},
         {{"--start-service"}, false, ServiceCommand::kStart, ""},
         {{"--stop-service"}, false, ServiceCommand::kStop, ""},
-        {{"--install-service", "--start-service"},
+        {{"--install-service", "--start-service"}, false, ServiceCommand::kStart, kAlone},
+        {{"--start-service", "--port", "8080"}, true, ServiceCommand::kStart, kAlone},
+        {{"--install-service", "--config", "C:\\http.ini", "--account", "LocalSystem"},
+         true,
+         ServiceCommand::kInstall,
+         ""},
+        {{"--install-service", "--port", "8080"}, true, ServiceCommand::kInstall, kAlone},
+        {{"--start-service", "--config", "C:\\http.ini"}, true, ServiceCommand::kStart, kAlone},
+        {{"--install-service", "--account", "Administrator"},
          false,
-         ServiceCommand::kStart,
-         "a service option comes alone"},
-        {{"--start-service", "--port", "8080"}, true, ServiceCommand::kStart, "a service option comes alone"},
+         ServiceCommand::kInstall,
+         "--account takes LocalSystem or \"NT SERVICE\\HTTPServerForCorvane\""},
+        {{"--account", "LocalSystem"}, false, std::nullopt, "--account goes with --install-service"},
         {{"--port"}, true, std::nullopt, "--port needs a value"},
         {{"--service"}, true, std::nullopt, "unknown argument: --service"},
         {{"--activate"}, true, std::nullopt, ""},
@@ -41,6 +51,7 @@ TEST(ConsoleOptions, ChooseTheConsoleAServiceCommandOrTheWindow) {
          "--activate and --no-activate exclude each other"},
         {{"--activate", "--activate"}, true, std::nullopt, ""},
         {{"-h"}, false, std::nullopt, ""},
+        {{"/?"}, false, std::nullopt, ""},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -55,11 +66,18 @@ TEST(ConsoleOptions, ChooseTheConsoleAServiceCommandOrTheWindow) {
     }
 }
 
+TEST(ConsoleOptions, HelpHasTheSpellingsOfBothSystems) {
+    for (const char* spelling : {"--help", "-h", "/?"}) {
+        SCOPED_TRACE(spelling);
+        EXPECT_TRUE(host::ParseConsoleOptions({spelling}).help);
+    }
+}
+
 TEST(ConsoleOptions, UsageNamesEveryOption) {
     const std::string usage = host::ConsoleUsage();
     for (const char* option : {"--console", "--config", "--port", "--root", "--no-auth", "--no-log",
                                "--activate", "--no-activate", "--install-service", "--uninstall-service",
-                               "--start-service", "--stop-service", "--help", "--version"}) {
+                               "--start-service", "--stop-service", "--account", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

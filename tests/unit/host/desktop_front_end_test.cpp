@@ -96,12 +96,12 @@ TEST_F(DesktopFrontEnd, StartsHiddenBehindTheTrayIconWithTheFieldsInTheControls)
     EXPECT_FALSE(window_->visible);
     EXPECT_TRUE(tray_->shown);
     ASSERT_GE(tray_->requests.size(), 2u);
-    EXPECT_EQ(tray_->requests[0], "add Corvane Tools HTTP Server");
+    EXPECT_EQ(tray_->requests[0], "add Corvane web tools");
     EXPECT_EQ(tray_->requests[1],
-              "balloon Double-click this icon to open the operator window.|Corvane Tools HTTP Server|2000");
+              "balloon Double-click this icon to open the operator window.|Corvane web tools|2000");
     EXPECT_EQ(tray_->timers.at(platform::TrayTimer::Balloon), 3000);
 
-    EXPECT_EQ(window_->caption, "inactive (application mode)");
+    EXPECT_EQ(window_->caption, "Corvane web tools \u2014 inactive (application mode)");
     EXPECT_EQ(window_->texts[Control::Port], std::to_string(port_));
     EXPECT_EQ(window_->texts[Control::Root], (dir_.path() / "bin/web").string());
     EXPECT_FALSE(window_->checked[Control::Active]);
@@ -181,7 +181,7 @@ TEST_F(DesktopFrontEnd, ActivateServesAndTheControlsFollowTheActivation) {
     window_->events.check_box_clicked(Control::Authentication, false);
     window_->events.check_box_clicked(Control::Active, true);
     EXPECT_TRUE(form().cbActive.Checked);
-    EXPECT_EQ(window_->caption, "active (application mode)");
+    EXPECT_EQ(window_->caption, "Corvane web tools \u2014 active (application mode)");
     EXPECT_TRUE(window_->checked[Control::Active]);
     EXPECT_FALSE(window_->checked[Control::Authentication]);
     for (const Control control : {Control::Port, Control::Root, Control::Authentication, Control::EnableLog})
@@ -197,7 +197,7 @@ TEST_F(DesktopFrontEnd, ActivateServesAndTheControlsFollowTheActivation) {
     EXPECT_EQ(log.front(), "Listening for HTTP connections on 127.0.0.1:" + std::to_string(port_));
 
     window_->events.check_box_clicked(Control::Active, false);
-    EXPECT_EQ(window_->caption, "inactive (application mode)");
+    EXPECT_EQ(window_->caption, "Corvane web tools \u2014 inactive (application mode)");
     EXPECT_TRUE(window_->enabled[Control::Port]);
 }
 

@@ -24,6 +24,8 @@ TEST(HttpIni, MissingFileOrKeysGiveTheDefaults) {
     EXPECT_EQ(ini.LoginThrottle.failures_allowed, 5);
     EXPECT_EQ(ini.LoginThrottle.window_seconds, 300);
     EXPECT_EQ(ini.AuthLogFile, "");
+    EXPECT_EQ(ini.RequestLogFile, "");
+    EXPECT_EQ(ini.RequestLogDays, 14);
     EXPECT_TRUE(ini.Drives.empty());
     EXPECT_EQ(ini.TLSPort, 0);
     EXPECT_EQ(ini.TLSCertificate, "");
@@ -51,6 +53,7 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
         "HeaderTimeout=250\r\n"
         "MaxConnectionsPerClient=4\r\n"
         "LoginFailuresAllowed=0\r\nLoginFailureWindow=60\r\nAuthLogFile = auth.log \r\n"
+        "RequestLogFile=logs\\requests.log\r\nRequestLogDays=30\r\n"
         "DriveC=/srv/c\r\ndrived=/srv/d\r\nDriveE=\r\n"
         "TLSPort=8443\r\nTLSCertificate=c.pem\r\nTLSKey=k.pem\r\nTLSCertificateThumbprint="
         "ab12\r\nRedirectToTLS=1\r\n");
@@ -72,6 +75,8 @@ TEST(HttpIni, ReadsEveryKeyOfDefaultsAsWindowsReadsProfiles) {
     EXPECT_EQ(ini.LoginThrottle.failures_allowed, 5);  // nor is the throttle
     EXPECT_EQ(ini.LoginThrottle.window_seconds, 60);
     EXPECT_EQ(ini.AuthLogFile, "auth.log");
+    EXPECT_EQ(ini.RequestLogFile, "logs\\requests.log");
+    EXPECT_EQ(ini.RequestLogDays, 30);
     EXPECT_EQ(ini.Drives, (platform::Files::DriveMap{{'C', "/srv/c"}, {'D', "/srv/d"}}));
     EXPECT_EQ(ini.TLSPort, 8443);
     EXPECT_EQ(ini.TLSCertificate, "c.pem");

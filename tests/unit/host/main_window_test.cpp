@@ -259,7 +259,7 @@ TEST_F(MainWindow, InstallingCreatesTheDescribedServiceOnceAndSetsTheMenu) {
     EXPECT_EQ(informations_, Lines{"Service installed successfully"});
     EXPECT_EQ(MenuOf(*window), kInstalled);
     const auto& service = services_->services.at("HTTPServerForCorvane");
-    EXPECT_EQ(service.display_name, "HTTP Server for Corvane");
+    EXPECT_EQ(service.display_name, "Corvane web tools");
     EXPECT_EQ(service.executable_path, Path("bin/corvane-http"));
     EXPECT_EQ(registry_->ReadMachineString("SYSTEM\\CurrentControlSet\\Services\\HTTPServerForCorvane",
                                            "Description"),

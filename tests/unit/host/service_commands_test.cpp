@@ -57,16 +57,41 @@ TEST(ServiceCommands, DoWhatTheMenuDoesAndTellTheOutcome) {
          0,
          0,
          false,
-         1,
+         1060,
          {},
          {"Service \"HTTPServerForCorvane\" failed to uninstall with error: \"" + kMissing + "\""}},
+        {"uninstall what runs: stopped first",
+         ServiceCommand::kUninstall,
+         4,
+         20,
+         false,
+         0,
+         {"Service uninstalled successfully"},
+         {}},
+        {"uninstall what does not stop: removed once it has stopped",
+         ServiceCommand::kUninstall,
+         4,
+         1000,
+         false,
+         1053,
+         {"Service uninstalled successfully"},
+         {"Service \"HTTPServerForCorvane\" did not stop within 30 seconds; it is removed once it has "
+          "stopped"}},
+        {"uninstall what cannot be stopped",
+         ServiceCommand::kUninstall,
+         4,
+         0,
+         true,
+         5,
+         {},
+         {"Failed to stop service HTTPServerForCorvane. Error message is Access is denied."}},
         {"start", ServiceCommand::kStart, 1, 0, false, 0, {"Service started successfully"}, {}},
         {"start what is not installed",
          ServiceCommand::kStart,
          0,
          0,
          false,
-         1,
+         1060,
          {},
          {"Failed to open service HTTPServerForCorvane. Error message is " + kMissing}},
         {"start refused",
@@ -74,7 +99,7 @@ TEST(ServiceCommands, DoWhatTheMenuDoesAndTellTheOutcome) {
          1,
          0,
          true,
-         1,
+         5,
          {},
          {"Failed to start service HTTPServerForCorvane. error message is Access is denied."}},
         {"stop", ServiceCommand::kStop, 4, 0, false, 0, {"Service stopped successfully"}, {}},
@@ -91,7 +116,7 @@ TEST(ServiceCommands, DoWhatTheMenuDoesAndTellTheOutcome) {
          4,
          1000,
          false,
-         1,
+         1053,
          {},
          {"Service \"HTTPServerForCorvane\" did not stop within 30 seconds"}},
         {"stop what is not installed",
@@ -99,7 +124,7 @@ TEST(ServiceCommands, DoWhatTheMenuDoesAndTellTheOutcome) {
          0,
          0,
          false,
-         1,
+         1060,
          {},
          {"Failed to open service HTTPServerForCorvane. Error message is " + kMissing}},
         {"stop refused",
@@ -107,7 +132,7 @@ TEST(ServiceCommands, DoWhatTheMenuDoesAndTellTheOutcome) {
          4,
          0,
          true,
-         1,
+         5,
          {},
          {"Failed to stop service HTTPServerForCorvane. Error message is Access is denied."}},
     };
@@ -131,14 +156,42 @@ TEST(ServiceCommands, DoWhatTheMenuDoesAndTellTheOutcome) {
     }
 }
 
-TEST(ServiceCommands, InstallNamesTheProgramWithoutArguments) {
-    auto services = std::make_shared<testing_support::FakeServiceManager>();
-    host::HostSetup setup;
-    setup.services.service_manager = services;
-    setup.services.registry = std::make_shared<testing_support::FakeRegistry>();
-    ASSERT_EQ(RunCommand(ServiceCommand::kInstall, std::move(setup)).status, 0);
-    EXPECT_EQ(services->services.at(kName).executable_path,
-              "C:\\Program Files\\Corvane HTTP\\corvane-http.exe");
+TEST(ServiceCommands, InstallGivesTheServiceItsHttpIniAccountAndRecovery) {
+    struct Case {
+        const char* name;
+        host::ServiceChoices choices;
+        Lines arguments;
+        std::string account;
+    };
+    const Case cases[] = {
+        {"the defaults: no arguments, the local system", {}, {}, ""},
+        {"an http.ini",
+         {"C:\\ProgramData\\Corvane web tools\\http.ini", ""},
+         {"--config", "C:\\ProgramData\\Corvane web tools\\http.ini"},
+         ""},
+        {"the local system by name", {"", "localsystem"}, {}, ""},
+        {"the virtual account",
+         {"", "nt service\\httpserverforcorvane"},
+         {},
+         "NT SERVICE\\HTTPServerForCorvane"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto services = std::make_shared<testing_support::FakeServiceManager>();
+        host::HostSetup setup;
+        setup.services.service_manager = services;
+        setup.services.registry = std::make_shared<testing_support::FakeRegistry>();
+        setup.executable_path = "C:\\Program Files\\Corvane web tools\\corvane-http.exe";
+        ASSERT_EQ(host::RunServiceCommand(ServiceCommand::kInstall, std::move(setup), c.choices), 0);
+        const platform::ServiceDefinition& installed = services->services.at(kName).definition;
+        EXPECT_EQ(installed.executable_path, "C:\\Program Files\\Corvane web tools\\corvane-http.exe");
+        EXPECT_EQ(installed.arguments, c.arguments);
+        EXPECT_EQ(installed.account, c.account);
+        EXPECT_EQ(installed.display_name, "Corvane web tools");
+        EXPECT_EQ(installed.restart_delays_ms, (std::vector<int>{5000, 30000, 300000}));
+        EXPECT_EQ(installed.reset_seconds, 86400);
+        EXPECT_EQ(installed.event_message_file, installed.executable_path) << "the program holds the texts";
+    }
 }
 
 #ifndef _WIN32

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#endif
 
 #include "platform/sockets.h"
 #include "support/fake_registry.h"
@@ -59,6 +64,9 @@ TEST(StartMode, APosixProcessIsNeverTheSystemAccount) {
 // The service's run on a fake service thread: a program folder with its http.ini and a web root.
 class ServiceRun : public ::testing::Test {
 protected:
+    using Event = std::pair<host::ServiceEvent, Lines>;
+    using Events = std::vector<Event>;
+
     ServiceRun() { dir_.MakeFolder("bin/web"); }
 
     std::string Path(std::string_view relative) const { return (dir_.path() / relative).string(); }
@@ -68,30 +76,40 @@ protected:
     void Serve(std::string_view ini_body, const std::function<void()>& check) {
         dir_.Write("bin/http.ini", "[Defaults]\r\nAutostart=0\r\nBindIP=127.0.0.1\r\nBindPort=" +
                                        std::to_string(port_) + "\r\n" + std::string(ini_body));
+        ServeWith("", check);
+    }
+    void ServeWith(const std::string& http_ini_path, const std::function<void()>& check) {
+        events_.clear();
         host::HostSetup setup;
         setup.services.registry = std::make_shared<testing_support::FakeRegistry>();
         setup.services.service_manager = std::make_shared<FakeServiceManager>();
         setup.executable_path = Path("bin/corvane-http");
-        setup.show_information = [this](std::string_view text) { informations_.emplace_back(text); };
-        setup.show_error = [this](std::string_view text) { errors_.emplace_back(text); };
+        setup.http_ini_path = http_ini_path;
+        const host::ServiceEventLog log = [this](host::ServiceEvent event, const Lines& strings) {
+            events_.emplace_back(event, strings);
+        };
+        const host::OperatorMessages messages = host::ServiceMessages(log);
+        setup.show_information = messages.information;
+        setup.show_error = messages.error;
         thread_.while_serving = check;
-        host::ServeAsService(std::move(setup), thread_);
+        host::ServeAsService(std::move(setup), thread_, log);
     }
 
     testing_support::TempDir dir_;
     int port_ = testing_support::FreeLoopbackPort();
     testing_support::FakeServiceThread thread_;
-    Lines informations_;
-    Lines errors_;
+    Events events_;
 };
+
+using host::ServiceEvent;
 
 TEST_F(ServiceRun, ServesUntilTheQuitMessageThenFreesThePort) {
     int status = 0;
     Serve("", [&] { status = testing_support::Get(port_, "/").status; });
     EXPECT_EQ(status, 401) << "it listened, authentication on";
     EXPECT_EQ(thread_.waits, 1);
-    EXPECT_EQ(informations_, Lines{"Starting service HTTPServerForCorvane"});
-    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(events_, (Events{{ServiceEvent::kStarted, {"127.0.0.1:" + std::to_string(port_) + " (HTTP)"}},
+                               {ServiceEvent::kStopped, {}}}));
     EXPECT_FALSE(testing_support::RawConnection(port_).connected())
         << "shut down as the window's destruction does";
 }
@@ -107,23 +125,51 @@ TEST_F(ServiceRun, TellsWhyItCannotServeAndStillWaitsForItsStop) {
 
     struct Case {
         std::string ini;
-        std::string error;
+        Event event;
     };
     const Case cases[] = {
         {"WebRoot=" + Path("missing") + "\r\n",
-         "Not listening. Web root folder (" + Path("missing") + ") not found."},
-        {"",
-         "Nothing is listening: 127.0.0.1:" + std::to_string(port_) + " could not be bound (error 10048)."},
+         {ServiceEvent::kWebRootMissing, {Path("missing"), (dir_.path() / "bin" / "http.ini").string()}}},
+        {"", {ServiceEvent::kListeningFailed, {"127.0.0.1:" + std::to_string(port_), "10048"}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.error);
-        errors_.clear();
+        SCOPED_TRACE(c.ini);
         thread_.waits = 0;
         Serve(c.ini, [] {});
-        EXPECT_EQ(errors_, Lines{c.error});
+        EXPECT_EQ(events_, (Events{c.event, {ServiceEvent::kStopped, {}}}));
         EXPECT_EQ(thread_.waits, 1) << "the service runs on until it is stopped";
     }
     platform::CloseSocket(holder);
 }
+
+TEST_F(ServiceRun, SaysWhenHttpsDidNotStart) {
+    const int tls_port = testing_support::FreeLoopbackPort();
+    Serve("TLSPort=" + std::to_string(tls_port) + "\r\nTLSCertificate=missing.pem\r\nTLSKey=missing.pem\r\n",
+          [] {});
+    ASSERT_EQ(events_.size(), 3u);
+    EXPECT_EQ(events_[0].first, ServiceEvent::kHttpsNotStarted);
+    ASSERT_EQ(events_[0].second.size(), 1u);
+    EXPECT_TRUE(
+        events_[0].second[0].starts_with("HTTPS not started: TLSCertificate missing.pem cannot be read."))
+        << events_[0].second[0];
+    EXPECT_EQ(events_[1],
+              (Event{ServiceEvent::kStarted, {"127.0.0.1:" + std::to_string(port_) + " (HTTP)"}}));
+}
+
+#ifdef _WIN32
+TEST_F(ServiceRun, SaysWhenTheSettingsAreThereButCannotBeRead) {
+    // Held open by another program that shares it with no one.
+    dir_.Write("bin/locked.ini", "[Defaults]\r\n");
+    const std::string locked = (dir_.path() / "bin" / "locked.ini").string();
+    const int holder = _sopen(locked.c_str(), _O_RDWR, _SH_DENYRW);
+    ASSERT_GE(holder, 0);
+    ServeWith(locked, [] {});
+    _close(holder);
+    ASSERT_FALSE(events_.empty());
+    EXPECT_EQ(events_[0].first, ServiceEvent::kSettingsNotReadable);
+    ASSERT_EQ(events_[0].second.size(), 2u);
+    EXPECT_EQ(events_[0].second[0], locked);
+}
+#endif
 
 }  // namespace

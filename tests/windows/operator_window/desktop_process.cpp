@@ -66,6 +66,12 @@ std::string TextOf(HWND window) {
     return std::string(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
 }
 
+std::wstring WideTextOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 std::string ClassOf(HWND window) {
     char buffer[256] = {};
     const int length = GetClassNameA(window, buffer, sizeof buffer);
@@ -160,7 +166,8 @@ bool DesktopProcess::Start() {
     return WaitUntil([this] {
         window_ = FindTopLevel(kOperatorWindowClass);
         tray_window_ = FindTopLevel(kTrayWindowClass);
-        return window_ != nullptr && tray_window_ != nullptr && TextOf(window_).rfind("inactive", 0) == 0;
+        return window_ != nullptr && tray_window_ != nullptr &&
+               WideTextOf(window_).find(L"\u2014 inactive") != std::wstring::npos;
     });
 }
 

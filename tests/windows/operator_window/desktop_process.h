@@ -22,6 +22,8 @@ bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds
 
 // The text of a window of another process (WM_GETTEXT, which the system carries across).
 std::string TextOf(HWND window);
+// The window's text as Windows holds it, in UTF-16: a caption may hold what no ANSI code page does.
+std::wstring WideTextOf(HWND window);
 std::string ClassOf(HWND window);
 std::vector<std::string> ListLines(HWND list);
 

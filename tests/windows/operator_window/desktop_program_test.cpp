@@ -31,7 +31,9 @@ protected:
         SendMessageA(program_.Control(kAuthenticationId), BM_CLICK, 0, 0);
         ASSERT_EQ(SendMessageA(program_.Control(kAuthenticationId), BM_GETCHECK, 0, 0), BST_UNCHECKED);
         SendMessageA(program_.Control(kActiveId), BM_CLICK, 0, 0);
-        ASSERT_TRUE(WaitUntil([this] { return TextOf(program_.window()) == "active (application mode)"; }));
+        ASSERT_TRUE(WaitUntil([this] {
+            return WideTextOf(program_.window()) == L"Corvane web tools \u2014 active (application mode)";
+        }));
     }
 
     int port_ = testing_support::FreeLoopbackPort();
@@ -42,7 +44,7 @@ protected:
 TEST_F(DesktopProgram, StartsHiddenBehindItsTrayIconWithEveryControlInPlace) {
     EXPECT_FALSE(Visible());
     EXPECT_TRUE(WaitUntil([this] { return NotificationAreaIcons() == icons_before_ + 1; }));
-    EXPECT_EQ(TextOf(program_.window()), "inactive (application mode)");
+    EXPECT_EQ(WideTextOf(program_.window()), L"Corvane web tools \u2014 inactive (application mode)");
 
     const auto style = static_cast<DWORD>(GetWindowLongPtrA(program_.window(), GWL_STYLE));
     EXPECT_TRUE(style & WS_SYSMENU);
@@ -131,7 +133,9 @@ TEST_F(DesktopProgram, ActivateServesAndTheRequestLogKeepsTheNewestFiftyLines) {
     EXPECT_EQ(SendMessageA(log, LB_GETCARETINDEX, 0, 0), 49);
 
     SendMessageA(program_.Control(kActiveId), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([this] { return TextOf(program_.window()) == "inactive (application mode)"; }));
+    EXPECT_TRUE(WaitUntil([this] {
+        return WideTextOf(program_.window()) == L"Corvane web tools \u2014 inactive (application mode)";
+    }));
     EXPECT_TRUE(IsWindowEnabled(program_.Control(kPortId)));
 }
 

@@ -116,7 +116,7 @@ TEST_F(OperatorWindowParts, TheBoldActivateTheStatusPanelAndTheSplitter) {
     EXPECT_EQ(SendMessageA(status, SB_GETPARTS, 0, 0), 1);
     char text[64] = {};
     SendMessageA(status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
-    EXPECT_STREQ(text, " Corvane Tools HTTP Server ");
+    EXPECT_STREQ(text, " Corvane web tools ");
 
     EXPECT_EQ(Width(kSessionListId), 196);
     const HWND splitter = Child(kSplitterId);
@@ -208,7 +208,7 @@ TEST(TrayIcon, TheShellTakesAndDropsTheIconAndItsMessagesBecomeEvents) {
     const HWND hidden = ThreadWindow(GetCurrentThreadId(), kTrayWindowClass);
     ASSERT_NE(hidden, nullptr);
 
-    EXPECT_TRUE(tray->Add("Corvane Tools HTTP Server"));
+    EXPECT_TRUE(tray->Add("Corvane web tools"));
     EXPECT_TRUE(PumpUntil([&] { return NotificationAreaIcons() == icons_before + 1; }));
     EXPECT_TRUE(tray->ModifyTip("another tip"));
     EXPECT_TRUE(tray->BalloonCapable());

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The Windows package as a user meets it: make-package.sh builds the zip from this build, the zip
-is unpacked into a folder of its own, and the unpacked corvane-http.exe runs under Wine with the
-http.ini and web root it ships (Autostart switched on), serving a page and a static file on a free
-loopback port until it is told to quit."""
+"""The Windows packages as a user meets them, made by make-test-packages.sh: the zip holds the
+program's folder without a folder around it; the program in it and the installer carry signatures
+that osslsigncode verifies against the certificate they were made with; and the zip, unpacked into
+a folder of its own, runs under Wine with the http.ini and web root it ships (Autostart switched
+on), serving a page and a static file on a free loopback port until it is told to quit."""
 
 import argparse
 import os
@@ -104,9 +105,15 @@ def start(wine_run, folder, port, listening):
     return server, said is not None
 
 
+def verified(path, certificate):
+    """osslsigncode's verdict on the file's Authenticode signature, and what it said."""
+    run = subprocess.run(['osslsigncode', 'verify', '-CAfile', certificate, '-in', path], capture_output=True, text=True)
+    return run.returncode == 0, run.stdout + run.stderr
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('--script', required=True, help='packaging/windows/make-package.sh')
+    parser.add_argument('--packages', required=True, help='the folder make-test-packages.sh filled')
     parser.add_argument('--build', required=True, help='the mingw build folder')
     parser.add_argument('--wine-run', required=True, help='tests/support/wine-run.sh')
     args = parser.parse_args()
@@ -123,23 +130,21 @@ def main():
     work = tempfile.mkdtemp(prefix='corvane-package-')
     server = None
     try:
-        made = subprocess.run([args.script, args.build, work], capture_output=True, text=True)
-        if made.returncode != 0:
-            print(made.stdout + made.stderr)
-            print('FAIL: make-package.sh ended with status', made.returncode)
-            return 1
-        zip_path = made.stdout.strip().splitlines()[-1]
-        match = re.fullmatch(r'corvane-http-([0-9.]+)-windows\.zip', os.path.basename(zip_path))
-        if not check(match, f'the package is named {os.path.basename(zip_path)}'):
+        names = sorted(os.listdir(args.packages))
+        zips = [name for name in names if re.fullmatch(r'corvane-http-[0-9.]+-windows\.zip', name)]
+        msis = [name for name in names if re.fullmatch(r'corvane-http-[0-9.]+-x64\.msi', name)]
+        if not check(len(zips) == 1 and len(msis) == 1, f'one zip and one installer among {names}'):
             return report(failures)
-        top = f'corvane-http-{match.group(1)}-windows'
+        zip_path = os.path.join(args.packages, zips[0])
+        certificate = os.path.join(args.packages, 'cert.pem')
 
         unpacked = os.path.join(work, 'unpacked')
         with zipfile.ZipFile(zip_path) as archive:
-            names = archive.namelist()
-            check(all(name.startswith(top + '/') for name in names), f'every entry lies in {top}/')
+            entries = archive.namelist()
+            check('corvane-http.exe' in entries, f'corvane-http.exe at the top of the zip, not in a folder: {entries[:3]}')
+            check(all(not name.startswith('corvane-http-') for name in entries), 'no folder around the files')
             archive.extractall(unpacked)
-        folder = os.path.join(unpacked, top)
+        folder = unpacked
         for name in ('corvane-http.exe', 'http.ini', 'README-Windows.txt', 'web/index.html',
                      'web/template.html', 'web/usermbox.html', 'web/up.gif'):
             check(os.path.isfile(os.path.join(folder, name)), f'the package holds {name}')
@@ -148,6 +153,17 @@ def main():
                 text = f.read()
             check(text.endswith(b'\r\n') and b'\n' not in text.replace(b'\r\n', b''),
                   f'every line of {name} ends in CR LF')
+        for path in (os.path.join(folder, 'corvane-http.exe'), os.path.join(args.packages, msis[0])):
+            good, said = verified(path, certificate)
+            check(good, f'the signature of {os.path.basename(path)} verifies:\n{said}')
+        # A changed byte breaks the signature.
+        with open(os.path.join(folder, 'corvane-http.exe'), 'rb') as f:
+            program = bytearray(f.read())
+        program[len(program) // 2] ^= 0xFF
+        tampered = os.path.join(work, 'tampered.exe')
+        with open(tampered, 'wb') as f:
+            f.write(program)
+        check(not verified(tampered, certificate)[0], 'a changed program fails the check')
         if failures:
             return report(failures)
 
@@ -208,7 +224,7 @@ def report(failures):
     for failure in failures:
         print('FAIL:', failure)
     if not failures:
-        print('the unpacked package served its page and its file under Wine')
+        print('the signed packages verified, and the unpacked zip served its page and its file under Wine')
     return 1 if failures else 0
 
 

@@ -52,6 +52,8 @@ TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefaultButThePageCharset) {
                             "LoginFailuresAllowed",
                             "LoginFailureWindow",
                             "AuthLogFile",
+                            "RequestLogFile",
+                            "RequestLogDays",
                             "TLSPort",
                             ";TLSCertificate",
                             ";TLSKey",
@@ -62,7 +64,7 @@ TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefaultButThePageCharset) {
 }
 
 TEST(ShippedHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
-    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ShippedIni(), 23));
+    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ShippedIni(), 25));
 }
 
 }  // namespace

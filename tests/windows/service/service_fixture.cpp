@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -267,19 +268,58 @@ std::optional<std::vector<EventEntry>> EventLog() {
     if (path == nullptr) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     std::vector<EventEntry> entries;
+    // By the thread that wrote it, the entry whose strings follow (ReportEventA hands an entry
+    // with strings on to ReportEventW, which notes it again):
+    //   0150:fixme:advapi:ReportEventA (handle,0x0004,0x0000,0x40000001,sid,0x0001,...): stub
+    //   0150:trace:eventlog:ReportEventW L"the string"
+    std::map<std::string, std::size_t> open_entries;
+    static constexpr std::string_view kEntry = ":fixme:advapi:ReportEventA (";
+    static constexpr std::string_view kString = ":eventlog:ReportEventW L\"";
     std::string line;
-    // 0150:trace:eventlog:ReportEventW L"text" for an information entry, err: for an error.
-    static constexpr std::string_view kMark = ":eventlog:ReportEventW L\"";
     while (std::getline(in, line)) {
-        const auto mark = line.find(kMark);
+        const std::string thread = line.substr(0, line.find(':'));
+        if (const auto mark = line.find(kEntry); mark != std::string::npos) {
+            std::vector<std::string> fields;
+            std::stringstream list(line.substr(mark + kEntry.size()));
+            for (std::string field; std::getline(list, field, ',');)
+                fields.push_back(field);
+            if (fields.size() < 6) continue;
+            EventEntry entry;
+            entry.type = static_cast<int>(std::strtoul(fields[1].c_str(), nullptr, 16));
+            entry.id = std::strtoul(fields[3].c_str(), nullptr, 16);
+            entries.push_back(entry);
+            open_entries[thread] = entries.size() - 1;
+            continue;
+        }
+        const auto mark = line.find(kString);
         const auto end = line.rfind('"');
-        if (mark == std::string::npos || end <= mark + kMark.size() - 1) continue;
-        const auto start = mark + kMark.size();
-        const auto first = line.find(':');
-        const bool error = line.substr(first + 1, mark - first - 1) == "err";
-        entries.push_back({error, Unescape(std::string_view(line).substr(start, end - start))});
+        const auto open = open_entries.find(thread);
+        if (mark == std::string::npos || end <= mark + kString.size() - 1 || open == open_entries.end())
+            continue;
+        const auto start = mark + kString.size();
+        entries[open->second].strings.push_back(Unescape(std::string_view(line).substr(start, end - start)));
     }
     return entries;
+}
+
+std::string EventText(const std::string& message_file, const EventEntry& entry) {
+    const HMODULE module = LoadLibraryExA(message_file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) return {};
+    // The strings' addresses, as the array of arguments FormatMessage takes.
+    std::vector<DWORD_PTR> strings;
+    for (const auto& text : entry.strings)
+        strings.push_back(reinterpret_cast<DWORD_PTR>(text.c_str()));
+    char* buffer = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY, module,
+        entry.id, 0, reinterpret_cast<char*>(&buffer), 0,
+        strings.empty() ? nullptr : reinterpret_cast<va_list*>(strings.data()));
+    std::string text = length > 0 ? std::string(buffer, length) : std::string();
+    LocalFree(buffer);
+    FreeLibrary(module);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
 }
 
 }  // namespace test_service

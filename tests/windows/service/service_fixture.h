@@ -47,12 +47,19 @@ std::optional<std::string> MachineString(std::string_view key, std::string_view 
 std::string SystemText(unsigned long code);
 
 struct EventEntry {
-    bool error = false;
-    std::string text;
+    unsigned long id = 0;  // as the program reported it, with its severity bits
+    int type = 0;          // EVENTLOG_ERROR_TYPE, EVENTLOG_WARNING_TYPE or EVENTLOG_INFORMATION_TYPE
+    std::vector<std::string> strings;
 };
-// The entries written to the event log since the test's Wine server started. Wine keeps its event
-// log as the "eventlog" debug channel; the test runner sends that channel of the service processes
-// to the file that CORVANE_EVENT_LOG names. Nothing when the variable is not set.
+// The entries written to the event log since the test's Wine server started. Wine keeps no event
+// log: it tells of each entry (its type and number) on its "advapi" debug channel and of its
+// strings on the "eventlog" one; the test runner sends both channels of the service processes to
+// the file that CORVANE_EVENT_LOG names. Nothing when the variable is not set.
 std::optional<std::vector<EventEntry>> EventLog();
+
+// The entry's text as Event Viewer shows it: the message of its number in the source's message
+// file (the registry's EventMessageFile of the source), its strings put in. Empty when there is
+// no such message.
+std::string EventText(const std::string& message_file, const EventEntry& entry);
 
 }  // namespace test_service

@@ -3,6 +3,7 @@
 // does when it cannot serve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -28,6 +29,13 @@ constexpr int kStopped = 1;
 constexpr int kRunning = 4;
 constexpr unsigned long kServiceExists = 1073;        // ERROR_SERVICE_EXISTS
 constexpr unsigned long kServiceDoesNotExist = 1060;  // ERROR_SERVICE_DOES_NOT_EXIST
+constexpr const char* kEventSourceKey =
+    "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\HTTPServerForCorvane";
+// The events' numbers as the program's message table has them.
+constexpr unsigned long kStartedEvent = 0x40000001;
+constexpr unsigned long kStoppedEvent = 0x40000002;
+constexpr unsigned long kListeningFailedEvent = 0xC0000003;
+constexpr unsigned long kWebRootMissingEvent = 0xC0000004;
 
 Lines LinesOf(const std::string& text) {
     Lines lines;
@@ -76,6 +84,9 @@ protected:
     ProgramRun Run(const std::string& option, std::string_view input = "") const {
         return test_service::RunProgram(exe_.string(), {option}, input);
     }
+    ProgramRun Run(const std::vector<std::string>& arguments) const {
+        return test_service::RunProgram(exe_.string(), arguments);
+    }
 
     // The page from the service, once it listens.
     testing_support::HttpReply Page() const {
@@ -89,14 +100,15 @@ protected:
         return reply;
     }
 
-    // Waits until the event log holds the entry; the service writes it on its own time.
-    static bool Logged(const EventEntry& wanted, int count = 1) {
+    // Waits until the event log holds the entry (its number and strings); the service writes it on
+    // its own time.
+    static bool Logged(unsigned long id, const Lines& strings, int count = 1) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const auto events = test_service::EventLog();
             if (!events) return false;
             int found = 0;
             for (const auto& entry : *events)
-                found += entry.error == wanted.error && entry.text == wanted.text;
+                found += entry.id == id && entry.strings == strings;
             if (found >= count) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -105,8 +117,12 @@ protected:
 
     static std::string EventsText() {
         std::string all;
-        for (const auto& entry : test_service::EventLog().value_or(std::vector<EventEntry>{}))
-            all += (entry.error ? "error: " : "information: ") + entry.text + "\n";
+        for (const auto& entry : test_service::EventLog().value_or(std::vector<EventEntry>{})) {
+            all += std::to_string(entry.id & 0xFFFF) + " (type " + std::to_string(entry.type) + "):";
+            for (const auto& text : entry.strings)
+                all += " [" + text + "]";
+            all += "\n";
+        }
         return all;
     }
 
@@ -121,13 +137,15 @@ TEST_F(OwnService, InstallsWithItsIdentityAndDescriptionOnceAndUninstalls) {
     EXPECT_EQ(LinesOf(installed.out), Lines{"Service installed successfully"});
     const auto config = test_service::QueryConfig(kName);
     ASSERT_TRUE(config);
-    EXPECT_EQ(config->type, 0x110u) << "its own process, interactive";
+    EXPECT_EQ(config->type, 0x10u) << "its own process, not interactive: services have no desktop";
     EXPECT_EQ(config->start_type, 2u) << "automatic";
     EXPECT_EQ(config->error_control, 0u) << "ignore";
     EXPECT_EQ(config->path, exe_.string()) << "the program without arguments";
     EXPECT_EQ(config->account, "LocalSystem");
-    EXPECT_EQ(config->display_name, "HTTP Server for Corvane");
+    EXPECT_EQ(config->display_name, "Corvane web tools");
     EXPECT_EQ(test_service::MachineString(kKey, "Description"), "Web interface for the Corvane MTA");
+    EXPECT_EQ(test_service::MachineString(kEventSourceKey, "EventMessageFile"), exe_.string())
+        << "the event log finds its texts in the program";
 
     const ProgramRun again = Run("--install-service");
     EXPECT_EQ(again.status, 1) << Describe(again);
@@ -138,6 +156,31 @@ TEST_F(OwnService, InstallsWithItsIdentityAndDescriptionOnceAndUninstalls) {
     const ProgramRun removed = Run("--uninstall-service");
     EXPECT_EQ(removed.status, 0) << Describe(removed);
     EXPECT_EQ(LinesOf(removed.out), Lines{"Service uninstalled successfully"});
+    EXPECT_FALSE(test_service::QueryConfig(kName));
+    EXPECT_FALSE(test_service::MachineString(kEventSourceKey, "EventMessageFile"));
+}
+
+TEST_F(OwnService, InstallsWithTheHttpIniAndTheAccountGiven) {
+    // Only the named file: none beside the program.
+    std::filesystem::remove((dir_.path() / "bin" / "http.ini").string());
+    WriteIni("web", "settings/http.ini");
+    const ProgramRun installed = Run({"--install-service", "--config", Path("settings\\http.ini"),
+                                      "--account", "NT SERVICE\\HTTPServerForCorvane"});
+    ASSERT_EQ(installed.status, 0) << Describe(installed);
+    const auto config = test_service::QueryConfig(kName);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->account, "NT SERVICE\\HTTPServerForCorvane");
+    EXPECT_EQ(config->path, exe_.string() + " --config " + Path("settings\\http.ini"));
+
+    // Uninstalling what runs stops it first, and waits for it.
+    ASSERT_EQ(Run("--start-service").status, 0);
+    const auto page = Page();
+    EXPECT_EQ(page.status, 200) << "it reads the http.ini it was given";
+    const unsigned long process = test_service::ServiceProcess(kName);
+    const ProgramRun removed = Run("--uninstall-service");
+    EXPECT_EQ(removed.status, 0) << Describe(removed);
+    EXPECT_EQ(LinesOf(removed.out), Lines{"Service uninstalled successfully"});
+    EXPECT_TRUE(test_service::WaitForProcessEnd(process, 0)) << "it had ended before the command did";
     EXPECT_FALSE(test_service::QueryConfig(kName));
 }
 
@@ -155,7 +198,7 @@ TEST_F(OwnService, ToolsSayWhenItIsNotInstalled) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
         const ProgramRun run = Run(c.option);
-        EXPECT_EQ(run.status, 1) << Describe(run);
+        EXPECT_EQ(run.status, 1060) << Describe(run);
         EXPECT_EQ(LinesOf(run.err), Lines{c.error});
         EXPECT_EQ(run.out, "");
     }
@@ -200,7 +243,18 @@ TEST_F(OwnService, ServesWhenStartedFromTheCommandLineOrByTheManager) {
     EXPECT_TRUE(test_service::WaitForState(kName, kStopped, 20000));
     EXPECT_TRUE(test_service::WaitForProcessEnd(second, 10000));
 
-    EXPECT_TRUE(Logged({false, "Starting service HTTPServerForCorvane"}, 2)) << EventsText();
+    const Lines address{"127.0.0.1:" + std::to_string(port_) + " (HTTP)"};
+    EXPECT_TRUE(Logged(kStartedEvent, address, 2)) << EventsText();
+    EXPECT_TRUE(Logged(kStoppedEvent, {}, 2)) << EventsText();
+    // As Event Viewer shows them, from the program's message table.
+    const auto events = test_service::EventLog();
+    ASSERT_TRUE(events && !events->empty());
+    const auto started_event = std::find_if(
+        events->begin(), events->end(), [](const EventEntry& entry) { return entry.id == kStartedEvent; });
+    ASSERT_NE(started_event, events->end());
+    EXPECT_EQ(started_event->type, 4) << "information";
+    EXPECT_EQ(test_service::EventText(exe_.string(), *started_event),
+              "Corvane web tools started. It listens on 127.0.0.1:" + std::to_string(port_) + " (HTTP).");
 }
 
 TEST_F(OwnService, StartsAndStopsCleanlyWhenItCannotServe) {
@@ -216,12 +270,17 @@ TEST_F(OwnService, StartsAndStopsCleanlyWhenItCannotServe) {
     const struct {
         const char* name;
         std::string web_root;
-        std::string error;
+        unsigned long event;
+        Lines strings;
     } cases[] = {
-        {"a missing web root", "missing",
-         "Not listening. Web root folder (" + Path("missing") + ") not found."},
-        {"a port already taken", "web",
-         "Nothing is listening: 127.0.0.1:" + std::to_string(port_) + " could not be bound (error 10048)."},
+        {"a missing web root",
+         "missing",
+         kWebRootMissingEvent,
+         {Path("missing"), (dir_.path() / "bin" / "http.ini").string()}},
+        {"a port already taken",
+         "web",
+         kListeningFailedEvent,
+         {"127.0.0.1:" + std::to_string(port_), "10048"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +288,7 @@ TEST_F(OwnService, StartsAndStopsCleanlyWhenItCannotServe) {
         const ProgramRun started = Run("--start-service");
         EXPECT_EQ(started.status, 0) << Describe(started);
         const unsigned long process = test_service::ServiceProcess(kName);
-        EXPECT_TRUE(Logged({true, c.error})) << EventsText();
+        EXPECT_TRUE(Logged(c.event, c.strings)) << EventsText();
 
         const ProgramRun stopped = Run("--stop-service");
         EXPECT_EQ(stopped.status, 0) << Describe(stopped);
