@@ -251,7 +251,7 @@ void TTCPHttpDaemon::RefuseConnection(platform::SocketHandle connection) {
         return;
     }
     const std::string page = ErrorPage("503. Too many connections");
-    const std::string response = ResponseHead(503, {}, true, page.size(), {}, setup_->clock->Now()) + page;
+    const std::string response = ResponseHead(503, {}, page.size(), {}, setup_->clock->Now()) + page;
     std::size_t sent = 0;
     platform::Send(connection, response.data(), response.size(), sent);
     platform::ShutdownSend(connection);
