@@ -11,6 +11,7 @@
 #include "corvane/queue_report.h"
 #include "corvane/settings_reader.h"
 #include "corvane/users.h"
+#include "corvane/window_inspection.h"
 #include "host/http_ini.h"
 #include "host/http_ini_place.h"
 #include "host/operator_fields.h"
@@ -226,6 +227,7 @@ void TfmHTTPServerMain::acActivateExecute() {
 }
 
 void TfmHTTPServerMain::Activate() {
+    corvane::SayMissingWindowsAgain(context_->corvane);
     if (!context_->services.files->FolderExists(edRoot.Text)) {
         context_->request_log.Append("Web root folder (" + edRoot.Text + ") not found.");
         SetActive(false);

@@ -32,7 +32,7 @@ protected:
     std::string Ask(TPipeClientWrapper& pipe, int command, std::int64_t id,
                     std::optional<std::string_view> parameter = {}) {
         pipe.SendCommand(command, id, parameter);
-        return pipe.WaitReply(id);
+        return pipe.WaitReply(id).value_or("");
     }
 };
 
