@@ -204,6 +204,7 @@ void DesktopFrontEnd::RefreshLogs() {
 void DesktopFrontEnd::ShowState() {
     const TfmHTTPServerMain& form = *form_;
     window_->SetCaption(form.Caption);
+    window_->SetStatusText(form.StatusText);
     const auto show_field = [this](OperatorControl control, const TfmHTTPServerMain::EditField& field) {
         window_->SetText(control, field.Text);
         window_->SetEnabled(control, field.Enabled);

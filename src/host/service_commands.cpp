@@ -31,6 +31,15 @@ int WaitForState(TfmHTTPServerMain& window, const platform::Clock& clock, int st
     return now;
 }
 
+// Why the service stopped, after a colon; empty when it gave no reason of ours.
+std::string StopReason(TfmHTTPServerMain& window) {
+    const int code = window.Context().services.service_manager->ServiceSpecificExitCode(kServiceName);
+    const std::string_view text = ServingFailureText(code);
+    if (text.empty()) return {};
+    return ": " + std::string(text) + " (service-specific error " + std::to_string(code) +
+           "); the Application event log says more";
+}
+
 }  // namespace
 
 int RunServiceCommand(ServiceCommand command, HostSetup setup) {
@@ -55,11 +64,15 @@ int RunServiceCommand(ServiceCommand command, HostSetup setup) {
             return window.Uninstallservice1Click() ? 0 : 1;
         case ServiceCommand::kStart: {
             if (!window.Startservice1Click()) return 1;
+            // The service reports running once it listens, and stops with its reason when it cannot.
             const int state = WaitForState(window, *clock, kStateRunning);
+            if (state == kStateStopped) {
+                tell(error,
+                     "Service " + Quoted(kServiceName) + " stopped while starting" + StopReason(window));
+                return 1;
+            }
             if (state != kStateRunning) {
-                tell(error, "Service " + Quoted(kServiceName) +
-                                (state == kStateStopped ? " stopped again while starting"
-                                                        : " did not report running within 30 seconds"));
+                tell(error, "Service " + Quoted(kServiceName) + " did not report running within 30 seconds");
                 return 1;
             }
             tell(information, "Service started successfully");

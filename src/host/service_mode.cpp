@@ -15,18 +15,6 @@ void WriteStandardError(std::string_view text) {
     std::fflush(stderr);
 }
 
-// A service that cannot serve still runs, so that it stops cleanly when asked; what keeps it from
-// serving goes where an administrator looks.
-void ReportListening(TfmHTTPServerMain& window, const std::function<void(std::string_view)>& show_error) {
-    const ListeningCheck check = CheckListening(window);
-    if (check.state == ListeningCheck::State::kListening || !show_error) return;
-    if (check.state == ListeningCheck::State::kBindFailed) {
-        show_error(check.reason);
-    } else {
-        show_error("Not listening. " + (check.reason.empty() ? "\"Activate\" is off." : check.reason));
-    }
-}
-
 }  // namespace
 
 bool IsSystemAccount() {
@@ -60,7 +48,7 @@ OperatorMessages ServiceMessages() {
     return {entry(platform::EventType::kInformation), entry(platform::EventType::kError)};
 }
 
-void ServeAsService(HostSetup setup, platform::ServiceThread& thread) {
+int ServeAsService(HostSetup setup, platform::ServiceThread& thread) {
     setup.is_service_mode = true;
     setup.quit_service = [&thread] { thread.Quit(); };
     const auto show_error = setup.show_error;
@@ -68,15 +56,29 @@ void ServeAsService(HostSetup setup, platform::ServiceThread& thread) {
     try {
         TfmHTTPServerMain window(std::move(setup));
         window.FormCreate();
-        ReportListening(window, show_error);
+        // A service that cannot serve stops with its reason, so that the manager shows it failed
+        // and its recovery actions apply; the reason goes where an administrator looks.
+        const ListeningCheck check = CheckListening(window);
+        if (check.state != ListeningCheck::State::kListening) {
+            const NotListening failure =
+                check.state == ListeningCheck::State::kFailed
+                    ? check.failure
+                    : NotListening{ServingFailure::kCannotListen, "Not listening.", "not activated"};
+            if (show_error && failure.failure != ServingFailure::kSettings) show_error(failure.line);
+            window.FormDestroy();
+            return static_cast<int>(failure.failure);
+        }
+        thread.ReportRunning();
         thread.WaitForQuit();
         window.FormDestroy();
+        return 0;
     } catch (const std::exception& error) {
         // Nothing above the service's thread would catch it; the service then stops.
         if (show_error) {
             show_error("Exception " + std::string(text::ClassNameOf(error)) + " in the service. Error is:\"" +
                        error.what() + "\".");
         }
+        return static_cast<int>(ServingFailure::kFault);
     }
 }
 
@@ -87,7 +89,7 @@ platform::Result<std::monostate> RunService(const std::string& executable_path) 
         setup.executable_path = executable_path;
         setup.show_information = messages.information;
         setup.show_error = messages.error;
-        ServeAsService(std::move(setup), thread);
+        return ServeAsService(std::move(setup), thread);
     });
 }
 

@@ -30,10 +30,12 @@ StartMode DecideStartMode(bool system_account, platform::ServiceManager& service
 // The service's messages, which no one would see as a box: the event log and standard error.
 OperatorMessages ServiceMessages();
 
-// The service's work on its thread: the main window object in service mode, created, activated
-// and serving until the quit message, then destroyed. setup brings the services and the messages;
-// the mode and the quit request are set here.
-void ServeAsService(HostSetup setup, platform::ServiceThread& thread);
+// The service's work on its thread: the main window object in service mode, created, activated,
+// reported running and serving until the quit message, then destroyed. One that cannot serve says
+// why through show_error and is destroyed at once. setup brings the services and the messages; the
+// mode and the quit request are set here. Returns the service-specific exit code: 0 after serving,
+// else the ServingFailure.
+int ServeAsService(HostSetup setup, platform::ServiceThread& thread);
 
 // Runs the process as the service until the manager stops it. Fails with error 1063 at once when
 // the manager did not start the process.

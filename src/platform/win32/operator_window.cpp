@@ -73,6 +73,9 @@ public:
     bool Create();
 
     void SetCaption(std::string_view caption) override { SetTextOf(window_, caption); }
+    void SetStatusText(std::string_view text) override {
+        SendMessageA(status_bar_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(std::string(text).c_str()));
+    }
     void SetText(OperatorControl field, std::string_view text) override {
         const HWND edit = Control(field);
         if (!SetTextOf(edit, text)) return;

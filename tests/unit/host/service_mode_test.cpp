@@ -63,11 +63,13 @@ protected:
 
     std::string Path(std::string_view relative) const { return (dir_.path() / relative).string(); }
 
-    // Serves with this http.ini (Autostart off: the service activates regardless); check runs
-    // while the service waits for its quit message.
-    void Serve(std::string_view ini_body, const std::function<void()>& check) {
-        dir_.Write("bin/http.ini", "[Defaults]\r\nAutostart=0\r\nBindIP=127.0.0.1\r\nBindPort=" +
-                                       std::to_string(port_) + "\r\n" + std::string(ini_body));
+    // Serves with these lines of http.ini (Autostart off: the service activates regardless), which
+    // win over the usual ones; check runs while the service waits for its quit message. Returns
+    // the service-specific exit code.
+    int Serve(std::string_view ini_lines, const std::function<void()>& check) {
+        dir_.Write("bin/http.ini",
+                   "[Defaults]\r\n" + std::string(ini_lines) +
+                       "Autostart=0\r\nBindIP=127.0.0.1\r\nBindPort=" + std::to_string(port_) + "\r\n");
         host::HostSetup setup;
         setup.services.registry = std::make_shared<testing_support::FakeRegistry>();
         setup.services.service_manager = std::make_shared<FakeServiceManager>();
@@ -75,7 +77,7 @@ protected:
         setup.show_information = [this](std::string_view text) { informations_.emplace_back(text); };
         setup.show_error = [this](std::string_view text) { errors_.emplace_back(text); };
         thread_.while_serving = check;
-        host::ServeAsService(std::move(setup), thread_);
+        return host::ServeAsService(std::move(setup), thread_);
     }
 
     testing_support::TempDir dir_;
@@ -87,8 +89,9 @@ protected:
 
 TEST_F(ServiceRun, ServesUntilTheQuitMessageThenFreesThePort) {
     int status = 0;
-    Serve("", [&] { status = testing_support::Get(port_, "/").status; });
+    EXPECT_EQ(Serve("", [&] { status = testing_support::Get(port_, "/").status; }), 0);
     EXPECT_EQ(status, 401) << "it listened, authentication on";
+    EXPECT_EQ(thread_.running_reports, 1) << "reported running once it listened";
     EXPECT_EQ(thread_.waits, 1);
     EXPECT_EQ(informations_, Lines{"Starting service HTTPServerForCorvane"});
     EXPECT_TRUE(errors_.empty());
@@ -96,34 +99,35 @@ TEST_F(ServiceRun, ServesUntilTheQuitMessageThenFreesThePort) {
         << "shut down as the window's destruction does";
 }
 
-TEST_F(ServiceRun, TellsWhyItCannotServeAndStillWaitsForItsStop) {
-    // Someone else holds the port.
-    platform::ResolvedAddress address;
-    ASSERT_EQ(platform::ResolveAddress("127.0.0.1", std::to_string(port_), true, address), 0);
-    platform::SocketHandle holder = platform::kInvalidSocket;
-    ASSERT_EQ(platform::CreateStreamSocket(address.family, holder), 0);
-    ASSERT_EQ(platform::Bind(holder, address), 0);
-    ASSERT_EQ(platform::Listen(holder), 0);
-
+// A service that cannot serve stops at once with its reason as its exit code, so that the service
+// manager shows it failed and its recovery actions apply; it never reports running.
+TEST_F(ServiceRun, StopsWithItsReasonWhenItCannotServe) {
+    const testing_support::ListeningSocket holder(port_);  // someone else holds the port
+    ASSERT_TRUE(holder.listening());
     struct Case {
         std::string ini;
         std::string error;
+        host::ServingFailure failure;
     };
     const Case cases[] = {
-        {"WebRoot=" + Path("missing") + "\r\n",
-         "Not listening. Web root folder (" + Path("missing") + ") not found."},
+        {"WebRoot=" + Path("missing") + "\r\n", "Web root folder (" + Path("missing") + ") not found.",
+         host::ServingFailure::kWebRootMissing},
         {"",
-         "Nothing is listening: 127.0.0.1:" + std::to_string(port_) + " could not be bound (error 10048)."},
+         "Cannot listen for HTTP connections on 127.0.0.1:" + std::to_string(port_) +
+             ": address already in use (error 10048).",
+         host::ServingFailure::kCannotListen},
+        {"BindIP=127.0.0.l\r\n", "BindIP 127.0.0.l is not an IPv4 address: nothing listens.",
+         host::ServingFailure::kBadBindAddress},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
         errors_.clear();
         thread_.waits = 0;
-        Serve(c.ini, [] {});
+        EXPECT_EQ(Serve(c.ini, [] {}), static_cast<int>(c.failure));
         EXPECT_EQ(errors_, Lines{c.error});
-        EXPECT_EQ(thread_.waits, 1) << "the service runs on until it is stopped";
+        EXPECT_EQ(thread_.waits, 0) << "it does not wait for a stop";
+        EXPECT_EQ(thread_.running_reports, 0);
     }
-    platform::CloseSocket(holder);
 }
 
 }  // namespace
