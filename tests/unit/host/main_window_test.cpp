@@ -195,7 +195,11 @@ TEST_F(MainWindow, APortThatCannotBeBoundIsSaidAndNothingClaimsToListen) {
 // UTF-16 LE or BE as Notepad writes them, UTF-8 without one, or the system's code page.
 TEST_F(MainWindow, HttpIniIsReadInUtf8AndUtf16AndTheSystemsCodePage) {
     std::filesystem::create_directories(dir_.path() / std::filesystem::path(u8"B\u00FCro web"));
-    const std::string body = "[Defaults]\r\nWebRoot=" + Path("B\xC3\xBCro web") + "\r\n";
+    // The name's bytes as an editor saves them, in UTF-8: a path's own string() would give the
+    // name in a form of the library's choosing.
+    const std::string body = "[Defaults]\r\nWebRoot=" + dir_.path().string() +
+                             static_cast<char>(std::filesystem::path::preferred_separator) +
+                             "B\xC3\xBCro web\r\n";
     const auto utf16 = [](std::string_view utf8, bool big_endian) {
         // The test's text is ASCII but for the one "u" with diaeresis.
         std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
