@@ -34,6 +34,9 @@ bool IsAbsolutePath(std::string_view path) {
     return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
+// A stopping listener closes its socket within about a second.
+constexpr int kStoppingWaitMs = 2000;
+
 NotListening CannotListen(std::string_view protocol, const std::string& ip, int port, int error) {
     const std::string words = platform::SocketErrorText(error);
     const std::string where = ip + ":" + std::to_string(port);
@@ -269,6 +272,9 @@ void TfmHTTPServerMain::acActivateExecute() {
 void TfmHTTPServerMain::Activate() {
     corvane::SayMissingWindowsAgain(context_->corvane);
     activation_failure_.reset();
+    for (const auto& stopping : stopping_)
+        stopping->WaitFor(kStoppingWaitMs);
+    stopping_.clear();
     if (!context_->services.files->FolderExists(edRoot.Text)) {
         return FailActivation({ServingFailure::kWebRootMissing,
                                "Web root folder (" + edRoot.Text + ") not found.",
@@ -398,6 +404,7 @@ bool TfmHTTPServerMain::ActivateTls(const http::TTCPHttpDaemon& plain) {
 void TfmHTTPServerMain::StopTls() {
     if (!tls_daemon_) return;
     tls_daemon_->Terminate();
+    stopping_.push_back(std::move(tls_daemon_));
     tls_daemon_.reset();
 }
 
@@ -405,6 +412,7 @@ void TfmHTTPServerMain::Deactivate() {
     StopTls();
     if (daemon_) {
         daemon_->Terminate();
+        stopping_.push_back(std::move(daemon_));
         daemon_.reset();
         context_->request_log.Append("Stop listening.");
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/server_context.h"
 #include "host/service_tools.h"
@@ -170,6 +171,9 @@ private:
         bool redirect = false;  // RedirectToTLS
     } tls_;
     std::shared_ptr<http::TTCPHttpDaemon> tls_daemon_;
+    // Listeners asked to stop, which close their sockets on their own threads: the next activation
+    // waits for them, so that it does not find its own port still held by them.
+    std::vector<std::shared_ptr<http::TTCPHttpDaemon>> stopping_;
     std::optional<NotListening> activation_failure_;
     std::optional<std::string> settings_error_;
     bool destroyed_ = false;
