@@ -162,11 +162,14 @@ while [ -z "$connected" ] || [ -z "$https" ] || [ -z "$http" ]; do
         case $line in
             "[session] "*": Connected.") connected=1 ;;
             "[request] Listening for HTTPS connections on "*) https=1 ;;
-            "Nothing is listening: "*)
-                fail "port $port is in use: ${line#Nothing is listening: }" \
-                    "Another program listens there; PORT=... ./run.sh picks another port." ;;
+            "[request] Cannot listen for HTTP connections on "*)
+                fail "${line#\[request\] }" \
+                    "If another program listens there, PORT=... ./run.sh picks another port." ;;
+            "[request] Cannot listen for HTTPS connections on "*)
+                fail "${line#\[request\] }" \
+                    "If another program listens there, TLS_PORT=... ./run.sh picks another port." ;;
             "[request] HTTPS not started: "*)
-                fail "${line#\[request\] }" "If port $tls_port is taken, TLS_PORT=... ./run.sh picks another." ;;
+                fail "${line#\[request\] }" ;;
             "Not listening."*) fail "the server does not listen; what it said is above." ;;
         esac
     elif ((status <= 128)); then

@@ -10,7 +10,7 @@
 # and a second opinion from ab on the small files.
 #
 # The client is bench/http_load_client: a connection per request, read to the close, because our
-# responses end with the connection ("Content-size", no Content-Length), which wrk misreads.
+# HTTP/1.0 responses end with the connection, which wrk misreads.
 #   DURATION (seconds per measurement, default 5), CONNECTIONS (64), LARGE_CONNECTIONS (512),
 #   CLIENT_THREADS (4), SERVER_CPUS (the first min(6, CPUs/2)), CLIENT_CPUS (the others)
 set -euo pipefail

@@ -607,7 +607,7 @@ void BM_ReaderPage(benchmark::State& state) {
     std::size_t page_bytes = 0;
     for (auto _ : state) {
         http::Params params{"account=bob"};
-        const std::string page = pages::BuildReaderPage(request, params).str();
+        const std::string page = pages::BuildReaderPage(request, params).html.str();
         page_bytes = page.size();
         benchmark::DoNotOptimize(page.data());
     }

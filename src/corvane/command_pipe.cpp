@@ -176,10 +176,10 @@ void TPipeClientWrapper::SendCommand(int command, std::int64_t request_id,
     if (const int error = connection->Write(request); error != 0) OnError(error);
 }
 
-std::string TPipeClientWrapper::WaitReply(std::int64_t request_id) {
+std::optional<std::string> TPipeClientWrapper::WaitReply(std::int64_t request_id) {
     const std::string key = std::to_string(request_id);
     std::unique_lock lock(mutex_);
-    std::string value;
+    std::optional<std::string> value;
     // Each waiter is woken by its own reply alone: waking every waiter at every reply made the
     // reader thread the bottleneck once many pages waited at once.
     std::condition_variable ready;

@@ -37,6 +37,15 @@ inline constexpr int kCommandNewUser = 601;
 inline constexpr int kCommandPassword = 602;
 inline constexpr int kCommandAlias = 701;
 
+// What a page says of a command Corvane did not answer within the wait: it was sent, and a
+// stalled Corvane that wakes up carries it out then.
+inline constexpr std::string_view kSentNotConfirmed =
+    "sent, not confirmed: Corvane may still carry it out when it answers again";
+
+// What became of a change: done (in the files, or answered by Corvane), failed, or sent to
+// Corvane's command interface without an answer within the wait.
+enum class ChangeOutcome { kDone, kFailed, kUnconfirmed };
+
 // The pipe's name and server; the thread that connects and reads is TPipeClientWrapper's.
 class TPipeClient {
 public:
@@ -67,9 +76,10 @@ public:
 
     // Writes the request; when not connected logs "Command failed - command interface is down".
     void SendCommand(int command, std::int64_t request_id, std::optional<std::string_view> parameter = {});
-    // The reply to request_id, taken out of the reply table; empty when none came within about
-    // 2.5 seconds. Returns as soon as the reply is there.
-    std::string WaitReply(std::int64_t request_id);
+    // The reply to request_id, taken out of the reply table (an empty text when Corvane's reply
+    // held no data); nothing when none came within about 2.5 seconds, or the command could not be
+    // sent. Returns as soon as the reply is there.
+    std::optional<std::string> WaitReply(std::int64_t request_id);
     // A fresh random request id, 0 to 2147483646.
     static std::int64_t NewRequestId();
     // Whether a reply of WaitReply is Corvane's refusal: its status was not 0.

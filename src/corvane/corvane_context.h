@@ -32,6 +32,8 @@ struct CorvaneContext {
     struct WindowRecord {
         std::mutex mutex;
         CorvaneWindows last;
+        // Where no program has windows, that Corvane's are missing is said once per activation.
+        bool missing_said = false;
     } window_record;
     // The frame window Corvane reported over the pipe (command 104); 0 while the pipe is down.
     std::atomic<platform::WindowHandle> PipeFrameWindow{0};

@@ -1,6 +1,7 @@
 // The ini reader of Corvane's files: a flat list of (section, key, value) in file order.
 #include "corvane/ini_list.h"
 
+#include "platform/settings_text.h"
 #include "text/text.h"
 
 namespace corvane {
@@ -32,8 +33,10 @@ TIniList TIniList::FromText(std::string_view contents, char separator) {
 }
 
 void TIniList::Parse(std::string_view contents, char separator) {
+    // An editor may have saved the file with a byte-order mark; Corvane's text is the code page's.
+    const std::string decoded = platform::SystemCodePageText(contents);
     std::string section;
-    for (const auto& raw : text::SplitLines(contents)) {
+    for (const auto& raw : text::SplitLines(decoded)) {
         std::string line = text::CutTo(text::TrimView(raw), kMaxLine);
         if (line.empty()) continue;
 

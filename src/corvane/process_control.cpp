@@ -162,14 +162,15 @@ void SendCommandToWindow(CorvaneContext& context, platform::WindowHandle window,
     LogMessage(context, std::string(command) + " command sent to Corvane", false);
 }
 
-void ExecuteAdminCommand(CorvaneContext& context, const CorvaneSettings& settings,
-                         std::string_view command_in, bool use_loader, platform::WindowHandle frame_window) {
+ChangeOutcome ExecuteAdminCommand(CorvaneContext& context, const CorvaneSettings& settings,
+                                  std::string_view command_in, bool use_loader,
+                                  platform::WindowHandle frame_window) {
     const std::string command = text::CutTo(command_in, kMaxCommand);
     const std::string received = "Admin command " + command + " received";
     if (IsCorvaneServiceRunning(context, settings)) {
         LogMessage(context, received, false);
         ExecuteForService(context, command);
-        return;
+        return ChangeOutcome::kDone;
     }
     TPipeClientWrapper* pipe = context.pipe;
     const bool pipe_up = pipe && pipe->Connected();
@@ -177,18 +178,23 @@ void ExecuteAdminCommand(CorvaneContext& context, const CorvaneSettings& setting
         LogMessage(context, received, false);
         const auto id = TPipeClientWrapper::NewRequestId();
         pipe->SendCommand(kCommandShutdown, id);
-        LogMessage(context, pipe->WaitReply(id), true);
-        return;
+        const auto reply = pipe->WaitReply(id);
+        if (!reply) {
+            LogMessage(context, "Command exit " + std::string(kSentNotConfirmed), true);
+            return ChangeOutcome::kUnconfirmed;
+        }
+        LogMessage(context, *reply, true);
+        return ChangeOutcome::kDone;
     }
     const auto code = CodeOf(command);
     if (!code) {
         LogMessage(context, "Unknown command (" + command + ")", false);
-        return;
+        return ChangeOutcome::kFailed;
     }
     LogMessage(context, received, false);
     if (*code > 0) {
         SendCommandToWindow(context, frame_window, *code, command);
-        return;
+        return ChangeOutcome::kDone;
     }
     if (*code == -2) {
         if (pipe_up) {
@@ -200,6 +206,7 @@ void ExecuteAdminCommand(CorvaneContext& context, const CorvaneSettings& setting
         context.machine.clock.Sleep(1000);
     }
     StartCorvane(context, settings, use_loader);
+    return ChangeOutcome::kDone;
 }
 
 }  // namespace corvane

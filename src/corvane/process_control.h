@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "corvane/command_pipe.h"
 #include "corvane/corvane_context.h"
 
 namespace corvane {
@@ -33,8 +34,11 @@ void SendCommandToWindow(CorvaneContext& context, platform::WindowHandle window,
 
 // Carries out "exit", "restart", "start", "offline" or "online"; everything it does and every
 // failure is told in the session list. frame_window is what the last window inspection found.
-void ExecuteAdminCommand(CorvaneContext& context, const CorvaneSettings& settings, std::string_view command,
-                         bool use_loader, platform::WindowHandle frame_window);
+// kUnconfirmed: the command went over Corvane's command interface, which did not answer;
+// kFailed: an unknown command.
+ChangeOutcome ExecuteAdminCommand(CorvaneContext& context, const CorvaneSettings& settings,
+                                  std::string_view command, bool use_loader,
+                                  platform::WindowHandle frame_window);
 
 // Shows the operator a message box (standard error when the host gave none).
 void ShowMessage(CorvaneContext& context, std::string_view text);

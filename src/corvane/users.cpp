@@ -52,14 +52,19 @@ bool CommandInterfaceUp(const CorvaneContext& context) {
     return context.pipe != nullptr && context.pipe->Connected();
 }
 
-// Sends one command to Corvane's command interface and logs its reply, whatever it says; the
-// reply is the result.
-std::string AskCorvane(CorvaneContext& context, int command, std::string_view parameter) {
+// Sends one command to Corvane's command interface and logs its reply, whatever it says; without
+// a reply the change may still happen, and a reply that refuses it is a failure.
+ChangeOutcome AskCorvane(CorvaneContext& context, int command, std::string_view parameter) {
     const auto id = TPipeClientWrapper::NewRequestId();
     context.pipe->SendCommand(command, id, parameter);
-    std::string reply = context.pipe->WaitReply(id);
-    LogMessage(context, reply, true);
-    return reply;
+    const auto reply = context.pipe->WaitReply(id);
+    if (!reply) {
+        LogMessage(context, "Command " + std::to_string(command) + " " + std::string(kSentNotConfirmed),
+                   true);
+        return ChangeOutcome::kUnconfirmed;
+    }
+    LogMessage(context, *reply, true);
+    return TPipeClientWrapper::IsRefusal(*reply) ? ChangeOutcome::kFailed : ChangeOutcome::kDone;
 }
 
 // A value of a line-based file, or of a command line, holds no control character: a line end in
@@ -110,32 +115,31 @@ bool CheckMailboxLogin(CorvaneContext& context, const CorvaneSettings& settings,
            (!settings.PostmasterPassword.empty() && given == settings.PostmasterPassword);
 }
 
-bool ChangeMailboxPassword(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
-                           std::string_view password) {
+ChangeOutcome ChangeMailboxPassword(CorvaneContext& context, const CorvaneSettings& settings,
+                                    std::string_view name, std::string_view password) {
     if (!Storable(context, "The mailbox name", name) || !Storable(context, "The password", password))
-        return false;
+        return ChangeOutcome::kFailed;
     if (CommandInterfaceUp(context)) {
-        AskCorvane(context, kCommandPassword,
-                   text::CutTo(name, kMaxName) + "|" + text::CutTo(password, kMaxName));
-        return true;
+        return AskCorvane(context, kCommandPassword,
+                          text::CutTo(name, kMaxName) + "|" + text::CutTo(password, kMaxName));
     }
     if (settings.MailboxRoot.empty()) {
         LogMessage(context, "Mailbox directory not found", false);
-        return false;
+        return ChangeOutcome::kFailed;
     }
     const std::string folder = text::CutTo(name, kMaxName);
-    if (!text::IsOnePathComponent(folder)) return false;
+    if (!text::IsOnePathComponent(folder)) return ChangeOutcome::kFailed;
     const std::string path = settings.MailboxRoot + folder + "\\PASSWD.CV";
     std::vector<std::string> lines = LoadLines(context.machine.files, path);
     for (auto& line : lines) {
         const auto split = text::SplitAt(line, ':');
         if (!split.found || !text::EqualsIgnoreCase(text::TrimView(split.before), "POP3_ACCESS")) continue;
         line = "POP3_ACCESS: " + text::CutTo(password, kMaxName);
-        if (!SaveFile(context, path, JoinLines(lines))) return false;
+        if (!SaveFile(context, path, JoinLines(lines))) return ChangeOutcome::kFailed;
         LogMessage(context, "Changing password for " + folder, false);
-        return true;
+        return ChangeOutcome::kDone;
     }
-    return false;
+    return ChangeOutcome::kFailed;
 }
 
 std::string NewPasswordFile(std::string_view password) {
@@ -161,30 +165,32 @@ std::string ReloadMessage(const CorvaneSettings& settings, std::string_view requ
     });
 }
 
-bool CreateUser(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
-                std::string_view full_name, std::string_view password, std::string_view requesting_user) {
+ChangeOutcome CreateUser(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
+                         std::string_view full_name, std::string_view password,
+                         std::string_view requesting_user) {
+    constexpr ChangeOutcome kFailed = ChangeOutcome::kFailed;
     if (settings.MailboxRoot.empty()) {
         LogMessage(context, "Mailbox directory not found", false);
-        return false;
+        return kFailed;
     }
     const std::string user = text::Trim(text::CutTo(name, kMaxName));
     const std::string full = text::CutTo(full_name, kMaxName);
     if (!Storable(context, "The mailbox name", user) || !Storable(context, "The full name", full) ||
         !Storable(context, "The password", password))
-        return false;
+        return kFailed;
 
     // Corvane registers the user itself when its command interface is up.
     if (CommandInterfaceUp(context)) {
         const std::string folder = MailboxFolderName(settings, user);
-        if (!MakeMailboxFolder(context, settings, user, folder, password)) return false;
-        if (!TPipeClientWrapper::IsRefusal(AskCorvane(context, kCommandNewUser, folder + "|" + full)))
-            return true;
-        // A user Corvane does not know leaves no folder behind that would pass for a mailbox.
+        if (!MakeMailboxFolder(context, settings, user, folder, password)) return kFailed;
+        const ChangeOutcome outcome = AskCorvane(context, kCommandNewUser, folder + "|" + full);
+        if (outcome != ChangeOutcome::kFailed) return outcome;
+        // A user Corvane refuses leaves no folder behind that would pass for a mailbox.
         const std::string folder_path = settings.MailboxRoot + folder;
         context.machine.files.RemoveFile(folder_path + "\\PASSWD.CV");
         if (!context.machine.files.RemoveFolder(folder_path))
             LogMessage(context, "Unable to remove mailbox directory " + folder_path, false);
-        return false;
+        return kFailed;
     }
 
     LogMessage(context, settings.MaiserPasswordFile, false);
@@ -196,28 +202,28 @@ bool CreateUser(CorvaneContext& context, const CorvaneSettings& settings, std::s
     if (maiser_password.empty()) {
         LogMessage(context, "Unable to create new user - password error:", false);
         LogMessage(context, "Define at least one mail server password!", false);
-        return false;
+        return kFailed;
     }
 
     const std::string user_file = settings.MailboxRoot + "\\CMAIL.USR";
     std::vector<std::string> users = LoadLines(context.machine.files, user_file);
     if (users.empty()) {
         LogMessage(context, "User file not found or empty; new user " + user + " not created", false);
-        return false;
+        return kFailed;
     }
 
     if (!MakeMailboxFolder(context, settings, user, MailboxFolderName(settings, user), password))
-        return false;
+        return kFailed;
 
     users.push_back("U;" + user + ";" + full);
-    if (!SaveFile(context, user_file, JoinLines(users))) return false;
+    if (!SaveFile(context, user_file, JoinLines(users))) return kFailed;
     LogMessage(context, "Creating user " + user, false);
 
     const std::string reload =
         ReloadMessage(settings, requesting_user, maiser_password, context.machine.clock.Now());
-    if (!SaveFile(context, settings.MailQueueDir + "\\reload.101", reload)) return false;
+    if (!SaveFile(context, settings.MailQueueDir + "\\reload.101", reload)) return kFailed;
     LogMessage(context, "Reloading users", false);
-    return true;
+    return ChangeOutcome::kDone;
 }
 
 }  // namespace corvane

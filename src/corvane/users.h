@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "corvane/command_pipe.h"
 #include "corvane/corvane_context.h"
 
 namespace corvane {
@@ -13,14 +14,17 @@ namespace corvane {
 bool CheckMailboxLogin(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
                        std::string_view password);
 
-// Rewrites the POP3_access line of the mailbox folder's PASSWD.CV; false when there is none.
-bool ChangeMailboxPassword(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
-                           std::string_view password);
+// With Corvane's command interface up, asks Corvane to change the password; otherwise rewrites the
+// POP3_access line of the mailbox folder's PASSWD.CV (failed when there is none).
+ChangeOutcome ChangeMailboxPassword(CorvaneContext& context, const CorvaneSettings& settings,
+                                    std::string_view name, std::string_view password);
 
-// Makes the mailbox folder with its PASSWD.CV, adds the user to CMAIL.USR and asks Maiser to
-// reload the users. requesting_user is the authenticated user of the request (may be empty).
-bool CreateUser(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
-                std::string_view full_name, std::string_view password, std::string_view requesting_user);
+// Makes the mailbox folder with its PASSWD.CV; with Corvane's command interface up, asks Corvane to
+// register the user, otherwise adds the user to CMAIL.USR and asks Maiser to reload the users.
+// requesting_user is the authenticated user of the request (may be empty).
+ChangeOutcome CreateUser(CorvaneContext& context, const CorvaneSettings& settings, std::string_view name,
+                         std::string_view full_name, std::string_view password,
+                         std::string_view requesting_user);
 
 // The three lines of a password file the system creates, each ended by CR LF.
 std::string NewPasswordFile(std::string_view password);

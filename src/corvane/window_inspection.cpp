@@ -94,12 +94,15 @@ CorvaneWindows InspectCorvaneWindows(CorvaneContext& context, const CorvaneSetti
     found.FrameWindow = 0;
     found.ModuleWindow.fill(0);
 
+    // On a system without windows the warnings would fill the session list, once a page.
+    const bool warn = windows.HasWindows() || !context.window_record.missing_said;
+    if (!windows.HasWindows()) context.window_record.missing_said = true;
     platform::WindowHandle frame = windows.FindTopLevel(kFrameClass);
     if (frame == 0) frame = context.PipeFrameWindow.load();
     if (frame == 0) {
         // The instance count and online state of the previous inspection stay as they were.
-        LogMessage(context, "WARNING: CVNFRAME not found", false);
-        if (found.InstanceCount == 0) LogMessage(context, "WARNING: Corvane window not found", false);
+        if (warn) LogMessage(context, "WARNING: CVNFRAME not found", false);
+        if (warn && found.InstanceCount == 0) LogMessage(context, "WARNING: Corvane window not found", false);
         return found;
     }
     found.FrameWindow = frame;
@@ -124,8 +127,13 @@ CorvaneWindows InspectCorvaneWindows(CorvaneContext& context, const CorvaneSetti
         });
         if (found.Online == OnlineState::osOffline) LogMessage(context, "Server is offline", false);
     }
-    if (found.InstanceCount == 0) LogMessage(context, "WARNING: Corvane window not found", false);
+    if (warn && found.InstanceCount == 0) LogMessage(context, "WARNING: Corvane window not found", false);
     return found;
+}
+
+void SayMissingWindowsAgain(CorvaneContext& context) {
+    std::lock_guard lock(context.window_record.mutex);
+    context.window_record.missing_said = false;
 }
 
 bool IsPauseBoxChecked(platform::WindowSystem& windows, platform::WindowHandle dialog, int control_id) {

@@ -23,6 +23,10 @@ const ModuleWindowInfo& WindowInfoOf(WindowModule module);
 // the instance count and online state the last one found.
 CorvaneWindows InspectCorvaneWindows(CorvaneContext& context, const CorvaneSettings& settings);
 
+// Where no program has windows, the next inspection says again, once, that Corvane's are missing;
+// each activation calls it.
+void SayMissingWindowsAgain(CorvaneContext& context);
+
 // Records in found what one descendant window of the frame tells about Corvane's modules.
 void ClassifyChildWindow(CorvaneContext& context, const CorvaneSettings& settings,
                          platform::WindowHandle window, CorvaneWindows& found);

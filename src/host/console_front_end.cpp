@@ -8,16 +8,22 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "host/http_ini_place.h"
 #include "host/listening_report.h"
+#include "host/log_writer.h"
 #include "host/main_window.h"
+#include "platform/console.h"
 #include "platform/stop_signals.h"
 #include "text/text.h"
 
 namespace host {
 namespace {
+
+// How long the end of the program waits for its last log lines to go out.
+constexpr int kOutputFlushMs = 2000;
 
 // Commands from standard input and stop requests from signals, for the main thread to carry out.
 class CommandQueue {
@@ -43,33 +49,28 @@ private:
     std::deque<std::string> commands_;
 };
 
-void WriteLine(std::string_view prefix, std::string_view line) {
-    std::string out;
-    out.reserve(prefix.size() + line.size() + 1);
-    out.append(prefix).append(line).push_back('\n');
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
-}
-
 void WriteError(std::string_view message) {
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }
 
-// A bind failure is not reported by the listener; the operator should still learn of it once.
-void ReportListening(TfmHTTPServerMain& window) {
+// Whether the listeners serve, said once on standard error when they do not; the failure when an
+// activation (or the settings) kept them from starting.
+std::optional<NotListening> ReportListening(const TfmHTTPServerMain& window) {
     const ListeningCheck check = CheckListening(window);
     switch (check.state) {
         case ListeningCheck::State::kListening:
             break;
-        case ListeningCheck::State::kInactive:
+        case ListeningCheck::State::kNotAsked:
             WriteError("Not listening. Type \"activate\" to start listening.");
             break;
-        case ListeningCheck::State::kBindFailed:
-            WriteError(check.reason);
-            break;
+        case ListeningCheck::State::kFailed:
+            // A settings error was said as it was found.
+            if (check.failure.failure != ServingFailure::kSettings) WriteError(check.failure.line);
+            return check.failure;
     }
+    return std::nullopt;
 }
 
 enum class OptionGroup { kConsole, kService, kInformation };
@@ -269,16 +270,27 @@ int RunConsole(const ConsoleOptions& options, const std::string& executable_path
     // First, so that every later thread leaves the stop signals to it.
     platform::StopSignals stop_signals([commands] { commands->Push("quit"); });
 
+    // The log lists write from every worker: through the queue, so that an output nobody reads
+    // (a paused terminal, a stalled journal) never holds one up.
+    auto output = std::make_shared<LogWriter>(platform::WriteStandardOutput);
     HostSetup setup = SetupFromOptions(options, executable_path);
     setup.show_error = WriteError;
-    setup.show_information = [](std::string_view message) { WriteLine("", message); };
+    setup.show_information = [output](std::string_view message) { output->Push(std::string(message)); };
     setup.end_application = [commands] { commands->Push("quit"); };
 
     TfmHTTPServerMain window(std::move(setup));
-    window.RequestLog().SetSink([](std::string_view line) { WriteLine("[request] ", line); });
-    window.SessionList().SetSink([](std::string_view line) { WriteLine("[session] ", line); });
+    window.RequestLog().SetSink(
+        [output](std::string_view line) { output->Push("[request] " + std::string(line)); });
+    window.SessionList().SetSink(
+        [output](std::string_view line) { output->Push("[session] " + std::string(line)); });
     window.FormCreate();
-    ReportListening(window);
+    // Settings that cannot be read, or listeners that cannot start: systemd and the like learn of
+    // it by the exit status (and restart the service where they are told to).
+    if (const auto failure = ReportListening(window)) {
+        window.FormDestroy();
+        output->Flush(kOutputFlushMs);
+        return ConsoleExitStatus(failure->failure);
+    }
 
     // The end of standard input is not a request to quit; the thread just ends.
     std::thread([commands] {
@@ -302,6 +314,7 @@ int RunConsole(const ConsoleOptions& options, const std::string& executable_path
         }
     }
     window.FormDestroy();
+    output->Flush(kOutputFlushMs);
     return 0;
 }
 

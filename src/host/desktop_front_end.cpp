@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "host/operator_fields.h"
+#include "mail/charset_conversion.h"
 #include "platform/console.h"
 #include "platform/message_box.h"
+#include "platform/settings_text.h"
 
 namespace host {
 namespace {
@@ -203,8 +205,12 @@ void DesktopFrontEnd::RefreshLogs() {
 
 void DesktopFrontEnd::ShowState() {
     const TfmHTTPServerMain& form = *form_;
-    // The product's name first, as Explorer's taskbar and Alt-Tab show it.
-    window_->SetCaption(std::string(kProductName) + " \u2014 " + form.Caption);
+    // The product's name first, as Explorer's taskbar and Alt-Tab show it; the state may name a
+    // folder as the file names' charset holds it, and the caption is UTF-8.
+    const mail::CharsetId names = mail::CharsetFromName(platform::FileNameCharset());
+    window_->SetCaption(std::string(kProductName) + " \u2014 " +
+                        mail::ConvertCharsetText(form.Caption, names, mail::CharsetId::kUtf8));
+    window_->SetStatusText(form.StatusText);
     const auto show_field = [this](OperatorControl control, const TfmHTTPServerMain::EditField& field) {
         window_->SetText(control, field.Text);
         window_->SetEnabled(control, field.Enabled);

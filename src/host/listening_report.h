@@ -1,21 +1,21 @@
-// Whether the main window's listener serves, once its bind has had time to finish, and why not:
-// for front ends where nobody watches the request log.
+// Whether the main window's listeners serve, and why not: for front ends where nobody watches the
+// request log.
 #pragma once
-
-#include <string>
 
 #include "host/main_window.h"
 
 namespace host {
 
 struct ListeningCheck {
-    enum class State { kListening, kInactive, kBindFailed };
+    enum class State {
+        kListening,
+        kNotAsked,  // "Activate" was never ticked (Autostart off)
+        kFailed,    // the last activation, or the settings, kept the listeners from starting
+    };
     State state = State::kListening;
-    // kInactive: the request log's last line, which tells why the activation ended (empty when
-    // the log is off); kBindFailed: the address, the port and the error.
-    std::string reason;
+    NotListening failure;  // for kFailed
 };
 
-ListeningCheck CheckListening(TfmHTTPServerMain& window, int timeout_ms = 5000);
+ListeningCheck CheckListening(const TfmHTTPServerMain& window);
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include "corvane/queue_report.h"
 #include "corvane/settings_reader.h"
 #include "corvane/users.h"
+#include "corvane/window_inspection.h"
 #include "host/http_ini.h"
 #include "host/http_ini_place.h"
 #include "host/operator_fields.h"
@@ -19,6 +20,8 @@
 #include "mail/charset_conversion.h"
 #include "mail/form_text.h"
 #include "pages/dispatcher.h"
+#include "platform/settings_text.h"
+#include "platform/sockets.h"
 #include "platform/tls.h"
 #include "text/named_error.h"
 #include "text/text.h"
@@ -30,6 +33,27 @@ namespace {
 bool IsAbsolutePath(std::string_view path) {
     if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return true;
     return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
+
+// A stopping listener closes its socket within about a second.
+constexpr int kStoppingWaitMs = 2000;
+
+NotListening CannotListen(std::string_view protocol, const std::string& ip, int port, int error) {
+    const std::string words = platform::SocketErrorText(error);
+    const std::string where = ip + ":" + std::to_string(port);
+    return {ServingFailure::kCannotListen,
+            "Cannot listen for " + std::string(protocol) + " connections on " + where + ": " + words +
+                " (error " + std::to_string(error) + ").",
+            error == platform::wsa::kAddressInUse ? "port " + std::to_string(port) + " is in use"
+                                                  : where + ": " + words,
+            where, error};
+}
+
+// A failure said in a sentence, shown after "not listening: " without its full stop.
+NotListening HttpsNotStarted(std::string line) {
+    std::string brief = line;
+    if (brief.ends_with('.')) brief.pop_back();
+    return {ServingFailure::kHttpsNotStarted, std::move(line), std::move(brief)};
 }
 
 }  // namespace
@@ -97,10 +121,17 @@ void TfmHTTPServerMain::FormCreate() {
         if (setup_.show_error) setup_.show_error(error.what());
     }
 
-    if (Autostart) {
+    if (settings_error_) {
+        // Defaults in place of settings that were meant are no ground to listen on. The service
+        // reports it with an event of its own.
+        if (setup_.show_error && !setup_.is_service_mode) setup_.show_error(*settings_error_);
+        activation_failure_ =
+            NotListening{ServingFailure::kSettings, *settings_error_, "http.ini cannot be read"};
+        ShowListeningState();
+    } else if (Autostart) {
         SetActive(true);
     } else {
-        Caption = "inactive " + ModeText();
+        ShowListeningState();
     }
 }
 
@@ -160,9 +191,24 @@ void TfmHTTPServerMain::ReadConfiguration() {
     ProgramFolder = FolderOf(setup_.executable_path);
     const std::string ini_path = ChooseHttpIni(setup_, *context_->services.files);
     std::string contents;
-    // A missing or unreadable http.ini means every default.
-    context_->services.files->ReadFile(ini_path, contents);
-    const HttpIni ini = ParseHttpIni(contents);
+    std::string why;
+    // A missing http.ini means every default, unless the operator named one.
+    switch (context_->services.files->ReadFile(ini_path, contents, &why)) {
+        case platform::ReadStatus::kOk:
+            break;
+        case platform::ReadStatus::kNotFound:
+            if (!setup_.http_ini_path.empty())
+                settings_error_ = "The settings file " + ini_path + " does not exist.";
+            break;
+        case platform::ReadStatus::kOpenFailed:
+            settings_error_ = "The settings file " + ini_path + " cannot be read. " + why;
+            break;
+    }
+    auto text = platform::SettingsFileText(contents);
+    if (!text.ok()) {
+        settings_error_ = "The settings file " + ini_path + " cannot be read: " + text.Error().text + ".";
+    }
+    const HttpIni ini = ParseHttpIni(text.ok() ? text.Value() : contents);
 
     context_->services.files->SetDriveMap(ini.Drives);
     if (ini.BindPort != 0) SetPortText(std::to_string(ini.BindPort));
@@ -239,10 +285,22 @@ void TfmHTTPServerMain::acActivateExecute() {
 }
 
 void TfmHTTPServerMain::Activate() {
+    corvane::SayMissingWindowsAgain(context_->corvane);
+    activation_failure_.reset();
+    for (const auto& stopping : stopping_)
+        stopping->WaitFor(kStoppingWaitMs);
+    stopping_.clear();
     if (!context_->services.files->FolderExists(edRoot.Text)) {
-        context_->request_log.Append("Web root folder (" + edRoot.Text + ") not found.");
-        SetActive(false);
-        return;
+        return FailActivation({ServingFailure::kWebRootMissing,
+                               "Web root folder (" + edRoot.Text + ") not found.",
+                               "web root folder (" + edRoot.Text + ") not found"});
+    }
+    // A typo must not open the listeners to every address.
+    const auto address = ListenAddressOf(BindIP);
+    if (!address) {
+        return FailActivation({ServingFailure::kBadBindAddress,
+                               "BindIP " + BindIP + " is not an IPv4 address: nothing listens.",
+                               "BindIP " + BindIP + " is not an IPv4 address"});
     }
     try {
         LogEnabled = cbEnableLog.Checked;
@@ -251,22 +309,29 @@ void TfmHTTPServerMain::Activate() {
 
         auto daemon = http::TTCPHttpDaemon::Create();
         daemon->Port = PortNumberOf(edPort.Text);
-        if (IsDottedIPv4(BindIP)) daemon->IP = BindIP;
+        daemon->IP = *address;
         daemon->Limits = context_->limits;
         daemon->Clock = context_->services.clock;
         daemon->ReportError = [context = context_](std::string_view message) {
             context->request_log.Append(std::string(message));
         };
         // HTTPS first, so the plain listener redirects only to a port that listens.
-        std::string tls_said;
-        const bool tls_listening = tls_.port != 0 && ActivateTls(*daemon, tls_said);
-        https_not_started_ = tls_.port != 0 && !tls_listening ? tls_said : std::string();
-        daemon->Handler = MakeRequestHandler(tls_listening && tls_.redirect ? tls_.port : 0);
+        if (tls_.port != 0 && !ActivateTls(*daemon)) return;
+        daemon->Handler = MakeRequestHandler(tls_daemon_ && tls_.redirect ? tls_.port : 0);
         daemon->Start();
+        // Start has bound by the time it returns; only now does anything listen.
+        if (const int error = daemon->WaitListening(0).value_or(platform::wsa::kNotSocket); error != 0) {
+            daemon->Terminate();
+            StopTls();
+            return FailActivation(CannotListen("HTTP", daemon->IP, daemon->Port, error));
+        }
         daemon_ = daemon;
-        Caption = "active " + ModeText();
         context_->request_log.Append("Listening for HTTP connections on " + daemon->IP + ":" + edPort.Text);
-        if (!tls_said.empty()) context_->request_log.Append(tls_said);
+        if (tls_daemon_) {
+            context_->request_log.Append("Listening for HTTPS connections on " + tls_daemon_->IP + ":" +
+                                         std::to_string(tls_.port));
+        }
+        ShowListeningState();
         if (context_->SettingsFresh) {
             context_->SettingsFresh = false;
         } else {
@@ -274,13 +339,36 @@ void TfmHTTPServerMain::Activate() {
         }
         RefreshMailboxInventory();
     } catch (const std::exception& error) {
-        SetActive(false);
-        context_->request_log.Append("Exception " + std::string(text::ClassNameOf(error)) +
-                                     " in Activate. Error is:\"" + error.what() + "\".");
+        StopTls();
+        FailActivation({ServingFailure::kCannotListen,
+                        "Exception " + std::string(text::ClassNameOf(error)) + " in Activate. Error is:\"" +
+                            error.what() + "\".",
+                        error.what()});
     }
 }
 
-bool TfmHTTPServerMain::ActivateTls(const http::TTCPHttpDaemon& plain, std::string& said) {
+void TfmHTTPServerMain::FailActivation(NotListening why) {
+    SetActive(false);
+    context_->request_log.Append(why.line);
+    activation_failure_ = std::move(why);
+    ShowListeningState();
+}
+
+void TfmHTTPServerMain::ShowListeningState() {
+    std::string hint(kApplicationTitle);
+    if (activation_failure_) {
+        const std::string said = "not listening: " + activation_failure_->brief;
+        Caption = said;
+        StatusText = " " + said + " ";
+        hint += " (" + said + ")";
+    } else {
+        Caption = (daemon_ ? "active " : "inactive ") + ModeText();
+        StatusText = std::string(kStatusBarTitle);
+    }
+    if (setup_.tray_icon) setup_.tray_icon->SetHint(hint);
+}
+
+bool TfmHTTPServerMain::ActivateTls(const http::TTCPHttpDaemon& plain) {
     const auto beside_ini = [this](const std::string& name) {
         const bool absolute =
             name.starts_with('/') || name.starts_with('\\') || (name.size() > 1 && name[1] == ':');
@@ -292,20 +380,21 @@ bool TfmHTTPServerMain::ActivateTls(const http::TTCPHttpDaemon& plain, std::stri
     std::string why;
     if (!tls_.certificate.empty() && files.ReadFile(beside_ini(tls_.certificate), settings.certificate_pem,
                                                     &why) != platform::ReadStatus::kOk) {
-        said = "HTTPS not started: TLSCertificate " + tls_.certificate + " cannot be read." +
-               (why.empty() ? "" : " " + why);
+        FailActivation(HttpsNotStarted("HTTPS not started: TLSCertificate " + tls_.certificate +
+                                       " cannot be read." + (why.empty() ? "" : " " + why)));
         return false;
     }
     if (!tls_.key.empty() &&
         files.ReadFile(beside_ini(tls_.key), settings.key_pem, &why) != platform::ReadStatus::kOk) {
-        said = "HTTPS not started: TLSKey " + tls_.key + " cannot be read." + (why.empty() ? "" : " " + why);
+        FailActivation(HttpsNotStarted("HTTPS not started: TLSKey " + tls_.key + " cannot be read." +
+                                       (why.empty() ? "" : " " + why)));
         return false;
     }
     auto tls = platform::MakeTlsServerContext(settings);
     // The key is not kept beyond the context that holds it.
     std::fill(settings.key_pem.begin(), settings.key_pem.end(), '\0');
     if (!tls.ok()) {
-        said = "HTTPS not started: " + tls.Error().text;
+        FailActivation(HttpsNotStarted("HTTPS not started: " + tls.Error().text));
         return false;
     }
     auto daemon = http::TTCPHttpDaemon::Create();
@@ -317,28 +406,32 @@ bool TfmHTTPServerMain::ActivateTls(const http::TTCPHttpDaemon& plain, std::stri
     daemon->ReportError = plain.ReportError;
     daemon->Tls = std::move(tls).Value();
     daemon->Start();
-    tls_daemon_ = daemon;
     // Start has bound by the time it returns.
-    if (const auto bound = daemon->WaitListening(0); bound && *bound != 0) {
-        said = "HTTPS not started: " + daemon->IP + ":" + std::to_string(tls_.port) +
-               " could not be bound (error " + std::to_string(*bound) + ").";
+    if (const int error = daemon->WaitListening(0).value_or(platform::wsa::kNotSocket); error != 0) {
+        daemon->Terminate();
+        FailActivation(CannotListen("HTTPS", daemon->IP, tls_.port, error));
         return false;
     }
-    said = "Listening for HTTPS connections on " + daemon->IP + ":" + std::to_string(tls_.port);
+    tls_daemon_ = daemon;
     return true;
 }
 
+void TfmHTTPServerMain::StopTls() {
+    if (!tls_daemon_) return;
+    tls_daemon_->Terminate();
+    stopping_.push_back(std::move(tls_daemon_));
+    tls_daemon_.reset();
+}
+
 void TfmHTTPServerMain::Deactivate() {
-    if (tls_daemon_) {
-        tls_daemon_->Terminate();
-        tls_daemon_.reset();
-    }
+    StopTls();
     if (daemon_) {
         daemon_->Terminate();
+        stopping_.push_back(std::move(daemon_));
         daemon_.reset();
         context_->request_log.Append("Stop listening.");
     }
-    Caption = "inactive " + ModeText();
+    ShowListeningState();
 }
 
 http::RequestHandler TfmHTTPServerMain::MakeRequestHandler(int redirect_to_tls_port) const {

@@ -8,15 +8,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/server_context.h"
 #include "host/service_tools.h"
+#include "host/serving_failure.h"
 #include "host/tray_notify_icon.h"
 #include "http/http_daemon.h"
 
 namespace host {
 
 inline constexpr std::string_view kApplicationTitle = kProductName;
+// The status bar's one panel while nothing has gone wrong.
+inline constexpr std::string_view kStatusBarTitle = " Corvane web tools ";
 inline constexpr std::string_view kStartupBalloon = "Double-click this icon to open the operator window.";
 inline constexpr int kStartupBalloonMs = 3000;
 
@@ -101,16 +105,21 @@ public:
     void Close();
 
     ServerContext& Context() { return *context_; }
+    const ServerContext& Context() const { return *context_; }
     text::LogList& RequestLog() { return context_->request_log; }
     text::LogList& SessionList() { return context_->session_list; }
     // The current listener; absent before the first activation and after deactivation.
     const std::shared_ptr<http::TTCPHttpDaemon>& Daemon() const { return daemon_; }
-    // The HTTPS listener beside it, when TLSPort asks for one and its certificate could be used.
+    // The HTTPS listener beside it, when TLSPort asks for one.
     const std::shared_ptr<http::TTCPHttpDaemon>& TlsDaemon() const { return tls_daemon_; }
-    // Why the last activation started no HTTPS listener although TLSPort asked for one; empty else.
-    const std::string& HttpsNotStarted() const { return https_not_started_; }
+    // Why the last activation did not end listening; nothing after one that did, and before any.
+    const std::optional<NotListening>& ActivationFailure() const { return activation_failure_; }
+    // Why http.ini could not be read (a --config file that does not exist, a file that cannot be
+    // opened or decoded): FormCreate then says so and does not activate by itself.
+    const std::optional<std::string>& SettingsError() const { return settings_error_; }
 
     std::string Caption{kApplicationTitle};
+    std::string StatusText{kStatusBarTitle};
     EditField edPort{"80"};
     EditField edRoot{"c:\\httpserver\\web"};
     CheckBox cbActive{false};
@@ -132,11 +141,16 @@ private:
     void CreateTrayIcon();
     void ReadConfiguration();
     void Activate();
+    // Ends an activation that cannot listen: says why, unchecks "Activate" and shows it.
+    void FailActivation(NotListening why);
+    // Shows in the caption, the status bar and the tray icon's hint whether the listeners serve.
+    void ShowListeningState();
     void Deactivate();
     void StopListenerForShutdown();
     // Starts the HTTPS listener beside the plain one (on its address, with its error report);
-    // said is the line for the request log: that it listens, or why it does not.
-    bool ActivateTls(const http::TTCPHttpDaemon& plain, std::string& said);
+    // false, with the activation failed, when it cannot listen.
+    bool ActivateTls(const http::TTCPHttpDaemon& plain);
+    void StopTls();
     void RefreshMailboxInventory();
     std::string ModeText() const;
     // redirect_to_tls_port: the handler of a plain listener that sends every request to HTTPS.
@@ -158,7 +172,11 @@ private:
         bool redirect = false;  // RedirectToTLS
     } tls_;
     std::shared_ptr<http::TTCPHttpDaemon> tls_daemon_;
-    std::string https_not_started_;
+    // Listeners asked to stop, which close their sockets on their own threads: the next activation
+    // waits for them, so that it does not find its own port still held by them.
+    std::vector<std::shared_ptr<http::TTCPHttpDaemon>> stopping_;
+    std::optional<NotListening> activation_failure_;
+    std::optional<std::string> settings_error_;
     bool destroyed_ = false;
 };
 

@@ -46,4 +46,11 @@ bool IsDottedIPv4(std::string_view text) {
     return parts == 4;
 }
 
+std::optional<std::string> ListenAddressOf(std::string_view bind_ip) {
+    if (bind_ip.empty()) return "0.0.0.0";
+    if (text::EqualsIgnoreCase(bind_ip, "localhost")) return "127.0.0.1";
+    if (IsDottedIPv4(bind_ip)) return std::string(bind_ip);
+    return std::nullopt;
+}
+
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "corvane/process_control.h"
+#include "host/serving_failure.h"
 
 namespace host {
 namespace {
@@ -49,6 +50,9 @@ public:
     }
     bool StartedThisProcess(std::string_view name) override { return inner_->StartedThisProcess(name); }
     unsigned long ServiceProcessId(std::string_view name) override { return inner_->ServiceProcessId(name); }
+    int ServiceSpecificExitCode(std::string_view name) override {
+        return inner_->ServiceSpecificExitCode(name);
+    }
 
 private:
     platform::ServiceResult Remember(platform::ServiceResult result) {
@@ -91,6 +95,15 @@ int StopAndWait(TfmHTTPServerMain& window, platform::ServiceManager& services, c
     const int state = WaitForState(services, clock, kStateStopped);
     if (state == kStateStopped || state == -1) platform::WaitForProcessExit(process, kProcessEndMs);
     return state;
+}
+
+// Why the service stopped, after a colon; empty when it gave no reason of ours.
+std::string StopReason(platform::ServiceManager& services) {
+    const int code = services.ServiceSpecificExitCode(kServiceName);
+    const std::string_view text = ServingFailureText(code);
+    if (text.empty()) return {};
+    return ": " + std::string(text) + " (service-specific error " + std::to_string(code) +
+           "); the Application event log says more";
 }
 
 }  // namespace
@@ -141,9 +154,11 @@ int RunServiceCommand(ServiceCommand command, HostSetup setup, const ServiceChoi
             if (!window.Startservice1Click()) return failure_status();
             const int state = WaitForState(*services, *clock, kStateRunning);
             if (state != kStateRunning) {
+                // The service reports running once it listens, and stops with its reason when it
+                // cannot.
                 tell(messages.error,
                      "Service " + Quoted(kServiceName) +
-                         (state == kStateStopped ? " stopped again while starting"
+                         (state == kStateStopped ? " stopped while starting" + StopReason(*services)
                                                  : " did not report running within 30 seconds"));
                 return state == kStateStopped ? kServiceCommandFailed : kServiceTimedOut;
             }

@@ -9,9 +9,6 @@
 namespace host {
 namespace {
 
-// How long the first report waits for the listener's bind.
-constexpr int kBindWaitMs = 5000;
-
 platform::EventType TypeOf(ServiceEvent event) {
     switch (static_cast<std::uint32_t>(event) >> 30) {
         case 3:
@@ -40,38 +37,35 @@ ServiceEventLog SystemServiceEventLog() {
     };
 }
 
-void ReportServiceStart(TfmHTTPServerMain& window, const std::string& http_ini_path,
-                        const ServiceEventLog& log) {
-    if (!log) return;
-    const platform::Files& files = *window.Context().services.files;
-    std::string contents;
-    std::string why;
-    // A missing http.ini means every default; one that is there but cannot be read is a fault.
-    if (files.ReadFile(http_ini_path, contents, &why) == platform::ReadStatus::kOpenFailed)
-        log(ServiceEvent::kSettingsNotReadable, {files.FullPathName(http_ini_path), why});
-
-    const auto daemon = window.Daemon();
-    if (!window.cbActive.Checked || !daemon) {
-        if (!files.FolderExists(window.edRoot.Text)) {
-            log(ServiceEvent::kWebRootMissing, {window.edRoot.Text, files.FullPathName(http_ini_path)});
-        } else {
-            // The activation's own last word, such as an error it caught.
-            const auto lines = window.RequestLog().Lines();
-            log(ServiceEvent::kError, {lines.empty() ? std::string("\"Activate\" is off.") : lines.back()});
-        }
-        return;
-    }
-    // The listener does not report a bind failure itself.
-    const std::string address = daemon->IP + ":" + std::to_string(daemon->Port);
-    if (const auto bound = daemon->WaitListening(kBindWaitMs); bound && *bound != 0) {
-        log(ServiceEvent::kListeningFailed, {address, std::to_string(*bound)});
-        return;
-    }
-    if (!window.HttpsNotStarted().empty()) log(ServiceEvent::kHttpsNotStarted, {window.HttpsNotStarted()});
-    std::string addresses = address + " (HTTP)";
-    if (const auto tls = window.TlsDaemon())
+void ReportServiceStarted(const TfmHTTPServerMain& window, const ServiceEventLog& log) {
+    if (!log || !window.Daemon()) return;
+    const auto& daemon = *window.Daemon();
+    std::string addresses = daemon.IP + ":" + std::to_string(daemon.Port) + " (HTTP)";
+    if (const auto& tls = window.TlsDaemon())
         addresses += " and " + tls->IP + ":" + std::to_string(tls->Port) + " (HTTPS)";
     log(ServiceEvent::kStarted, {addresses});
+}
+
+void ReportServingFailure(const TfmHTTPServerMain& window, const std::string& http_ini_path,
+                          const NotListening& failure, const ServiceEventLog& log) {
+    if (!log) return;
+    const std::string ini = window.Context().services.files->FullPathName(http_ini_path);
+    switch (failure.failure) {
+        case ServingFailure::kSettings:
+            return log(ServiceEvent::kSettingsNotReadable, {ini, failure.line});
+        case ServingFailure::kWebRootMissing:
+            return log(ServiceEvent::kWebRootMissing, {window.edRoot.Text, ini});
+        case ServingFailure::kHttpsNotStarted:
+            return log(ServiceEvent::kHttpsNotStarted, {failure.line});
+        case ServingFailure::kCannotListen:
+            if (!failure.address.empty())
+                return log(ServiceEvent::kListeningFailed, {failure.address, std::to_string(failure.error)});
+            break;
+        case ServingFailure::kBadBindAddress:
+        case ServingFailure::kFault:
+            break;
+    }
+    log(ServiceEvent::kError, {failure.line});
 }
 
 }  // namespace host

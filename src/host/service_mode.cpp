@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "host/http_ini_place.h"
+#include "host/listening_report.h"
 #include "text/named_error.h"
 
 namespace host {
@@ -38,25 +39,38 @@ OperatorMessages ServiceMessages(const ServiceEventLog& log) {
     return {entry(ServiceEvent::kInformation), entry(ServiceEvent::kError)};
 }
 
-void ServeAsService(HostSetup setup, platform::ServiceThread& thread, const ServiceEventLog& log) {
+int ServeAsService(HostSetup setup, platform::ServiceThread& thread, const ServiceEventLog& log) {
     setup.is_service_mode = true;
     setup.quit_service = [&thread] { thread.Quit(); };
     const std::string http_ini_path = ChooseHttpIni(setup, *setup.services.files);
     try {
         TfmHTTPServerMain window(std::move(setup));
         window.FormCreate();
-        // A service that cannot serve still runs, so that it stops cleanly when asked; what keeps
-        // it from serving goes where an administrator looks.
-        ReportServiceStart(window, http_ini_path, log);
+        // A service that cannot serve stops with its reason, so that the manager shows it failed
+        // and its recovery actions apply; the reason goes where an administrator looks.
+        const ListeningCheck check = CheckListening(window);
+        if (check.state != ListeningCheck::State::kListening) {
+            const NotListening failure =
+                check.state == ListeningCheck::State::kFailed
+                    ? check.failure
+                    : NotListening{ServingFailure::kCannotListen, "Not listening.", "not activated"};
+            ReportServingFailure(window, http_ini_path, failure, log);
+            window.FormDestroy();
+            return static_cast<int>(failure.failure);
+        }
+        ReportServiceStarted(window, log);
+        thread.ReportRunning();
         thread.WaitForQuit();
         window.FormDestroy();
         if (log) log(ServiceEvent::kStopped, {});
+        return 0;
     } catch (const std::exception& error) {
         // Nothing above the service's thread would catch it; the service then stops.
         if (log) {
             log(ServiceEvent::kError, {"Exception " + std::string(text::ClassNameOf(error)) +
                                        " in the service. Error is:\"" + error.what() + "\"."});
         }
+        return static_cast<int>(ServingFailure::kFault);
     }
 }
 
@@ -71,7 +85,7 @@ platform::Result<std::monostate> RunService(const std::string& executable_path,
         setup.system_http_ini_path = SystemHttpIniPath();
         setup.show_information = messages.information;
         setup.show_error = messages.error;
-        ServeAsService(std::move(setup), thread, log);
+        return ServeAsService(std::move(setup), thread, log);
     });
 }
 

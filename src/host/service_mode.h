@@ -31,10 +31,12 @@ StartMode DecideStartMode(bool system_account, platform::ServiceManager& service
 // The service's messages, which no one would see as a box: events of the log.
 OperatorMessages ServiceMessages(const ServiceEventLog& log);
 
-// The service's work on its thread: the main window object in service mode, created, activated
-// and serving until the quit message, then destroyed; what it does goes to log. setup brings the
-// services and the messages; the mode and the quit request are set here.
-void ServeAsService(HostSetup setup, platform::ServiceThread& thread, const ServiceEventLog& log);
+// The service's work on its thread: the main window object in service mode, created, activated,
+// reported running and serving until the quit message, then destroyed. One that cannot serve says
+// why to log and is destroyed at once. setup brings the services and the messages; the
+// mode and the quit request are set here. Returns the service-specific exit code: 0 after serving,
+// else the ServingFailure.
+int ServeAsService(HostSetup setup, platform::ServiceThread& thread, const ServiceEventLog& log);
 
 // Runs the process as the service until the manager stops it, with the http.ini that
 // http_ini_path names (empty: found as usual). Fails with error 1063 at once when the manager did

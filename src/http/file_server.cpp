@@ -43,22 +43,20 @@ Response ServeFile(const Request& request, std::string_view method, const FileSe
         // outside, as is a name that the POSIX lookup found in other letters in a sibling.
         if (const auto inside = site.files.ResolveInside(site.files.FullPathName(site.root), file_path)) {
             mime_type = MimeTypeOf(file_path);
+            // A HEAD request gets the head a GET would get; the worker leaves the body out.
+            std::string error;
+            std::unique_ptr<platform::FileReader> reader;
+            // What was judged is what is opened.
+            const auto status = site.files.OpenFileReader(inside->path, reader, &error);
+            if (status == platform::ReadStatus::kOpenFailed) throw text::FileOpenError(error);
+            const std::uint64_t size = reader ? reader->Size() : 0;
+            if (reader) response.source = FileSource(std::move(reader));
             if (text::EqualsIgnoreCase(method, "HEAD")) {
-                response.headers.push_back("Content-size: " + std::to_string(info.size));
                 site.request_log.Append("Answer to HEAD request sent");
-            } else {
-                std::string error;
-                std::unique_ptr<platform::FileReader> reader;
-                // What was judged is what is opened.
-                const auto status = site.files.OpenFileReader(inside->path, reader, &error);
-                if (status == platform::ReadStatus::kOpenFailed) throw text::FileOpenError(error);
-                const std::uint64_t size = reader ? reader->Size() : 0;
-                if (reader) response.source = FileSource(std::move(reader));
-                if (site.request_log.Enabled()) {
-                    site.request_log.Append("Serving file " + file_path + " (" + std::to_string(size) +
-                                            " bytes) to " + ClientText(request));
-                    site.request_log.Append("  MIME type: " + mime_type);
-                }
+            } else if (site.request_log.Enabled()) {
+                site.request_log.Append("Serving file " + file_path + " (" + std::to_string(size) +
+                                        " bytes) to " + ClientText(request));
+                site.request_log.Append("  MIME type: " + mime_type);
             }
         } else {
             response.status = 403;

@@ -252,7 +252,7 @@ void TTCPHttpDaemon::RefuseConnection(platform::SocketHandle connection) {
     }
     const std::string page = ErrorPage("503. Too many connections");
     const std::string response =
-        ResponseHead(503, ErrorPageHeaders(), true, page.size(), {}, setup_->clock->Now()) + page;
+        ResponseHead(503, ErrorPageHeaders(), page.size(), {}, setup_->clock->Now()) + page;
     std::size_t sent = 0;
     platform::Send(connection, response.data(), response.size(), sent);
     platform::ShutdownSend(connection);

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "http/response.h"
+#include "http/small_pages.h"
 #include "platform/deadline.h"
 #include "text/base64.h"
 #include "text/named_error.h"
@@ -42,6 +43,13 @@ constexpr std::size_t kSeparateBodyFrom = 65536;
 // What a worker holds of a body read from a source: at 512 connections 64 KiB pieces alone would
 // take 32 MB, and 16 KiB ones send a large file no slower.
 constexpr std::size_t kSourcePiece = 16384;
+
+// The answer to a request whose handler failed: the page says nothing of why.
+Response ServerError() {
+    Response response = SmallPageAnswer(500, ServerErrorPage());
+    response.headers.emplace_back("Cache-Control: no-store");
+    return response;
+}
 
 }  // namespace
 
@@ -85,31 +93,30 @@ void TTCPHttpThrd::Execute() {
     ParseTarget(request_);
     const std::string method = request_.method;
     const std::string target = request_.target;
+    const std::string serving = method + " " + target + " to " + ClientIP + ":" + std::to_string(ClientPort);
     Response response;
     try {
         response = setup_->handler(std::move(request_));
     } catch (const std::exception& error) {
-        if (setup_->report_error) {
-            setup_->report_error("Exception " + std::string(text::ClassNameOf(error)) + " serving " + method +
-                                 " " + target + " to " + ClientIP + ":" + std::to_string(ClientPort) + ": " +
-                                 error.what());
-        }
-        return;
+        ReportError("Exception " + std::string(text::ClassNameOf(error)) + " serving " + serving + ": " +
+                    error.what());
+        response = ServerError();
     } catch (...) {
-        if (setup_->report_error) setup_->report_error("Unknown error serving " + method + " " + target);
-        return;
+        ReportError("Unknown error serving " + serving);
+        response = ServerError();
     }
     if (response.delay_ms > 0 && !response.source) {
         // Held back for a refused login: the connection still counts as open until it is closed,
         // but no worker waits for it, and it lives no longer than any request may.
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             request_end_ - std::chrono::steady_clock::now());
-        std::string bytes = HeadOf(response, form, response.body.size()) + response.body;
+        std::string bytes = HeadOf(response, form, response.body.size());
+        if (form.with_body) bytes += response.body;
         deferred_ = DeferredAnswer{
             std::move(bytes), static_cast<int>(std::clamp<long long>(left.count(), 0, response.delay_ms))};
         return;
     }
-    SendResponse(response, form);
+    SendReporting(response, form, serving);
 }
 
 TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
@@ -182,16 +189,37 @@ void TTCPHttpThrd::DecodeCredentials() {
     }
 }
 
+void TTCPHttpThrd::ReportError(const std::string& text) const {
+    if (setup_->report_error) setup_->report_error(text);
+}
+
+void TTCPHttpThrd::SendReporting(const Response& response, AnswerForm form, const std::string& serving) {
+    try {
+        SendResponse(response, form);
+        return;
+    } catch (const std::exception& error) {
+        ReportError("Exception " + std::string(text::ClassNameOf(error)) + " sending " + serving + ": " +
+                    error.what());
+    } catch (...) {
+        ReportError("Unknown error sending " + serving);
+    }
+    // Once the head is out, the connection ends short of the length it announced.
+    if (!head_sent_) SendResponse(ServerError(), form);
+}
+
 std::string TTCPHttpThrd::HeadOf(const Response& response, AnswerForm form, std::uint64_t body_size) const {
     // A request without protocol gets the bare answer: the status line, then the body.
     if (form.bare) return StatusLine(response.status);
-    return ResponseHead(response.status, response.headers, form.with_content_size,
-                        static_cast<std::size_t>(body_size), response.realm, setup_->clock->Now());
+    return ResponseHead(response.status, response.headers, body_size, response.realm, setup_->clock->Now());
 }
 
 void TTCPHttpThrd::SendResponse(const Response& response, AnswerForm form) {
     const std::uint64_t body_size = response.source ? response.source->size : response.body.size();
     std::string head = HeadOf(response, form, body_size);
+    if (!form.with_body) {
+        Sock.SendString(head);
+        return;
+    }
     if (response.source) {
         SendFromSource(std::move(head), *response.source, body_size);
         return;
@@ -221,7 +249,10 @@ void TTCPHttpThrd::SendFromSource(std::string head, const BodySource& source, st
         buffer.resize(start + want);
         const std::size_t got = want == 0 ? 0 : std::min(want, source.read(buffer.data() + start, want));
         buffer.resize(start + got);
-        if (!buffer.empty()) Sock.SendString(buffer);
+        if (!buffer.empty()) {
+            head_sent_ = true;
+            Sock.SendString(buffer);
+        }
         left -= got;
         // A source that grew sends only what was announced; one that shrank ends the connection here.
         if (Sock.LastError != 0 || got == 0 || left == 0) return;
@@ -231,8 +262,7 @@ void TTCPHttpThrd::SendFromSource(std::string head, const BodySource& source, st
 
 void TTCPHttpThrd::Refuse(int code, std::string_view heading) {
     const std::string page = ErrorPage(heading);
-    Sock.SendString(ResponseHead(code, ErrorPageHeaders(), true, page.size(), {}, setup_->clock->Now()) +
-                    page);
+    Sock.SendString(ResponseHead(code, ErrorPageHeaders(), page.size(), {}, setup_->clock->Now()) + page);
     if (Sock.LastError != 0) return;
     // Closing with unread request bytes would reset the connection and could destroy the answer
     // before the client reads it; so stop sending, and read what the client still sends for two

@@ -28,7 +28,8 @@ struct WorkerSetup {
     RequestHandler handler;
     RequestLimits limits;
     std::shared_ptr<const platform::Clock> clock;
-    // Told the text of an error that ended a request; the client gets no answer.
+    // Told, in one line with the request, the text of an error that ended it; the client gets the
+    // 500 page, or, once the head is out, a body shorter than its Content-Length.
     std::function<void(std::string_view)> report_error;
     // Set on a listener for HTTPS: each connection starts with the handshake.
     std::shared_ptr<const platform::TlsServerContext> tls;
@@ -61,16 +62,20 @@ private:
     enum class ReadOutcome { kComplete, kDropped, kHeadTooLarge, kBodyTooLarge };
 
     // How an answer goes out: bare (the status line and the body) for a request without protocol,
-    // and without its size for HEAD.
+    // and without its body for HEAD, whose head is the one a GET would get.
     struct AnswerForm {
         bool bare = false;
-        bool with_content_size = true;
+        bool with_body = true;
     };
 
     ReadOutcome ReadRequest();
     void DecodeCredentials();
     std::string HeadOf(const Response& response, AnswerForm form, std::uint64_t body_size) const;
     void SendResponse(const Response& response, AnswerForm form);
+    // Sends the response; an error raised while its body is read is reported, and the connection
+    // then ends short.
+    void SendReporting(const Response& response, AnswerForm form, const std::string& serving);
+    void ReportError(const std::string& text) const;
     // Sends head, then size bytes of the source piece by piece.
     void SendFromSource(std::string head, const BodySource& source, std::uint64_t size);
     // Answers a request refused for its size and lets the client read the answer.
@@ -82,6 +87,7 @@ private:
     bool scheme_error_ = false;
     std::chrono::steady_clock::time_point request_end_;
     std::optional<DeferredAnswer> deferred_;
+    bool head_sent_ = false;  // a body read while it is sent has sent the head with its first piece
 };
 
 }  // namespace http

@@ -147,11 +147,16 @@ Response HandleRequest(Request request, const RequestSite& site, const RequestSe
         return ServeFile(finished, method, {site.files, site.root, site.request_log});
     if (action_request && log) site.request_log.Append(parameters_line);
     PageAnswer answer = services.pages.answer ? services.pages.answer(finished) : GeneratedPage{};
-    Response response =
-        std::holds_alternative<Response>(answer)
-            ? std::move(std::get<Response>(answer))
-            : RunTemplateEngine(finished.params, std::get<GeneratedPage>(answer).html,
-                                {site.files, site.root, site.page_charset ? &*site.page_charset : nullptr});
+    Response response;
+    if (auto* own = std::get_if<Response>(&answer)) {
+        response = std::move(*own);
+    } else {
+        const GeneratedPage& page = std::get<GeneratedPage>(answer);
+        response =
+            RunTemplateEngine(finished.params, page.html,
+                              {site.files, site.root, site.page_charset ? &*site.page_charset : nullptr});
+        response.status = page.status;
+    }
     // Pages and downloads show mail and settings, which must not stay in a shared cache, nor show
     // in another site's frame.
     response.headers.emplace_back(kNoStore);

@@ -12,10 +12,10 @@ std::string StatusLine(int code) {
     return "HTTP/1.0 " + std::to_string(code) + "\r\n";
 }
 
-std::string FixedHeaderLines(bool with_content_size, std::size_t content_size, std::string_view realm,
+std::string FixedHeaderLines(std::uint64_t content_size, std::string_view realm,
                              const platform::LocalTime& now) {
-    std::string lines;
-    if (with_content_size) lines += "Content-size: " + std::to_string(content_size) + "\r\n";
+    const std::string size = std::to_string(content_size);
+    std::string lines = "Content-size: " + size + "\r\nContent-Length: " + size + "\r\n";
     lines += "Connection: close\r\n";
     lines += "Date: " + platform::FormatRfc822Date(now) + "\r\n";
     lines += "Server: Quellnet HTTP server\r\n";
@@ -24,12 +24,12 @@ std::string FixedHeaderLines(bool with_content_size, std::size_t content_size, s
     return lines;
 }
 
-std::string ResponseHead(int code, const std::vector<std::string>& headers, bool with_content_size,
-                         std::size_t content_size, std::string_view realm, const platform::LocalTime& now) {
+std::string ResponseHead(int code, const std::vector<std::string>& headers, std::uint64_t content_size,
+                         std::string_view realm, const platform::LocalTime& now) {
     std::string head = StatusLine(code);
     for (const auto& line : headers)
         head.append(line).append("\r\n");
-    head += FixedHeaderLines(with_content_size, content_size, realm, now);
+    head += FixedHeaderLines(content_size, realm, now);
     return head;
 }
 

@@ -42,15 +42,17 @@ struct Response {
 // The status line "HTTP/1.0 <code>" with its CR LF; there is no reason phrase.
 std::string StatusLine(int code);
 
-// The header lines after the handler's own ones, each ended by CR LF, with the empty line.
-// content_size is left out for HEAD requests.
-std::string FixedHeaderLines(bool with_content_size, std::size_t content_size, std::string_view realm,
+// The header lines after the handler's own ones, each ended by CR LF, with the empty line. The
+// body's size goes out twice: as "Content-size", which this server has always sent, and as the
+// standard "Content-Length", by which a client tells a cut body from a whole one. A HEAD request
+// gets the same lines as a GET.
+std::string FixedHeaderLines(std::uint64_t content_size, std::string_view realm,
                              const platform::LocalTime& now);
 
 // Status line, the handler's header lines and the fixed ones: the whole head of a response to a
 // request that named a protocol.
-std::string ResponseHead(int code, const std::vector<std::string>& headers, bool with_content_size,
-                         std::size_t content_size, std::string_view realm, const platform::LocalTime& now);
+std::string ResponseHead(int code, const std::vector<std::string>& headers, std::uint64_t content_size,
+                         std::string_view realm, const platform::LocalTime& now);
 
 // The fixed error pages, in the form of the unsupported-scheme page.
 std::string ErrorPage(std::string_view heading);

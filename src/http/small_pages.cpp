@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "text/html.h"
+
 namespace http {
 namespace {
 
@@ -46,6 +48,31 @@ std::string AccessDeniedPage() {
 std::string CrossSitePage() {
     return SmallPage("Error",
                      std::string("<h1>403. Cross-site request refused</h1>") + std::string(kBackToStart));
+}
+
+std::string BadRequestPage(std::string_view reason) {
+    return SmallPage("Error", "<h1>400. Bad request</h1><p>" + text::HtmlEscape(reason) + "</p>" +
+                                  std::string(kBackToStart));
+}
+
+std::string NotFoundPage(std::string_view reason) {
+    return SmallPage("Error", "<h1>404. Not found</h1><p>" + text::HtmlEscape(reason) + "</p>" +
+                                  std::string(kBackToStart));
+}
+
+std::string ServerErrorPage() {
+    return SmallPage("Error",
+                     std::string("<h1>500. Internal server error</h1><p>The server could not answer this "
+                                 "request. Its request log says why.</p>") +
+                         std::string(kBackToStart));
+}
+
+Response SmallPageAnswer(int status, std::string page) {
+    Response response;
+    response.status = status;
+    response.headers.emplace_back("Content-type: text/html");
+    response.body = std::move(page);
+    return response;
 }
 
 }  // namespace http

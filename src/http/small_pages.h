@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "http/response.h"
 
 namespace http {
 
@@ -18,5 +21,18 @@ std::string AccessDeniedPage();
 
 // A request that would change something, sent from another site's page.
 std::string CrossSitePage();
+
+// A request that asks for something in a form the server cannot take (a parameter that should be
+// a number and is not); reason says which, and is escaped here.
+std::string BadRequestPage(std::string_view reason);
+
+// What the request names does not exist (a message, a part); reason says what, escaped here.
+std::string NotFoundPage(std::string_view reason);
+
+// A fault while the answer was made. What went wrong goes to the request log, never to the client.
+std::string ServerErrorPage();
+
+// One of the pages above as a whole answer with its status.
+Response SmallPageAnswer(int status, std::string page);
 
 }  // namespace http

@@ -18,6 +18,7 @@ namespace http {
 // (a download).
 struct GeneratedPage {
     std::string html;
+    int status = 200;  // 404 for a page about something that does not exist
 };
 using PageAnswer = std::variant<GeneratedPage, Response>;
 

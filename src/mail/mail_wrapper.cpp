@@ -230,13 +230,15 @@ void AddDumpHeaders(std::vector<std::string>& headers, std::string_view file_nam
     headers.push_back("Content-Disposition: attachment; filename=\"" + name + "\"");
 }
 
-void TMailWrapper::StreamPart(std::string& body, int part_number, std::vector<std::string>& headers) {
+bool TMailWrapper::StreamPart(std::string& body, int part_number, std::vector<std::string>& headers) {
     Mess.RootPart.OnVisit = [this](TMimePart& part) { Visit(part); };
     PartCounter = 0;
     WantedPart = part_number;
     VisitMode = TVisitMode::vmPick;
     PickedPart = std::make_unique<TMimePart>(locale_.DisplayCharset(), locale_.system_charset);
     Mess.RootPart.Walk();
+    // The walk counts every part it visits from 0.
+    const bool found = part_number >= 0 && part_number < PartCounter;
 
     PickedPart->DecodeBody();
     if (body.empty()) {
@@ -246,6 +248,7 @@ void TMailWrapper::StreamPart(std::string& body, int part_number, std::vector<st
     }
     AddPartHeaders(headers, *PickedPart, locale_);
     PickedPart.reset();
+    return found;
 }
 
 void AddPartHeaders(std::vector<std::string>& headers, const TMimePart& part, const MailLocale& locale) {

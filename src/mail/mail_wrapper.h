@@ -103,8 +103,9 @@ public:
     // The message's lines as the body, with the headers of a file download named file_name
     // ("mimedump.txt" when empty).
     void DumpMessage(std::string& body, std::vector<std::string>& headers, std::string_view file_name);
-    // The decoded part with that walk position as the body, with its download headers.
-    void StreamPart(std::string& body, int part_number, std::vector<std::string>& headers);
+    // The decoded part with that walk position as the body, with its download headers; false when
+    // the message has no part there (the body stays empty, the headers those of an empty part).
+    bool StreamPart(std::string& body, int part_number, std::vector<std::string>& headers);
 
 private:
     void Visit(TMimePart& part);

@@ -144,6 +144,7 @@ std::unique_ptr<PartStream> PartStream::Open(const platform::Files& files, std::
     }
 
     std::unique_ptr<PartStream> stream(new PartStream);
+    stream->found_ = counting.outcome == PartLocator::Outcome::kFound;
     AddPartHeaders(stream->headers_, part, locale);
     stream->size_ = size;
     auto file = OpenMessageFile(files, path);

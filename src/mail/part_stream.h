@@ -26,6 +26,8 @@ public:
                                             std::size_t piece_size = MessageLines::kPieceSize);
     ~PartStream();
 
+    // Whether the message has a part at the walk position; without one the part is empty.
+    bool Found() const { return found_; }
     std::uint64_t Size() const { return size_; }
     const std::vector<std::string>& Headers() const { return headers_; }
     // Up to length bytes of the part after those read before; 0 at its end, and early when the
@@ -37,6 +39,7 @@ private:
     PartStream() = default;
 
     std::unique_ptr<Pass> pass_;
+    bool found_ = false;
     std::uint64_t size_ = 0;
     std::uint64_t sent_ = 0;
     std::vector<std::string> headers_;

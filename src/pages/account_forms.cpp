@@ -40,8 +40,18 @@ SaveOutcome SavePasswordForm(const PageRequest& request, const http::Params& par
     if (SaveOutcome refusal = UnstorableTextRefusal(request, params, {kPasswordField}); refusal.refused)
         return refusal;
     if (SaveOutcome refusal = PasswordRefusal(password); refusal.refused) return refusal;
-    if (!corvane::ChangeMailboxPassword(request.corvane, request.settings, mailbox, password))
-        return SaveOutcome::Refused(Html("<font color=\"red\">Password update has failed.</font><BR>"));
+    switch (corvane::ChangeMailboxPassword(request.corvane, request.settings, mailbox, password)) {
+        case corvane::ChangeOutcome::kFailed:
+            return SaveOutcome::Refused(Html("<font color=\"red\">Password update has failed.</font><BR>"));
+        case corvane::ChangeOutcome::kUnconfirmed: {
+            RecordInAuditTrail(request, mailbox, "password change sent to Corvane, not confirmed");
+            Html sent("<H3>Password change ");
+            sent << corvane::kSentNotConfirmed << ".</H3>";
+            return SaveOutcome::Done(std::move(sent));
+        }
+        case corvane::ChangeOutcome::kDone:
+            break;
+    }
     RecordInAuditTrail(request, mailbox, "password changed");
     return SaveOutcome::Done(Html("<H3>Password has been changed.</H3>"));
 }
@@ -62,9 +72,18 @@ SaveOutcome SaveNewUserForm(const PageRequest& request, const http::Params& para
                                     account.empty() ? "accountname" : "fullname");
     if (SaveOutcome refusal = PasswordRefusal(password); refusal.refused) return refusal;
     // An existing mailbox is the usual cause, but not the only one: the reason is the form's.
-    if (!corvane::CreateUser(request.corvane, request.settings, account, full_name, password,
-                             request.current_user)) {
-        return SaveOutcome::Refused(UnableToSave("Failed to create new user."));
+    switch (corvane::CreateUser(request.corvane, request.settings, account, full_name, password,
+                                request.current_user)) {
+        case corvane::ChangeOutcome::kFailed:
+            return SaveOutcome::Refused(UnableToSave("Failed to create new user."));
+        case corvane::ChangeOutcome::kUnconfirmed: {
+            RecordInAuditTrail(request, account, "user sent to Corvane, not confirmed: " + full_name);
+            Html sent("<H3>New user <U>");
+            sent << account << "</U> " << corvane::kSentNotConfirmed << ".</H3><BR>";
+            return SaveOutcome::Done(std::move(sent));
+        }
+        case corvane::ChangeOutcome::kDone:
+            break;
     }
     RecordInAuditTrail(request, account, "user created: " + full_name);
     Html created("<H3>New user <U>");
@@ -93,11 +112,16 @@ SaveOutcome SaveNewAliasForm(const PageRequest& request, const http::Params& par
     if (pipe != nullptr && pipe->Connected()) {
         const auto id = corvane::TPipeClientWrapper::NewRequestId();
         pipe->SendCommand(corvane::kCommandAlias, id, alias + "|" + address);
-        const std::string answer = pipe->WaitReply(id);
+        const auto answer = pipe->WaitReply(id);
         RecordInAuditTrail(request, "",
-                           "alias sent to Corvane: " + alias + " for " + address + ", reply: " + answer);
+                           "alias sent to Corvane: " + alias + " for " + address +
+                               (answer ? ", reply: " + *answer : ", not confirmed"));
         Html reply;
-        reply << answer << "<BR>";
+        if (answer) {
+            reply << *answer << "<BR>";
+        } else {
+            reply << "<H3>New alias <U>" << alias << "</U> " << corvane::kSentNotConfirmed << ".</H3><BR>";
+        }
         return SaveOutcome::Done(std::move(reply));
     }
     // An alias already in the file is the usual cause.

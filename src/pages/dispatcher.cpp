@@ -1,7 +1,10 @@
 // The action dispatcher.
 #include "pages/dispatcher.h"
 
+#include <optional>
+
 #include "corvane/read_file.h"
+#include "http/small_pages.h"
 #include "mail/charset_conversion.h"
 #include "pages/account_form_page.h"
 #include "pages/alias_list_page.h"
@@ -56,6 +59,30 @@ Route RouteOf(const PageRequest& request, const http::Params& params, std::strin
     return route;
 }
 
+// The parameters that hold a whole number, with the least each may be. Above its range a number
+// is taken as the nearest it may be (a page beyond the last shows the last), but text, a number
+// past what 32 bits hold, or one below the range is a request the page cannot answer.
+struct NumberParameter {
+    std::string_view name;
+    int least;
+};
+constexpr NumberParameter kNumberParameters[] = {
+    {"page", 1}, {"days", 1}, {"streampart", 0}, {"viewpart", 0}};
+
+std::optional<http::Response> RefusedNumber(const http::Params& params) {
+    for (const auto& parameter : kNumberParameters) {
+        if (!http::HasParam(params, parameter.name)) continue;
+        const std::string value = http::ParamValue(params, parameter.name);
+        const auto number = text::ParseInt32(text::TrimView(value));
+        if (number && *number >= parameter.least) continue;
+        return http::SmallPageAnswer(
+            400, http::BadRequestPage("The parameter " + std::string(parameter.name) +
+                                      " must be a whole number from " + std::to_string(parameter.least) +
+                                      " on, not \"" + value + "\"."));
+    }
+    return std::nullopt;
+}
+
 // An owner's download is of their own mailbox and of no folder of their choosing: the account
 // becomes their own, and a "maildir" goes.
 void KeepToOwnMailbox(http::Params& params, std::string_view owner) {
@@ -80,9 +107,19 @@ std::string InPageCharset(const PageRequest& request, Html html) {
         [&](std::string_view text) { return mail::ConvertCharsetText(text, files, *request.page_charset); });
 }
 
+// The reader's page after what the fragment put before it; a message it was asked for and does
+// not have makes it a 404.
+http::GeneratedPage ReaderAnswer(const PageRequest& request, Html html, ReaderPage reader) {
+    html << std::move(reader.html);
+    http::GeneratedPage page{InPageCharset(request, std::move(html))};
+    if (reader.no_such_message) page.status = 404;
+    return page;
+}
+
 }  // namespace
 
 DispatchedAction DispatchAction(const PageRequest& request, http::Params& params, std::string_view web_root) {
+    if (auto refused = RefusedNumber(params)) return std::move(*refused);
     const Route route = RouteOf(request, params, web_root);
     if (route.default_sections) {
         // After the request's own parameters, so that its own sections come first.
@@ -121,14 +158,14 @@ DispatchedAction DispatchAction(const PageRequest& request, http::Params& params
     } else if (route.action == "mailbox") {
         const std::string service = http::ParamValue(params, "service");
         if (service == "readmail") {
-            html << BuildReaderPage(request, params);
+            return ReaderAnswer(request, std::move(html), BuildReaderPage(request, params));
         } else if (service == "messages") {
             html << BuildMessageList(request, params);
         } else {
             html << BuildMailboxPage(request, params);
         }
     } else if (route.action == "readmail") {
-        html << BuildReaderPage(request, params);
+        return ReaderAnswer(request, std::move(html), BuildReaderPage(request, params));
     } else if (route.action == "exec") {
         if (!request.administrator) KeepToOwnMailbox(params, request.current_user);
         return PrepareDownload(request, params);
@@ -159,6 +196,7 @@ http::PageAnswer AnswerRequest(const PageRequest& request, const http::Params& p
     http::Params working = params;
     DispatchedAction action = DispatchAction(request, working, web_root);
     if (const auto* download = std::get_if<Download>(&action)) return StreamDownload(request, *download);
+    if (auto* refused = std::get_if<http::Response>(&action)) return std::move(*refused);
     return std::get<http::GeneratedPage>(std::move(action));
 }
 

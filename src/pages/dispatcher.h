@@ -12,11 +12,14 @@
 
 namespace pages {
 
-// What the dispatcher decided: a page for the template, or a download.
-using DispatchedAction = std::variant<http::GeneratedPage, Download>;
+// What the dispatcher decided: a page for the template, a download, or a refusal of its own (a
+// parameter that should be a number and is not).
+using DispatchedAction = std::variant<http::GeneratedPage, Download, http::Response>;
 
 // The page for the request, or the download it asks for with the message file the access rule
-// found. The dispatcher may append lines to params (the status page's default sections).
+// found; a parameter that holds a number ("page", "days", "streampart", "viewpart") and holds
+// something else, or less than it may, is answered with 400. The dispatcher may append lines to
+// params (the status page's default sections).
 DispatchedAction DispatchAction(const PageRequest& request, http::Params& params, std::string_view web_root);
 
 // Whether the page that answers these parameters changes something, as that page declares it.

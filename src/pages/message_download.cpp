@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "http/small_pages.h"
 #include "mail/mail_wrapper.h"
 #include "mail/message_dump.h"
 #include "mail/part_stream.h"
@@ -40,6 +41,25 @@ void ShowInline(std::vector<std::string>& headers) {
     }
 }
 
+http::Response Refused(const Download& download) {
+    switch (download.refusal) {
+        case DownloadRefusal::kNoMailboxName:
+            return http::SmallPageAnswer(400, http::BadRequestPage("Mailbox name not given."));
+        case DownloadRefusal::kAccessDenied:
+            return http::SmallPageAnswer(403, http::AccessDeniedPage());
+        case DownloadRefusal::kNoSuchMailbox:
+            return http::SmallPageAnswer(404,
+                                         http::NotFoundPage("Mailbox " + download.mailbox + " not found."));
+        case DownloadRefusal::kNoDownload:
+            return http::SmallPageAnswer(
+                400, http::BadRequestPage("A download names streammsg, streampart or viewpart."));
+        case DownloadRefusal::kNoSuchMessage:
+        case DownloadRefusal::kNone:
+            break;
+    }
+    return http::SmallPageAnswer(404, http::NotFoundPage("No such message: " + download.msg_id));
+}
+
 class LoadedMessage {
 public:
     LoadedMessage(const PageRequest& request, const std::string& path)
@@ -70,16 +90,36 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params)
     }
     const std::string maildir = text::Trim(http::ParamValue(params, "maildir"));
     const MailboxAccess access = CheckMailboxAccess(request, params, {.maildir = maildir});
-    if (!access.Granted()) return download;
+    download.mailbox = access.Mailbox;
+    using Outcome = MailboxAccess::Outcome;
+    switch (access.outcome) {
+        case Outcome::kGranted:
+            break;
+        case Outcome::kNameMissing:
+            download.refusal = DownloadRefusal::kNoMailboxName;
+            return download;
+        case Outcome::kNotFound:
+            download.refusal = DownloadRefusal::kNoSuchMailbox;
+            return download;
+        case Outcome::kDenied:
+        case Outcome::kMaildirDenied:
+        case Outcome::kPasswordError:
+            download.refusal = DownloadRefusal::kAccessDenied;
+            return download;
+    }
     // Storing a part on the server's own disk is not offered.
-    if (http::HasParam(params, "savepart")) return download;
-    if (!http::HasParam(params, "streampart") && !http::HasParam(params, "streammsg") && !viewed)
+    if (http::HasParam(params, "savepart") ||
+        (!http::HasParam(params, "streampart") && !http::HasParam(params, "streammsg") && !viewed)) {
+        download.refusal = DownloadRefusal::kNoDownload;
         return download;
+    }
 
     // A message is a file of the mailbox folder and nowhere else.
+    download.refusal = DownloadRefusal::kNoSuchMessage;
     if (!text::IsOnePathComponent(download.msg_id)) return download;
     const std::string path = access.Folder + "\\" + download.msg_id;
     if (!request.corvane.machine.files.FileExists(path)) return download;
+    download.refusal = DownloadRefusal::kNone;
     download.MsgPath = path;
     if (IsReadByAdministrator(request, access.Owner)) {
         const std::string part = " part " + text::CutTo(download.part, 20);
@@ -93,17 +133,22 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params)
 }
 
 http::Response StreamDownload(const PageRequest& request, const Download& download) {
+    if (download.refusal != DownloadRefusal::kNone) return Refused(download);
     http::Response response;
     if (download.kind == DownloadKind::kWholeMessage) {
         // The file is sent as it is read, never held whole; it needs no parsing.
         const std::string path = text::Trim(download.MsgPath);
-        if (auto dump =
-                path.empty() ? nullptr : mail::MessageDump::Open(request.corvane.machine.files, path)) {
-            const std::uint64_t size = dump->Size();
-            response.source = http::BodySource{
-                size, [shared = std::shared_ptr<mail::MessageDump>(std::move(dump))](
-                          char* into, std::size_t length) { return shared->Read(into, length); }};
+        auto dump = path.empty() ? nullptr : mail::MessageDump::Open(request.corvane.machine.files, path);
+        // Gone since it was found.
+        if (!dump) {
+            Download gone = download;
+            gone.refusal = DownloadRefusal::kNoSuchMessage;
+            return Refused(gone);
         }
+        const std::uint64_t size = dump->Size();
+        response.source = http::BodySource{
+            size, [shared = std::shared_ptr<mail::MessageDump>(std::move(dump))](
+                      char* into, std::size_t length) { return shared->Read(into, length); }};
         mail::AddDumpHeaders(response.headers, download.msg_id);
     } else {
         const auto part_number = text::ParseInt32(download.part);
@@ -112,9 +157,11 @@ http::Response StreamDownload(const PageRequest& request, const Download& downlo
         // The part is decoded while it is sent, unless only the loaded message can give it.
         const std::string path = text::Trim(download.MsgPath);
         const mail::MailLocale locale = MailLocaleOf(request);
+        bool found = false;
         if (auto stream = path.empty() ? nullptr
                                        : mail::PartStream::Open(request.corvane.machine.files, path,
                                                                 *part_number, locale)) {
+            found = stream->Found();
             response.headers = stream->Headers();
             const std::uint64_t size = stream->Size();
             response.source = http::BodySource{
@@ -122,7 +169,11 @@ http::Response StreamDownload(const PageRequest& request, const Download& downlo
                           char* into, std::size_t length) { return shared->Read(into, length); }};
         } else {
             LoadedMessage message(request, download.MsgPath);
-            message.wrapper().StreamPart(response.body, *part_number, response.headers);
+            found = message.wrapper().StreamPart(response.body, *part_number, response.headers);
+        }
+        if (!found) {
+            return http::SmallPageAnswer(404, http::NotFoundPage("Message " + download.msg_id +
+                                                                 " has no part " + download.part + "."));
         }
         if (download.kind == DownloadKind::kViewedPart) {
             ShowInline(response.headers);

@@ -16,6 +16,16 @@ enum class DownloadKind {
     kViewedPart,  // an HTML part shown in the browser, where it may run nothing and fetch nothing
 };
 
+// Why a download prepared no message file.
+enum class DownloadRefusal {
+    kNone,
+    kNoMailboxName,  // neither "account" nor an authenticated user
+    kAccessDenied,   // not the owner nor the administrator, or a password that does not open it
+    kNoSuchMailbox,
+    kNoDownload,     // none of "streammsg", "streampart" and "viewpart" (or a "savepart", not offered)
+    kNoSuchMessage,  // "msgid" names no file of the mailbox folder
+};
+
 // A download as the dispatcher decided it. The message file is the one the access rule found
 // (empty when the request was refused); it never comes from the request, so a client cannot name a
 // file of its own.
@@ -24,16 +34,20 @@ struct Download {
     std::string MsgPath;
     std::string msg_id;  // "msgid": the whole message's file name
     std::string part;    // "streampart" or "viewpart": the part's walk position, as sent
+    DownloadRefusal refusal = DownloadRefusal::kNone;
+    std::string mailbox;  // as far as the access rule worked it out
 };
 
-// Silent about refusals: a refused request simply prepares no file.
+// Finds the message file; a refused request prepares none and says why.
 Download PrepareDownload(const PageRequest& request, const http::Params& params);
 
 // The whole message as its lines with CR LF, named after "msgid"; or the part at its walk
 // position, transfer-decoded and a text converted to the pages' charset (the system's unless
 // http.ini names another, which its Content-type then names too). A viewed part is the same
 // part, inline when it is HTML, with a policy that lets it run no script and fetch nothing. A
-// part number that is not a number raises std::invalid_argument.
+// refused download is its error page: 400, 403 or 404, and 404 for a part the message does not
+// have. The part number has been checked to be a number (the dispatcher answers 400 otherwise); a
+// part number that is not one raises std::invalid_argument.
 http::Response StreamDownload(const PageRequest& request, const Download& download);
 
 }  // namespace pages

@@ -125,7 +125,7 @@ std::vector<std::string> DeleteMarkedMessages(const platform::Files& files, cons
     return deleted;
 }
 
-Html BuildReaderPage(const PageRequest& request, http::Params& params) {
+ReaderPage BuildReaderPage(const PageRequest& request, http::Params& params) {
     corvane::CorvaneContext& context = request.corvane;
     Html page(PageFrameOpen());
     page << "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n"
@@ -138,7 +138,7 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
         page << access.RefusalText();
         using Outcome = MailboxAccess::Outcome;
         if (access.outcome == Outcome::kNameMissing || access.outcome == Outcome::kDenied) page << PageEnd();
-        return page;
+        return {std::move(page)};
     }
     const std::string& folder = access.Folder;
     const std::string& mailbox = access.Mailbox;
@@ -172,7 +172,7 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
     if (messages.empty()) {
         page << "</STRONG>\r\n<P><STRONG>No mail found in " << folder << "</STRONG></P>";
         page << "</form>" << PageEnd();
-        return page;
+        return {std::move(page), !text::TrimView(http::ParamValue(params, "msgid")).empty()};
     }
 
     const mail::MailLocale locale = MailLocaleOf(request);
@@ -197,11 +197,17 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
         if (shown++ == 0) first = static_cast<int>(next);
         shown_files.push_back(&file);
     }
+    if (shown == 0) {
+        // Deleted meanwhile, or never there: the reader shows none rather than a range of none.
+        page << "</STRONG>\r\n<P><STRONG>No such message: " << previous << "</STRONG></P>";
+        page << "</form>" << PageEnd();
+        return {std::move(page), true};
+    }
     const bool done = next == messages.size();
-    const int last = shown > 0 ? first + shown - 1 : static_cast<int>(next);
+    const int last = first + shown - 1;
 
     page << "Showing messages " << first << " to " << last << "<BR></STRONG>\r\n";
-    if (IsReadByAdministrator(request, owner) && !shown_files.empty()) {
+    if (IsReadByAdministrator(request, owner)) {
         RecordInAuditTrail(request, owner,
                            opened.empty()
                                ? "messages read: " + std::to_string(first) + " to " + std::to_string(last)
@@ -220,7 +226,7 @@ Html BuildReaderPage(const PageRequest& request, http::Params& params) {
              << "\"><INPUT type=\"submit\" name=\"continue\" value=\"Show more\">";
     }
     page << "</form>" << PageEnd();
-    return page;
+    return {std::move(page)};
 }
 
 }  // namespace pages

@@ -3,10 +3,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
-
-#include <string>
 #include <string_view>
+#include <vector>
 
 #include "http/params.h"
 #include "pages/html.h"
@@ -16,7 +14,14 @@ namespace pages {
 
 constexpr int kMessagesPerPage = 20;
 
-Html BuildReaderPage(const PageRequest& request, http::Params& params);
+struct ReaderPage {
+    Html html;
+    // "msgid" or "previous" named a message the mailbox does not have: the page says so, and is
+    // answered with 404.
+    bool no_such_message = false;
+};
+
+ReaderPage BuildReaderPage(const PageRequest& request, http::Params& params);
 
 // Whether the reader changes something for these parameters: it deletes marked messages.
 bool ReaderPageChangesSomething(const http::Params& params);

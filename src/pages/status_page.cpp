@@ -161,11 +161,16 @@ private:
     void PauseSection(std::string_view key, bool pause);
     void LogSection(std::string_view key);
     void PauseForms();
-    std::string PipeRequest(int command, std::optional<std::string_view> parameter = {});
+    // Corvane's reply; nothing when it did not answer within the wait.
+    std::optional<std::string> PipeRequest(int command, std::optional<std::string_view> parameter = {});
+    // A request of this page went unanswered while the command interface is still connected:
+    // Corvane's process is there but stalled.
+    bool NotAnswering() const { return unanswered_ && state_.command_interface; }
 
     const PageRequest& request_;
     const http::Params& params_;
     PageState state_;
+    bool unanswered_ = false;
     std::optional<SentCommand> sent_;
     Html html_;
 };
@@ -243,6 +248,11 @@ std::string_view StatusPage::ServerState() {
 }
 
 Html StatusPage::StatusIcon() {
+    if (NotAnswering()) {
+        return Html(
+            "<Img src=notanswering.gif border=\"0\" title=\"Corvane is not answering\" "
+            "style=\"vertical-align:-10px;\"><br>");
+    }
     const std::string_view state = ServerState();
     Html icon("<Img src=");
     icon << state << ".gif border=\"0\" title=\"Server is " << state
@@ -250,23 +260,31 @@ Html StatusPage::StatusIcon() {
     return icon;
 }
 
-std::string StatusPage::PipeRequest(int command, std::optional<std::string_view> parameter) {
+std::optional<std::string> StatusPage::PipeRequest(int command, std::optional<std::string_view> parameter) {
     auto& pipe = *Corvane().pipe;
     const auto id = corvane::TPipeClientWrapper::NewRequestId();
     pipe.SendCommand(command, id, parameter);
-    return pipe.WaitReply(id);
+    auto reply = pipe.WaitReply(id);
+    if (!reply) unanswered_ = true;
+    return reply;
 }
 
 void StatusPage::StatusSection() {
     AwaitCommandOutcome();
     Log("Getting Corvane status");
     state_.loaded_protocols = corvane::ReadLoadedProtocols(Corvane(), Settings());
+    // Asked first: whether Corvane answers decides the state the section shows.
+    std::optional<std::string> module_reply;
+    if (state_.command_interface) module_reply = PipeRequest(corvane::kCommandStatus);
     const std::string_view state = ServerState();
     html_ << SectionBoxOpen("25%");
     html_ << "<H2>Corvane status: " << StatusIcon() << "</H2>";
-    if (state != "down")
+    if (NotAnswering()) {
+        html_ << "<H3>Corvane is not answering</H3><br>";
+    } else if (state != "down") {
         html_ << (state_.as_service ? Markup("<H3>Running as service</H3><br>")
                                     : Markup("<H3>Running as program</H3><br>"));
+    }
     if (!state_.as_service && state_.windows.InstanceCount > 1) {
         html_ << "<font color=\"red\">Warning:</font> " << state_.windows.InstanceCount
               << " instances of Corvane are running!<BR>";
@@ -279,12 +297,11 @@ void StatusPage::StatusSection() {
         html_ << "Module status information not available<BR>";
         html_ << "(Corvane is running as service without command daemon loaded)<BR>";
     } else if (state_.command_interface) {
-        const std::string reply = PipeRequest(corvane::kCommandStatus);
-        if (reply.empty()) {
+        if (!module_reply || module_reply->empty()) {
             html_ << "Module status information not available<BR>";
             html_ << "(Timeout while waiting for server reply)";
         } else {
-            for (const auto& line : text::SplitLines(reply))
+            for (const auto& line : text::SplitLines(*module_reply))
                 html_ << StatusReplyLine(line);
         }
         if (request_.module_pause_control) PauseForms();
@@ -346,13 +363,21 @@ void StatusPage::DiskSection() {
 
 void StatusPage::CommandSection(std::string_view command) {
     const bool loader = http::HasParam(params_, "loader");
-    corvane::ExecuteAdminCommand(Corvane(), Settings(), command, loader, state_.windows.FrameWindow);
+    const corvane::ChangeOutcome outcome =
+        corvane::ExecuteAdminCommand(Corvane(), Settings(), command, loader, state_.windows.FrameWindow);
+    const bool confirmed = outcome != corvane::ChangeOutcome::kUnconfirmed;
+    if (!confirmed) unanswered_ = true;
     RecordInAuditTrail(request_, "",
-                       "server command: " + std::string(command) + (loader ? " (through loader.exe)" : ""));
+                       "server command: " + std::string(command) + (loader ? " (through loader.exe)" : "") +
+                           (confirmed ? "" : ", not confirmed"));
     if (const auto state_after = StateAfter(command))
         sent_ = SentCommand{*state_after, state_.command_interface};
     html_ << "<H2>Server command sent</H2>";
-    html_ << "Command <u>" << command << "</u> has been sent to server.";
+    if (confirmed) {
+        html_ << "Command <u>" << command << "</u> has been sent to server.";
+    } else {
+        html_ << "Command <u>" << command << "</u> " << corvane::kSentNotConfirmed << ".";
+    }
 }
 
 void StatusPage::PollSection(std::string_view key) {
@@ -392,11 +417,15 @@ void StatusPage::PauseSection(std::string_view key, bool pause) {
           << (pause ? Markup("<H2>Pausing</H2>") : Markup("<H2>Unpausing</H2>"));
     if (letter) {
         const std::string parameter(1, *letter);
-        const std::string reply =
-            PipeRequest(pause ? corvane::kCommandPause : corvane::kCommandUnpause, parameter);
+        const auto reply = PipeRequest(pause ? corvane::kCommandPause : corvane::kCommandUnpause, parameter);
         RecordInAuditTrail(request_, "",
-                           (pause ? "pause: " : "unpause: ") + std::string(key) + ", reply: " + reply);
-        html_ << reply;
+                           (pause ? "pause: " : "unpause: ") + std::string(key) +
+                               (reply ? ", reply: " + *reply : ", not confirmed"));
+        if (reply) {
+            html_ << *reply;
+        } else {
+            html_ << key << " " << corvane::kSentNotConfirmed << ".";
+        }
     } else {
         html_ << key << (pause ? Markup(" pause failed") : Markup(" unpause failed"));
     }

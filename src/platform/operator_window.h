@@ -46,6 +46,8 @@ public:
     virtual ~OperatorWindow() = default;
 
     virtual void SetCaption(std::string_view caption) = 0;
+    // The status bar's one panel.
+    virtual void SetStatusText(std::string_view text) = 0;
     // For the two edit fields.
     virtual void SetText(OperatorControl field, std::string_view text) = 0;
     // For the three check boxes.

@@ -18,6 +18,9 @@ namespace platform {
 class ServiceThread {
 public:
     virtual ~ServiceThread() = default;
+    // Tells the manager the service runs: until then it is starting, so that a start that waits
+    // for it learns whether it serves.
+    virtual void ReportRunning() = 0;
     // Returns once the quit message has arrived; the service then ends its work and returns.
     virtual void WaitForQuit() = 0;
     // Posts the quit message to the service thread; any thread may call it.
@@ -25,10 +28,12 @@ public:
 };
 
 // Connects the process to the service control manager as the service name and runs serve on
-// the service's thread, reporting the service running while serve runs and stopped when it
-// returns. The manager's stop request posts the quit message. Fails at once (Windows error 1063)
-// when the process was not started by the manager.
-Result<std::monostate> RunAsService(std::string_view name, const std::function<void(ServiceThread&)>& serve);
+// the service's thread, reporting the service starting until serve reports it running, and stopped
+// when serve returns: with serve's result as the service-specific exit code when it is not 0, which
+// the manager shows as a failure (and its recovery actions apply to). The manager's stop request
+// posts the quit message. Fails at once (Windows error 1063) when the process was not started by
+// the manager.
+Result<std::monostate> RunAsService(std::string_view name, const std::function<int(ServiceThread&)>& serve);
 
 enum class EventType { kInformation, kWarning, kError };
 

@@ -43,6 +43,9 @@ public:
     // 5 continue pending, 6 pause pending, 7 paused), or -1 when it is not installed or cannot be
     // asked; then error says why.
     virtual int QueryServiceState(std::string_view name, std::string* error = nullptr) = 0;
+    // The service-specific exit code a stopped service ended with (it reported
+    // ERROR_SERVICE_SPECIFIC_ERROR); 0 when it ended otherwise or cannot be asked.
+    virtual int ServiceSpecificExitCode(std::string_view name) = 0;
     virtual ServiceResult Start(std::string_view name) = 0;
     virtual ServiceResult Stop(std::string_view name) = 0;
     virtual ServiceResult Pause(std::string_view name) = 0;

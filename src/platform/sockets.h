@@ -91,6 +91,10 @@ ReceiveStatus ReceiveWaiting(SocketHandle handle, char* buffer, std::size_t capa
 int Send(SocketHandle handle, const char* data, std::size_t length, std::size_t& sent);
 int ShutdownSend(SocketHandle handle);
 
+// The reason of a socket error code in words, lower case (for example "address already in use"),
+// as one line; the system's own words for a code this layer has none for.
+std::string SocketErrorText(int code);
+
 int PeerAddress(SocketHandle handle, SocketAddress& out);
 int LocalAddress(SocketHandle handle, SocketAddress& out);
 

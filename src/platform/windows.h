@@ -17,6 +17,8 @@ public:
     using Visit = std::function<void(WindowHandle)>;
 
     virtual ~WindowSystem() = default;
+    // False where no program has windows (POSIX): nothing can ever be found.
+    virtual bool HasWindows() const { return true; }
     // The first top-level window of the class, or 0.
     virtual WindowHandle FindTopLevel(std::string_view class_name) = 0;
     virtual void EnumTopLevel(const Visit& visit) = 0;

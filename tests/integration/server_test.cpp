@@ -15,79 +15,16 @@
 #include "support/temp_dir.h"
 #include "support/tls_client.h"
 
+#include "server_fixture.h"
+
 namespace {
 
+using integration_testing::Https;
+using integration_testing::Server;
 using testing_support::Exchange;
 using testing_support::Get;
 using testing_support::ServerProcess;
 using testing_support::TempDir;
-
-// A working copy of the demo installation, a web root and an http.ini, all in a folder of their own.
-class Server : public ::testing::Test {
-protected:
-    Server() {
-        std::filesystem::copy(testing_support::SourcePath("demo"), dir_.path() / "corvane",
-                              std::filesystem::copy_options::recursive);
-        dir_.Write("web/index.html", "<html>demo home</html>");
-        dir_.Write("web/template.html", "<html><title>admin</title>\r\n<!--## page ##-->\r\n</html>");
-        dir_.Write("web/usermbox.html", "<html><title>owner</title>\r\n<!--## page ##-->\r\n</html>");
-        dir_.Write("web/up.gif", "GIF89a");
-        dir_.Write("outside.txt", "not served");
-    }
-
-    void SetPassword(std::string_view mailbox, std::string_view password) const {
-        dir_.Write("corvane/MAIL/" + std::string(mailbox) + "/PASSWD.CV",
-                   "# Corvane User Information File\r\nPOP3_access: " + std::string(password) +
-                       "\r\nAPOP_secret: \r\n");
-    }
-
-    std::string Path(std::string_view relative) const {
-        return ServerProcess::ServerPath((dir_.path() / relative).string());
-    }
-
-    // The usual http.ini: the demo as Corvane, the web root, the test's port, Autostart on.
-    std::string Ini(std::string_view extra = "") const {
-        return "[Defaults]\r\nBindPort=" + std::to_string(port_) +
-               "\r\nBindIP=127.0.0.1\r\nAutostart=1\r\nWebRoot=" + Path("web") +
-               "\r\nCorvDir=" + Path("corvane") + "\r\n" + std::string(extra);
-    }
-
-    void StartWith(const std::string& ini, std::vector<std::string> arguments = {"--no-auth"}) {
-        dir_.Write("http.ini", ini);
-        arguments.insert(arguments.begin(), {"--config", Path("http.ini")});
-        ASSERT_TRUE(server_.Start(arguments, dir_.str()));
-    }
-
-    // Starts with the usual http.ini and waits until the server listens.
-    void StartListening(std::string_view extra_ini = "", std::vector<std::string> arguments = {"--no-auth"}) {
-        StartWith(Ini(extra_ini), std::move(arguments));
-        ASSERT_TRUE(server_.WaitForLineStartingWith("[request] Listening for HTTP connections on "))
-            << Dump();
-    }
-
-    // Stops the server as the operator would: Ctrl-C natively, "quit" under Wine.
-    void Stop() {
-        if (ServerProcess::UnderWine()) {
-            server_.SendInput("quit\n");
-        } else {
-            server_.Signal(SIGINT);
-        }
-        EXPECT_EQ(server_.WaitForExit(), 0);
-    }
-
-    std::string Dump() const {
-        std::string all;
-        for (const auto& line : server_.OutputLines())
-            all += "out: " + line + "\n";
-        for (const auto& line : server_.ErrorLines())
-            all += "err: " + line + "\n";
-        return all;
-    }
-
-    TempDir dir_;
-    int port_ = testing_support::FreeLoopbackPort();
-    ServerProcess server_;
-};
 
 TEST_F(Server, SmokeStartsOnTheDemoAndServesTheWebRoot) {
     StartListening();
@@ -139,8 +76,8 @@ TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
     for (const auto& line : anonymous.headers)
         names.push_back(line.substr(0, line.find(':')));
     EXPECT_EQ(names, (std::vector<std::string>{"Content-type", "Cache-Control", "X-Frame-Options",
-                                               "Content-Security-Policy", "Content-size", "Connection",
-                                               "Date", "Server", "WWW-Authenticate"}));
+                                               "Content-Security-Policy", "Content-size", "Content-Length",
+                                               "Connection", "Date", "Server", "WWW-Authenticate"}));
     // The logout address refuses the administrator's own login, so the browser forgets it.
     const auto logged_out = Exchange(port_, GetRequest("/logout", BasicAuthorization("admin", "adminpw")));
     EXPECT_EQ(logged_out.status, 401);
@@ -245,7 +182,8 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
         port_, GetRequest("/?action=exec&account=alice&msgid=NOSUCH.CNM&streammsg=1&MsgPath=" +
                               ServerProcess::ServerPath((dir_.path() / "corvane" / "corvane.ini").string()),
                           admin));
-    EXPECT_EQ(smuggled.body, "");
+    EXPECT_EQ(smuggled.status, 404);
+    EXPECT_NE(smuggled.body.find("No such message: NOSUCH.CNM"), std::string::npos) << smuggled.body;
 
     // The owner saves her own message and its parts, and nothing of another mailbox.
     const std::string alice = BasicAuthorization("alice", "alicepw");
@@ -265,7 +203,8 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
         SCOPED_TRACE(target);
         const auto refused = Exchange(port_, GetRequest(target, alice));
         EXPECT_EQ(refused.body.find("secret"), std::string::npos);
-        EXPECT_EQ(refused.body, "");
+        // An owner's download is of the own mailbox, which has no such message.
+        EXPECT_EQ(refused.status, 404);
     }
     // The administrator names a folder below the mailbox root, and none elsewhere: not the one
     // that holds http.ini and the TLS key.
@@ -278,8 +217,8 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     EXPECT_EQ(Exchange(port_, GetRequest("/?action=exec&account=Admin&maildir=" + settings_folder +
                                              "&msgid=http.ini&streammsg=1",
                                          admin))
-                  .body,
-              "");
+                  .status,
+              403);
     const auto deleted =
         Exchange(port_, GetRequest("/?action=readmail&account=Admin&maildir=" + settings_folder +
                                        "&delmsg=Delete&selected=outside.txt",
@@ -287,11 +226,11 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     EXPECT_NE(deleted.body.find("<h1>Access denied</h1>"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / "outside.txt"));
 
-    // A part number that is no number ends the request without an answer; the server goes on.
+    // A part number that is no number is a request the server cannot answer; it goes on.
     EXPECT_EQ(
         Exchange(port_, GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&streampart=x", admin))
             .status,
-        -1);
+        400);
     EXPECT_EQ(Exchange(port_, GetRequest("/?action=readmail&account=alice", admin)).status, 200);
     Stop();
 }
@@ -527,23 +466,6 @@ TEST_F(Server, NoLogKeepsBothListsQuiet) {
     Stop();
 }
 
-TEST_F(Server, MissingOrBrokenConfigurationMeansDefaults) {
-    // Without http.ini nothing is activated (Autostart is off) and Corvane is looked for at \corvane\.
-    ASSERT_TRUE(server_.Start({"--config", Path("no-such.ini")}, dir_.str()));
-    EXPECT_TRUE(server_.WaitForLineStartingWith("[session] Host is: ")) << Dump();
-    EXPECT_TRUE(server_.WaitForLineStartingWith("Not listening.", std::chrono::seconds(30), true)) << Dump();
-    server_.SendInput("quit\n");
-    EXPECT_EQ(server_.WaitForExit(), 0);
-
-    ServerProcess broken;
-    dir_.Write("broken.ini",
-               std::string("\xff\xfe[Defaults\r\nBindPort=\r\n=\r\n[\r\nAutostart\r\n\0\0", 44));
-    ASSERT_TRUE(broken.Start({"--config", Path("broken.ini")}, dir_.str()));
-    EXPECT_TRUE(broken.WaitForLineStartingWith("[session] Host is: "));
-    broken.SendInput("quit\n");
-    EXPECT_EQ(broken.WaitForExit(), 0);
-}
-
 TEST_F(Server, CorvaneNotFoundIsSaidAndTheServerStillRuns) {
     ServerProcess server;
     dir_.Write("lost.ini", "[Defaults]\r\nBindPort=" + std::to_string(port_) + "\r\nAutostart=1\r\nWebRoot=" +
@@ -555,16 +477,6 @@ TEST_F(Server, CorvaneNotFoundIsSaidAndTheServerStillRuns) {
     EXPECT_EQ(Get(port_, "/").status, 200);
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0);
-}
-
-TEST_F(Server, MissingWebRootIsReportedAndNothingListens) {
-    StartWith(Ini(), {"--root", Path("no-web"), "--no-auth"});
-    EXPECT_TRUE(server_.WaitForLine([&](std::string_view line) {
-        return line == "[request] Web root folder (" + Path("no-web") + ") not found.";
-    })) << Dump();
-    EXPECT_TRUE(server_.WaitForLineStartingWith("Not listening.", std::chrono::seconds(30), true)) << Dump();
-    EXPECT_EQ(Get(port_, "/").status, -1);
-    Stop();
 }
 
 // A line end in a parameter stays inside the request log's line, so a reader of the journal (a
@@ -666,20 +578,6 @@ TEST_F(Server, SmokeALinkOutOfTheWebRootGets403) {
     Stop();
 }
 
-TEST_F(Server, PortInUseIsSaidOnce) {
-    ServerProcess first;
-    dir_.Write("http.ini", Ini());
-    ASSERT_TRUE(first.Start({"--config", Path("http.ini")}, dir_.str()));
-    ASSERT_TRUE(first.WaitForLineStartingWith("[request] Listening for HTTP connections on "));
-    StartWith(Ini());
-    const auto said = server_.WaitForLineStartingWith(
-        "Nothing is listening: 127.0.0.1:" + std::to_string(port_), std::chrono::seconds(30), true);
-    EXPECT_TRUE(said) << Dump();
-    Stop();
-    first.Signal(SIGTERM);
-    EXPECT_EQ(first.WaitForExit(), 0);
-}
-
 TEST_F(Server, RequestLimitsComeFromHttpIni) {
     StartListening("RequestTimeout=300\r\nMaxBodyBytes=10\r\n");
     testing_support::RawConnection silent(port_);
@@ -699,40 +597,6 @@ TEST_F(Server, DriveLettersMapThroughHttpIni) {
     EXPECT_EQ(Get(port_, "/UP.GIF").body, "GIF89a");
     Stop();
 }
-
-class Https : public Server {
-protected:
-    // The usual http.ini with a TLS port and the certificate's files named beside it.
-    std::string TlsIni(std::string_view extra = "") const {
-        return Ini("TLSPort=" + std::to_string(tls_port_) +
-                   "\r\nTLSCertificate=server.crt\r\nTLSKey=server.key\r\n" + std::string(extra));
-    }
-    std::string Listening() const {
-        return "[request] Listening for HTTPS connections on 127.0.0.1:" + std::to_string(tls_port_);
-    }
-    testing_support::HttpReply TlsGet(std::string_view target) const {
-        return testing_support::ParseReply(testing_support::TlsExchange(
-            tls_port_, certificate_.certificate_pem, "GET " + std::string(target) + " HTTP/1.0\r\n\r\n"));
-    }
-    // A server whose TLS lines of http.ini are ini says line and serves plain HTTP all the same.
-    void ExpectHttpsRefusedAndPlainServed(std::string_view ini, std::string_view line) {
-        SCOPED_TRACE(ini);
-        ServerProcess server;
-        dir_.Write("http.ini", Ini("TLSPort=" + std::to_string(tls_port_) + "\r\n" + std::string(ini)));
-        ASSERT_TRUE(server.Start({"--config", Path("http.ini"), "--no-auth"}, dir_.str()));
-        EXPECT_TRUE(server.WaitForLineStartingWith(line));
-        EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
-        if (ServerProcess::UnderWine()) {
-            server.SendInput("quit\n");
-        } else {
-            server.Signal(SIGINT);
-        }
-        EXPECT_EQ(server.WaitForExit(), 0);
-    }
-
-    int tls_port_ = testing_support::FreeLoopbackPort();
-    testing_support::TestCertificate certificate_ = testing_support::MakeTestCertificate(dir_.path());
-};
 
 TEST_F(Https, ServesWhatThePlainListenerServes) {
     dir_.Write("web/large.txt", std::string(100000, 'y'));
@@ -767,37 +631,13 @@ TEST_F(Https, RedirectToTlsSendsPlainPagesAndFilesToTheTlsPort) {
     Stop();
 }
 
-TEST_F(Https, RedirectToTlsWithoutAListeningTlsPortServesPlainHttp) {
-    StartListening("TLSPort=" + std::to_string(tls_port_) +
-                   "\r\nTLSCertificate=missing.crt\r\nTLSKey=server.key\r\nRedirectToTLS=1\r\n");
-    EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
-    Stop();
-}
-
 // Against the Windows build too. Wine's SChannel takes the certificate but cannot act as a TLS
 // server, so there the HTTPS listener starts and each handshake fails; every faulty or failed
 // connection ends within RequestTimeout while plain HTTP goes on.
-TEST_F(Https, SmokeHttpsStartsOrSaysWhyAndPlainHttpGoesOn) {
+TEST_F(Https, SmokeHttpsStartsAndFaultyTlsClientsLeavePlainHttpServing) {
     // An RSA key: a system whose CNG cannot import keys (Wine) takes RSA keys only.
     const auto rsa =
         testing_support::MakeTestCertificate(dir_.path(), "server", testing_support::KeyKind::kRsa);
-    testing_support::MakeTestCertificate(dir_.path(), "other", testing_support::KeyKind::kRsa);
-    struct Refused {
-        const char* ini;
-        const char* line;
-    };
-    std::vector<Refused> refused = {
-        {"TLSCertificate=server.crt\r\nTLSKey=other.key\r\n",
-         "[request] HTTPS not started: TLSKey is not the key of the certificate in TLSCertificate"}};
-    if (ServerProcess::UnderWine()) {
-        refused.push_back(
-            {"TLSCertificateThumbprint=00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff 00 11 22 33\r\n",
-             "[request] HTTPS not started: The local machine's certificate store (MY) has no "
-             "certificate with the thumbprint 00112233445566778899aabbccddeeff00112233"});
-    }
-    for (const auto& c : refused)
-        ExpectHttpsRefusedAndPlainServed(c.ini, c.line);
-
     StartWith(TlsIni("RequestTimeout=1500\r\n"), {"--no-auth"});
     ASSERT_TRUE(server_.WaitForLine([&](std::string_view line) { return line == Listening(); })) << Dump();
     const std::string page = "GET / HTTP/1.0\r\n\r\n";
@@ -849,23 +689,6 @@ TEST_F(Https, SmokeIdleConnectionsAndHalfHandshakesEndAtHeaderTimeout) {
     ASSERT_TRUE(slow_body.Send("a=b&c"));
     EXPECT_EQ(testing_support::ParseReply(slow_body.ReadAll()).status, 200);
     Stop();
-}
-
-TEST_F(Https, ACertificateThatCannotBeUsedIsSaidAndPlainHttpServes) {
-    struct Case {
-        const char* ini;
-        const char* line;
-    };
-    const Case cases[] = {
-        {"TLSCertificate=missing.crt\r\nTLSKey=server.key\r\n",
-         "[request] HTTPS not started: TLSCertificate missing.crt cannot be read."},
-        {"TLSCertificate=server.crt\r\nTLSKey=other.key\r\n",
-         "[request] HTTPS not started: TLSKey is not the key of the certificate in TLSCertificate"},
-        {"", "[request] HTTPS not started: HTTPS needs TLSCertificate and TLSKey (PEM files) on this system"},
-    };
-    testing_support::MakeTestCertificate(dir_.path(), "other");
-    for (const auto& c : cases)
-        ExpectHttpsRefusedAndPlainServed(c.ini, c.line);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -39,6 +40,11 @@ TEST_F(WithStandin, StatusPageShowsTheModulesTheStandinReportsAndPausingChangesT
     EXPECT_NE(
         Page("action=tools&service=status").find("SMTP server - <font color=\"green\">running</font><BR>"),
         std::string::npos);
+    // Where no program has windows, that Corvane's are missing is said once, not on every page.
+    if (!ServerProcess::UnderWine()) {
+        const auto lines = server_.OutputLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "[session] WARNING: Corvane window not found"), 1);
+    }
     // Both are in the audit trail, with what Corvane answered.
     const std::string trail = Page("action=tools&service=audit");
     ASSERT_NE(trail.find("<td>pause: smtp, reply: "), std::string::npos) << trail;
@@ -105,11 +111,34 @@ TEST_F(WithStandin, LogsShowTheNewestEntriesAndTheHoldgateSummary) {
     EXPECT_NE(holdgate.find("<h3>TOTALS</H3>"), std::string::npos);
 }
 
-TEST_F(WithStandin, AStatusReplyThatNeverComesIsSaidOnThePage) {
-    StartStandin({"--fault", "no-reply:504"});
+// Corvane's process stalled: its command interface takes the commands and answers none of them in
+// time, and carries them out later. The page shows Corvane as not answering, neither up nor down,
+// and says of each command that it went out unconfirmed, never that it was done.
+TEST_F(WithStandin, ACorvaneThatDoesNotAnswerIsShownSoAndNothingSentToItIsSaidDone) {
+    StartStandin({"--fault", "no-reply:504,501,601,701"});
     StartServer();
-    EXPECT_NE(Page("action=tools&service=status").find("(Timeout while waiting for server reply)"),
+    const std::string status = Page("action=tools&service=status");
+    EXPECT_NE(status.find("<H2>Corvane status: <Img src=notanswering.gif border=\"0\" title=\"Corvane is not "
+                          "answering\" style=\"vertical-align:-10px;\"><br></H2><H3>Corvane is not "
+                          "answering</H3><br>"),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find("(Timeout while waiting for server reply)"), std::string::npos);
+    EXPECT_EQ(status.find("Running as program"), std::string::npos);
+    EXPECT_EQ(status.find("up.gif"), std::string::npos);
+
+    const std::string not_confirmed =
+        " sent, not confirmed: Corvane may still carry it out when it answers again.";
+    EXPECT_NE(Page("action=tools&pause=smtp").find("<H2>Pausing</H2>smtp" + not_confirmed + "<P>"),
               std::string::npos);
+    EXPECT_NE(Page("action=tools&service=newuser&accountname=carol&fullname=Carol&accountpasswd=c4rol")
+                  .find("<H3>New user <U>carol</U>" + not_confirmed + "</H3><BR>"),
+              std::string::npos);
+    EXPECT_NE(Page("action=tools&service=alias&alias=help&realaddress=alice%40demo.corvane.test")
+                  .find("<H3>New alias <U>help</U>" + not_confirmed + "</H3><BR>"),
+              std::string::npos);
+    // And so it did: the stand-in went on with what it was told.
+    EXPECT_NE(CorvaneSees("--show-aliases").find("help=alice@demo.corvane.test\n"), std::string::npos);
 }
 
 }  // namespace

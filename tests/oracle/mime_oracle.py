@@ -503,10 +503,11 @@ def check_downloads(report, server, name, ours, bodies, data, rule):
             if not body_matches(body, bodies[n]):
                 report.add(name, n, 'download body', *body_difference(body, bodies[n][1]), rule,
                            described=True)
+    # One past the last part is a part the message does not have: the server's 404 page.
     status, headers, body = server.part(name, len(ours))
     report.check(name, len(ours), 'download past the last part',
-                 (status, headers.get('content-type'), filename_of(headers), body),
-                 (200, '/', 'mimepart.txt', b''), rule)
+                 (status, headers.get('content-type'), b'has no part %d.' % len(ours) in body),
+                 (404, 'text/html', True), rule)
     status, headers, body = server.whole(name)
     stored = server.files[name]
     report.check(name, None, 'whole message headers',

@@ -19,6 +19,7 @@ public:
     explicit FakeOperatorWindow(platform::OperatorWindowEvents events_in) : events(std::move(events_in)) {}
 
     void SetCaption(std::string_view text) override { caption = text; }
+    void SetStatusText(std::string_view text) override { status_text = text; }
     void SetText(Control field, std::string_view text) override { texts[field] = text; }
     void SetChecked(Control box, bool value) override { checked[box] = value; }
     void SetEnabled(Control control, bool value) override { enabled[control] = value; }
@@ -46,6 +47,7 @@ public:
 
     platform::OperatorWindowEvents events;
     std::string caption;
+    std::string status_text;
     std::map<Control, std::string> texts;
     std::map<Control, bool> checked;
     std::map<Control, bool> enabled;

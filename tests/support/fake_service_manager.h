@@ -22,6 +22,7 @@ public:
         std::string executable_path;
         bool started_this_process = false;       // the manager started the process that asks
         platform::ServiceDefinition definition;  // as installed
+        int service_specific_exit_code = 0;      // what a stopped service ended with
     };
     std::map<std::string, Service> services;  // absent means not installed
     std::vector<std::string> requests;        // "start NAME", "stop NAME", ...
@@ -39,7 +40,17 @@ public:
         if (found->second.state == 3 && --pending_stop_ <= 0) found->second.state = 1;
         return found->second.state;
     }
-    platform::ServiceResult Start(std::string_view name) override { return Control("start", name, 4); }
+    int ServiceSpecificExitCode(std::string_view name) override {
+        const auto found = services.find(std::string(name));
+        return found == services.end() ? 0 : found->second.service_specific_exit_code;
+    }
+    platform::ServiceResult Start(std::string_view name) override {
+        const auto found = services.find(std::string(name));
+        // A service that ends while it starts, as one that cannot listen does.
+        if (found != services.end() && found->second.service_specific_exit_code != 0)
+            return Control("start", name, 1);
+        return Control("start", name, 4);
+    }
     platform::ServiceResult Stop(std::string_view name) override {
         pending_stop_ = stops_before_stopped;
         return Control("stop", name, stops_before_stopped > 0 ? 3 : 1);
@@ -105,7 +116,9 @@ public:
     std::function<void()> while_serving;
     int quits = 0;
     int waits = 0;
+    int running_reports = 0;
 
+    void ReportRunning() override { ++running_reports; }
     void WaitForQuit() override {
         ++waits;
         if (while_serving) while_serving();

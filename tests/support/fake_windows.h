@@ -44,6 +44,9 @@ public:
     Window& operator[](platform::WindowHandle handle) { return windows_.at(handle); }
 
     std::vector<std::string> messages;  // "click HANDLE ID", "command HANDLE CODE"
+    // False: a system where no program has windows, as POSIX.
+    bool has_windows = true;
+    bool HasWindows() const override { return has_windows; }
     // What the program behind the windows does with a menu command posted to it.
     std::function<void(platform::WindowHandle, int)> on_menu_command;
 

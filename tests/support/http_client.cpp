@@ -170,4 +170,17 @@ int FreeLoopbackPort() {
     return local.port;
 }
 
+ListeningSocket::ListeningSocket(int port) {
+    platform::ResolvedAddress address;
+    if (platform::ResolveAddress("127.0.0.1", std::to_string(port), true, address) != 0) return;
+    if (platform::CreateStreamSocket(address.family, handle_) != 0) return;
+    if (platform::Bind(handle_, address) != 0 || platform::Listen(handle_) != 0) Close();
+}
+
+void ListeningSocket::Close() {
+    if (handle_ == platform::kInvalidSocket) return;
+    platform::CloseSocket(handle_);
+    handle_ = platform::kInvalidSocket;
+}
+
 }  // namespace testing_support

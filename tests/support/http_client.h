@@ -60,4 +60,19 @@ std::string GetRequest(std::string_view target, std::string_view header_lines = 
 // A port on 127.0.0.1 that was free a moment ago.
 int FreeLoopbackPort();
 
+// Another program's listener on 127.0.0.1:port, which holds the port until it is closed.
+class ListeningSocket {
+public:
+    explicit ListeningSocket(int port);
+    ~ListeningSocket() { Close(); }
+    ListeningSocket(const ListeningSocket&) = delete;
+    ListeningSocket& operator=(const ListeningSocket&) = delete;
+
+    bool listening() const { return handle_ != platform::kInvalidSocket; }
+    void Close();
+
+private:
+    platform::SocketHandle handle_ = platform::kInvalidSocket;
+};
+
 }  // namespace testing_support

@@ -49,6 +49,7 @@ ServerProcess::~ServerProcess() {
         WaitForExit(std::chrono::seconds(10));
     }
     if (stdin_fd_ >= 0) close(stdin_fd_);
+    if (unread_stdout_fd_ >= 0) close(unread_stdout_fd_);
     if (stdout_reader_.joinable()) stdout_reader_.join();
     if (stderr_reader_.joinable()) stderr_reader_.join();
     // A child's sanitizer report lands only in its captured standard error, and a child that stopped
@@ -75,6 +76,9 @@ bool ServerProcess::Start(const std::vector<std::string>& arguments, const std::
 
 bool ServerProcess::StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                                  const std::string& working_folder) {
+    // A child that ended before it read its input must not end the test with the write.
+    static const bool ignore_broken_pipes = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)ignore_broken_pipes;
     std::vector<std::string> command = {program};
     command.insert(command.end(), arguments.begin(), arguments.end());
 
@@ -112,8 +116,12 @@ bool ServerProcess::StartProgram(const std::string& program, const std::vector<s
         return false;
     }
     stdin_fd_ = in[1];
-    open_readers_ = 2;
-    stdout_reader_ = std::thread([this, fd = out[0]] { ReadLines(fd, out_lines_); });
+    open_readers_ = read_output_ ? 2 : 1;
+    if (read_output_) {
+        stdout_reader_ = std::thread([this, fd = out[0]] { ReadLines(fd, out_lines_); });
+    } else {
+        unread_stdout_fd_ = out[0];
+    }
     stderr_reader_ = std::thread([this, fd = err[0]] { ReadLines(fd, err_lines_); });
     return true;
 }

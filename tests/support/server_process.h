@@ -27,6 +27,10 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
+    // Before Start: standard output goes to a pipe that nobody reads, as a stalled terminal or
+    // journal leaves it; only standard error is collected.
+    void LeaveOutputUnread() { read_output_ = false; }
+
     // Starts the server with these arguments in working_folder; false when it cannot be started.
     bool Start(const std::vector<std::string>& arguments, const std::string& working_folder);
     // Starts another program (the stand-in for Corvane) the same way.
@@ -60,6 +64,8 @@ private:
 
     int pid_ = -1;
     int stdin_fd_ = -1;
+    bool read_output_ = true;
+    int unread_stdout_fd_ = -1;
     std::optional<int> exit_status_;
     std::thread stdout_reader_;
     std::thread stderr_reader_;

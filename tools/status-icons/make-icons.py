@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the status icons of the web root (up.gif, offline.gif, down.gif): coloured discs of 18 by
-18 pixels on a transparent ground. Run from the repository's top folder; the GIFs are committed."""
+"""Writes the status icons of the web root (up.gif, offline.gif, down.gif, and notanswering.gif for a
+Corvane whose process is there but does not answer): coloured discs of 18 by 18 pixels on a
+transparent ground. Run from the repository's top folder; the GIFs are committed."""
 import struct
 
 
@@ -42,3 +43,5 @@ def disc_gif(path, rgb, size=18):
 disc_gif('web/up.gif', (42, 157, 42))
 disc_gif('web/offline.gif', (224, 176, 0))
 disc_gif('web/down.gif', (200, 40, 40))
+# Grey: neither up nor down; 4.5:1 against the page's white, as the others' titles carry the words.
+disc_gif('web/notanswering.gif', (118, 118, 118))

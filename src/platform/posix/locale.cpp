@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/locale.h"
+#include "platform/settings_text.h"
 
 namespace platform {
 
@@ -26,6 +27,11 @@ LocaleFormats SystemLocaleFormats() {
                           "July",    "August",   "September", "October", "November", "December"};
     f.short_day_names = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     return f;
+}
+
+std::string FileNameCharset() {
+    // File names are bytes, which every system of today gives in UTF-8.
+    return "UTF-8";
 }
 
 }  // namespace platform

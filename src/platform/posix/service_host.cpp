@@ -3,7 +3,7 @@
 
 namespace platform {
 
-Result<std::monostate> RunAsService(std::string_view, const std::function<void(ServiceThread&)>&) {
+Result<std::monostate> RunAsService(std::string_view, const std::function<int(ServiceThread&)>&) {
     // The Windows code for a process that the service control manager did not start.
     return SystemError{1063, "There is no service control manager on this system."};
 }

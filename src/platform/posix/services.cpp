@@ -12,6 +12,7 @@ public:
         if (error) *error = std::string(kNoManager);
         return -1;
     }
+    int ServiceSpecificExitCode(std::string_view) override { return 0; }
     ServiceResult Start(std::string_view) override { return Absent(); }
     ServiceResult Stop(std::string_view) override { return Absent(); }
     ServiceResult Pause(std::string_view) override { return Absent(); }

@@ -9,11 +9,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/posix/socket_errors.h"
 #include "platform/socket_addresses.inc"
+#include "platform/socket_error_words.h"
 #include "platform/sockets.h"
 
 namespace platform {
@@ -227,6 +230,14 @@ int LocalAddress(SocketHandle handle, SocketAddress& out) {
     socklen_t length = sizeof storage;
     if (getsockname(Fd(handle), reinterpret_cast<sockaddr*>(&storage), &length) != 0) return LastError();
     return AddressOf(storage, out);
+}
+
+std::string SocketErrorText(int code) {
+    if (const std::string_view words = KnownSocketErrorWords(code); !words.empty()) return std::string(words);
+    // The codes without a Windows Sockets counterpart are 10000 plus the errno.
+    std::string text = code > 10000 ? std::strerror(code - 10000) : "error " + std::to_string(code);
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@ namespace {
 
 class NoWindows final : public WindowSystem {
 public:
+    bool HasWindows() const override { return false; }
     WindowHandle FindTopLevel(std::string_view) override { return 0; }
     void EnumTopLevel(const Visit&) override {}
     void EnumDescendants(WindowHandle, const Visit&) override {}

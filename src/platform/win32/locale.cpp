@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/locale.h"
+#include "platform/settings_text.h"
 
 namespace platform {
 namespace {
@@ -56,6 +57,11 @@ LocaleFormats SystemLocaleFormats() {
     for (LCTYPE i = 0; i < 6; ++i)
         Take(LOCALE_SABBREVDAYNAME1 + i, f.short_day_names[i + 1]);
     return f;
+}
+
+std::string FileNameCharset() {
+    // The files layer calls the ANSI functions, which take names in the system's code page.
+    return "CP" + std::to_string(AnsiCodePage());
 }
 
 }  // namespace platform

@@ -119,6 +119,9 @@ public:
             static_cast<std::size_t>(GetWindowTextW(window_, now.data(), static_cast<int>(now.size()))));
         if (now != wide) DefWindowProcW(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     }
+    void SetStatusText(std::string_view text) override {
+        SendMessageA(status_bar_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(std::string(text).c_str()));
+    }
     void SetText(OperatorControl field, std::string_view text) override {
         const HWND edit = Control(field);
         if (!SetTextOf(edit, text)) return;

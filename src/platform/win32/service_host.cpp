@@ -15,7 +15,10 @@ namespace {
 
 class Win32ServiceThread final : public ServiceThread {
 public:
-    explicit Win32ServiceThread(DWORD thread_id) : thread_id_(thread_id) {}
+    Win32ServiceThread(DWORD thread_id, SERVICE_STATUS_HANDLE status_handle)
+        : thread_id_(thread_id), status_handle_(status_handle) {}
+
+    void ReportRunning() override;
 
     void WaitForQuit() override {
         MSG message;
@@ -30,27 +33,34 @@ public:
 
 private:
     const DWORD thread_id_;
+    const SERVICE_STATUS_HANDLE status_handle_;
 };
 
 // What the dispatcher's callbacks reach. The service main function takes no context of the
 // caller's, so the one service of the process is found here, set only while RunAsService runs.
 struct RunningService {
     std::string name;
-    const std::function<void(ServiceThread&)>* serve = nullptr;
+    const std::function<int(ServiceThread&)>* serve = nullptr;
     SERVICE_STATUS_HANDLE status_handle = nullptr;
     std::atomic<DWORD> thread_id{0};
     DWORD register_error = NO_ERROR;  // the control handler could not be registered
 };
 RunningService* g_running = nullptr;
 
-void Report(SERVICE_STATUS_HANDLE handle, DWORD state, DWORD exit_code = NO_ERROR) {
+// service_specific_exit_code: the service's own reason for stopping, 0 for none.
+void Report(SERVICE_STATUS_HANDLE handle, DWORD state, DWORD service_specific_exit_code = 0) {
     SERVICE_STATUS status{};
     status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
     status.dwCurrentState = state;
     status.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN : 0;
-    status.dwWin32ExitCode = exit_code;
+    status.dwWin32ExitCode = service_specific_exit_code != 0 ? ERROR_SERVICE_SPECIFIC_ERROR : NO_ERROR;
+    status.dwServiceSpecificExitCode = service_specific_exit_code;
     status.dwWaitHint = state == SERVICE_RUNNING || state == SERVICE_STOPPED ? 0 : 10000;
     SetServiceStatus(handle, &status);
+}
+
+void Win32ServiceThread::ReportRunning() {
+    Report(status_handle_, SERVICE_RUNNING);
 }
 
 DWORD WINAPI ControlHandler(DWORD control, DWORD, void*, void* context) {
@@ -79,10 +89,11 @@ void WINAPI ServiceMain(DWORD, LPSTR*) {
         running->register_error = GetLastError();
         return;
     }
-    Report(running->status_handle, SERVICE_RUNNING);
-    Win32ServiceThread thread(running->thread_id);
-    (*running->serve)(thread);
-    Report(running->status_handle, SERVICE_STOPPED);
+    // Starting, until the service has seen to its listeners.
+    Report(running->status_handle, SERVICE_START_PENDING);
+    Win32ServiceThread thread(running->thread_id, running->status_handle);
+    const int exit_code = (*running->serve)(thread);
+    Report(running->status_handle, SERVICE_STOPPED, static_cast<DWORD>(exit_code));
 }
 
 // An event source of the event log, which has a close of its own.
@@ -95,7 +106,7 @@ struct EventSourceTraits {
 
 }  // namespace
 
-Result<std::monostate> RunAsService(std::string_view name, const std::function<void(ServiceThread&)>& serve) {
+Result<std::monostate> RunAsService(std::string_view name, const std::function<int(ServiceThread&)>& serve) {
     RunningService running;
     running.name = std::string(name);
     running.serve = &serve;

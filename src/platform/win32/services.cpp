@@ -119,6 +119,18 @@ public:
         return static_cast<int>(status.dwCurrentState);
     }
 
+    int ServiceSpecificExitCode(std::string_view name) override {
+        const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+        if (!manager.valid()) return 0;
+        const win32::UniqueServiceHandle service(
+            OpenServiceA(manager.get(), std::string(name).c_str(), SERVICE_QUERY_STATUS));
+        SERVICE_STATUS status{};
+        if (!service.valid() || !QueryServiceStatus(service.get(), &status)) return 0;
+        return status.dwWin32ExitCode == ERROR_SERVICE_SPECIFIC_ERROR
+                   ? static_cast<int>(status.dwServiceSpecificExitCode)
+                   : 0;
+    }
+
     ServiceResult Start(std::string_view name) override { return Control(name, kStart); }
     ServiceResult Stop(std::string_view name) override { return Control(name, SERVICE_CONTROL_STOP); }
     ServiceResult Pause(std::string_view name) override { return Control(name, SERVICE_CONTROL_PAUSE); }

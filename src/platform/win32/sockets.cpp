@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/socket_addresses.inc"
+#include "platform/socket_error_words.h"
 #include "platform/sockets.h"
 #include "platform/win32/system_message.h"
 
@@ -191,6 +192,14 @@ int LocalAddress(SocketHandle handle, SocketAddress& out) {
         return LastError();
     }
     return AddressOf(storage, out);
+}
+
+std::string SocketErrorText(int code) {
+    if (const std::string_view words = KnownSocketErrorWords(code); !words.empty()) return std::string(words);
+    std::string text = win32::SystemMessage(static_cast<DWORD>(code));
+    // A sentence of the system's, to follow a colon.
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
 }
 
 }  // namespace platform

@@ -85,7 +85,7 @@ TEST_F(CommandPipe, ConnectsAsksForTheFrameWindowAndMatchesRepliesToRequests) {
     for (int i = 0; i < kWaiters; ++i) {
         waiters.emplace_back([&, i] {
             pipe.SendCommand(501, 11 + i, "S" + std::to_string(i));
-            replies[i] = pipe.WaitReply(11 + i);
+            replies[i] = pipe.WaitReply(11 + i).value_or("none");
         });
     }
     for (auto& waiter : waiters)
@@ -118,7 +118,7 @@ TEST_F(CommandPipe, MalformedNegativeAndEmptyReplies) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);  // there, only empty
 
     pipe.SendCommand(1, 10);
-    EXPECT_EQ(pipe.WaitReply(10), "");  // after the whole wait
+    EXPECT_EQ(pipe.WaitReply(10), std::nullopt);  // after the whole wait: no reply, unlike an empty one
     EXPECT_TRUE(WaitForLine("mail.example.test: Reply error"));
 }
 
@@ -174,7 +174,7 @@ TEST_F(CommandPipe, APipeThatVanishesDuringAWaitEndsTheWaitEmpty) {
         daemon.reset();
     });
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(pipe.WaitReply(5), "");
+    EXPECT_EQ(pipe.WaitReply(5), std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
     vanish.join();
     EXPECT_TRUE(WaitForLine("mail.example.test: Disconnected."));

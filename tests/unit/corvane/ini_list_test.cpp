@@ -64,6 +64,31 @@ TEST(TIniList, ParsesLinesAsCorvaneDoes) {
     }
 }
 
+// ASCII text as UTF-16 LE with its mark.
+std::string Utf16Le(std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii)
+        out += std::string{c, '\0'};
+    return out;
+}
+
+// A Corvane ini file an editor saved with a byte-order mark: the mark is no part of the first
+// section's name, and the values come in the system's code page, as Corvane's files hold them.
+TEST(TIniList, AFileWithAByteOrderMarkIsReadInTheSystemsCodePage) {
+    const struct {
+        const char* name;
+        std::string contents;
+    } cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF[General]\r\nmyname : mail.example.test\r\n"},
+        {"UTF-16 LE", Utf16Le("[General]\r\nmyname : mail.example.test\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TIniList list = TIniList::FromText(c.contents, ':');
+        EXPECT_EQ(list.FindValue("General", "myname"), "mail.example.test");
+    }
+}
+
 TEST(TIniList, ReadStringTakesTheDefaultForAMissingOrEmptyValue) {
     const TIniList ini = TIniList::FromText("[Corvane]\r\nscratch:\r\nmyname: mx\r\n: nameless\r\n", ':');
     EXPECT_EQ(ini.ReadString("Corvane", "scratch", "default"), "default");

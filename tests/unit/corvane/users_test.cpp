@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr auto kDone = corvane::ChangeOutcome::kDone;
+constexpr auto kFailed = corvane::ChangeOutcome::kFailed;
+
 using Lines = std::vector<std::string>;
 using testing_support::ReadWholeFile;
 
@@ -83,7 +86,7 @@ TEST_F(Users, APasswordFileFullOfGarbageOpensNothing) {
     EXPECT_FALSE(corvane::CheckMailboxLogin(context_, settings_, "junk", "x"));
     EXPECT_FALSE(corvane::CheckMailboxLogin(context_, settings_, "junk", ""));
     EXPECT_TRUE(corvane::CheckMailboxLogin(context_, settings_, "junk", "master"));
-    EXPECT_FALSE(corvane::ChangeMailboxPassword(context_, settings_, "junk", "x"));
+    EXPECT_EQ(corvane::ChangeMailboxPassword(context_, settings_, "junk", "x"), kFailed);
 }
 
 TEST_F(Users, ShortMailboxNamesLogInByTheirFirstEightCharacters) {
@@ -95,22 +98,23 @@ TEST_F(Users, ShortMailboxNamesLogInByTheirFirstEightCharacters) {
 }
 
 TEST_F(Users, PasswordChangeRewritesOnlyThePop3Line) {
-    EXPECT_TRUE(corvane::ChangeMailboxPassword(context_, settings_, "bob", "newpw"));
+    EXPECT_EQ(corvane::ChangeMailboxPassword(context_, settings_, "bob", "newpw"), kDone);
     EXPECT_EQ(Mail("bob/PASSWD.CV"), "# note\r\nPOP3_ACCESS: newpw\r\nAPOP_secret: \r\n");
     EXPECT_EQ(session_.Lines(), Lines{"Changing password for bob"});
     EXPECT_TRUE(corvane::CheckMailboxLogin(context_, settings_, "bob", "newpw"));
 
-    EXPECT_FALSE(corvane::ChangeMailboxPassword(context_, settings_, "nopass", "x"));
+    EXPECT_EQ(corvane::ChangeMailboxPassword(context_, settings_, "nopass", "x"), kFailed);
     EXPECT_EQ(Mail("nopass/PASSWD.CV"), "APOP_secret: \r\n");
-    EXPECT_FALSE(corvane::ChangeMailboxPassword(context_, settings_, "..", "x"));
+    EXPECT_EQ(corvane::ChangeMailboxPassword(context_, settings_, "..", "x"), kFailed);
 
     settings_.MailboxRoot.clear();
-    EXPECT_FALSE(corvane::ChangeMailboxPassword(context_, settings_, "bob", "x"));
+    EXPECT_EQ(corvane::ChangeMailboxPassword(context_, settings_, "bob", "x"), kFailed);
     EXPECT_EQ(session_.Lines().back(), "Mailbox directory not found");
 }
 
 TEST_F(Users, NewUserGetsFolderPasswordFileUserLineAndAReloadMessage) {
-    EXPECT_TRUE(corvane::CreateUser(context_, settings_, " carol ", "Carol Example", "carolpw", "Admin"));
+    EXPECT_EQ(corvane::CreateUser(context_, settings_, " carol ", "Carol Example", "carolpw", "Admin"),
+              kDone);
     EXPECT_EQ(Mail("carol/PASSWD.CV"),
               "# Corvane User Information File\r\nPOP3_access: carolpw\r\nAPOP_secret: \r\n");
     EXPECT_EQ(Mail("CMAIL.USR"), "U;Admin;Postmaster\r\nU;bob;Bob Example\r\nU;carol;Carol Example\r\n");
@@ -136,7 +140,7 @@ TEST_F(Users, NewUserGetsFolderPasswordFileUserLineAndAReloadMessage) {
 
 TEST_F(Users, ShortNamesMakeAnEightCharacterFolderButKeepTheWholeNameInTheUserList) {
     settings_.ShortMailboxNames = true;
-    EXPECT_TRUE(corvane::CreateUser(context_, settings_, "maximilian", "Max", "pw", ""));
+    EXPECT_EQ(corvane::CreateUser(context_, settings_, "maximilian", "Max", "pw", ""), kDone);
     EXPECT_TRUE(std::filesystem::exists(temp_.path() / "MAIL" / "maximili" / "PASSWD.CV"));
     EXPECT_NE(Mail("CMAIL.USR").find("U;maximilian;Max\r\n"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(temp_.path() / "QUEUE" / "reload.101").substr(0, 23),
@@ -165,7 +169,7 @@ TEST_F(Users, RefusedCreationsSayWhyAndLeaveTheFilesAlone) {
         c.arrange();
         text::LogList session(100);
         corvane::CorvaneContext context(machine_.machine(), session);
-        EXPECT_FALSE(corvane::CreateUser(context, settings_, c.name, "Full", "pw", "Admin"));
+        EXPECT_EQ(corvane::CreateUser(context, settings_, c.name, "Full", "pw", "Admin"), kFailed);
         EXPECT_EQ(session.Lines(), c.log);
         EXPECT_FALSE(std::filesystem::exists(temp_.path() / "QUEUE" / "reload.101"));
     }
@@ -180,10 +184,11 @@ TEST_F(Users, WithTheCommandInterfaceUpCorvaneRegistersTheUserAndChangesThePassw
     const testing_support::CorvanePipe pipe(context_, temp_.str(), answer.Answer());
     const std::string user_list = Mail("CMAIL.USR");
 
-    EXPECT_TRUE(corvane::CreateUser(context_, settings_, " carol ", "Carol Example", "carolpw", "Admin"));
+    EXPECT_EQ(corvane::CreateUser(context_, settings_, " carol ", "Carol Example", "carolpw", "Admin"),
+              kDone);
     EXPECT_EQ(Mail("carol/PASSWD.CV"),
               "# Corvane User Information File\r\nPOP3_access: carolpw\r\nAPOP_secret: \r\n");
-    EXPECT_TRUE(corvane::ChangeMailboxPassword(context_, settings_, "bob", "new|pw"));
+    EXPECT_EQ(corvane::ChangeMailboxPassword(context_, settings_, "bob", "new|pw"), kDone);
     // (104 is the client's own question on connecting.)
     EXPECT_EQ(answer.Requests(), (Lines{"104", "601|carol|Carol Example", "602|bob|new|pw"}));
     // Corvane keeps its own files: the server leaves them and the reload message alone.
@@ -196,8 +201,8 @@ TEST_F(Users, WithTheCommandInterfaceUpCorvaneRegistersTheUserAndChangesThePassw
     EXPECT_EQ(log.back(), "mail.example.test: Done as asked");
 
     // A folder that exists or whose name would split the command is not sent.
-    EXPECT_FALSE(corvane::CreateUser(context_, settings_, "bob", "Bob", "pw", "Admin"));
-    EXPECT_FALSE(corvane::CreateUser(context_, settings_, "a|b", "A", "pw", "Admin"));
+    EXPECT_EQ(corvane::CreateUser(context_, settings_, "bob", "Bob", "pw", "Admin"), kFailed);
+    EXPECT_EQ(corvane::CreateUser(context_, settings_, "a|b", "A", "pw", "Admin"), kFailed);
     EXPECT_EQ(answer.Requests().size(), 3u);
     EXPECT_EQ(session_.Lines().back(), "Unable to create mailbox directory for a|b");
 }
@@ -209,7 +214,8 @@ TEST_F(Users, AUserCorvaneRefusesLeavesNoFolderBehind) {
         const std::string command = testing_support::CommandOf(request);
         return testing_support::IdOf(request) + (command == "601" ? "|1|User carol already exists" : "|0|0");
     });
-    EXPECT_FALSE(corvane::CreateUser(context_, settings_, "carol", "Carol", "carolpw", "Admin"));
+    EXPECT_EQ(corvane::CreateUser(context_, settings_, "carol", "Carol", "carolpw", "Admin"),
+              corvane::ChangeOutcome::kFailed);
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "MAIL" / "carol"));
 }
 
@@ -224,11 +230,14 @@ TEST_F(Users, AValueWithAControlCharacterIsNeverWrittenNorSent) {
         std::unique_ptr<testing_support::CorvanePipe> pipe;
         if (interface_up)
             pipe = std::make_unique<testing_support::CorvanePipe>(context_, temp_.str(), answer.Answer());
-        EXPECT_FALSE(corvane::CreateUser(context_, settings_, "carol", "Carol\r\nU;x;y", "pw", "Admin"));
-        EXPECT_FALSE(
-            corvane::CreateUser(context_, settings_, "carol", "Carol", "pw\nAPOP_secret: x", "Admin"));
-        EXPECT_FALSE(corvane::ChangeMailboxPassword(context_, settings_, "bob", "new\r\nAPOP_secret: x"));
-        EXPECT_FALSE(corvane::ChangeMailboxPassword(context_, settings_, "bob\x7F", "new"));
+        EXPECT_EQ(corvane::CreateUser(context_, settings_, "carol", "Carol\r\nU;x;y", "pw", "Admin"),
+                  corvane::ChangeOutcome::kFailed);
+        EXPECT_EQ(corvane::CreateUser(context_, settings_, "carol", "Carol", "pw\nAPOP_secret: x", "Admin"),
+                  corvane::ChangeOutcome::kFailed);
+        EXPECT_EQ(corvane::ChangeMailboxPassword(context_, settings_, "bob", "new\r\nAPOP_secret: x"),
+                  corvane::ChangeOutcome::kFailed);
+        EXPECT_EQ(corvane::ChangeMailboxPassword(context_, settings_, "bob\x7F", "new"),
+                  corvane::ChangeOutcome::kFailed);
         EXPECT_FALSE(std::filesystem::exists(temp_.path() / "MAIL" / "carol"));
         EXPECT_EQ(Mail("CMAIL.USR"), user_list);
         EXPECT_EQ(Mail("bob/PASSWD.CV"), bob);
@@ -236,6 +245,28 @@ TEST_F(Users, AValueWithAControlCharacterIsNeverWrittenNorSent) {
     // (104, the client's own question on connecting, comes whenever the connection does.)
     for (const auto& request : answer.Requests())
         EXPECT_EQ(request, "104");
+}
+
+// Corvane's process stalled: its command interface is connected but answers nothing. The change
+// may still happen when it wakes, so it is neither done nor failed.
+TEST_F(Users, ACommandCorvaneDoesNotAnswerIsSentButNotConfirmed) {
+    context_.SetSettings(settings_);
+    const testing_support::CorvanePipe pipe(context_, temp_.str(),
+                                            [](std::string_view request) -> std::optional<std::string> {
+                                                // Only the client's own question on connecting gets an
+                                                // answer.
+                                                if (request.ends_with("|104"))
+                                                    return testing_support::IdOf(request) + "|0|0";
+                                                return std::nullopt;
+                                            });
+    EXPECT_EQ(corvane::CreateUser(context_, settings_, "carol", "Carol Example", "carolpw", "Admin"),
+              corvane::ChangeOutcome::kUnconfirmed);
+    EXPECT_EQ(session_.Lines().back(),
+              "mail.example.test: Command 601 sent, not confirmed: Corvane may still carry it out when it "
+              "answers again");
+    EXPECT_EQ(corvane::ChangeMailboxPassword(context_, settings_, "bob", "newpw"),
+              corvane::ChangeOutcome::kUnconfirmed);
+    EXPECT_EQ(Mail("bob/PASSWD.CV"), "# note\r\nPOP3_access: bobpw\r\nAPOP_secret: \r\n");
 }
 
 }  // namespace

@@ -50,6 +50,28 @@ TEST_F(WindowInspection, NoFrameAndNoPipeFrameLeavesEverythingEmptyWithBothWarni
     EXPECT_EQ(session_.Lines(), (Lines{"WARNING: CVNFRAME not found", "WARNING: Corvane window not found"}));
 }
 
+// On Windows Corvane may come and go, so each inspection says so; where no program has windows
+// (POSIX) it never comes, and once per activation is enough.
+TEST_F(WindowInspection, WithoutWindowsAtAllTheWarningsComeOncePerActivation) {
+    const Lines warnings = {"WARNING: CVNFRAME not found", "WARNING: Corvane window not found"};
+    Inspect();
+    Inspect();
+    EXPECT_EQ(session_.Lines().size(), 4u) << "with windows: every time";
+
+    windows_.has_windows = false;
+    corvane::SayMissingWindowsAgain(context_);
+    const std::size_t before = session_.Lines().size();
+    for (int page = 0; page < 3; ++page)
+        Inspect();
+    EXPECT_EQ(session_.Lines().size(), before + 2);
+    corvane::SayMissingWindowsAgain(context_);
+    Inspect();
+    Inspect();
+    const Lines lines = session_.Lines();
+    EXPECT_EQ(Lines(lines.end() - 2, lines.end()), warnings);
+    EXPECT_EQ(lines.size(), before + 4);
+}
+
 TEST_F(WindowInspection, DialogsByClassGiveModulesAndTheFirstStatusTextTheOnlineState) {
     const WindowHandle frame = ClassicFrame();
     const WindowHandle imap = windows_.Add("mdlg_mis", frame);

@@ -201,6 +201,31 @@ TEST_F(DesktopFrontEnd, ActivateServesAndTheControlsFollowTheActivation) {
     EXPECT_TRUE(window_->enabled[Control::Port]);
 }
 
+// The operator learns it where the window and the icon show: the caption, the status bar and the
+// tray icon's hint; "Activate" stays unchecked. Once the port is free, all is as before.
+TEST_F(DesktopFrontEnd, APortInUseShowsInTheCaptionTheStatusBarAndTheTrayHint) {
+    auto holder = std::make_unique<testing_support::ListeningSocket>(port_);
+    Start();
+    window_->events.check_box_clicked(Control::Active, true);
+    const std::string said = "not listening: port " + std::to_string(port_) + " is in use";
+    EXPECT_EQ(window_->caption, "Corvane web tools \u2014 " + said);
+    EXPECT_EQ(window_->status_text, " " + said + " ");
+    EXPECT_FALSE(window_->checked[Control::Active]);
+    EXPECT_TRUE(window_->enabled[Control::Port]);
+    ASSERT_NE(front_end_->TrayIcon(), nullptr);
+    EXPECT_EQ(front_end_->TrayIcon()->Hint(), "Corvane web tools (" + said + ")");
+    DeliverLines();
+    EXPECT_EQ(window_->logs[OperatorLog::Request].back(),
+              "Cannot listen for HTTP connections on 127.0.0.1:" + std::to_string(port_) +
+                  ": address already in use (error 10048).");
+
+    holder.reset();
+    window_->events.check_box_clicked(Control::Active, true);
+    EXPECT_EQ(window_->caption, "Corvane web tools \u2014 active (application mode)");
+    EXPECT_EQ(window_->status_text, " Corvane web tools ");
+    EXPECT_EQ(front_end_->TrayIcon()->Hint(), "Corvane web tools");
+}
+
 TEST_F(DesktopFrontEnd, ThePortFieldTakesDigitsOnlyAndGetsBackItsDefault) {
     Start();
     const auto& key_typed = window_->events.key_typed;

@@ -123,24 +123,39 @@ TEST_F(MainWindow, AutostartActivatesAndEachLaterActivationReadsTheSettingsAgain
 TEST_F(MainWindow, PortBindAddressAndRootFollowTheirRules) {
     struct Case {
         std::string ini;
-        std::string port_text;
-        std::string daemon_ip;
+        std::string daemon_ip;  // empty: refused, nothing listens
         std::string root;
     };
     const Case cases[] = {
-        {"BindIP=localhost\r\n", std::to_string(port_), "0.0.0.0", Path("bin/web")},
-        {"BindIP=127.0.0\r\n", std::to_string(port_), "0.0.0.0", Path("bin/web")},
-        {"BindIP=127.0.0.1\r\nWebRoot=  " + Path("other web") + "\\  \r\n", std::to_string(port_),
-         "127.0.0.1", Path("other web")},
+        {"BindIP=localhost\r\n", "127.0.0.1", Path("bin/web")},
+        {"BindIP=LocalHost\r\n", "127.0.0.1", Path("bin/web")},
+        {"BindIP=\r\n", "0.0.0.0", Path("bin/web")},
+        {"BindIP=127.0.0.1\r\nWebRoot=  " + Path("other web") + "\\  \r\n", "127.0.0.1", Path("other web")},
+        // A typo must not open the listener to every address.
+        {"BindIP=127.0.0.l\r\n", "", Path("bin/web")},
+        {"BindIP=127.0.0\r\n", "", Path("bin/web")},
+        {"BindIP=my-host\r\n", "", Path("bin/web")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
         const auto window = Create("Autostart=1\r\n" + c.ini);
-        EXPECT_EQ(window->edPort.Text, c.port_text);
+        EXPECT_EQ(window->edPort.Text, std::to_string(port_));
         EXPECT_EQ(window->edRoot.Text, c.root);
+        if (c.daemon_ip.empty()) {
+            EXPECT_EQ(window->Daemon(), nullptr);
+            EXPECT_FALSE(window->cbActive.Checked);
+            ASSERT_TRUE(window->ActivationFailure());
+            EXPECT_EQ(window->ActivationFailure()->failure, host::ServingFailure::kBadBindAddress);
+            EXPECT_EQ(window->RequestLog().Lines(),
+                      Lines{"BindIP " + window->BindIP + " is not an IPv4 address: nothing listens."});
+            EXPECT_EQ(window->Caption, "not listening: BindIP " + window->BindIP + " is not an IPv4 address");
+            EXPECT_FALSE(testing_support::RawConnection(port_).connected());
+            continue;
+        }
         ASSERT_NE(window->Daemon(), nullptr);
         EXPECT_EQ(window->Daemon()->IP, c.daemon_ip);
         EXPECT_EQ(window->Daemon()->Port, port_);
+        EXPECT_FALSE(window->ActivationFailure());
     }
     dir_.Write("bin/http.ini", "[Defaults]\r\nBindPort=0\r\n");
     host::HostSetup setup;
@@ -148,6 +163,86 @@ TEST_F(MainWindow, PortBindAddressAndRootFollowTheirRules) {
     host::TfmHTTPServerMain defaults(std::move(setup));
     defaults.FormCreate();
     EXPECT_EQ(defaults.edPort.Text, "80");
+}
+
+// Only a listener that is bound says it listens; one that cannot be says where and why, in the
+// log, the caption and the status bar, and leaves "Activate" unchecked.
+TEST_F(MainWindow, APortThatCannotBeBoundIsSaidAndNothingClaimsToListen) {
+    const auto holder = std::make_unique<testing_support::ListeningSocket>(port_);
+    const auto window = Create("Autostart=1\r\nBindIP=127.0.0.1\r\n");
+    const std::string where = "127.0.0.1:" + std::to_string(port_);
+    EXPECT_EQ(window->RequestLog().Lines(), Lines{"Cannot listen for HTTP connections on " + where +
+                                                  ": address already in use (error 10048)."});
+    EXPECT_FALSE(window->cbActive.Checked);
+    EXPECT_TRUE(window->edPort.Enabled);
+    EXPECT_EQ(window->Daemon(), nullptr);
+    EXPECT_EQ(window->Caption, "not listening: port " + std::to_string(port_) + " is in use");
+    EXPECT_EQ(window->StatusText, " not listening: port " + std::to_string(port_) + " is in use ");
+    ASSERT_TRUE(window->ActivationFailure());
+    EXPECT_EQ(window->ActivationFailure()->failure, host::ServingFailure::kCannotListen);
+
+    // Once the port is free, the next activation listens and the failure is gone from view.
+    holder->Close();
+    window->SetActive(true);
+    EXPECT_TRUE(window->cbActive.Checked);
+    EXPECT_EQ(window->RequestLog().Lines().back(), "Listening for HTTP connections on " + where);
+    EXPECT_EQ(window->Caption, "active (application mode)");
+    EXPECT_EQ(window->StatusText, " Corvane web tools ");
+    EXPECT_FALSE(window->ActivationFailure());
+}
+
+// http.ini as editors save it: with a byte-order mark of UTF-8 (also just before the section),
+// UTF-16 LE or BE as Notepad writes them, UTF-8 without one, or the system's code page.
+TEST_F(MainWindow, HttpIniIsReadInUtf8AndUtf16AndTheSystemsCodePage) {
+    std::filesystem::create_directories(dir_.path() / std::filesystem::path(u8"B\u00FCro web"));
+    // The name's bytes as an editor saves them, in UTF-8: a path's own string() would give the
+    // name in a form of the library's choosing.
+    const std::string body = "[Defaults]\r\nWebRoot=" + dir_.path().string() +
+                             static_cast<char>(std::filesystem::path::preferred_separator) +
+                             "B\xC3\xBCro web\r\n";
+    const auto utf16 = [](std::string_view utf8, bool big_endian) {
+        // The test's text is ASCII but for the one "u" with diaeresis.
+        std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+        for (std::size_t i = 0; i < utf8.size(); ++i) {
+            unsigned code = static_cast<unsigned char>(utf8[i]);
+            if (code == 0xC3) code = 0xC0 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+            const char high = static_cast<char>(code >> 8), low = static_cast<char>(code & 0xFF);
+            out += big_endian ? std::string{high, low} : std::string{low, high};
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"UTF-8 with its mark right before [Defaults]", "\xEF\xBB\xBF" + body},
+        {"UTF-8 without a mark", body},
+        {"UTF-16 LE", utf16(body, false)},
+        {"UTF-16 BE", utf16(body, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir_.Write("named.ini", c.file);
+        host::HostSetup setup;
+        setup.services.registry = registry_;
+        setup.services.service_manager = services_;
+        setup.executable_path = Path("bin/corvane-http");
+        setup.http_ini_path = Path("named.ini");
+        host::TfmHTTPServerMain window(std::move(setup));
+        window.FormCreate();
+        EXPECT_FALSE(window.SettingsError()) << *window.SettingsError();
+        // The form the files layer takes names in, which the folder is found by.
+        EXPECT_TRUE(window.Context().services.files->FolderExists(window.edRoot.Text)) << window.edRoot.Text;
+    }
+    // Without a mark and not UTF-8: the system's code page, as it always was.
+    dir_.Write("named.ini", "[Defaults]\r\nWebRoot=B\xFCro\r\n");
+    host::HostSetup setup;
+    setup.executable_path = Path("bin/corvane-http");
+    setup.http_ini_path = Path("named.ini");
+    host::TfmHTTPServerMain window(std::move(setup));
+    window.FormCreate();
+    EXPECT_FALSE(window.SettingsError());
+    EXPECT_EQ(window.edRoot.Text, "B\xFCro");
 }
 
 // --config first, then http.ini beside the program, then the system's one; each case's file
@@ -162,7 +257,7 @@ TEST_F(MainWindow, ReadsTheNamedHttpIniElseTheOneBesideTheProgramElseTheSystemOn
         std::string port;
     } cases[] = {
         {"--config wins over both", "named.ini", true, true, true, "1003"},
-        {"a named file that is missing means defaults", "missing.ini", true, true, true, "80"},
+        {"a named file that is missing is an error", "missing.ini", true, true, true, "80"},
         {"beside the program before the system's", nullptr, true, true, true, "1001"},
         {"the system's when none lies beside", nullptr, false, true, true, "1002"},
         {"neither: defaults", nullptr, false, true, false, "80"},
@@ -183,6 +278,12 @@ TEST_F(MainWindow, ReadsTheNamedHttpIniElseTheOneBesideTheProgramElseTheSystemOn
         host::TfmHTTPServerMain window(std::move(setup));
         window.FormCreate();
         EXPECT_EQ(window.edPort.Text, c.port);
+        const bool missing = c.config && std::string_view(c.config) == "missing.ini";
+        EXPECT_EQ(window.SettingsError().has_value(), missing);
+        if (missing) {
+            EXPECT_EQ(*window.SettingsError(),
+                      "The settings file " + (dir.path() / "missing.ini").string() + " does not exist.");
+        }
     }
 }
 
@@ -191,12 +292,14 @@ TEST_F(MainWindow, MissingRootSaysSoAndLeavesActivateUnchecked) {
     EXPECT_EQ(window->RequestLog().Lines(),
               Lines{"Web root folder (" + Path("no such web") + ") not found."});
     EXPECT_FALSE(window->cbActive.Checked);
-    EXPECT_EQ(window->Caption, "inactive (application mode)");
+    EXPECT_EQ(window->Caption, "not listening: web root folder (" + Path("no such web") + ") not found");
     EXPECT_TRUE(window->edPort.Enabled);
     EXPECT_TRUE(window->edRoot.Enabled);
     EXPECT_TRUE(window->cbAuthentication.Enabled);
     EXPECT_TRUE(window->cbEnableLog.Enabled);
     EXPECT_EQ(window->Daemon(), nullptr);
+    ASSERT_TRUE(window->ActivationFailure());
+    EXPECT_EQ(window->ActivationFailure()->failure, host::ServingFailure::kWebRootMissing);
 }
 
 TEST_F(MainWindow, LogDisplayOffSilencesBothLists) {

@@ -39,6 +39,7 @@ TEST(ServiceCommands, DoWhatTheMenuDoesAndTellTheOutcome) {
         int status;
         Lines out;
         Lines err;
+        int service_exit_code = 0;  // a start ends stopped with it
     };
     const Case cases[] = {
         {"install", ServiceCommand::kInstall, 0, 0, false, 0, {"Service installed successfully"}, {}},
@@ -86,6 +87,16 @@ TEST(ServiceCommands, DoWhatTheMenuDoesAndTellTheOutcome) {
          {},
          {"Failed to stop service HTTPServerForCorvane. Error message is Access is denied."}},
         {"start", ServiceCommand::kStart, 1, 0, false, 0, {"Service started successfully"}, {}},
+        {"start of a service that cannot listen",
+         ServiceCommand::kStart,
+         1,
+         0,
+         false,
+         1,
+         {},
+         {"Service \"HTTPServerForCorvane\" stopped while starting: it cannot listen: its port is in use or "
+          "cannot be bound (service-specific error 3); the Application event log says more"},
+         3},
         {"start what is not installed",
          ServiceCommand::kStart,
          0,
@@ -140,6 +151,7 @@ TEST(ServiceCommands, DoWhatTheMenuDoesAndTellTheOutcome) {
         SCOPED_TRACE(c.name);
         auto services = std::make_shared<testing_support::FakeServiceManager>();
         if (c.state != 0) services->services[kName].state = c.state;
+        if (c.state != 0) services->services[kName].service_specific_exit_code = c.service_exit_code;
         services->stops_before_stopped = c.stops_before_stopped;
         services->fail_controls = c.fail_controls;
         auto clock = std::make_shared<testing_support::FakeClock>();

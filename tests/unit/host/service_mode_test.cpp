@@ -71,14 +71,16 @@ protected:
 
     std::string Path(std::string_view relative) const { return (dir_.path() / relative).string(); }
 
-    // Serves with this http.ini (Autostart off: the service activates regardless); check runs
-    // while the service waits for its quit message.
-    void Serve(std::string_view ini_body, const std::function<void()>& check) {
-        dir_.Write("bin/http.ini", "[Defaults]\r\nAutostart=0\r\nBindIP=127.0.0.1\r\nBindPort=" +
-                                       std::to_string(port_) + "\r\n" + std::string(ini_body));
-        ServeWith("", check);
+    // Serves with these lines of http.ini (Autostart off: the service activates regardless), which
+    // win over the usual ones; check runs while the service waits for its quit message. Returns
+    // the service-specific exit code.
+    int Serve(std::string_view ini_lines, const std::function<void()>& check) {
+        dir_.Write("bin/http.ini",
+                   "[Defaults]\r\n" + std::string(ini_lines) +
+                       "Autostart=0\r\nBindIP=127.0.0.1\r\nBindPort=" + std::to_string(port_) + "\r\n");
+        return ServeWith("", check);
     }
-    void ServeWith(const std::string& http_ini_path, const std::function<void()>& check) {
+    int ServeWith(const std::string& http_ini_path, const std::function<void()>& check) {
         events_.clear();
         host::HostSetup setup;
         setup.services.registry = std::make_shared<testing_support::FakeRegistry>();
@@ -92,7 +94,7 @@ protected:
         setup.show_information = messages.information;
         setup.show_error = messages.error;
         thread_.while_serving = check;
-        host::ServeAsService(std::move(setup), thread_, log);
+        return host::ServeAsService(std::move(setup), thread_, log);
     }
 
     testing_support::TempDir dir_;
@@ -105,8 +107,9 @@ using host::ServiceEvent;
 
 TEST_F(ServiceRun, ServesUntilTheQuitMessageThenFreesThePort) {
     int status = 0;
-    Serve("", [&] { status = testing_support::Get(port_, "/").status; });
+    EXPECT_EQ(Serve("", [&] { status = testing_support::Get(port_, "/").status; }), 0);
     EXPECT_EQ(status, 401) << "it listened, authentication on";
+    EXPECT_EQ(thread_.running_reports, 1) << "reported running once it listened";
     EXPECT_EQ(thread_.waits, 1);
     EXPECT_EQ(events_, (Events{{ServiceEvent::kStarted, {"127.0.0.1:" + std::to_string(port_) + " (HTTP)"}},
                                {ServiceEvent::kStopped, {}}}));
@@ -114,46 +117,51 @@ TEST_F(ServiceRun, ServesUntilTheQuitMessageThenFreesThePort) {
         << "shut down as the window's destruction does";
 }
 
-TEST_F(ServiceRun, TellsWhyItCannotServeAndStillWaitsForItsStop) {
-    // Someone else holds the port.
-    platform::ResolvedAddress address;
-    ASSERT_EQ(platform::ResolveAddress("127.0.0.1", std::to_string(port_), true, address), 0);
-    platform::SocketHandle holder = platform::kInvalidSocket;
-    ASSERT_EQ(platform::CreateStreamSocket(address.family, holder), 0);
-    ASSERT_EQ(platform::Bind(holder, address), 0);
-    ASSERT_EQ(platform::Listen(holder), 0);
-
+// A service that cannot serve stops at once with its reason as its exit code, so that the service
+// manager shows it failed and its recovery actions apply; it never reports running.
+TEST_F(ServiceRun, StopsWithItsReasonWhenItCannotServe) {
+    const testing_support::ListeningSocket holder(port_);  // someone else holds the port
+    ASSERT_TRUE(holder.listening());
     struct Case {
         std::string ini;
         Event event;
+        host::ServingFailure failure;
     };
     const Case cases[] = {
         {"WebRoot=" + Path("missing") + "\r\n",
-         {ServiceEvent::kWebRootMissing, {Path("missing"), (dir_.path() / "bin" / "http.ini").string()}}},
-        {"", {ServiceEvent::kListeningFailed, {"127.0.0.1:" + std::to_string(port_), "10048"}}},
+         {ServiceEvent::kWebRootMissing, {Path("missing"), (dir_.path() / "bin" / "http.ini").string()}},
+         host::ServingFailure::kWebRootMissing},
+        {"",
+         {ServiceEvent::kListeningFailed, {"127.0.0.1:" + std::to_string(port_), "10048"}},
+         host::ServingFailure::kCannotListen},
+        {"BindIP=127.0.0.l\r\n",
+         {ServiceEvent::kError, {"BindIP 127.0.0.l is not an IPv4 address: nothing listens."}},
+         host::ServingFailure::kBadBindAddress},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
         thread_.waits = 0;
-        Serve(c.ini, [] {});
-        EXPECT_EQ(events_, (Events{c.event, {ServiceEvent::kStopped, {}}}));
-        EXPECT_EQ(thread_.waits, 1) << "the service runs on until it is stopped";
+        EXPECT_EQ(Serve(c.ini, [] {}), static_cast<int>(c.failure));
+        EXPECT_EQ(events_, Events{c.event});
+        EXPECT_EQ(thread_.waits, 0) << "it does not wait for a stop";
+        EXPECT_EQ(thread_.running_reports, 0);
     }
-    platform::CloseSocket(holder);
 }
 
+// With TLSPort set, HTTPS is part of serving: a certificate that cannot be read stops the service.
 TEST_F(ServiceRun, SaysWhenHttpsDidNotStart) {
     const int tls_port = testing_support::FreeLoopbackPort();
-    Serve("TLSPort=" + std::to_string(tls_port) + "\r\nTLSCertificate=missing.pem\r\nTLSKey=missing.pem\r\n",
-          [] {});
-    ASSERT_EQ(events_.size(), 3u);
+    EXPECT_EQ(Serve("TLSPort=" + std::to_string(tls_port) +
+                        "\r\nTLSCertificate=missing.pem\r\nTLSKey=missing.pem\r\n",
+                    [] {}),
+              static_cast<int>(host::ServingFailure::kHttpsNotStarted));
+    ASSERT_EQ(events_.size(), 1u);
     EXPECT_EQ(events_[0].first, ServiceEvent::kHttpsNotStarted);
     ASSERT_EQ(events_[0].second.size(), 1u);
     EXPECT_TRUE(
         events_[0].second[0].starts_with("HTTPS not started: TLSCertificate missing.pem cannot be read."))
         << events_[0].second[0];
-    EXPECT_EQ(events_[1],
-              (Event{ServiceEvent::kStarted, {"127.0.0.1:" + std::to_string(port_) + " (HTTP)"}}));
+    EXPECT_EQ(thread_.running_reports, 0);
 }
 
 #ifdef _WIN32

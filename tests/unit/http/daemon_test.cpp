@@ -58,6 +58,7 @@ TEST(Daemon, AnswersWithHttp10AndTheFixedHeadersInTheirOrder) {
               "HTTP/1.0 200\r\n"
               "Content-type: text/plain\r\n"
               "Content-size: 5\r\n"
+              "Content-Length: 5\r\n"
               "Connection: close\r\n"
               "Date: Sun, 6 Dec 2026 20:45:12 +0100\r\n"
               "Server: Quellnet HTTP server\r\n"
@@ -99,8 +100,8 @@ TEST(Daemon, ASourceSendsItsAnnouncedSizeAndEndsEarlyWhenItFallsShort) {
         {"fell short after the first piece", 70000, 200000, "GET", 70000},
         {"fell short before the first byte", 0, 200000, "GET", 0},
         {"grew", 200000, 100000, "GET", 100000},
-        // As a body in memory: HEAD keeps the handler's body and leaves out its size.
-        {"HEAD", 200000, 200000, "HEAD", 200000},
+        // The head a GET gets, and nothing of the body.
+        {"HEAD", 200000, 200000, "HEAD", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,11 +109,9 @@ TEST(Daemon, ASourceSendsItsAnnouncedSizeAndEndsEarlyWhenItFallsShort) {
         const auto reply = Exchange(server.port(), std::string(c.method) + " / HTTP/1.0\r\n\r\n");
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.headers[0], "Content-type: text/plain");
-        if (std::string_view(c.method) == "GET") {
-            EXPECT_EQ(reply.headers[1], "Content-size: " + std::to_string(c.announced));
-        } else {
-            EXPECT_FALSE(reply.HasHeader("Content-size"));
-        }
+        EXPECT_EQ(reply.headers[1], "Content-size: " + std::to_string(c.announced));
+        // A client tells a body that fell short by its standard length.
+        EXPECT_EQ(reply.headers[2], "Content-Length: " + std::to_string(c.announced));
         EXPECT_EQ(reply.body.size(), c.expected);
         EXPECT_TRUE(reply.body == text.substr(0, c.expected));
     }
@@ -131,12 +130,14 @@ TEST(Daemon, RequestWithoutProtocolGetsTheBareAnswer) {
     EXPECT_EQ(Exchange(server.port(), "GET /index.html\r\n").raw, "HTTP/1.0 200\r\nhello");
 }
 
-TEST(Daemon, HeadKeepsTheHandlersBodyButSendsNoContentSize) {
+TEST(Daemon, HeadGetsTheHeadOfAGetWithoutTheBody) {
     Seen seen;
     RunningDaemon server(Recording(seen));
-    const auto reply = Exchange(server.port(), "HEAD / HTTP/1.0\r\n\r\n");
-    EXPECT_FALSE(reply.HasHeader("Content-size"));
-    EXPECT_EQ(reply.body, "hello");
+    const auto get = Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n");
+    const auto head = Exchange(server.port(), "HEAD / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(head.headers, get.headers);
+    EXPECT_EQ(head.Header("Content-Length"), "5");
+    EXPECT_EQ(head.body, "");
 }
 
 TEST(Daemon, MalformedRequestLinesAreClosedWithoutAnswer) {
@@ -416,12 +417,51 @@ TEST(Daemon, LargeResponseReachesASlowReaderWhole) {
     EXPECT_EQ(reply.body.size(), big.size());
 }
 
-TEST(Daemon, HandlerErrorEndsTheRequestWithoutAnswerAndIsReported) {
+TEST(Daemon, AHandlerErrorIsAnsweredWith500AndReportedOnceWithTheRequest) {
     RunningDaemon server([](http::Request) -> http::Response { throw std::runtime_error("disk on fire"); });
-    EXPECT_EQ(Exchange(server.port(), "GET /x HTTP/1.0\r\n\r\n").raw, "");
+    const auto reply = Exchange(server.port(), "GET /x HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(reply.status, 500);
+    EXPECT_EQ(reply.Header("Content-Length"), std::to_string(reply.body.size()));
+    EXPECT_NE(reply.body.find("<h1>500. Internal server error</h1>"), std::string::npos) << reply.body;
+    EXPECT_EQ(reply.body.find("disk on fire"), std::string::npos) << "no internals to the client";
     ASSERT_EQ(server.errors().size(), 1u);
     EXPECT_NE(server.errors()[0].find("disk on fire"), std::string::npos);
     EXPECT_NE(server.errors()[0].find("GET /x"), std::string::npos);
+}
+
+// A body read while it is sent fails before its first piece (500) or after it (cut short).
+TEST(Daemon, AnErrorWhileTheBodyIsReadIsAnsweredOrEndsShortAndIsReported) {
+    constexpr std::size_t kPiece = 16384;
+    struct Case {
+        const char* name;
+        int good_reads;
+        int status;
+        std::size_t body;
+    };
+    const Case cases[] = {{"at the first piece", 0, 500, 0}, {"after the first piece", 1, 200, kPiece}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningDaemon server([&c](http::Request) {
+            http::Response response{200, {"Content-type: text/plain"}, {}, {}};
+            auto reads = std::make_shared<int>(0);
+            response.source =
+                http::BodySource{100000, [&c, reads](char* into, std::size_t length) -> std::size_t {
+                                     if ((*reads)++ >= c.good_reads)
+                                         throw std::runtime_error("message file vanished");
+                                     std::fill(into, into + length, 'x');
+                                     return length;
+                                 }};
+            return response;
+        });
+        const auto reply = Exchange(server.port(), "GET /x HTTP/1.0\r\n\r\n");
+        EXPECT_EQ(reply.status, c.status);
+        if (c.status == 200) {
+            EXPECT_EQ(reply.Header("Content-Length"), "100000");
+            EXPECT_EQ(reply.body.size(), c.body);
+        }
+        ASSERT_EQ(server.errors().size(), 1u);
+        EXPECT_NE(server.errors()[0].find("message file vanished"), std::string::npos);
+    }
 }
 
 TEST(Daemon, ManyClientsAtOnceAreAllServed) {

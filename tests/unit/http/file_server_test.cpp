@@ -79,15 +79,22 @@ TEST_F(FileServer, ServesFilesWithTheirTypeAndLogsThem) {
     EXPECT_EQ(lines[2], "  MIME type: text/html");
 }
 
-TEST_F(FileServer, HeadGivesTheSizeAndTypeWithoutBody) {
+TEST_F(FileServer, HeadGivesTheHeadOfAGetWithoutBody) {
     Start(Root());
-    const auto reply = Request("HEAD /up.gif");
-    EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, "");
-    EXPECT_EQ(reply.Header("Content-type"), "image/GIF");
-    // The file server's size stands first; the fixed header list adds none for HEAD.
-    EXPECT_EQ(reply.headers[0], "Content-size: 6");
-    EXPECT_EQ(reply.headers[1], "Content-type: image/GIF");
+    for (const char* target : {"/up.gif", "/missing.gif"}) {
+        SCOPED_TRACE(target);
+        const auto get = Request(std::string("GET ") + target);
+        const auto reply = Request(std::string("HEAD ") + target);
+        EXPECT_EQ(reply.status, get.status);
+        EXPECT_EQ(reply.body, "");
+        // Every line but the date, which may have moved on a second.
+        auto without_date = [](std::vector<std::string> headers) {
+            std::erase_if(headers, [](const std::string& line) { return line.starts_with("Date: "); });
+            return headers;
+        };
+        EXPECT_EQ(without_date(reply.headers), without_date(get.headers));
+    }
+    EXPECT_EQ(Request("HEAD /up.gif").Header("Content-Length"), "6");
     EXPECT_EQ(log_.Lines().back(), "Answer to HEAD request sent");
 }
 
@@ -111,7 +118,7 @@ TEST_F(FileServer, AFileLargerThanAPieceIsServedByteForByte) {
     EXPECT_TRUE(reply.body == contents) << "got " << reply.body.size() << " bytes";
 
     const auto head = Request("HEAD /large.bin");
-    EXPECT_EQ(head.headers[0], "Content-size: " + std::to_string(contents.size()));
+    EXPECT_EQ(head.Header("Content-size"), std::to_string(contents.size()));
     EXPECT_EQ(head.body, "");
 }
 

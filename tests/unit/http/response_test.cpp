@@ -26,15 +26,17 @@ TEST(DateHeader, WritesDayMonthYearTimeAndZone) {
     }
 }
 
-TEST(ResponseHead, PutsTheHandlersLinesBeforeTheFixedOnes) {
+TEST(ResponseHead, PutsTheHandlersLinesBeforeTheFixedOnesWithTheSizeInBothForms) {
     testing_support::FakeClock clock;
     clock.SetDate(2026, 12, 6, 20, 45, 12, 60);
-    EXPECT_EQ(http::ResponseHead(200, {"Content-type: text/html", "X-A: b"}, true, 42, "", clock.Now()),
-              "HTTP/1.0 200\r\nContent-type: text/html\r\nX-A: b\r\nContent-size: 42\r\nConnection: close\r\n"
-              "Date: Sun, 6 Dec 2026 20:45:12 +0100\r\nServer: Quellnet HTTP server\r\n\r\n");
-    EXPECT_EQ(http::ResponseHead(401, {}, false, 0, "Mailbox http tools", clock.Now()),
-              "HTTP/1.0 401\r\nConnection: close\r\nDate: Sun, 6 Dec 2026 20:45:12 +0100\r\n"
-              "Server: Quellnet HTTP server\r\nWWW-Authenticate: Basic realm=\"Mailbox http tools\"\r\n\r\n");
+    EXPECT_EQ(
+        http::ResponseHead(200, {"Content-type: text/html", "X-A: b"}, 42, "", clock.Now()),
+        "HTTP/1.0 200\r\nContent-type: text/html\r\nX-A: b\r\nContent-size: 42\r\nContent-Length: 42\r\n"
+        "Connection: close\r\nDate: Sun, 6 Dec 2026 20:45:12 +0100\r\nServer: Quellnet HTTP server\r\n\r\n");
+    EXPECT_EQ(http::ResponseHead(401, {}, 0, "Mailbox http tools", clock.Now()),
+              "HTTP/1.0 401\r\nContent-size: 0\r\nContent-Length: 0\r\nConnection: close\r\n"
+              "Date: Sun, 6 Dec 2026 20:45:12 +0100\r\nServer: Quellnet HTTP server\r\n"
+              "WWW-Authenticate: Basic realm=\"Mailbox http tools\"\r\n\r\n");
 }
 
 }  // namespace

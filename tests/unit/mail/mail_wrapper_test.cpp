@@ -63,14 +63,17 @@ TEST_F(MailWrapper, DownloadsOfTheWholeMessageAndOfParts) {
         std::string body;
         std::string type;
         std::string file_name;
+        bool found = true;
     };
     const Case cases[] = {
         {"Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n\nY2Fmw6k=\n", 0,
          "caf\xE9", "TEXT/PLAIN", "mimepart.txt"},
         {std::string(kAlternative), 0, "", "MULTIPART/ALTERNATIVE", "mimepart.txt"},
         {std::string(kAlternative), 1, "caf\xE9\r\n", "TEXT/PLAIN", "mimepart.txt"},
-        {std::string(kAlternative), 3, "", "/", "mimepart.txt"},  // beyond the last part
-        {std::string(kAlternative), -1, "", "/", "mimepart.txt"},
+        {std::string(kAlternative), 2, "<p>caf&eacute;</p>\r\n", "TEXT/HTML",
+         "mimepart.txt"},                                                // the last part
+        {std::string(kAlternative), 3, "", "/", "mimepart.txt", false},  // beyond the last part
+        {std::string(kAlternative), -1, "", "/", "mimepart.txt", false},
         {"Content-Type: image/png; name=\"a\"\"b.png\"\nContent-Transfer-Encoding: base64\n\niVBO\n", 0,
          "\x89PN", "IMAGE/PNG", "a_b.png"},
     };
@@ -79,7 +82,7 @@ TEST_F(MailWrapper, DownloadsOfTheWholeMessageAndOfParts) {
         mail::TMailWrapper& wrapper = Load(c.message);
         body.clear();
         headers.clear();
-        wrapper.StreamPart(body, c.part, headers);
+        EXPECT_EQ(wrapper.StreamPart(body, c.part, headers), c.found);
         EXPECT_EQ(body, c.body);
         EXPECT_EQ(headers, (std::vector<std::string>{
                                "Content-type: " + c.type,

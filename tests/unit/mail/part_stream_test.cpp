@@ -188,7 +188,7 @@ protected:
         loaded.LoadMessage();
         std::string expected;
         std::vector<std::string> headers;
-        loaded.StreamPart(expected, number, headers);
+        const bool found = loaded.StreamPart(expected, number, headers);
         for (const std::size_t piece : piece_sizes) {
             SCOPED_TRACE(piece);
             const auto stream = mail::PartStream::Open(files_, path, number, locale, piece);
@@ -201,6 +201,7 @@ protected:
                 continue;
             }
             ++streamed_;
+            EXPECT_EQ(stream->Found(), found);
             EXPECT_EQ(stream->Headers(), headers);
             EXPECT_EQ(stream->Size(), expected.size());
             ASSERT_TRUE(ReadAll(*stream, piece == 1 ? 3 : 16384) == expected);

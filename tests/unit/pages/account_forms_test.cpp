@@ -95,14 +95,24 @@ TEST_F(AccountForms, NewAliasesGoToCorvaneWhileItsCommandInterfaceIsUp) {
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "ALIAS.DAT"));
 }
 
-TEST_F(AccountForms, ACorvaneThatNeverRepliesGivesAnEmptyResult) {
+// Corvane connected but stalled: what was sent may still be carried out, so nothing says done.
+TEST_F(AccountForms, ACorvaneThatNeverRepliesIsSaidToHaveTheChangeSentButNotConfirmed) {
     const testing_support::CorvanePipe pipe(context_, temp_.str(),
                                             [](std::string_view request) -> std::optional<std::string> {
                                                 if (testing_support::CommandOf(request) == "104")
                                                     return testing_support::IdOf(request) + "|0|0";
                                                 return std::nullopt;
                                             });
-    EXPECT_EQ(Text(pages::HandleNewAliasForm(Request(), {"alias=info", "realaddress=alice"})), "<BR>");
+    constexpr std::string_view kNotConfirmed =
+        " sent, not confirmed: Corvane may still carry it out when it answers again.</H3>";
+    EXPECT_EQ(Text(pages::HandleNewAliasForm(Request(), {"alias=info", "realaddress=alice"})),
+              "<H3>New alias <U>info</U>" + std::string(kNotConfirmed) + "<BR>");
+    EXPECT_EQ(Text(pages::HandleNewUserForm(Request(),
+                                            {"accountname=carol", "fullname=Carol", "accountpasswd=pw"})),
+              "<H3>New user <U>carol</U>" + std::string(kNotConfirmed) + "<BR>");
+    const pages::SaveOutcome password = pages::SavePasswordForm(Request(), {"accountpasswd=newpw"}, "bob");
+    EXPECT_FALSE(password.refused);
+    EXPECT_EQ(Text(password.text), "<H3>Password change" + std::string(kNotConfirmed));
 }
 
 TEST_F(AccountForms, TheStatusPagesServiceSectionsRunTheForms) {

@@ -43,34 +43,38 @@ protected:
     mail::MailLocale locale_ = mail_testing::EnglishLocale();
 };
 
-TEST_F(MessageDownload, PreparationFindsTheMessageOnlyWhenAccessIsGranted) {
+TEST_F(MessageDownload, PreparationFindsTheMessageOnlyWhenAccessIsGrantedAndSaysWhyNot) {
+    using Refusal = pages::DownloadRefusal;
     struct Case {
         http::Params params;
         std::string user;
-        bool prepared;
+        Refusal refusal;
     };
     const Case cases[] = {
-        {{"account=bob", "msgid=00001A2B.CNM", "streammsg=1"}, "admin", true},
-        {{"account=bob", "msgid=00001A2B.CNM", "streampart=1"}, "bob", true},
-        {{"account=bob", "msgid=00001A2B.CNM", "streampart=1", "password=bobpw"}, "", true},
-        {{"msgid=00001A2B.CNM", "streammsg=1"}, "bob", true},  // the own mailbox by default
-        {{"account=bob", "msgid=00001A2B.CNM", "streampart=1"}, "", false},
-        {{"account=bob", "msgid=00001A2B.CNM", "streampart=1"}, "maximilian", false},
-        {{"account=bob", "msgid=00001A2B.CNM"}, "admin", false},  // neither kind of download
-        {{"account=bob", "msgid=00001A2B.CNM", "savepart=1"}, "admin", false},
-        {{"account=bob", "msgid=00001A2B.CNM", "viewpart=1"}, "bob", true},
-        {{"account=bob", "msgid=00001A2B.CNM", "viewpart=1"}, "maximilian", false},
-        {{"account=bob", "msgid=NOSUCH.CNM", "streammsg=1"}, "admin", false},
-        {{"account=bob", "msgid=..\\secret.CNM", "streammsg=1"}, "admin", false},
-        {{"account=bob", "msgid=../secret.CNM", "streammsg=1"}, "admin", false},
-        {{"account=nobody", "msgid=00001A2B.CNM", "streammsg=1"}, "admin", false},
+        {{"account=bob", "msgid=00001A2B.CNM", "streammsg=1"}, "admin", Refusal::kNone},
+        {{"account=bob", "msgid=00001A2B.CNM", "streampart=1"}, "bob", Refusal::kNone},
+        {{"account=bob", "msgid=00001A2B.CNM", "streampart=1", "password=bobpw"}, "", Refusal::kNone},
+        {{"msgid=00001A2B.CNM", "streammsg=1"}, "bob", Refusal::kNone},  // the own mailbox by default
+        {{"msgid=00001A2B.CNM", "streammsg=1"}, "", Refusal::kNoMailboxName},
+        {{"account=bob", "msgid=00001A2B.CNM", "streampart=1"}, "", Refusal::kAccessDenied},
+        {{"account=bob", "msgid=00001A2B.CNM", "streampart=1"}, "maximilian", Refusal::kAccessDenied},
+        {{"account=bob", "msgid=00001A2B.CNM"}, "admin", Refusal::kNoDownload},  // neither kind of download
+        {{"account=bob", "msgid=00001A2B.CNM", "savepart=1"}, "admin", Refusal::kNoDownload},
+        {{"account=bob", "msgid=00001A2B.CNM", "viewpart=1"}, "bob", Refusal::kNone},
+        {{"account=bob", "msgid=00001A2B.CNM", "viewpart=1"}, "maximilian", Refusal::kAccessDenied},
+        {{"account=bob", "msgid=NOSUCH.CNM", "streammsg=1"}, "admin", Refusal::kNoSuchMessage},
+        {{"account=bob", "msgid=..\\secret.CNM", "streammsg=1"}, "admin", Refusal::kNoSuchMessage},
+        {{"account=bob", "msgid=../secret.CNM", "streammsg=1"}, "admin", Refusal::kNoSuchMessage},
+        {{"account=nobody", "msgid=00001A2B.CNM", "streammsg=1"}, "admin", Refusal::kNoSuchMailbox},
         {{"account=bob", "maildir=" + settings_.MailboxRoot + "bob", "msgid=00001A2B.CNM", "streammsg=1"},
          "bob",
-         false},
+         Refusal::kAccessDenied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user + ": " + c.params.back());
-        EXPECT_EQ(Prepared(c.params, c.user), c.prepared ? BobMessage() : "");
+        const pages::Download download = pages::PrepareDownload(Request(c.user), c.params);
+        EXPECT_EQ(download.refusal, c.refusal);
+        EXPECT_EQ(download.MsgPath, c.refusal == Refusal::kNone ? BobMessage() : "");
     }
     // The administrator's folder of choice, below the mailbox root.
     EXPECT_EQ(Prepared({"account=x", "maildir=" + settings_.MailboxRoot + "bob", "msgid=00001A2B.CNM",
@@ -87,19 +91,16 @@ TEST_F(MessageDownload, APathSentByTheClientIsNeverRead) {
     const pages::Download download = pages::PrepareDownload(Request("admin"), params);
     EXPECT_EQ(download.MsgPath, "");
     const http::Response response = pages::StreamDownload(Request("admin"), download);
-    const std::string& body = response.body;
-    const std::vector<std::string>& headers = response.headers;
-    EXPECT_EQ(body, "");
+    EXPECT_EQ(response.status, 404);
     EXPECT_FALSE(response.source);
-    EXPECT_EQ(headers, (std::vector<std::string>{"Content-Type: application/octet-stream; name=NOSUCH.CNM",
-                                                 "Content-Disposition: attachment; filename=\"NOSUCH.CNM\"",
-                                                 "X-Content-Type-Options: nosniff"}));
+    EXPECT_NE(response.body.find("No such message: NOSUCH.CNM"), std::string::npos) << response.body;
+    EXPECT_EQ(response.body.find("not bob's"), std::string::npos);
 }
 
 TEST_F(MessageDownload, WholeMessagesAndParts) {
     // What the preparation found, and what of it the request asks for.
     const auto download = [this](pages::DownloadKind kind, std::string part) {
-        return pages::Download{kind, BobMessage(), "00001A2B.CNM", std::move(part)};
+        return pages::Download{kind, BobMessage(), "00001A2B.CNM", std::move(part), {}, "bob"};
     };
     const http::Response whole =
         pages::StreamDownload(Request("admin"), download(pages::DownloadKind::kWholeMessage, ""));
@@ -124,7 +125,6 @@ TEST_F(MessageDownload, WholeMessagesAndParts) {
          std::string("\0\1\2", 3),
          {"Content-type: APPLICATION/OCTET-STREAM",
           "Content-Disposition: attachment; filename=\"da_ta.bin\""}},
-        {"7", "", {"Content-type: /", "Content-Disposition: attachment; filename=\"mimepart.txt\""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
@@ -134,6 +134,16 @@ TEST_F(MessageDownload, WholeMessagesAndParts) {
         auto expected = c.headers;
         expected.push_back("X-Content-Type-Options: nosniff");
         EXPECT_EQ(part.headers, expected);
+    }
+    // Beyond the last part, and before the first.
+    for (const char* missing : {"3", "7", "-1"}) {
+        SCOPED_TRACE(missing);
+        const http::Response part =
+            pages::StreamDownload(Request("admin"), download(pages::DownloadKind::kSinglePart, missing));
+        EXPECT_EQ(part.status, 404);
+        EXPECT_NE(part.body.find("Message 00001A2B.CNM has no part " + std::string(missing) + "."),
+                  std::string::npos)
+            << part.body;
     }
     EXPECT_THROW(pages::StreamDownload(Request("admin"), download(pages::DownloadKind::kSinglePart, "two")),
                  std::invalid_argument);

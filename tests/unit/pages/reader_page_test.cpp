@@ -23,12 +23,12 @@ protected:
     std::string Build(http::Params params, std::string_view user = "admin") {
         pages::PageRequest request(context_, settings_, user, false, &locale_);
         http::Params uncached_params = params;
-        const std::string uncached = Text(pages::BuildReaderPage(request, uncached_params));
+        const std::string uncached = Text(pages::BuildReaderPage(request, uncached_params).html);
         request.rendered_messages = &cache_;
         http::Params cached_params = params;
-        const std::string cached = Text(pages::BuildReaderPage(request, cached_params));
+        const std::string cached = Text(pages::BuildReaderPage(request, cached_params).html);
         EXPECT_EQ(cached, uncached) << "the first time the cache sees the messages";
-        EXPECT_EQ(Text(pages::BuildReaderPage(request, params)), cached) << "built from the cache";
+        EXPECT_EQ(Text(pages::BuildReaderPage(request, params).html), cached) << "built from the cache";
         return cached;
     }
 
@@ -99,12 +99,29 @@ TEST_F(ReaderPage, PagesOnTwentyMessagesAtATime) {
     EXPECT_EQ(third.find("Show more"), std::string::npos);
     EXPECT_EQ(third.substr(third.size() - PageEnd().size()), PageEnd());
     EXPECT_NE(third.find("</form>" + PageEnd()), std::string::npos);
+}
 
-    // A "previous" that names no file passes over every file.
-    const std::string none = Build({"account=bob", "previous=NOSUCH.CNM"});
-    EXPECT_EQ(Count(none, "Message file: "), 0);
-    EXPECT_NE(none.find("Showing messages 0 to 45<BR>"), std::string::npos);
-    EXPECT_EQ(none.find("Show more"), std::string::npos);
+// A message named that the mailbox does not have (deleted since the link was made) is said to be
+// missing, not shown as a range of no messages; the dispatcher answers such a page with 404.
+TEST_F(ReaderPage, AMessageItDoesNotHaveIsSaidToBeMissing) {
+    const auto names = WriteMessages(3);
+    http::Params there = {"account=bob", "msgid=" + names[1]};
+    EXPECT_FALSE(
+        pages::BuildReaderPage({context_, settings_, "admin", false, &locale_}, there).no_such_message);
+    for (const char* name : {"msgid", "previous"}) {
+        SCOPED_TRACE(name);
+        http::Params params = {"account=bob", std::string(name) + "=NOSUCH.CNM"};
+        const pages::ReaderPage reader =
+            pages::BuildReaderPage({context_, settings_, "admin", false, &locale_}, params);
+        EXPECT_TRUE(reader.no_such_message);
+        const std::string page = Text(reader.html);
+        EXPECT_NE(page.find("<P><STRONG>No such message: NOSUCH.CNM</STRONG></P>"), std::string::npos)
+            << page;
+        EXPECT_EQ(Count(page, "Message file: "), 0);
+        EXPECT_EQ(page.find("Showing messages"), std::string::npos);
+        EXPECT_EQ(page.find("Show more"), std::string::npos);
+        EXPECT_EQ(page.substr(page.size() - PageEnd().size()), PageEnd());
+    }
 }
 
 TEST_F(ReaderPage, AMessageOpenedFromTheListStandsAloneAndShowMoreGoesOnFromIt) {

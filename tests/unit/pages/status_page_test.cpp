@@ -376,15 +376,35 @@ TEST_F(StatusPageWithPipe, PauseAndUnpauseSendTheModuleLetterAndShowTheReplyEsca
     EXPECT_EQ(requests_, (Lines{"104", "501|I", "502|C"}));
 }
 
-TEST_F(StatusPageWithPipe, AStatusReplyThatNeverComesIsSaid) {
+// Corvane's command interface is connected but Corvane does not answer (its process stalled): it is
+// shown as neither up nor down, and what was sent to it is not said to be done.
+TEST_F(StatusPageWithPipe, ACorvaneThatDoesNotAnswerIsShownSoAndNoCommandIsSaidDone) {
     Connect([](std::string_view request) -> std::optional<std::string> {
         if (testing_support::CommandOf(request) == "104") return testing_support::IdOf(request) + "|0|0";
         return std::nullopt;
     });
-    EXPECT_NE(Page({"service=status"})
-                  .find("Module status information not available<BR>(Timeout while waiting for "
-                        "server reply)"),
+    const std::string status = Page({"service=status"});
+    EXPECT_NE(status.find("<H2>Corvane status: <Img src=notanswering.gif border=\"0\" title=\"Corvane is not "
+                          "answering\" style=\"vertical-align:-10px;\"><br></H2><H3>Corvane is not "
+                          "answering</H3><br>Program version - "),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find("Module status information not available<BR>(Timeout while waiting for "
+                          "server reply)"),
               std::string::npos);
+    EXPECT_EQ(status.find("Running as"), std::string::npos);
+
+    const std::string pause = Page({"pause=smtp"});
+    EXPECT_NE(pause.find("<H2>Pausing</H2>smtp sent, not confirmed: Corvane may still carry it out when it "
+                         "answers again.<P>"),
+              std::string::npos)
+        << pause;
+    const std::string exit = Page({"control=exit", "statusicon=1"});
+    EXPECT_NE(exit.find("Command <u>exit</u> sent, not confirmed: Corvane may still carry it out when it "
+                        "answers again."),
+              std::string::npos)
+        << exit;
+    EXPECT_NE(exit.find("<H3 align=\"left\">Corvane status: <Img src=notanswering.gif"), std::string::npos);
 }
 
 TEST_F(StatusPageWithPipe, ExitGoesThroughThePipeAndARestartStartsTheLoader) {

@@ -2,6 +2,7 @@
 // clicked from outside with Win32 calls, serving over loopback while it fills its request log.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <tuple>
 
 #include "desktop_process.h"
@@ -137,6 +138,28 @@ TEST_F(DesktopProgram, ActivateServesAndTheRequestLogKeepsTheNewestFiftyLines) {
         return WideTextOf(program_.window()) == L"Corvane web tools \u2014 inactive (application mode)";
     }));
     EXPECT_TRUE(IsWindowEnabled(program_.Control(kPortId)));
+}
+
+// Another program holds the port: the window says so in its caption and status bar, and "Activate"
+// stays unchecked with the fields free to change; once the port is free, it listens.
+TEST_F(DesktopProgram, APortInUseShowsInTheCaptionAndStatusBarAndActivateStaysUnchecked) {
+    auto holder = std::make_unique<testing_support::ListeningSocket>(port_);
+    ASSERT_TRUE(holder->listening());
+    SendMessageA(program_.Control(kActiveId), BM_CLICK, 0, 0);
+    const std::string said = "not listening: port " + std::to_string(port_) + " is in use";
+    const std::wstring caption = L"Corvane web tools \u2014 " + std::wstring(said.begin(), said.end());
+    EXPECT_TRUE(WaitUntil([&] { return WideTextOf(program_.window()) == caption; }))
+        << TextOf(program_.window());
+    EXPECT_EQ(TextOf(program_.Control(kStatusBarId)), " " + said + " ");
+    EXPECT_EQ(SendMessageA(program_.Control(kActiveId), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_TRUE(IsWindowEnabled(program_.Control(kPortId)));
+
+    holder.reset();
+    SendMessageA(program_.Control(kActiveId), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        return WideTextOf(program_.window()) == L"Corvane web tools \u2014 active (application mode)";
+    }));
+    EXPECT_EQ(TextOf(program_.Control(kStatusBarId)), " Corvane web tools ");
 }
 
 TEST_F(DesktopProgram, TheTrayShowsTheWindowAndClosingOrMinimizingHidesItAgain) {

@@ -111,14 +111,14 @@ TEST_F(Resources, EveryEventHasItsTextWithItsStrings) {
          {"C:\\web", "C:\\http.ini"},
          "Corvane web tools is not listening: the web root folder C:\\web does not exist. Set WebRoot in "
          "C:\\http.ini to the folder that holds template.html."},
-        {0x80000005,
+        {0xC0000005,
          {"HTTPS not started: no certificate."},
-         "Corvane web tools serves no HTTPS: HTTPS not started: no certificate."},
+         "Corvane web tools is not listening: HTTPS, which TLSPort asks for, cannot start. HTTPS not "
+         "started: no certificate."},
         {0xC0000006,
-         {"C:\\http.ini", "Access is denied."},
-         "Corvane web tools cannot read its settings file C:\\http.ini: Access is denied. Every setting is "
-         "at its "
-         "default."},
+         {"C:\\http.ini", "The settings file C:\\http.ini cannot be read. Access is denied."},
+         "Corvane web tools is not listening, since it cannot read its settings: The settings file "
+         "C:\\http.ini cannot be read. Access is denied."},
         {0x40000064, {"any text"}, "any text"},
         {0xC0000065, {"any error"}, "any error"},
     };

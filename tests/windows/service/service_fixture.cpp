@@ -201,6 +201,12 @@ int ServiceState(std::string_view name) {
     return status ? static_cast<int>(status->dwCurrentState) : -1;
 }
 
+ServiceExit ExitOf(std::string_view name) {
+    const auto status = Status(name);
+    if (!status) return {};
+    return {status->dwWin32ExitCode, status->dwServiceSpecificExitCode};
+}
+
 unsigned long ServiceProcess(std::string_view name) {
     const auto status = Status(name);
     return status ? status->dwProcessId : 0;

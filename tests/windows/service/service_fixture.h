@@ -32,6 +32,13 @@ struct ServiceConfig {
 std::optional<ServiceConfig> QueryConfig(std::string_view name);
 // The current state (1 stopped ... 7 paused); -1 when the service is not installed.
 int ServiceState(std::string_view name);
+// How a stopped service ended: the Win32 exit code (1066 for a service-specific one) and the
+// service-specific exit code.
+struct ServiceExit {
+    unsigned long win32 = 0;
+    unsigned long service_specific = 0;
+};
+ServiceExit ExitOf(std::string_view name);
 // The process the manager runs the service in; 0 when there is none.
 unsigned long ServiceProcess(std::string_view name);
 bool WaitForState(std::string_view name, int state, int timeout_ms);

@@ -257,44 +257,53 @@ TEST_F(OwnService, ServesWhenStartedFromTheCommandLineOrByTheManager) {
               "Corvane web tools started. It listens on 127.0.0.1:" + std::to_string(port_) + " (HTTP).");
 }
 
-TEST_F(OwnService, StartsAndStopsCleanlyWhenItCannotServe) {
+// A service that cannot serve stops at once with a service-specific exit code, which the manager
+// shows as a failure (and its recovery actions act on); --start-service waits for it and says why.
+TEST_F(OwnService, AServiceThatCannotServeStopsWithItsReasonAndItsStartSaysIt) {
     ASSERT_EQ(Run("--install-service").status, 0);
     // The port, taken before the service can have it.
-    platform::ResolvedAddress address;
-    ASSERT_EQ(platform::ResolveAddress("127.0.0.1", std::to_string(port_), true, address), 0);
-    platform::SocketHandle holder = platform::kInvalidSocket;
-    ASSERT_EQ(platform::CreateStreamSocket(address.family, holder), 0);
-    ASSERT_EQ(platform::Bind(holder, address), 0);
-    ASSERT_EQ(platform::Listen(holder), 0);
+    const testing_support::ListeningSocket holder(port_);
+    ASSERT_TRUE(holder.listening());
+    constexpr unsigned long kServiceSpecificError = 1066;  // ERROR_SERVICE_SPECIFIC_ERROR
 
     const struct {
         const char* name;
         std::string web_root;
         unsigned long event;
         Lines strings;
+        unsigned long code;
+        std::string reason;
     } cases[] = {
         {"a missing web root",
          "missing",
          kWebRootMissingEvent,
-         {Path("missing"), (dir_.path() / "bin" / "http.ini").string()}},
+         {Path("missing"), (dir_.path() / "bin" / "http.ini").string()},
+         4,
+         "its web root folder does not exist"},
         {"a port already taken",
          "web",
          kListeningFailedEvent,
-         {"127.0.0.1:" + std::to_string(port_), "10048"}},
+         {"127.0.0.1:" + std::to_string(port_), "10048"},
+         3,
+         "it cannot listen: its port is in use or cannot be bound"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteIni(c.web_root);
         const ProgramRun started = Run("--start-service");
-        EXPECT_EQ(started.status, 0) << Describe(started);
-        const unsigned long process = test_service::ServiceProcess(kName);
+        EXPECT_EQ(started.status, 1) << Describe(started);
+        EXPECT_EQ(LinesOf(started.err),
+                  Lines{"Service \"HTTPServerForCorvane\" stopped while starting: " + c.reason +
+                        " (service-specific error " + std::to_string(c.code) +
+                        "); the Application event log says more"})
+            << Describe(started);
+        EXPECT_EQ(started.out, "");
+        EXPECT_EQ(ServiceState(kName), kStopped);
+        const auto exit = test_service::ExitOf(kName);
+        EXPECT_EQ(exit.win32, kServiceSpecificError);
+        EXPECT_EQ(exit.service_specific, c.code);
         EXPECT_TRUE(Logged(c.event, c.strings)) << EventsText();
-
-        const ProgramRun stopped = Run("--stop-service");
-        EXPECT_EQ(stopped.status, 0) << Describe(stopped);
-        EXPECT_TRUE(test_service::WaitForProcessEnd(process, 10000));
     }
-    platform::CloseSocket(holder);
 }
 
 struct MenuState {

@@ -32,7 +32,7 @@ protected:
     std::string Ask(TPipeClientWrapper& pipe, int command, std::int64_t id,
                     std::optional<std::string_view> parameter = {}) {
         pipe.SendCommand(command, id, parameter);
-        return pipe.WaitReply(id);
+        return pipe.WaitReply(id).value_or("");
     }
 };
 
@@ -132,7 +132,7 @@ TEST_F(StandinPipe, GarbageAndRepliesCutShortFromTheStandinAreReplyErrorsAndNoth
         ASSERT_TRUE(server_.WaitForSession(Host("Connected.")));
         for (std::int64_t id = 30; id < 40; ++id)
             pipe.SendCommand(504, id);
-        EXPECT_EQ(pipe.WaitReply(39), "");
+        EXPECT_EQ(pipe.WaitReply(39), std::nullopt);
         EXPECT_TRUE(WaitForCount("Reply error", 5));
         EXPECT_TRUE(pipe.Connected());
         EXPECT_EQ(Ask(pipe, 104, 40), "0") << "other commands are answered as they should";
@@ -151,7 +151,7 @@ TEST_F(StandinPipe, GarbageAndRepliesCutShortFromTheStandinAreReplyErrorsAndNoth
         const long errors = Count("Reply error");
         const long disconnected = Count("Disconnected.");
         pipe.SendCommand(501, 50, "S");
-        EXPECT_EQ(pipe.WaitReply(50), "");
+        EXPECT_EQ(pipe.WaitReply(50), std::nullopt);
         EXPECT_EQ(Count("Reply error"), errors + 1);
         EXPECT_TRUE(WaitForCount("Disconnected.", disconnected + 1));
         EXPECT_TRUE(WaitForCount("Connected.", connected + 2)) << "the stand-in still serves";
