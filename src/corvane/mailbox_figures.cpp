@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "text/path_component.h"
 #include "text/text.h"
 
 namespace corvane {
@@ -33,9 +34,12 @@ MailboxFigures FiguresOfEntries(const std::vector<platform::FolderEntry>& entrie
 }
 
 bool IsListedMessage(const platform::FolderEntry& entry) {
-    const std::string_view name = entry.name;
-    return IsVisibleFile(entry) && name.size() > 4 &&
-           text::EqualsIgnoreCase(name.substr(name.size() - 4), ".CNM");
+    return IsVisibleFile(entry) && IsMessageFileName(entry.name);
+}
+
+bool IsMessageFileName(std::string_view name) {
+    return name.size() > 4 && text::EqualsIgnoreCase(name.substr(name.size() - 4), ".CNM") &&
+           text::IsOnePathComponent(name);
 }
 
 }  // namespace corvane

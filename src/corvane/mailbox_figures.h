@@ -23,5 +23,8 @@ MailboxFigures FiguresOfEntries(const std::vector<platform::FolderEntry>& entrie
 // Whether a folder entry is a stored message, as the mailbox reader lists them: a visible file
 // whose extension is ".CNM" in any case.
 bool IsListedMessage(const platform::FolderEntry& entry);
+// Whether a name is one of a stored message: one path component whose extension is ".CNM" in any
+// case; a mailbox's other files (its password file among them) are never messages.
+bool IsMessageFileName(std::string_view name);
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "corvane/mailbox_figures.h"
 #include "http/small_pages.h"
 #include "mail/mail_wrapper.h"
 #include "mail/message_dump.h"
@@ -114,9 +115,10 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params)
         return download;
     }
 
-    // A message is a file of the mailbox folder and nowhere else.
+    // A message is a message file of the mailbox folder and nowhere else: the folder's password
+    // file is no download.
     download.refusal = DownloadRefusal::kNoSuchMessage;
-    if (!text::IsOnePathComponent(download.msg_id)) return download;
+    if (!corvane::IsMessageFileName(download.msg_id)) return download;
     const std::string path = access.Folder + "\\" + download.msg_id;
     if (!request.corvane.machine.files.FileExists(path)) return download;
     download.refusal = DownloadRefusal::kNone;

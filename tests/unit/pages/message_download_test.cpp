@@ -65,6 +65,8 @@ TEST_F(MessageDownload, PreparationFindsTheMessageOnlyWhenAccessIsGrantedAndSays
         {{"account=bob", "msgid=NOSUCH.CNM", "streammsg=1"}, "admin", Refusal::kNoSuchMessage},
         {{"account=bob", "msgid=..\\secret.CNM", "streammsg=1"}, "admin", Refusal::kNoSuchMessage},
         {{"account=bob", "msgid=../secret.CNM", "streammsg=1"}, "admin", Refusal::kNoSuchMessage},
+        {{"account=bob", "msgid=PASSWD.CV", "streammsg=1"}, "admin", Refusal::kNoSuchMessage},
+        {{"account=bob", "msgid=PASSWD.CV", "streampart=0"}, "bob", Refusal::kNoSuchMessage},
         {{"account=nobody", "msgid=00001A2B.CNM", "streammsg=1"}, "admin", Refusal::kNoSuchMailbox},
         {{"account=bob", "maildir=" + settings_.MailboxRoot + "bob", "msgid=00001A2B.CNM", "streammsg=1"},
          "bob",
