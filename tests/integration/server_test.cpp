@@ -538,7 +538,13 @@ TEST_F(Server, SmokeEveryAnswerButAWebRootFileForbidsFraming) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto reply = Exchange(port_, c.request);
+        // The connection before may still hold its slot for a moment after its answer (a refused
+        // body is read on for a while), and two are all this address has.
+        auto reply = Exchange(port_, c.request);
+        for (int i = 0; i < 100 && reply.status == 503; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            reply = Exchange(port_, c.request);
+        }
         EXPECT_EQ(reply.status, c.status);
         const auto policies = std::count_if(
             reply.headers.begin(), reply.headers.end(),
