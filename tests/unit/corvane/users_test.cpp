@@ -208,15 +208,19 @@ TEST_F(Users, WithTheCommandInterfaceUpCorvaneRegistersTheUserAndChangesThePassw
 }
 
 // Corvane's refusal is the result: the folder made for the user goes again, so nothing passes for
-// a mailbox that Corvane does not know.
+// a mailbox that Corvane does not know, and a refused password is no changed one.
 TEST_F(Users, AUserCorvaneRefusesLeavesNoFolderBehind) {
     const testing_support::CorvanePipe pipe(context_, temp_.str(), [](std::string_view request) {
         const std::string command = testing_support::CommandOf(request);
-        return testing_support::IdOf(request) + (command == "601" ? "|1|User carol already exists" : "|0|0");
+        if (command == "601") return testing_support::IdOf(request) + "|1|User carol already exists";
+        if (command == "602") return testing_support::IdOf(request) + "|1|No such user";
+        return testing_support::IdOf(request) + "|0|0";
     });
     EXPECT_EQ(corvane::CreateUser(context_, settings_, "carol", "Carol", "carolpw", "Admin"),
               corvane::ChangeOutcome::kFailed);
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "MAIL" / "carol"));
+    EXPECT_EQ(corvane::ChangeMailboxPassword(context_, settings_, "bob", "newpw"),
+              corvane::ChangeOutcome::kFailed);
 }
 
 // Whatever calls them, the writers of Corvane's files and commands take no value that would start
