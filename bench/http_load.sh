@@ -1,43 +1,46 @@
 #!/usr/bin/env bash
-# Load test of the server beside nginx (one worker, and a worker per CPU) and lighttpd when it is
-# installed, all serving the same web root in one run and pinned to the same CPUs, the load client
-# pinned to others. Prints one table: per file size (1 KiB, 64 KiB, 1 MiB, 16 MiB, and 16 MiB at
-# LARGE_CONNECTIONS) and for the administrator's start page, the mailbox owner's page and the
-# reader page of 20 messages: requests per second, p99, the ratio to each nginx (pages: to our own
-# 1 KiB rate), the errors, and the server's peak resident memory during that row. Then the
-# stand-in's own reply rate on the command pipe, the start page one at a time (p50 and p99, so what
-# the server adds to the pipe's round trip shows), the server's resident memory 15 s after the load,
-# and a second opinion from ab on the small files.
+# Load test of the server beside nginx (one worker, and a worker per CPU) and lighttpd, all serving
+# the same web root in one run and pinned to the same CPUs, the load client pinned to others.
+# Each of RUNS runs measures every cell once, the servers of a row one after the other, so that a
+# ratio is measured side by side; the tables give the medians over the runs (of the figures, and of
+# each run's ratios). Rows: per file size (1 KiB, 64 KiB, 1 MiB, 16 MiB, and 16 MiB at
+# LARGE_CONNECTIONS), and the administrator's start page, the mailbox owner's page and the reader
+# page of 20 messages: requests per second, p99, the ratio to each nginx (pages: to our own 1 KiB
+# rate in the same run), the errors, the server's peak resident memory during that row, and the system calls per request of our server and of nginx with a worker
+# per CPU, counted by strace -c -f in a short run of their own (strace slows a server down), with
+# the calls by name below the table.
+# Then ab as a second opinion, with its processes on the servers' own CPUs (the harder case for
+# the server: the client takes CPU time from it) at 1 KiB, 64 KiB and 1 MiB, ours beside nginx
+# with a worker per CPU, also RUNS times; then the stand-in's own reply rate on the command pipe,
+# the start page one at a time (p50 and p99, so what the server adds to the pipe's round trip
+# shows) and the server's resident memory 15 s after the load.
 #
 # The client is bench/http_load_client: a connection per request, read to the close, because our
 # responses end with the connection ("Content-size", no Content-Length), which wrk misreads.
-#   DURATION (seconds per measurement, default 5), CONNECTIONS (64), LARGE_CONNECTIONS (512),
-#   CLIENT_THREADS (4), SERVER_CPUS (the first min(6, CPUs/2)), CLIENT_CPUS (the others)
+# Installs what it needs (bench/prepare.sh) and builds the release preset.
+#   DURATION (seconds per measurement, default 5), RUNS (3), CONNECTIONS (64), LARGE_CONNECTIONS
+#   (512), CLIENT_THREADS (4), SERVER_CPUS (the first min(6, CPUs/2)), CLIENT_CPUS (the others),
+#   AB_CPUS (the servers' CPUs), STRACE_SECONDS (2), LIGHTTPD (1; 0 leaves it out)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 duration=${DURATION:-5}
 connections=${CONNECTIONS:-64}
 large_connections=${LARGE_CONNECTIONS:-512}
 client_threads=${CLIENT_THREADS:-4}
+runs=${RUNS:-3}
+strace_seconds=${STRACE_SECONDS:-2}
+with_lighttpd=${LIGHTTPD:-1}
 cpus=$(nproc)
 half=$((cpus / 2 > 6 ? 6 : (cpus / 2 > 0 ? cpus / 2 : 1)))
 server_cpus=${SERVER_CPUS:-0-$((half - 1))}
 client_cpus=${CLIENT_CPUS:-$([ "$cpus" -gt "$half" ] && echo "$half-$((cpus - 1))" || echo 0)}
 server_cpu_count=$(taskset -c "$server_cpus" nproc)
+ab_cpus=${AB_CPUS:-$server_cpus}
 
-missing=()
-command -v nginx >/dev/null 2>&1 || missing+=(nginx-light)
-command -v ab >/dev/null 2>&1 || missing+=(apache2-utils)
-command -v lighttpd >/dev/null 2>&1 || missing+=(lighttpd)
-if [ ${#missing[@]} -gt 0 ]; then
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" ||
-        echo "could not install ${missing[*]}" >&2
-fi
-command -v nginx >/dev/null 2>&1 || { echo "nginx is needed" >&2; exit 1; }
-
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+source bench/prepare.sh
+bench_install nginx-light apache2-utils strace python3 curl procps
+bench_install lighttpd || true
+bench_build_release
 client=build/release/bench/http_load_client
 
 work=$(mktemp -d)
@@ -129,12 +132,14 @@ taskset -c "$server_cpus" build/release/corvane-http --config "$work/pages.ini" 
     < /dev/null > "$work/pages.log" 2>&1 &
 pages_pid=$!
 pids+=("$pages_pid")
+declare -A nginx_pid=()
 for name in nginx1 nginxn; do
     taskset -c "$server_cpus" nginx -c "$work/$name/nginx.conf" -p "$work/$name" -g 'daemon off;' &
     pids+=($!)
+    nginx_pid[$name]=$!
 done
 lighttpd=""
-if command -v lighttpd >/dev/null 2>&1; then
+if [ "$with_lighttpd" = 1 ] && command -v lighttpd >/dev/null 2>&1; then
     taskset -c "$server_cpus" lighttpd -D -f "$work/lighttpd/lighttpd.conf" > "$work/lighttpd/log" 2>&1 &
     pids+=($!)
     lighttpd=yes
@@ -160,60 +165,201 @@ fi
 pipe="$CORVANE_PIPE_DIR/demo.corvane.test.corvane.commandPipe"
 for _ in $(seq 100); do [ -S "$pipe" ] && break; sleep 0.1; done
 
-# Prints: requests/s p99(ms) errors
+# Prints: requests/s p99(ms) errors requests
 measure() {
     local port=$1 path=$2 concurrency=$3
     shift 3
     taskset -c "$client_cpus" "$client" --port "$port" --path "$path" --duration "$duration" \
-        --concurrency "$concurrency" --threads "$client_threads" "$@" |
-        awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
-             END { printf "%s %s %s\n", v["rps"], v["p99_ms"], v["errors"] }'
+        --concurrency "$concurrency" --threads "$client_threads" "$@" | key_values rps p99_ms errors requests
+}
+# The values of the named keys of a key=value line, in that order.
+key_values() {
+    awk -v keys="$*" '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+        END { n = split(keys, k, " "); for (i = 1; i <= n; i++) printf "%s%s", v[k[i]], (i < n ? " " : "\n") }'
 }
 # A server's peak resident memory from here on (writing 5 to clear_refs resets VmHWM).
 reset_peak() { echo 5 > "/proc/$1/clear_refs"; }
 peak_mb() { awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+# Prints: requests/s (the sum), p99(ms) (the highest), failed (the sum), for 4 ab processes on the
+# servers' CPUs at CONNECTIONS/4 connections each, for DURATION seconds.
+measure_ab() {
+    for _ in 1 2 3 4; do
+        taskset -c "$ab_cpus" ab -q -t "$duration" -n 10000000 -c "$((connections / 4))" "$1" 2>&1 &
+    done | awk '
+        /^Requests per second/ { rps += $4 }
+        /^Failed requests/ { failed += $3 }
+        /^ +99%/ { if ($2 > p99) p99 = $2 }
+        END { printf "%.0f %s %d\n", rps, p99, failed }'
+}
 
 echo "server CPUs $server_cpus (nginx per CPU: $server_cpu_count workers), client CPUs $client_cpus," \
-    "$client_threads client threads, $duration s per measurement"
-format='%-16s %9s %7s %9s %7s %6s %9s %7s %6s %9s %7s %6s %7s %8s\n'
-# shellcheck disable=SC2059
-printf "$format" row "ours r/s" "p99 ms" "nginx1" "p99" "ratio" "nginxN" "p99" "ratio" "lighttpd" "p99" "ratio" errors "peak MB"
-static_rps=0
-notes=()
+    "$client_threads client threads, ab on CPUs $ab_cpus, $duration s per measurement, $runs runs"
+# One line per cell: row server run requests/s p99 errors peak-MB
+results="$work/results"
+: > "$results"
+servers=("ours $our_port" "nginx1 $nginx1_port" "nginxN $nginxn_port")
+[ -z "$lighttpd" ] || servers+=("lighttpd $lighttpd_port")
 rows=("1k.bin $connections" "64k.bin $connections" "1m.bin $connections" "16m.bin $connections"
     "16m.bin $large_connections")
-for row in "${rows[@]}"; do
-    read -r file concurrency <<< "$row"
-    bytes=${file_bytes[$file]}
-    reset_peak "$server_pid"
-    read -r our_rps our_p99 our_errors < <(measure "$our_port" "/$file" "$concurrency" --expect-bytes "$bytes")
-    peak=$(peak_mb "$server_pid")
-    read -r n1_rps n1_p99 n1_errors < <(measure "$nginx1_port" "/$file" "$concurrency" --expect-bytes "$bytes")
-    read -r nn_rps nn_p99 nn_errors < <(measure "$nginxn_port" "/$file" "$concurrency" --expect-bytes "$bytes")
-    lt_rps=- lt_p99=- lt_ratio=- lt_errors=0
-    if [ -n "$lighttpd" ]; then
-        read -r lt_rps lt_p99 lt_errors < <(measure "$lighttpd_port" "/$file" "$concurrency" --expect-bytes "$bytes")
-        lt_ratio=$(ratio "$our_rps" "$lt_rps")
-    fi
-    [ "$n1_errors$nn_errors$lt_errors" = 000 ] ||
-        notes+=("${file%.bin} x$concurrency: errors nginx1 $n1_errors, nginxN $nn_errors, lighttpd $lt_errors")
-    [ "$file" = 1k.bin ] && static_rps=$our_rps
-    # shellcheck disable=SC2059
-    printf "$format" "${file%.bin} x$concurrency" "$our_rps" "$our_p99" "$n1_rps" "$n1_p99" "$(ratio "$our_rps" "$n1_rps")" \
-        "$nn_rps" "$nn_p99" "$(ratio "$our_rps" "$nn_rps")" "$lt_rps" "$lt_p99" "$lt_ratio" "$our_errors" "$peak"
-done
 pages=("start-page Admin bench-Admin /" "owner-page alice bench-alice /?action=mailbox"
     "reader-page alice bench-alice /?action=mailbox&service=readmail")
+for run in $(seq "$runs"); do
+    for row in "${rows[@]}"; do
+        read -r file concurrency <<< "$row"
+        for server in "${servers[@]}"; do
+            read -r name port <<< "$server"
+            peak=-
+            [ "$name" != ours ] || reset_peak "$server_pid"
+            read -r rps p99 errors _ < <(measure "$port" "/$file" "$concurrency" --expect-bytes "${file_bytes[$file]}")
+            [ "$name" != ours ] || peak=$(peak_mb "$server_pid")
+            echo "${file%.bin}x$concurrency $name $run $rps $p99 $errors $peak" >> "$results"
+        done
+    done
+    for page in "${pages[@]}"; do
+        read -r name user password path <<< "$page"
+        reset_peak "$pages_pid"
+        read -r rps p99 errors _ < <(measure "$pages_port" "$path" "$connections" --user "$user" --password "$password")
+        echo "${name}x$connections ours $run $rps $p99 $errors $(peak_mb "$pages_pid")" >> "$results"
+    done
+    for file in 1k.bin 64k.bin 1m.bin; do
+        for server in "ours $our_port" "nginxN $nginxn_port"; do
+            read -r name port <<< "$server"
+            read -r rps p99 failed < <(measure_ab "http://127.0.0.1:$port/$file")
+            echo "ab-${file%.bin} $name $run $rps $p99 $failed -" >> "$results"
+        done
+    done
+    echo "run $run of $runs done"
+done
+
+# The system calls per request, in a short run of their own under strace -c -f (attached to every
+# thread of the server, or to nginx's workers; -f follows the threads started meanwhile).
+# Appends "row server requests name=calls..." to the calls file.
+calls="$work/calls"
+: > "$calls"
+count_calls() {
+    local row=$1 server=$2 pids=$3 port=$4 path=$5 pid task targets=()
+    shift 5
+    for pid in $pids; do
+        for task in /proc/"$pid"/task/*; do targets+=(-p "${task##*/}"); done
+    done
+    strace -c -f -q -o "$work/strace.out" "${targets[@]}" 2>/dev/null &
+    local tracer=$!
+    sleep 1
+    local requests errors
+    read -r requests errors < <(taskset -c "$client_cpus" "$client" --port "$port" --path "$path" \
+        --duration "$strace_seconds" --concurrency 16 --threads 2 "$@" | key_values requests errors)
+    kill -INT "$tracer"
+    wait "$tracer" 2>/dev/null || true
+    # strace's table: % time, seconds, usecs/call, calls, [errors], syscall.
+    awk -v row="$row" -v server="$server" -v n="$((requests + errors))" '
+        $NF != "total" && $NF ~ /^[a-z_0-9]+$/ && $4 ~ /^[0-9]+$/ { line = line " " $NF "=" $4 }
+        END { print row, server, n line }' "$work/strace.out" >> "$calls"
+}
+nginxn_workers=$(pgrep -P "${nginx_pid[nginxn]}" | tr '\n' ' ')
+for row in "${rows[@]}"; do
+    read -r file concurrency <<< "$row"
+    [ "$concurrency" = "$connections" ] || continue
+    count_calls "${file%.bin}x$connections" ours "$server_pid" "$our_port" "/$file" --expect-bytes "${file_bytes[$file]}"
+    count_calls "${file%.bin}x$connections" nginxN "$nginxn_workers" "$nginxn_port" "/$file" \
+        --expect-bytes "${file_bytes[$file]}"
+done
 for page in "${pages[@]}"; do
     read -r name user password path <<< "$page"
-    reset_peak "$pages_pid"
-    read -r rps p99 errors < <(measure "$pages_port" "$path" "$connections" --user "$user" --password "$password")
-    # shellcheck disable=SC2059
-    printf "$format" "$name x$connections" "$rps" "$p99" - - - - - - - - "$(ratio "$rps" "$static_rps")" "$errors" "$(peak_mb "$pages_pid")"
+    count_calls "${name}x$connections" ours "$pages_pid" "$pages_port" "$path" --user "$user" --password "$password"
 done
-echo "(pages: the ratio in the lighttpd column is to our own 1 KiB rate)"
-for note in "${notes[@]}"; do echo "$note"; done
+
+python3 - "$results" "$calls" "$runs" <<'PY'
+import collections, statistics, sys
+cells = collections.defaultdict(dict)  # (row, server) -> run -> (rps, p99, errors, peak)
+order = []
+for line in open(sys.argv[1]):
+    row, server, run, rps, p99, errors, peak = line.split()
+    if row not in order:
+        order.append(row)
+    cells[row, server][run] = (float(rps or 0), float(p99 or 0), int(errors or 0), peak)
+calls = {}
+for line in open(sys.argv[2]):
+    words = line.split()
+    requests = max(int(words[2]), 1)
+    named = {w.split("=")[0]: int(w.split("=")[1]) / requests for w in words[3:]}
+    calls[words[0], words[1]] = named
+
+def median(values):
+    return statistics.median(values) if values else None
+
+def figure(row, server, index):
+    return median([v[index] for v in cells.get((row, server), {}).values()])
+
+def ratio(row, server, other_row=None, other=None):
+    """The median over the runs of row/server's rate to other_row/other's in the same run."""
+    mine = cells.get((row, server), {})
+    theirs = cells.get((other_row or row, other), {})
+    each = [mine[r][0] / theirs[r][0] for r in mine if r in theirs and theirs[r][0] > 0]
+    return median(each), each
+
+def text(value, form="{:.0f}"):
+    return "-" if value is None else form.format(value)
+
+def errors(row, server):
+    return sum(v[2] for v in cells.get((row, server), {}).values())
+
+def peak(row, server):
+    values = [float(v[3]) for v in cells.get((row, server), {}).values() if v[3] != "-"]
+    return text(median(values), "{:.1f}")
+
+def call_total(row, server):
+    named = calls.get((row, server))
+    return text(sum(named.values()) if named else None, "{:.1f}")
+
+runs = sys.argv[3]
+others = [s for s in ("nginx1", "nginxN", "lighttpd") if any(k[1] == s for k in cells)]
+print()
+print(f"medians of {runs} runs; a ratio is the median of each run's ratio; sys/req: system calls per request")
+head = f"{'row':16} {'ours r/s':>9} {'p99 ms':>7}"
+for other in others:
+    head += f" {other:>9} {'p99':>7} {'ratio':>6}"
+head += f" {'errors':>6} {'peak MB':>7} {'sys/req':>7} {'nginxN':>7}"
+print(head)
+files = [r for r in order if not r.startswith("ab-") and (r, "nginx1") in cells]
+for row in files:
+    line = f"{row:16} {text(figure(row, 'ours', 0)):>9} {text(figure(row, 'ours', 1), '{:.1f}'):>7}"
+    for other in others:
+        line += (f" {text(figure(row, other, 0)):>9} {text(figure(row, other, 1), '{:.1f}'):>7}"
+                 f" {text(ratio(row, 'ours', None, other)[0], '{:.2f}'):>6}")
+    line += f" {errors(row, 'ours'):>6} {peak(row, 'ours'):>7} {call_total(row, 'ours'):>7} {call_total(row, 'nginxN'):>7}"
+    print(line)
+print()
+print(f"{'page (logged in)':16} {'r/s':>9} {'p99 ms':>7} {'to 1k':>6} {'errors':>6} {'peak MB':>7} {'sys/req':>7}")
+first_file = files[0] if files else None
+for row in [r for r in order if (r, "nginx1") not in cells and not r.startswith("ab-")]:
+    print(f"{row:16} {text(figure(row, 'ours', 0)):>9} {text(figure(row, 'ours', 1), '{:.1f}'):>7}"
+          f" {text(ratio(row, 'ours', first_file, 'ours')[0], '{:.2f}'):>6} {errors(row, 'ours'):>6}"
+          f" {peak(row, 'ours'):>7} {call_total(row, 'ours'):>7}")
+print()
+print("ab on the servers' CPUs (4 processes):")
+print(f"{'file':16} {'ours r/s':>9} {'p99 ms':>7} {'nginxN':>9} {'p99':>7} {'ratio':>6} {'failed':>6}")
+for row in [r for r in order if r.startswith("ab-")]:
+    print(f"{row[3:]:16} {text(figure(row, 'ours', 0)):>9} {text(figure(row, 'ours', 1)):>7}"
+          f" {text(figure(row, 'nginxN', 0)):>9} {text(figure(row, 'nginxN', 1)):>7}"
+          f" {text(ratio(row, 'ours', None, 'nginxN')[0], '{:.2f}'):>6}"
+          f" {errors(row, 'ours') + errors(row, 'nginxN'):>6}")
+print()
+print("each run's ratio to nginx with a worker per CPU (pages: to our 1 KiB):")
+for row in order:
+    if row.startswith("ab-") or (row, "nginx1") in cells:
+        each = ratio(row, "ours", None, "nginxN")[1]
+    else:
+        each = ratio(row, "ours", first_file, "ours")[1]
+    print(f"  {row:16} " + " ".join(f"{x:.2f}" for x in each))
+noted = [f"{s} {errors(r, s)} at {r}" for r, s in cells if s != "ours" and errors(r, s)]
+if noted:
+    print("errors of the others: " + ", ".join(noted))
+print()
+print("system calls per request by name (strace -c -f, 16 connections; under 0.02 left out):")
+for (row, server), named in calls.items():
+    listed = sorted(((n, c) for n, c in named.items() if c >= 0.02), key=lambda item: -item[1])
+    print(f"  {row:16} {server:7} {sum(named.values()):5.1f}: " + ", ".join(f"{n} {c:.2f}" for n, c in listed))
+PY
 
 # One connection on the command pipe, as the server keeps, asking for the module status (504).
 python3 - "$pipe" "$duration" <<'PY'
@@ -231,30 +377,8 @@ print(f"stand-in's own reply rate on the command pipe (504, one connection): {n 
 PY
 # One page at a time, the start page's time is the server's own work plus one round trip on the pipe.
 taskset -c "$client_cpus" "$client" --port "$pages_port" --path / --duration "$duration" --concurrency 1 \
-    --threads 1 --user Admin --password bench-Admin |
-    awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
-         END { printf "start page one at a time: p50 %s ms, p99 %s ms (round trip included)\n", v["p50_ms"], v["p99_ms"] }'
+    --threads 1 --user Admin --password bench-Admin | key_values p50_ms p99_ms |
+    awk '{ printf "start page one at a time: p50 %s ms, p99 %s ms (round trip included)\n", $1, $2 }'
 
 sleep 15
 awk '/^VmRSS/ { printf "corvane-http resident memory 15 s after the load: %.1f MB\n", $2 / 1024 }' "/proc/$server_pid/status"
-
-echo
-echo "second opinion, 4 ab processes at $((connections / 4)) connections each (HTTP/1.0, read to the close):"
-# Prints: requests/s (the sum), p99(ms) (the highest), failed (the sum)
-measure_ab() {
-    for _ in 1 2 3 4; do
-        taskset -c "$client_cpus" ab -q -n "$1" -c "$((connections / 4))" "$2" 2>&1 &
-    done | awk '
-        /^Requests per second/ { rps += $4 }
-        /^Failed requests/ { failed += $3 }
-        /^ +99%/ { if ($2 > p99) p99 = $2 }
-        END { printf "%.0f %s %d\n", rps, p99, failed }'
-}
-printf '%-8s %-12s %10s %7s %7s\n' file server "r/s" "p99 ms" failed
-for file in 1k.bin 64k.bin; do
-    for server in "corvane-http $our_port" "nginx1 $nginx1_port" "nginxN $nginxn_port"; do
-        read -r name port <<< "$server"
-        read -r rps p99 failed < <(measure_ab 25000 "http://127.0.0.1:$port/$file")
-        printf '%-8s %-12s %10s %7s %7s\n' "$file" "$name" "$rps" "$p99" "$failed"
-    done
-done

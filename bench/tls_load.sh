@@ -30,12 +30,9 @@ client_cpus=${CLIENT_CPUS:-$([ "$cpus" -gt "$half" ] && echo "$half-$((cpus - 1)
 server_cpu_count=$(taskset -c "$server_cpus" nproc)
 client_cpu_count=$(taskset -c "$client_cpus" nproc)
 ticks=$(getconf CLK_TCK)
-for tool in nginx openssl python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is needed (nginx-light, openssl, python3)" >&2; exit 1; }
-done
-
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+source bench/prepare.sh
+bench_install nginx-light openssl python3 curl procps
+bench_build_release
 client=build/release/bench/http_load_client
 
 work=$(mktemp -d)

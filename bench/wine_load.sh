@@ -15,17 +15,10 @@ rounds=${ROUNDS:-5}
 explain=${EXPLAIN:-0}
 concurrency=16
 
-missing=()
-command -v ab >/dev/null 2>&1 || missing+=(apache2-utils)
-command -v wine >/dev/null 2>&1 || missing+=(wine wine64)
-if [ "$explain" = 1 ]; then command -v strace >/dev/null 2>&1 || missing+=(strace); fi
-if [ ${#missing[@]} -gt 0 ]; then
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
-
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+source bench/prepare.sh
+bench_install apache2-utils wine wine64 g++-mingw-w64-x86-64-posix python3 curl
+[ "$explain" != 1 ] || bench_install strace
+bench_build_release
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw >/dev/null
 
