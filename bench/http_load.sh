@@ -6,8 +6,8 @@
 # each run's ratios). Rows: per file size (1 KiB, 64 KiB, 1 MiB, 16 MiB, and 16 MiB at
 # LARGE_CONNECTIONS), and the administrator's start page, the mailbox owner's page and the reader
 # page of 20 messages: requests per second, p99, the ratio to each nginx (pages: to our own 1 KiB
-# rate in the same run), the errors, the server's peak resident memory during that row, and the system calls per request of our server and of nginx with a worker
-# per CPU, counted by strace -c -f in a short run of their own (strace slows a server down), with
+# rate in the same run), the errors, the server's peak resident memory during that row, and the
+# system calls per request of our server and of nginx with a worker per CPU, counted by strace -c -f in a short run of their own (strace slows a server down), with
 # the calls by name below the table.
 # Then ab as a second opinion, with its processes on the servers' own CPUs (the harder case for
 # the server: the client takes CPU time from it) at 1 KiB, 64 KiB and 1 MiB, ours beside nginx
