@@ -7,8 +7,8 @@
 # LARGE_CONNECTIONS), and the administrator's start page, the mailbox owner's page and the reader
 # page of 20 messages: requests per second, p99, the ratio to each nginx (pages: to our own 1 KiB
 # rate in the same run), the errors, the server's peak resident memory during that row, and the
-# system calls per request of our server and of nginx with a worker per CPU, counted by strace -c -f in a short run of their own (strace slows a server down), with
-# the calls by name below the table.
+# system calls per request of our server and of nginx with a worker per CPU, counted by strace -c
+# -f in a short run of their own (strace slows a server down), with the calls by name below.
 # Then ab as a second opinion, with its processes on the servers' own CPUs (the harder case for
 # the server: the client takes CPU time from it) at 1 KiB, 64 KiB and 1 MiB, ours beside nginx
 # with a worker per CPU, also RUNS times; then the stand-in's own reply rate on the command pipe,
