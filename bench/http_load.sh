@@ -231,29 +231,14 @@ for run in $(seq "$runs"); do
     echo "run $run of $runs done"
 done
 
-# The system calls per request, in a short run of their own under strace -c -f (attached to every
-# thread of the server, or to nginx's workers; -f follows the threads started meanwhile).
-# Appends "row server requests name=calls..." to the calls file.
+# The system calls per request, in a short run of their own: "row server requests name=calls...".
 calls="$work/calls"
 : > "$calls"
 count_calls() {
-    local row=$1 server=$2 pids=$3 port=$4 path=$5 pid task targets=()
+    local row=$1 server=$2 pids=$3 port=$4 path=$5
     shift 5
-    for pid in $pids; do
-        for task in /proc/"$pid"/task/*; do targets+=(-p "${task##*/}"); done
-    done
-    strace -c -f -q -o "$work/strace.out" "${targets[@]}" 2>/dev/null &
-    local tracer=$!
-    sleep 1
-    local requests errors
-    read -r requests errors < <(taskset -c "$client_cpus" "$client" --port "$port" --path "$path" \
-        --duration "$strace_seconds" --concurrency 16 --threads 2 "$@" | key_values requests errors)
-    kill -INT "$tracer"
-    wait "$tracer" 2>/dev/null || true
-    # strace's table: % time, seconds, usecs/call, calls, [errors], syscall.
-    awk -v row="$row" -v server="$server" -v n="$((requests + errors))" '
-        $NF != "total" && $NF ~ /^[a-z_0-9]+$/ && $4 ~ /^[0-9]+$/ { line = line " " $NF "=" $4 }
-        END { print row, server, n line }' "$work/strace.out" >> "$calls"
+    echo "$row $server $(bench_count_calls "$pids" taskset -c "$client_cpus" "$client" --port "$port" \
+        --path "$path" --duration "$strace_seconds" --concurrency 16 --threads 2 "$@")" >> "$calls"
 }
 nginxn_workers=$(pgrep -P "${nginx_pid[nginxn]}" | tr '\n' ' ')
 for row in "${rows[@]}"; do

@@ -7,6 +7,8 @@
 #                              with sudo); the servers they bring are not started
 #   bench_build_release [TARGET...]   installs what the release build needs and builds it (or the
 #                              targets), quietly unless it fails
+#   bench_count_calls "PID..." COMMAND...   the system calls per request of the processes while the
+#                              command (a load client that prints requests= and errors=) runs
 
 # The packages of a release build with its benchmarks: OpenSSL for the server and the load client,
 # Google Benchmark for corvane_bench and mime_bench, GMime 3 for mime_bench's comparison.
@@ -59,6 +61,29 @@ bench_build_release() {
         return 1
     fi
     rm -f "$log"
+}
+
+# Prints "requests name=calls name=calls ...": what strace -c -f counted over every thread of the
+# processes (and the threads they start meanwhile) while the command ran. strace slows a server
+# down many times, so the run is one of its own, not one whose rate counts.
+bench_count_calls() {
+    local pids=$1 pid task targets=() out tracer requests
+    shift
+    out=$(mktemp)
+    for pid in $pids; do
+        for task in /proc/"$pid"/task/*; do targets+=(-p "${task##*/}"); done
+    done
+    strace -c -f -q -o "$out" "${targets[@]}" 2>/dev/null &
+    tracer=$!
+    sleep 1
+    requests=$("$@" | awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+        END { print v["requests"] + v["errors"] }')
+    kill -INT "$tracer"
+    wait "$tracer" 2>/dev/null || true
+    # strace's table: % time, seconds, usecs/call, calls, [errors], syscall.
+    awk -v n="$requests" '$NF != "total" && $NF ~ /^[a-z_0-9]+$/ && $4 ~ /^[0-9]+$/ { line = line " " $NF "=" $4 }
+        END { print n line }' "$out"
+    rm -f "$out"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
