@@ -6,7 +6,8 @@
 # each run's ratios). Rows: per file size (1 KiB, 64 KiB, 1 MiB, 16 MiB, and 16 MiB at
 # LARGE_CONNECTIONS), and the administrator's start page, the mailbox owner's page and the reader
 # page of 20 messages: requests per second, p99, the ratio to each nginx (pages: to our own 1 KiB
-# rate in the same run), the errors, the server's peak resident memory during that row, and the
+# rate in the same run), the errors, the server's peak resident memory during that row, the CPU
+# time a request of our server and of nginx with a worker per CPU (user and system), and the
 # system calls per request of our server and of nginx with a worker per CPU, counted by strace -c
 # -f in a short run of their own (strace slows a server down), with the calls by name below.
 # Then ab as a second opinion, with its processes on the servers' own CPUs (the harder case for
@@ -142,6 +143,7 @@ lighttpd=""
 if [ "$with_lighttpd" = 1 ] && command -v lighttpd >/dev/null 2>&1; then
     taskset -c "$server_cpus" lighttpd -D -f "$work/lighttpd/lighttpd.conf" > "$work/lighttpd/log" 2>&1 &
     pids+=($!)
+    lighttpd_pid=$!
     lighttpd=yes
 fi
 
@@ -177,6 +179,15 @@ key_values() {
     awk -v keys="$*" '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
         END { n = split(keys, k, " "); for (i = 1; i <= n; i++) printf "%s%s", v[k[i]], (i < n ? " " : "\n") }'
 }
+# The CPU time so far of the processes (all their threads), in clock ticks; the microseconds of it
+# a request between two such readings.
+cpu_ticks() {
+    local pid total=0
+    for pid in "$@"; do total=$((total + $(awk '{ print $14 + $15 }' "/proc/$pid/stat"))); done
+    echo "$total"
+}
+ticks=$(getconf CLK_TCK)
+cpu_us() { awk -v a="$1" -v b="$2" -v n="$3" -v hz="$ticks" 'BEGIN { printf "%.0f", n > 0 ? (b - a) / hz * 1e6 / n : 0 }'; }
 # A server's peak resident memory from here on (writing 5 to clear_refs resets VmHWM).
 reset_peak() { echo 5 > "/proc/$1/clear_refs"; }
 peak_mb() { awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
@@ -194,7 +205,10 @@ measure_ab() {
 
 echo "server CPUs $server_cpus (nginx per CPU: $server_cpu_count workers), client CPUs $client_cpus," \
     "$client_threads client threads, ab on CPUs $ab_cpus, $duration s per measurement, $runs runs"
-# One line per cell: row server run requests/s p99 errors peak-MB
+# One line per cell: row server run requests/s p99 errors peak-MB cpu-us-per-request
+nginxn_workers=$(pgrep -P "${nginx_pid[nginxn]}" | tr '\n' ' ')
+declare -A server_pids=([ours]=$server_pid [nginx1]="${nginx_pid[nginx1]} $(pgrep -P "${nginx_pid[nginx1]}" | tr '\n' ' ')"
+    [nginxN]="${nginx_pid[nginxn]} $nginxn_workers" [lighttpd]=${lighttpd_pid:-})
 results="$work/results"
 : > "$results"
 servers=("ours $our_port" "nginx1 $nginx1_port" "nginxN $nginxn_port")
@@ -210,22 +224,26 @@ for run in $(seq "$runs"); do
             read -r name port <<< "$server"
             peak=-
             [ "$name" != ours ] || reset_peak "$server_pid"
-            read -r rps p99 errors _ < <(measure "$port" "/$file" "$concurrency" --expect-bytes "${file_bytes[$file]}")
+            before=$(cpu_ticks ${server_pids[$name]})
+            read -r rps p99 errors requests < <(measure "$port" "/$file" "$concurrency" --expect-bytes "${file_bytes[$file]}")
+            cpu=$(cpu_us "$before" "$(cpu_ticks ${server_pids[$name]})" "$requests")
             [ "$name" != ours ] || peak=$(peak_mb "$server_pid")
-            echo "${file%.bin}x$concurrency $name $run $rps $p99 $errors $peak" >> "$results"
+            echo "${file%.bin}x$concurrency $name $run $rps $p99 $errors $peak $cpu" >> "$results"
         done
     done
     for page in "${pages[@]}"; do
         read -r name user password path <<< "$page"
         reset_peak "$pages_pid"
-        read -r rps p99 errors _ < <(measure "$pages_port" "$path" "$connections" --user "$user" --password "$password")
-        echo "${name}x$connections ours $run $rps $p99 $errors $(peak_mb "$pages_pid")" >> "$results"
+        before=$(cpu_ticks "$pages_pid")
+        read -r rps p99 errors requests < <(measure "$pages_port" "$path" "$connections" --user "$user" --password "$password")
+        cpu=$(cpu_us "$before" "$(cpu_ticks "$pages_pid")" "$requests")
+        echo "${name}x$connections ours $run $rps $p99 $errors $(peak_mb "$pages_pid") $cpu" >> "$results"
     done
     for file in 1k.bin 64k.bin 1m.bin; do
         for server in "ours $our_port" "nginxN $nginxn_port"; do
             read -r name port <<< "$server"
             read -r rps p99 failed < <(measure_ab "http://127.0.0.1:$port/$file")
-            echo "ab-${file%.bin} $name $run $rps $p99 $failed -" >> "$results"
+            echo "ab-${file%.bin} $name $run $rps $p99 $failed - -" >> "$results"
         done
     done
     echo "run $run of $runs done"
@@ -240,7 +258,6 @@ count_calls() {
     echo "$row $server $(bench_count_calls "$pids" taskset -c "$client_cpus" "$client" --port "$port" \
         --path "$path" --duration "$strace_seconds" --concurrency 16 --threads 2 "$@")" >> "$calls"
 }
-nginxn_workers=$(pgrep -P "${nginx_pid[nginxn]}" | tr '\n' ' ')
 for row in "${rows[@]}"; do
     read -r file concurrency <<< "$row"
     [ "$concurrency" = "$connections" ] || continue
@@ -258,10 +275,11 @@ import collections, statistics, sys
 cells = collections.defaultdict(dict)  # (row, server) -> run -> (rps, p99, errors, peak)
 order = []
 for line in open(sys.argv[1]):
-    row, server, run, rps, p99, errors, peak = line.split()
+    row, server, run, rps, p99, errors, peak, cpu = line.split()
     if row not in order:
         order.append(row)
-    cells[row, server][run] = (float(rps or 0), float(p99 or 0), int(errors or 0), peak)
+    cells[row, server][run] = (float(rps or 0), float(p99 or 0), int(errors or 0), peak,
+                               None if cpu == "-" else float(cpu))
 calls = {}
 for line in open(sys.argv[2]):
     words = line.split()
@@ -292,6 +310,9 @@ def peak(row, server):
     values = [float(v[3]) for v in cells.get((row, server), {}).values() if v[3] != "-"]
     return text(median(values), "{:.1f}")
 
+def cpu(row, server):
+    return text(median([v[4] for v in cells.get((row, server), {}).values() if v[4] is not None]))
+
 def call_total(row, server):
     named = calls.get((row, server))
     return text(sum(named.values()) if named else None, "{:.1f}")
@@ -299,11 +320,12 @@ def call_total(row, server):
 runs = sys.argv[3]
 others = [s for s in ("nginx1", "nginxN", "lighttpd") if any(k[1] == s for k in cells)]
 print()
-print(f"medians of {runs} runs; a ratio is the median of each run's ratio; sys/req: system calls per request")
+print(f"medians of {runs} runs; a ratio is the median of each run's ratio; cpu us: the server's CPU time a request;")
+print("sys/req: system calls a request")
 head = f"{'row':16} {'ours r/s':>9} {'p99 ms':>7}"
 for other in others:
     head += f" {other:>9} {'p99':>7} {'ratio':>6}"
-head += f" {'errors':>6} {'peak MB':>7} {'sys/req':>7} {'nginxN':>7}"
+head += f" {'errors':>6} {'peak MB':>7} {'cpu us':>6} {'nginxN':>6} {'sys/req':>7} {'nginxN':>7}"
 print(head)
 files = [r for r in order if not r.startswith("ab-") and (r, "nginx1") in cells]
 for row in files:
@@ -311,15 +333,16 @@ for row in files:
     for other in others:
         line += (f" {text(figure(row, other, 0)):>9} {text(figure(row, other, 1), '{:.1f}'):>7}"
                  f" {text(ratio(row, 'ours', None, other)[0], '{:.2f}'):>6}")
-    line += f" {errors(row, 'ours'):>6} {peak(row, 'ours'):>7} {call_total(row, 'ours'):>7} {call_total(row, 'nginxN'):>7}"
+    line += (f" {errors(row, 'ours'):>6} {peak(row, 'ours'):>7} {cpu(row, 'ours'):>6} {cpu(row, 'nginxN'):>6}"
+             f" {call_total(row, 'ours'):>7} {call_total(row, 'nginxN'):>7}")
     print(line)
 print()
-print(f"{'page (logged in)':16} {'r/s':>9} {'p99 ms':>7} {'to 1k':>6} {'errors':>6} {'peak MB':>7} {'sys/req':>7}")
+print(f"{'page (logged in)':16} {'r/s':>9} {'p99 ms':>7} {'to 1k':>6} {'errors':>6} {'peak MB':>7} {'cpu us':>6} {'sys/req':>7}")
 first_file = files[0] if files else None
 for row in [r for r in order if (r, "nginx1") not in cells and not r.startswith("ab-")]:
     print(f"{row:16} {text(figure(row, 'ours', 0)):>9} {text(figure(row, 'ours', 1), '{:.1f}'):>7}"
           f" {text(ratio(row, 'ours', first_file, 'ours')[0], '{:.2f}'):>6} {errors(row, 'ours'):>6}"
-          f" {peak(row, 'ours'):>7} {call_total(row, 'ours'):>7}")
+          f" {peak(row, 'ours'):>7} {cpu(row, 'ours'):>6} {call_total(row, 'ours'):>7}")
 print()
 print("ab on the servers' CPUs (4 processes):")
 print(f"{'file':16} {'ours r/s':>9} {'p99 ms':>7} {'nginxN':>9} {'p99':>7} {'ratio':>6} {'failed':>6}")
