@@ -2,8 +2,8 @@
 # Where the server's instructions go, page by page: the release server under valgrind's callgrind,
 # which counts instructions rather than time and so gives the same figures on a busy machine,
 # serving the installation of bench/http_load.sh (the demo with 20 messages for alice) with the
-# stand-in as Corvane, plus QUEUED queued messages (1000) and MESSAGES messages in bob's mailbox
-# (10000). For each page it zeroes the counts, asks for the page REQUESTS times (50) one at a time,
+# stand-in as Corvane, plus MESSAGES messages in bob's mailbox (10000) and, for the queue section
+# (asked after the start page, which has the demo's three), QUEUED queued messages (1000). For each page it zeroes the counts, asks for the page REQUESTS times (50) one at a time,
 # and prints the instructions per request with the functions that take the most of them
 # (inclusive, TOP of them, 25). PAGES chooses the pages by name (all of them: file-1k start-page
 # owner-page reader-page queue-section message-list). The profiles stay in OUT (build/callgrind)
@@ -46,7 +46,6 @@ for number in $(seq $((${#messages[@]} + 1)) 20); do
 done
 rm -f "$work/corvane/MAIL/bob/"*.CNM
 build/release/bench/growth_data messages "$work/corvane/MAIL/bob" "$bob_messages"
-build/release/bench/growth_data queue "$work/corvane/QUEUE" "$queued"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 cat > "$work/http.ini" <<INI
@@ -78,6 +77,10 @@ declare -A page_path=([file-1k]=/1k.bin [start-page]=/ [owner-page]=/?action=mai
     [message-list]=/?action=mailbox\&service=messages)
 echo "callgrind over $requests requests a page, one at a time ($queued queued messages, $bob_messages in bob's mailbox)"
 for page in $pages; do
+    # The queue only from here on, so that the start page's queue section is the demo's.
+    if [ "$page" = queue-section ] && [ ! -e "$work/corvane/QUEUE/D0000001.QDF" ]; then
+        build/release/bench/growth_data queue "$work/corvane/QUEUE" "$queued"
+    fi
     # The first request fills what the server keeps between requests (rendered messages, converters).
     curl -s -o /dev/null -u "${page_user[$page]}:bench-${page_user[$page]}" "http://127.0.0.1:$port${page_path[$page]}"
     callgrind_control --zero "$server" >/dev/null
