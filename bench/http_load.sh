@@ -21,7 +21,8 @@
 # Installs what it needs (bench/prepare.sh) and builds the release preset.
 #   DURATION (seconds per measurement, default 5), RUNS (3), CONNECTIONS (64), LARGE_CONNECTIONS
 #   (512), CLIENT_THREADS (4), SERVER_CPUS (the first min(6, CPUs/2)), CLIENT_CPUS (the others),
-#   AB_CPUS (the servers' CPUs), STRACE_SECONDS (2), LIGHTTPD (1; 0 leaves it out)
+#   AB_CPUS (the servers' CPUs), STRACE_SECONDS (2), LIGHTTPD (1; 0 leaves it out), RAW_DIR (a
+#   folder to keep each cell's figures in)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 duration=${DURATION:-5}
@@ -191,16 +192,17 @@ cpu_us() { awk -v a="$1" -v b="$2" -v n="$3" -v hz="$ticks" 'BEGIN { printf "%.0
 # A server's peak resident memory from here on (writing 5 to clear_refs resets VmHWM).
 reset_peak() { echo 5 > "/proc/$1/clear_refs"; }
 peak_mb() { awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
-# Prints: requests/s (the sum), p99(ms) (the highest), failed (the sum), for 4 ab processes on the
-# servers' CPUs at CONNECTIONS/4 connections each, for DURATION seconds.
+# Prints: requests/s (the sum), p99(ms) (the highest), failed (the sum; an ab process that gave up,
+# as ab does at a reset, counts as one), for 4 ab processes on the servers' CPUs at CONNECTIONS/4
+# connections each, for DURATION seconds.
 measure_ab() {
     for _ in 1 2 3 4; do
         taskset -c "$ab_cpus" ab -q -t "$duration" -n 10000000 -c "$((connections / 4))" "$1" 2>&1 &
     done | awk '
-        /^Requests per second/ { rps += $4 }
+        /^Requests per second/ { rps += $4; finished++ }
         /^Failed requests/ { failed += $3 }
         /^ +99%/ { if ($2 > p99) p99 = $2 }
-        END { printf "%.0f %s %d\n", rps, p99, failed }'
+        END { printf "%.0f %d %d\n", rps, p99, failed + 4 - finished }'
 }
 
 echo "server CPUs $server_cpus (nginx per CPU: $server_cpu_count workers), client CPUs $client_cpus," \
@@ -228,7 +230,7 @@ for run in $(seq "$runs"); do
             read -r rps p99 errors requests < <(measure "$port" "/$file" "$concurrency" --expect-bytes "${file_bytes[$file]}")
             cpu=$(cpu_us "$before" "$(cpu_ticks ${server_pids[$name]})" "$requests")
             [ "$name" != ours ] || peak=$(peak_mb "$server_pid")
-            echo "${file%.bin}x$concurrency $name $run $rps $p99 $errors $peak $cpu" >> "$results"
+            echo "${file%.bin}x$concurrency $name $run ${rps:-0} ${p99:-0} ${errors:-1} $peak $cpu" >> "$results"
         done
     done
     for page in "${pages[@]}"; do
@@ -237,13 +239,13 @@ for run in $(seq "$runs"); do
         before=$(cpu_ticks "$pages_pid")
         read -r rps p99 errors requests < <(measure "$pages_port" "$path" "$connections" --user "$user" --password "$password")
         cpu=$(cpu_us "$before" "$(cpu_ticks "$pages_pid")" "$requests")
-        echo "${name}x$connections ours $run $rps $p99 $errors $(peak_mb "$pages_pid") $cpu" >> "$results"
+        echo "${name}x$connections ours $run ${rps:-0} ${p99:-0} ${errors:-1} $(peak_mb "$pages_pid") $cpu" >> "$results"
     done
     for file in 1k.bin 64k.bin 1m.bin; do
         for server in "ours $our_port" "nginxN $nginxn_port"; do
             read -r name port <<< "$server"
             read -r rps p99 failed < <(measure_ab "http://127.0.0.1:$port/$file")
-            echo "ab-${file%.bin} $name $run $rps $p99 $failed - -" >> "$results"
+            echo "ab-${file%.bin} $name $run ${rps:-0} ${p99:-0} ${failed:-1} - -" >> "$results"
         done
     done
     echo "run $run of $runs done"
@@ -270,16 +272,18 @@ for page in "${pages[@]}"; do
     count_calls "${name}x$connections" ours "$pages_pid" "$pages_port" "$path" --user "$user" --password "$password"
 done
 
+# RAW_DIR keeps the measurements themselves, one line a cell.
+[ -z "${RAW_DIR:-}" ] || { mkdir -p "$RAW_DIR" && cp "$results" "$calls" "$RAW_DIR/"; }
 python3 - "$results" "$calls" "$runs" <<'PY'
 import collections, statistics, sys
 cells = collections.defaultdict(dict)  # (row, server) -> run -> (rps, p99, errors, peak)
 order = []
 for line in open(sys.argv[1]):
-    row, server, run, rps, p99, errors, peak, cpu = line.split()
+    row, server, run, rps, p99, errors, peak, cpu = (line.split() + ["-"] * 8)[:8]
     if row not in order:
         order.append(row)
-    cells[row, server][run] = (float(rps or 0), float(p99 or 0), int(errors or 0), peak,
-                               None if cpu == "-" else float(cpu))
+    cells[row, server][run] = (float(rps) if rps != "-" else 0.0, float(p99) if p99 != "-" else 0.0,
+                               int(errors) if errors != "-" else 1, peak, None if cpu == "-" else float(cpu))
 calls = {}
 for line in open(sys.argv[2]):
     words = line.split()
