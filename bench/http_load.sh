@@ -20,7 +20,7 @@
 # responses end with the connection ("Content-size", no Content-Length), which wrk misreads.
 # Installs what it needs (bench/prepare.sh) and builds the release preset.
 #   DURATION (seconds per measurement, default 5), RUNS (3), CONNECTIONS (64), LARGE_CONNECTIONS
-#   (512), CLIENT_THREADS (4), SERVER_CPUS (the first min(6, CPUs/2)), CLIENT_CPUS (the others),
+#   (512), CLIENT_THREADS (one per client CPU), SERVER_CPUS (the first min(6, CPUs/2)), CLIENT_CPUS (the others),
 #   AB_CPUS (the servers' CPUs), STRACE_SECONDS (2), LIGHTTPD (1; 0 leaves it out), RAW_DIR (a
 #   folder to keep each cell's figures in)
 set -euo pipefail
@@ -28,7 +28,6 @@ cd "$(dirname "$0")/.."
 duration=${DURATION:-5}
 connections=${CONNECTIONS:-64}
 large_connections=${LARGE_CONNECTIONS:-512}
-client_threads=${CLIENT_THREADS:-4}
 runs=${RUNS:-3}
 strace_seconds=${STRACE_SECONDS:-2}
 with_lighttpd=${LIGHTTPD:-1}
@@ -37,6 +36,9 @@ half=$((cpus / 2 > 6 ? 6 : (cpus / 2 > 0 ? cpus / 2 : 1)))
 server_cpus=${SERVER_CPUS:-0-$((half - 1))}
 client_cpus=${CLIENT_CPUS:-$([ "$cpus" -gt "$half" ] && echo "$half-$((cpus - 1))" || echo 0)}
 server_cpu_count=$(taskset -c "$server_cpus" nproc)
+client_cpu_count=$(taskset -c "$client_cpus" nproc)
+# Fewer client threads than CPUs made the client the bound of the small files' rates.
+client_threads=${CLIENT_THREADS:-$client_cpu_count}
 ab_cpus=${AB_CPUS:-$server_cpus}
 
 source bench/prepare.sh
@@ -168,12 +170,16 @@ fi
 pipe="$CORVANE_PIPE_DIR/demo.corvane.test.corvane.commandPipe"
 for _ in $(seq 100); do [ -S "$pipe" ] && break; sleep 0.1; done
 
-# Prints: requests/s p99(ms) errors requests
+# Prints: requests/s p99(ms) errors requests and how busy the client kept its CPUs (%), which
+# near 100 says the client bounds the figure.
 measure() {
     local port=$1 path=$2 concurrency=$3
     shift 3
     taskset -c "$client_cpus" "$client" --port "$port" --path "$path" --duration "$duration" \
-        --concurrency "$concurrency" --threads "$client_threads" "$@" | key_values rps p99_ms errors requests
+        --concurrency "$concurrency" --threads "$client_threads" "$@" |
+        awk -v cpus="$client_cpu_count" '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+            END { printf "%s %s %s %s %.0f\n", v["rps"], v["p99_ms"], v["errors"], v["requests"],
+                  (v["seconds"] > 0 ? 100 * v["cpu_s"] / (v["seconds"] * cpus) : 0) }'
 }
 # The values of the named keys of a key=value line, in that order.
 key_values() {
@@ -188,7 +194,7 @@ cpu_ticks() {
     echo "$total"
 }
 ticks=$(getconf CLK_TCK)
-cpu_us() { awk -v a="$1" -v b="$2" -v n="$3" -v hz="$ticks" 'BEGIN { printf "%.0f", n > 0 ? (b - a) / hz * 1e6 / n : 0 }'; }
+cpu_us() { awk -v a="$1" -v b="$2" -v n="$3" -v hz="$ticks" 'BEGIN { printf "%.0f", (n > 0 ? (b - a) / hz * 1e6 / n : 0) }'; }
 # A server's peak resident memory from here on (writing 5 to clear_refs resets VmHWM).
 reset_peak() { echo 5 > "/proc/$1/clear_refs"; }
 peak_mb() { awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
@@ -207,7 +213,7 @@ measure_ab() {
 
 echo "server CPUs $server_cpus (nginx per CPU: $server_cpu_count workers), client CPUs $client_cpus," \
     "$client_threads client threads, ab on CPUs $ab_cpus, $duration s per measurement, $runs runs"
-# One line per cell: row server run requests/s p99 errors peak-MB cpu-us-per-request
+# One line per cell: row server run requests/s p99 errors peak-MB cpu-us-per-request client-busy-%
 nginxn_workers=$(pgrep -P "${nginx_pid[nginxn]}" | tr '\n' ' ')
 declare -A server_pids=([ours]=$server_pid [nginx1]="${nginx_pid[nginx1]} $(pgrep -P "${nginx_pid[nginx1]}" | tr '\n' ' ')"
     [nginxN]="${nginx_pid[nginxn]} $nginxn_workers" [lighttpd]=${lighttpd_pid:-})
@@ -227,25 +233,27 @@ for run in $(seq "$runs"); do
             peak=-
             [ "$name" != ours ] || reset_peak "$server_pid"
             before=$(cpu_ticks ${server_pids[$name]})
-            read -r rps p99 errors requests < <(measure "$port" "/$file" "$concurrency" --expect-bytes "${file_bytes[$file]}")
+            read -r rps p99 errors requests busy < <(measure "$port" "/$file" "$concurrency" \
+                --expect-bytes "${file_bytes[$file]}")
             cpu=$(cpu_us "$before" "$(cpu_ticks ${server_pids[$name]})" "$requests")
             [ "$name" != ours ] || peak=$(peak_mb "$server_pid")
-            echo "${file%.bin}x$concurrency $name $run ${rps:-0} ${p99:-0} ${errors:-1} $peak $cpu" >> "$results"
+            echo "${file%.bin}x$concurrency $name $run ${rps:-0} ${p99:-0} ${errors:-1} $peak $cpu ${busy:--}" >> "$results"
         done
     done
     for page in "${pages[@]}"; do
         read -r name user password path <<< "$page"
         reset_peak "$pages_pid"
         before=$(cpu_ticks "$pages_pid")
-        read -r rps p99 errors requests < <(measure "$pages_port" "$path" "$connections" --user "$user" --password "$password")
+        read -r rps p99 errors requests busy < <(measure "$pages_port" "$path" "$connections" --user "$user" \
+            --password "$password")
         cpu=$(cpu_us "$before" "$(cpu_ticks "$pages_pid")" "$requests")
-        echo "${name}x$connections ours $run ${rps:-0} ${p99:-0} ${errors:-1} $(peak_mb "$pages_pid") $cpu" >> "$results"
+        echo "${name}x$connections ours $run ${rps:-0} ${p99:-0} ${errors:-1} $(peak_mb "$pages_pid") $cpu ${busy:--}" >> "$results"
     done
     for file in 1k.bin 64k.bin 1m.bin; do
         for server in "ours $our_port" "nginxN $nginxn_port"; do
             read -r name port <<< "$server"
             read -r rps p99 failed < <(measure_ab "http://127.0.0.1:$port/$file")
-            echo "ab-${file%.bin} $name $run ${rps:-0} ${p99:-0} ${failed:-1} - -" >> "$results"
+            echo "ab-${file%.bin} $name $run ${rps:-0} ${p99:-0} ${failed:-1} - - -" >> "$results"
         done
     done
     echo "run $run of $runs done"
@@ -279,11 +287,12 @@ import collections, statistics, sys
 cells = collections.defaultdict(dict)  # (row, server) -> run -> (rps, p99, errors, peak)
 order = []
 for line in open(sys.argv[1]):
-    row, server, run, rps, p99, errors, peak, cpu = (line.split() + ["-"] * 8)[:8]
+    row, server, run, rps, p99, errors, peak, cpu, busy = (line.split() + ["-"] * 9)[:9]
     if row not in order:
         order.append(row)
     cells[row, server][run] = (float(rps) if rps != "-" else 0.0, float(p99) if p99 != "-" else 0.0,
-                               int(errors) if errors != "-" else 1, peak, None if cpu == "-" else float(cpu))
+                               int(errors) if errors != "-" else 1, peak, None if cpu == "-" else float(cpu),
+                               None if busy == "-" else float(busy))
 calls = {}
 for line in open(sys.argv[2]):
     words = line.split()
@@ -317,6 +326,12 @@ def peak(row, server):
 def cpu(row, server):
     return text(median([v[4] for v in cells.get((row, server), {}).values() if v[4] is not None]))
 
+def busiest_client(row):
+    """How busy the client kept its CPUs in the row's busiest cell (the median over the runs)."""
+    each = [median([v[5] for v in cells[key].values() if v[5] is not None]) for key in cells if key[0] == row]
+    each = [x for x in each if x is not None]
+    return text(max(each) if each else None, "{:.0f}%")
+
 def call_total(row, server):
     named = calls.get((row, server))
     return text(sum(named.values()) if named else None, "{:.1f}")
@@ -325,11 +340,11 @@ runs = sys.argv[3]
 others = [s for s in ("nginx1", "nginxN", "lighttpd") if any(k[1] == s for k in cells)]
 print()
 print(f"medians of {runs} runs; a ratio is the median of each run's ratio; cpu us: the server's CPU time a request;")
-print("sys/req: system calls a request")
+print("sys/req: system calls a request; client: how busy the client kept its CPUs at most in the row (near 100%, it bounds the rates)")
 head = f"{'row':16} {'ours r/s':>9} {'p99 ms':>7}"
 for other in others:
     head += f" {other:>9} {'p99':>7} {'ratio':>6}"
-head += f" {'errors':>6} {'peak MB':>7} {'cpu us':>6} {'nginxN':>6} {'sys/req':>7} {'nginxN':>7}"
+head += f" {'errors':>6} {'peak MB':>7} {'cpu us':>6} {'nginxN':>6} {'sys/req':>7} {'nginxN':>7} {'client':>6}"
 print(head)
 files = [r for r in order if not r.startswith("ab-") and (r, "nginx1") in cells]
 for row in files:
@@ -338,15 +353,15 @@ for row in files:
         line += (f" {text(figure(row, other, 0)):>9} {text(figure(row, other, 1), '{:.1f}'):>7}"
                  f" {text(ratio(row, 'ours', None, other)[0], '{:.2f}'):>6}")
     line += (f" {errors(row, 'ours'):>6} {peak(row, 'ours'):>7} {cpu(row, 'ours'):>6} {cpu(row, 'nginxN'):>6}"
-             f" {call_total(row, 'ours'):>7} {call_total(row, 'nginxN'):>7}")
+             f" {call_total(row, 'ours'):>7} {call_total(row, 'nginxN'):>7} {busiest_client(row):>6}")
     print(line)
 print()
-print(f"{'page (logged in)':16} {'r/s':>9} {'p99 ms':>7} {'to 1k':>6} {'errors':>6} {'peak MB':>7} {'cpu us':>6} {'sys/req':>7}")
+print(f"{'page (logged in)':16} {'r/s':>9} {'p99 ms':>7} {'to 1k':>6} {'errors':>6} {'peak MB':>7} {'cpu us':>6} {'sys/req':>7} {'client':>6}")
 first_file = files[0] if files else None
 for row in [r for r in order if (r, "nginx1") not in cells and not r.startswith("ab-")]:
     print(f"{row:16} {text(figure(row, 'ours', 0)):>9} {text(figure(row, 'ours', 1), '{:.1f}'):>7}"
           f" {text(ratio(row, 'ours', first_file, 'ours')[0], '{:.2f}'):>6} {errors(row, 'ours'):>6}"
-          f" {peak(row, 'ours'):>7} {cpu(row, 'ours'):>6} {call_total(row, 'ours'):>7}")
+          f" {peak(row, 'ours'):>7} {cpu(row, 'ours'):>6} {call_total(row, 'ours'):>7} {busiest_client(row):>6}")
 print()
 print("ab on the servers' CPUs (4 processes):")
 print(f"{'file':16} {'ours r/s':>9} {'p99 ms':>7} {'nginxN':>9} {'p99':>7} {'ratio':>6} {'failed':>6}")

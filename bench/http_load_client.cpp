@@ -3,7 +3,8 @@
 // its own share of the connections over one epoll instance, so the client is not the bottleneck;
 // --processes shares them out over processes first (for TLS, see RunProcesses).
 // Prints one line of key=value figures: requests per second, p50/p99/p999 latency (connect to
-// close), the errors, and the client's own CPU time. A response counts as an error when the
+// close), the errors, and the client's own CPU time. The body is counted, not read out (but over
+// TLS, where it must be decrypted). A response counts as an error when the
 // connect or the TLS handshake fails, when the status is not 200, or when it is short: no whole
 // header before the close, a reset, or fewer body bytes than its Content-Length / Content-size (or
 // --expect-bytes) announced. Linux only; bench/http_load.sh and bench/tls_load.sh run it.
@@ -254,7 +255,12 @@ Io ReceiveSome(Connection& connection, std::vector<char>& buffer, size_t& moved)
         const int result = SSL_read_ex(connection.tls.get(), buffer.data(), buffer.size(), &moved);
         return result == 1 ? Io::kMoved : TlsOutcome(connection.tls.get(), result);
     }
-    const ssize_t got = recv(connection.fd, buffer.data(), buffer.size(), 0);
+    // Past the header only the count of the body's bytes matters: Linux's MSG_TRUNC on TCP drops
+    // them in the kernel instead of copying them out, which made the client the bound of the
+    // large files' rates.
+    constexpr size_t kDropped = size_t{1} << 22;
+    const ssize_t got = connection.header_done ? recv(connection.fd, nullptr, kDropped, MSG_TRUNC)
+                                               : recv(connection.fd, buffer.data(), buffer.size(), 0);
     if (got > 0) {
         moved = static_cast<size_t>(got);
         return Io::kMoved;
