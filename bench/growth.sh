@@ -14,8 +14,8 @@
 # the largest over that at the smallest, both from the same runs) and, for the logs, the rate in
 # MB/s (the logs' size over the time) and ours to grep's. Then the system calls per page by name at
 # each size (strace -c -f over 5 pages of their own), which tell what grows with the data.
-# QUICK=1 takes a tenth of each size (and 10 MB of logs at most 100). The data is generated in a
-# temporary folder (bench/growth_data) and removed once each kind is measured.
+# QUICK=1 takes a tenth of each size. The data is generated in a temporary folder
+# (bench/growth_data) and removed once each kind is measured.
 #   RUNS, DURATION, USERS, MESSAGES, QUEUED, LOG_MB, QUICK, SERVER_CPUS (the first min(6, CPUs/2)),
 #   CLIENT_CPUS (the others; also the stand-ins'), STRACE (1; 0 leaves the counts out)
 set -euo pipefail
