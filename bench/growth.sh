@@ -66,7 +66,6 @@ sizes_file="$work/sizes"  # kind size bytes (the logs' bytes)
 : > "$calls"
 : > "$sizes_file"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 reset_peak() { echo 5 > "/proc/$1/clear_refs"; }
 peak_mb() { awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
@@ -85,7 +84,7 @@ declare -A server_pid=() server_port=()
 # Starts the stand-in and the server of the installation NAME.
 start_instance() {
     local name=$1 dir=$work/$1 port
-    port=$(free_port)
+    port=$(bench_free_ports 1)
     cat > "$dir.ini" <<INI
 [Defaults]
 BindPort=$port

@@ -71,12 +71,7 @@ while [ "$count" -lt 20 ]; do
     number=$((number + 1))
 done
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-our_port=$(free_port)
-pages_port=$(free_port)
-nginx1_port=$(free_port)
-nginxn_port=$(free_port)
-lighttpd_port=$(free_port)
+read -r our_port pages_port nginx1_port nginxn_port lighttpd_port < <(bench_free_ports 5)
 
 # Every load client connects from 127.0.0.1, which the per-address limit would otherwise cut to 32.
 cat > "$work/http.ini" <<INI

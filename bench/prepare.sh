@@ -7,6 +7,7 @@
 #                              with sudo); the servers they bring are not started
 #   bench_build_release [TARGET...]   installs what the release build needs and builds it (or the
 #                              targets), quietly unless it fails
+#   bench_free_ports N         N free loopback ports, each a different one
 #   bench_count_calls "PID..." COMMAND...   the system calls per request of the processes while the
 #                              command (a load client that prints requests= and errors=) runs
 
@@ -61,6 +62,15 @@ bench_build_release() {
         return 1
     fi
     rm -f "$log"
+}
+
+# All held at once while they are chosen: ports asked for one at a time may come back the same.
+bench_free_ports() {
+    python3 -c 'import socket, sys
+held = [socket.socket() for _ in range(int(sys.argv[1]))]
+for s in held:
+    s.bind(("127.0.0.1", 0))
+print(" ".join(str(s.getsockname()[1]) for s in held))' "$1"
 }
 
 # Prints "requests name=calls name=calls ...": what strace -c -f counted over every thread of the

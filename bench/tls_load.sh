@@ -50,11 +50,7 @@ chmod 644 "$work/web/"*
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=localhost \
     -addext subjectAltName=IP:127.0.0.1 -keyout "$work/server.key" -out "$work/server.crt" 2>/dev/null
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-our_port=$(free_port)
-our_tls_port=$(free_port)
-nginx_port=$(free_port)
-nginx_tls_port=$(free_port)
+read -r our_port our_tls_port nginx_port nginx_tls_port < <(bench_free_ports 4)
 
 # Every client connects from 127.0.0.1, which the per-address limit would otherwise cut to 32.
 cat > "$work/http.ini" <<INI
