@@ -15,7 +15,7 @@
 # Google Benchmark for corvane_bench and mime_bench, GMime 3 for mime_bench's comparison.
 bench_build_packages=(g++ cmake ninja-build pkg-config libssl-dev libbenchmark-dev libgmime-3.0-dev)
 # What the scripts run besides the build: the other servers and clients, and the tools they measure with.
-bench_tool_packages=(python3 curl procps openssl nginx-light apache2-utils lighttpd strace)
+bench_tool_packages=(python3 curl procps openssl nginx-light apache2-utils lighttpd strace valgrind)
 
 bench_install() {
     local package missing=()
