@@ -38,11 +38,7 @@ mkdir -p "$work/web"
 head -c 1024 /dev/urandom > "$work/web/1k.bin"
 windows_work="Z:${work//\//\\}"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null ||
-    echo $((20000 + RANDOM % 20000)); }
-native_port=$(free_port)
-wine_port=$(free_port)
-relay_port=$(free_port)
+read -r native_port wine_port relay_port < <(bench_free_ports 3)
 
 # No Corvane: only the file server is measured. The load comes from one address, 16 at a time.
 ini() {
