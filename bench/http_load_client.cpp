@@ -3,19 +3,26 @@
 // its own share of the connections over one epoll instance, so the client is not the bottleneck;
 // --processes shares them out over processes first (for TLS, see RunProcesses).
 // Prints one line of key=value figures: requests per second, p50/p99/p999 latency (connect to
-// close), the errors, and the client's own CPU time. A response counts as an error when the
+// close), the errors, and the client's own CPU time. The body is counted, not read out (but over
+// TLS, where it must be decrypted). A response counts as an error when the
 // connect or the TLS handshake fails, when the status is not 200, or when it is short: no whole
 // header before the close, a reset, or fewer body bytes than its Content-Length / Content-size (or
 // --expect-bytes) announced. Linux only; bench/http_load.sh and bench/tls_load.sh run it.
 //
-// With --tls every connection makes a full handshake (TLS 1.3, or 1.2 with --tls12): no session is
-// ever offered again, as a client without a session cache opening a connection per request. The
-// server's certificate must chain to the --ca file and name --host, so the handshakes measured are
-// those of a client that checks what it is given.
+// --requests N ends the run after N requests (or at the end of --duration, whichever comes first),
+// so that a count of what the server did can be divided by them.
 //
-// usage: http_load_client --port N [--host 127.0.0.1] [--path /] [--duration 10]
+// With --tls every connection makes a full handshake (TLS 1.3, or 1.2 with --tls12): no session is
+// ever offered again, as a client without a session cache opening a connection per request. With
+// --resume each thread offers the newest session the server gave it (a TLS 1.3 ticket, a TLS 1.2
+// ticket or session id), as a browser does, and resumed= counts the handshakes the server resumed.
+// The server's certificate must chain to the --ca file and name --host, so the handshakes measured
+// are those of a client that checks what it is given.
+//
+// usage: http_load_client --port N [--host 127.0.0.1] [--path /] [--duration 10] [--requests N]
 //                         [--concurrency 64] [--threads 4] [--processes 1] [--user U --password P]
-//                         [--expect-bytes N] [--tls --ca FILE [--tls12] [--groups X25519:P-256]]
+//                         [--expect-bytes N]
+//                         [--tls --ca FILE [--tls12] [--resume] [--groups X25519:P-256]]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -29,6 +36,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -55,6 +63,7 @@ struct Options {
     int port = 0;
     std::string path = "/";
     double duration = 10;
+    long long requests = -1;  // no bound but the duration
     int concurrency = 64;
     int threads = 4;
     int processes = 1;  // each with its share of the connections over its threads
@@ -63,6 +72,7 @@ struct Options {
     long long expect_bytes = -1;
     bool tls = false;
     bool tls12 = false;
+    bool resume = false;
     std::string ca_file;
     // The key exchanges offered, first choice first: those of the browsers, not the system's
     // defaults, which an OpenSSL configuration may set to a costlier curve.
@@ -81,6 +91,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             options.tls = options.tls12 = true;
             continue;
         }
+        if (name == "--resume") {
+            options.resume = true;
+            continue;
+        }
         if (++i >= argc) return std::nullopt;
         const std::string value = argv[i];
         if (name == "--host")
@@ -91,6 +105,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             options.path = value;
         else if (name == "--duration")
             options.duration = std::atof(value.c_str());
+        else if (name == "--requests")
+            options.requests = std::atoll(value.c_str());
         else if (name == "--concurrency")
             options.concurrency = std::atoi(value.c_str());
         else if (name == "--threads")
@@ -115,6 +131,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         return std::nullopt;
     // There is no way to skip the check: figures without it would not be those of a real client.
     if (options.tls && options.ca_file.empty()) return std::nullopt;
+    if (options.resume && !options.tls) return std::nullopt;
     options.processes = std::min(options.processes, options.concurrency);
     return options;
 }
@@ -133,6 +150,10 @@ struct FreeContext {
 struct FreeSsl {
     void operator()(SSL* ssl) const { SSL_free(ssl); }
 };
+struct FreeSession {
+    void operator()(SSL_SESSION* session) const { SSL_SESSION_free(session); }
+};
+using Session = std::unique_ptr<SSL_SESSION, FreeSession>;
 using TlsContext = std::unique_ptr<SSL_CTX, FreeContext>;
 
 // A context that trusts only the CA file and wants the certificate to name the host. Each thread
@@ -146,7 +167,10 @@ TlsContext MakeTlsContext(const Options& options, std::string& error) {
     const int version = options.tls12 ? TLS1_2_VERSION : TLS1_3_VERSION;
     SSL_CTX_set_min_proto_version(context.get(), version);
     SSL_CTX_set_max_proto_version(context.get(), version);
-    SSL_CTX_set_session_cache_mode(context.get(), SSL_SESS_CACHE_OFF);
+    // Resuming, the sessions are kept by the connections' worker (see NewSession), not by the context.
+    SSL_CTX_set_session_cache_mode(
+        context.get(),
+        options.resume ? SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE : SSL_SESS_CACHE_OFF);
     if (SSL_CTX_set1_groups_list(context.get(), options.groups.c_str()) != 1) {
         error = "the library offers none of the groups " + options.groups;
         return nullptr;
@@ -170,6 +194,7 @@ struct Counts {
     long long bytes = 0;
     long long connect_errors = 0;
     long long handshake_errors = 0;
+    long long resumed = 0;
     long long short_reads = 0;
     long long bad_statuses = 0;
 };
@@ -230,7 +255,12 @@ Io ReceiveSome(Connection& connection, std::vector<char>& buffer, size_t& moved)
         const int result = SSL_read_ex(connection.tls.get(), buffer.data(), buffer.size(), &moved);
         return result == 1 ? Io::kMoved : TlsOutcome(connection.tls.get(), result);
     }
-    const ssize_t got = recv(connection.fd, buffer.data(), buffer.size(), 0);
+    // Past the header only the count of the body's bytes matters: Linux's MSG_TRUNC on TCP drops
+    // them in the kernel instead of copying them out, which made the client the bound of the
+    // large files' rates.
+    constexpr size_t kDropped = size_t{1} << 22;
+    const ssize_t got = connection.header_done ? recv(connection.fd, nullptr, kDropped, MSG_TRUNC)
+                                               : recv(connection.fd, buffer.data(), buffer.size(), 0);
     if (got > 0) {
         moved = static_cast<size_t>(got);
         return Io::kMoved;
@@ -271,22 +301,35 @@ void ReadHeader(Connection& connection, size_t header_end) {
     connection.header.shrink_to_fit();
 }
 
+// The requests a process may still start, shared by its threads; none when the run has no bound.
+struct RequestBudget {
+    std::atomic<long long> left;
+    bool Take() { return left.fetch_sub(1) > 0; }
+};
+
 class Worker {
 public:
     Worker(const Options& options, const sockaddr_in& address, const std::string& request, int connections,
-           SSL_CTX* tls_context)
+           SSL_CTX* tls_context, RequestBudget* budget)
         : options_(options),
           address_(address),
           request_(request),
           connections_(connections),
-          tls_context_(tls_context) {}
+          tls_context_(tls_context),
+          budget_(budget) {}
+
+    // The context's callback for each session the server gives: kept as the one to offer next.
+    static int NewSession(SSL* ssl, SSL_SESSION* session) {
+        static_cast<Worker*>(SSL_get_app_data(ssl))->session_.reset(session);
+        return 1;  // the session is ours now
+    }
 
     Counts Run(Clock::time_point deadline) {
         epoll_ = epoll_create1(0);
         slots_.resize(static_cast<size_t>(connections_));
         std::vector<epoll_event> events(static_cast<size_t>(connections_));
         std::vector<char> buffer(1 << 16);
-        while (Clock::now() < deadline) {
+        while (Clock::now() < deadline && !(spent_ && open_ == 0)) {
             // A slot whose connect failed is opened again here, so a refusing server keeps being asked.
             for (uint32_t index = 0; index < slots_.size(); ++index)
                 if (slots_[index].fd < 0) Open(index);
@@ -311,10 +354,16 @@ private:
     void Open(uint32_t index) {
         Connection& connection = slots_[index];
         connection = Connection{};
+        if (spent_ || (budget_ && !budget_->Take())) {
+            spent_ = true;
+            return;
+        }
+        ++open_;
         connection.started = Clock::now();
         connection.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (connection.fd < 0) {
             ++counts_.connect_errors;
+            --open_;
             return;
         }
         const int one = 1;
@@ -324,6 +373,7 @@ private:
             ++counts_.connect_errors;
             close(connection.fd);
             connection.fd = -1;
+            --open_;
             // Refused or out of local ports: the run loop tries again after a pause, not in a spin.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return;
@@ -372,6 +422,8 @@ private:
                     return Finish(connection, false);
                 }
                 SSL_set_connect_state(connection.tls.get());
+                SSL_set_app_data(connection.tls.get(), this);
+                if (session_) SSL_set_session(connection.tls.get(), session_.get());
                 connection.phase = Phase::kHandshake;
             }
         }
@@ -380,6 +432,7 @@ private:
             if (result != 1)
                 return Wait(connection, index, TlsOutcome(connection.tls.get(), result),
                             counts_.handshake_errors);
+            if (SSL_session_reused(connection.tls.get())) ++counts_.resumed;
             connection.phase = Phase::kSending;
         }
         if (connection.phase == Phase::kSending) {
@@ -414,9 +467,15 @@ private:
     }
 
     bool Finish(Connection& connection, bool closed_cleanly) {
+        // A connection freed before its shutdown makes the library drop its session as broken; the
+        // server ending a whole response with the connection is how HTTP/1.0 ends, and the session
+        // stays good for the next one.
+        if (connection.tls && closed_cleanly)
+            SSL_set_shutdown(connection.tls.get(), SSL_SENT_SHUTDOWN | SSL_RECEIVED_SHUTDOWN);
         connection.tls.reset();
         close(connection.fd);
         connection.fd = -1;
+        --open_;
         if (!closed_cleanly) return true;
         const long long expected = options_.expect_bytes >= 0 ? options_.expect_bytes : connection.announced;
         if (!connection.header_done || (expected >= 0 && connection.body < expected))
@@ -436,6 +495,10 @@ private:
     const std::string& request_;
     int connections_;
     SSL_CTX* tls_context_;
+    RequestBudget* budget_;
+    bool spent_ = false;  // the budget allows no more requests
+    int open_ = 0;        // connections started and not yet finished
+    Session session_;     // the newest the server gave, offered by the next connection
     int epoll_ = -1;
     std::vector<Connection> slots_;
     Counts counts_;
@@ -447,6 +510,7 @@ void Add(Counts& total, const Counts& part) {
     total.bytes += part.bytes;
     total.connect_errors += part.connect_errors;
     total.handshake_errors += part.handshake_errors;
+    total.resumed += part.resumed;
     total.short_reads += part.short_reads;
     total.bad_statuses += part.bad_statuses;
 }
@@ -456,9 +520,11 @@ int ShareOf(int connections, int parts, int part) {
     return connections / parts + (part < connections % parts);
 }
 
-// This process's share of the connections over its threads, each with its own TLS context.
+// This process's share of the connections (and of the requests) over its threads, each with its own
+// TLS context.
 Counts RunThreads(const Options& options, const sockaddr_in& address, const std::string& request,
-                  int connections, Clock::time_point deadline) {
+                  int connections, long long requests, Clock::time_point deadline) {
+    RequestBudget budget{requests};
     const int thread_count = std::min(options.threads, connections);
     std::vector<TlsContext> contexts;
     for (int t = 0; options.tls && t < thread_count; ++t) {
@@ -468,6 +534,7 @@ Counts RunThreads(const Options& options, const sockaddr_in& address, const std:
             std::fprintf(stderr, "http_load_client: %s\n", error.c_str());
             std::exit(2);
         }
+        if (options.resume) SSL_CTX_sess_set_new_cb(contexts.back().get(), &Worker::NewSession);
     }
     std::vector<Counts> results(static_cast<size_t>(thread_count));
     std::vector<std::thread> threads;
@@ -475,7 +542,7 @@ Counts RunThreads(const Options& options, const sockaddr_in& address, const std:
         const int share = ShareOf(connections, thread_count, t);
         SSL_CTX* context = options.tls ? contexts[static_cast<size_t>(t)].get() : nullptr;
         threads.emplace_back([&, t, share, context] {
-            Worker worker(options, address, request, share, context);
+            Worker worker(options, address, request, share, context, requests >= 0 ? &budget : nullptr);
             results[static_cast<size_t>(t)] = worker.Run(deadline);
         });
     }
@@ -489,7 +556,7 @@ Counts RunThreads(const Options& options, const sockaddr_in& address, const std:
 
 // What a process sends its parent: the counters, then the latencies.
 struct Summary {
-    long long values[6];
+    long long values[7];
 };
 
 bool WriteAll(int fd, const void* data, size_t length) {
@@ -529,11 +596,15 @@ std::optional<Counts> RunProcesses(const Options& options, const sockaddr_in& ad
         if (child < 0) return std::nullopt;
         if (child == 0) {
             close(ends[0]);
-            const Counts counts = RunThreads(options, address, request,
-                                             ShareOf(options.concurrency, options.processes, p), deadline);
+            const long long requests = options.requests < 0 ? -1
+                                                            : options.requests / options.processes +
+                                                                  (p < options.requests % options.processes);
+            const Counts counts =
+                RunThreads(options, address, request, ShareOf(options.concurrency, options.processes, p),
+                           requests, deadline);
             const Summary summary{{static_cast<long long>(counts.latencies_us.size()), counts.bytes,
                                    counts.connect_errors, counts.handshake_errors, counts.short_reads,
-                                   counts.bad_statuses}};
+                                   counts.bad_statuses, counts.resumed}};
             const bool sent =
                 WriteAll(ends[1], &summary, sizeof summary) &&
                 WriteAll(ends[1], counts.latencies_us.data(), counts.latencies_us.size() * sizeof(uint32_t));
@@ -556,6 +627,7 @@ std::optional<Counts> RunProcesses(const Options& options, const sockaddr_in& ad
             part.handshake_errors = summary.values[3];
             part.short_reads = summary.values[4];
             part.bad_statuses = summary.values[5];
+            part.resumed = summary.values[6];
             Add(total, part);
         } else {
             whole = false;
@@ -591,7 +663,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: http_load_client --port N [--host 127.0.0.1] [--path /] [--duration 10] "
                      "[--concurrency 64] [--threads 4] [--processes 1] [--user U --password P] "
-                     "[--expect-bytes N] [--tls --ca FILE [--tls12] [--groups X25519:P-256]]\n");
+                     "[--requests N] [--expect-bytes N] [--tls --ca FILE [--tls12] [--resume] "
+                     "[--groups X25519:P-256]]\n");
         return 2;
     }
     sockaddr_in address{};
@@ -617,7 +690,7 @@ int main(int argc, char** argv) {
                                         std::chrono::duration<double>(options->duration));
     std::optional<Counts> counts;
     if (options->processes == 1)
-        counts = RunThreads(*options, address, request, options->concurrency, deadline);
+        counts = RunThreads(*options, address, request, options->concurrency, options->requests, deadline);
     else
         counts = RunProcesses(*options, address, request, deadline);
     if (!counts) {
@@ -634,14 +707,14 @@ int main(int argc, char** argv) {
     // whether the client had any to spare.
     std::printf(
         "requests=%lld rps=%.0f p50_ms=%.3f p99_ms=%.3f p999_ms=%.3f connect_errors=%lld "
-        "handshake_errors=%lld short_reads=%lld bad_statuses=%lld errors=%lld mb_per_s=%.1f "
-        "seconds=%.2f cpu_s=%.2f\n",
+        "handshake_errors=%lld short_reads=%lld bad_statuses=%lld errors=%lld resumed=%lld "
+        "mb_per_s=%.1f seconds=%.2f cpu_s=%.2f\n",
         requests, static_cast<double>(requests) / seconds,
         bench::Percentile(total.latencies_us, 0.50) / 1000.0,
         bench::Percentile(total.latencies_us, 0.99) / 1000.0,
         bench::Percentile(total.latencies_us, 0.999) / 1000.0, total.connect_errors, total.handshake_errors,
         total.short_reads, total.bad_statuses,
-        total.connect_errors + total.handshake_errors + total.short_reads + total.bad_statuses,
+        total.connect_errors + total.handshake_errors + total.short_reads + total.bad_statuses, total.resumed,
         static_cast<double>(total.bytes) / seconds / 1e6, seconds, cpu_seconds);
     return 0;
 }

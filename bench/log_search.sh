@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-1024}
-cmake --preset release >/dev/null
-cmake --build --preset release -j8 --target log_search_bench >/dev/null
+source bench/prepare.sh
+bench_build_release log_search_bench
 bench=build/release/bench/log_search_bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -27,8 +27,9 @@ else
 fi
 rounds=${ROUNDS:-5}
 
-cmake --preset release >/dev/null
-cmake --build --preset release -j8 >/dev/null
+source bench/prepare.sh
+bench_install python3 curl procps
+bench_build_release
 
 work=$(mktemp -d)
 server=

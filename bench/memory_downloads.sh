@@ -9,12 +9,12 @@ cd "$(dirname "$0")/.."
 size_kib=${1:-1024}
 concurrency=${2:-64}
 requests=${3:-2000}
-command -v ab >/dev/null || { echo "needs ab (apache2-utils)"; exit 1; }
+source bench/prepare.sh
+bench_install apache2-utils python3 curl
 
 server=${CORVANE_HTTP:-}
 if [ -z "$server" ]; then
-    cmake --preset release >/dev/null
-    cmake --build --preset release -j8 >/dev/null
+    bench_build_release
     server=build/release/corvane-http
 fi
 

@@ -7,16 +7,15 @@
 # mime_bench and bench/mime_bench_python.py. Figures are medians of 5 repetitions; MB/s counts
 # 10^6 bytes of message files per second (Google Benchmark's own lines show binary units).
 #
-# The GMime benchmarks need libgmime-3.0-dev (apt-get install -y libgmime-3.0-dev); without it
-# the comparison with GMime is left out.
+# Installs what it needs (bench/prepare.sh): Google Benchmark, and libgmime-3.0-dev for the GMime
+# benchmarks, without which the comparison with GMime is left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! pkg-config --exists gmime-3.0 2>/dev/null; then
-    echo "note: gmime-3.0 not found (apt-get install -y libgmime-3.0-dev); GMime is left out" >&2
-fi
-cmake --preset release -DCORVANE_BENCH=ON >/dev/null
-cmake --build --preset release --target mime_bench
+source bench/prepare.sh
+bench_install python3
+bench_build_release mime_bench
+pkg-config --exists gmime-3.0 2>/dev/null || echo "note: gmime-3.0 could not be installed; GMime is left out" >&2
 bench=build/release/bench/mime_bench
 
 work=$(mktemp -d)

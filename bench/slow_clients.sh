@@ -10,8 +10,9 @@ interval=${INTERVAL_MS:-10000}
 requests=${REQUESTS:-300}
 target=${TARGET:-/up.gif}
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+source bench/prepare.sh
+bench_install python3 curl
+bench_build_release
 
 work=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -9,8 +9,9 @@ top=$(pwd)
 delay=${DELAY:-20}
 requests=${REQUESTS:-200}
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+source bench/prepare.sh
+bench_install python3 curl
+bench_build_release
 
 work=$(mktemp -d)
 standin_pid=""

@@ -2,7 +2,10 @@
 # Requests per second over HTTPS beside plain HTTP, for the server and for nginx (a worker per
 # CPU) with the same self-signed certificate (ECDSA P-256, made here with the openssl tool) and
 # the same web root, both pinned to the same CPUs and the client to others. Each request is a new
-# connection with a full handshake, as HTTP/1.0 has it: the client never offers a session again.
+# connection, as HTTP/1.0 has it: with a full handshake (the client never offers a session
+# again), and in the modes tls1.3-resume and tls1.2-resume offering the newest session the
+# server gave (a ticket or a session id), as a browser does; the share of the handshakes the
+# server resumed is shown beside them, and the ratio of each resumed rate to the full one.
 #
 # The client is build/release/bench/http_load_client --tls, one process per client CPU (the TLS
 # library's locks would make threads of one process wait for each other), checking the
@@ -16,6 +19,7 @@
 # the ratios measured within each run (TLS to plain, ours to nginx), as medians and per run, and
 # what one CPU's signatures, verifications and X25519 allow per second, as a ceiling.
 #   DURATION (seconds per cell, default 5), RUNS (3), CONNECTIONS (64), TLS_GROUPS (X25519:P-256),
+#   MODES (plain tls1.3 tls1.2 tls1.3-resume tls1.2-resume),
 #   SERVER_CPUS (the first min(6, CPUs/2)), CLIENT_CPUS (the others)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +27,7 @@ duration=${DURATION:-5}
 runs=${RUNS:-3}
 connections=${CONNECTIONS:-64}
 groups=${TLS_GROUPS:-X25519:P-256}
+modes=${MODES:-plain tls1.3 tls1.2 tls1.3-resume tls1.2-resume}
 cpus=$(nproc)
 half=$((cpus / 2 > 6 ? 6 : (cpus / 2 > 0 ? cpus / 2 : 1)))
 server_cpus=${SERVER_CPUS:-0-$((half - 1))}
@@ -30,12 +35,9 @@ client_cpus=${CLIENT_CPUS:-$([ "$cpus" -gt "$half" ] && echo "$half-$((cpus - 1)
 server_cpu_count=$(taskset -c "$server_cpus" nproc)
 client_cpu_count=$(taskset -c "$client_cpus" nproc)
 ticks=$(getconf CLK_TCK)
-for tool in nginx openssl python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is needed (nginx-light, openssl, python3)" >&2; exit 1; }
-done
-
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+source bench/prepare.sh
+bench_install nginx-light openssl python3 curl procps
+bench_build_release
 client=build/release/bench/http_load_client
 
 work=$(mktemp -d)
@@ -48,11 +50,7 @@ chmod 644 "$work/web/"*
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=localhost \
     -addext subjectAltName=IP:127.0.0.1 -keyout "$work/server.key" -out "$work/server.crt" 2>/dev/null
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-our_port=$(free_port)
-our_tls_port=$(free_port)
-nginx_port=$(free_port)
-nginx_tls_port=$(free_port)
+read -r our_port our_tls_port nginx_port nginx_tls_port < <(bench_free_ports 4)
 
 # Every client connects from 127.0.0.1, which the per-address limit would otherwise cut to 32.
 cat > "$work/http.ini" <<INI
@@ -68,8 +66,8 @@ TLSPort=$our_tls_port
 TLSCertificate=server.crt
 TLSKey=server.key
 INI
-# The library's defaults for sessions, as the server has them: two tickets after a TLS 1.3
-# handshake, which the client never uses.
+# nginx's defaults for sessions: tickets (two after a TLS 1.3 handshake, one after TLS 1.2) with a
+# key of its own made at the start, no session cache.
 cat > "$work/nginx/nginx.conf" <<CONF
 worker_processes $server_cpu_count;
 pid $work/nginx/nginx.pid;
@@ -122,7 +120,8 @@ cpu_seconds() {
     awk -v t="$total" -v hz="$ticks" 'BEGIN { printf "%.2f", t / hz }'
 }
 
-# One cell: appends "file server mode run rps p50 p99 errors server_us client_us server_busy client_busy".
+# One cell: appends "file server mode run rps p50 p99 errors server_us client_us server_busy client_busy
+# resumed_percent".
 measure() {
     local file=$1 server=$2 mode=$3 run=$4 port server_pids tls_args=() before after out
     case "$server/$mode" in
@@ -132,15 +131,17 @@ measure() {
         nginx/*) port=$nginx_tls_port ;;
     esac
     if [ "$server" = ours ]; then server_pids=$our_pid; else server_pids="$nginx_pid $nginx_workers"; fi
+    local resume=""
     case $mode in
-        tls1.3) tls_args=(--tls --ca "$work/server.crt" --groups "$groups") ;;
-        tls1.2) tls_args=(--tls12 --ca "$work/server.crt" --groups "$groups") ;;
+        tls1.3*) tls_args=(--tls --ca "$work/server.crt" --groups "$groups") ;;
+        tls1.2*) tls_args=(--tls12 --ca "$work/server.crt" --groups "$groups") ;;
     esac
+    [[ $mode != *-resume ]] || resume=yes
     # shellcheck disable=SC2086
     before=$(cpu_seconds $server_pids)
     out=$(taskset -c "$client_cpus" "$client" --port "$port" --path "/$file" --duration "$duration" \
         --concurrency "$connections" --threads 1 --processes "$client_cpu_count" \
-        --expect-bytes "${file_bytes[$file]}" "${tls_args[@]}")
+        --expect-bytes "${file_bytes[$file]}" "${tls_args[@]}" ${resume:+--resume})
     # shellcheck disable=SC2086
     after=$(cpu_seconds $server_pids)
     awk -v cell="$file $server $mode $run" -v used="$(awk -v a="$before" -v b="$after" 'BEGIN { print b - a }')" \
@@ -148,9 +149,9 @@ measure() {
         { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
         END {
             n = v["requests"] > 0 ? v["requests"] : 1
-            printf "%s %s %s %s %s %.0f %.0f %.0f %.0f\n", cell, v["rps"], v["p50_ms"], v["p99_ms"], v["errors"],
+            printf "%s %s %s %s %s %.0f %.0f %.0f %.0f %.0f\n", cell, v["rps"], v["p50_ms"], v["p99_ms"], v["errors"],
                 used * 1e6 / n, v["cpu_s"] * 1e6 / n, 100 * used / (v["seconds"] * scpus),
-                100 * v["cpu_s"] / (v["seconds"] * ccpus)
+                100 * v["cpu_s"] / (v["seconds"] * ccpus), 100 * v["resumed"] / n
         }' <<<"$out" >> "$work/results"
 }
 
@@ -166,7 +167,7 @@ echo "the server's TLS 1.3 with the client's groups ($groups): $negotiated"
 for run in $(seq "$runs"); do
     for file in 1k.bin 64k.bin; do
         for server in ours nginx; do
-            for mode in plain tls1.3 tls1.2; do measure "$file" "$server" "$mode" "$run"; done
+            for mode in $modes; do measure "$file" "$server" "$mode" "$run"; done
         done
     done
     echo "run $run of $runs done"
@@ -187,25 +188,30 @@ def median(values):
 
 label = {"ours": "corvane-http", "nginx": f"nginx x{server_cpus}"}
 print()
-print(f"{'file':8} {'server':14} {'mode':7} {'req/s':>8} {'p50 ms':>8} {'p99 ms':>8} {'errors':>7} "
-      f"{'server us/req':>14} {'client us/req':>14} {'server busy':>12} {'client busy':>12}")
+print(f"{'file':8} {'server':14} {'mode':13} {'req/s':>8} {'p50 ms':>8} {'p99 ms':>8} {'errors':>7} "
+      f"{'server us/req':>14} {'client us/req':>14} {'server busy':>12} {'client busy':>12} {'resumed':>8}")
 for (file, server, mode), values in cells.items():
     m = [median(column) for column in zip(*values)]
-    print(f"{file:8} {label[server]:14} {mode:7} {m[0]:8.0f} {m[1]:8.2f} {m[2]:8.2f} {sum(v[3] for v in values):7.0f} "
-          f"{m[4]:14.0f} {m[5]:14.0f} {m[6]:11.0f}% {m[7]:11.0f}%")
+    print(f"{file:8} {label[server]:14} {mode:13} {m[0]:8.0f} {m[1]:8.2f} {m[2]:8.2f} {sum(v[3] for v in values):7.0f} "
+          f"{m[4]:14.0f} {m[5]:14.0f} {m[6]:11.0f}% {m[7]:11.0f}% {m[8]:7.0f}%")
 
 print()
 print("ratios within a run: median (each run)")
+
+def ratios(title, mine, theirs):
+    each = [by_run[mine + (r,)] / by_run[theirs + (r,)] for r in runs
+            if by_run.get(theirs + (r,)) and mine + (r,) in by_run]
+    if each:
+        print(f"  {title}: {median(each):.2f} ({' '.join(f'{x:.2f}' for x in each)})")
+
 for file in ("1k.bin", "64k.bin"):
     for server in ("ours", "nginx"):
         for mode in ("tls1.3", "tls1.2"):
-            each = [by_run[file, server, mode, r] / by_run[file, server, "plain", r] for r in runs
-                    if by_run.get((file, server, "plain", r))]
-            print(f"  {file:8} {label[server]:14} {mode} to plain: {median(each):.2f} ({' '.join(f'{x:.2f}' for x in each)})")
-    for mode in ("plain", "tls1.3", "tls1.2"):
-        each = [by_run[file, "ours", mode, r] / by_run[file, "nginx", mode, r] for r in runs
-                if by_run.get((file, "nginx", mode, r))]
-        print(f"  {file:8} corvane-http to nginx, {mode}: {median(each):.2f} ({' '.join(f'{x:.2f}' for x in each)})")
+            ratios(f"{file:8} {label[server]:14} {mode} to plain", (file, server, mode), (file, server, "plain"))
+            ratios(f"{file:8} {label[server]:14} {mode} resumed to full", (file, server, mode + "-resume"),
+                   (file, server, mode))
+    for mode in ("plain", "tls1.3", "tls1.2", "tls1.3-resume", "tls1.2-resume"):
+        ratios(f"{file:8} corvane-http to nginx, {mode}", (file, "ours", mode), (file, "nginx", mode))
 
 sign = verify = agree = None
 for line in sys.argv[4].splitlines():

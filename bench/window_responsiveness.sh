@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 top=$(pwd)
 seconds=${SECONDS_OF_LOAD:-10}
 
+source bench/prepare.sh
+bench_install wine wine64 g++-mingw-w64-x86-64-posix xvfb xauth python3
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw >/dev/null
 

@@ -15,17 +15,10 @@ rounds=${ROUNDS:-5}
 explain=${EXPLAIN:-0}
 concurrency=16
 
-missing=()
-command -v ab >/dev/null 2>&1 || missing+=(apache2-utils)
-command -v wine >/dev/null 2>&1 || missing+=(wine wine64)
-if [ "$explain" = 1 ]; then command -v strace >/dev/null 2>&1 || missing+=(strace); fi
-if [ ${#missing[@]} -gt 0 ]; then
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
-
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+source bench/prepare.sh
+bench_install apache2-utils wine wine64 g++-mingw-w64-x86-64-posix python3 curl
+[ "$explain" != 1 ] || bench_install strace
+bench_build_release
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw >/dev/null
 
@@ -45,11 +38,7 @@ mkdir -p "$work/web"
 head -c 1024 /dev/urandom > "$work/web/1k.bin"
 windows_work="Z:${work//\//\\}"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null ||
-    echo $((20000 + RANDOM % 20000)); }
-native_port=$(free_port)
-wine_port=$(free_port)
-relay_port=$(free_port)
+read -r native_port wine_port relay_port < <(bench_free_ports 3)
 
 # No Corvane: only the file server is measured. The load comes from one address, 16 at a time.
 ini() {
