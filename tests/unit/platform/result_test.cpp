@@ -22,7 +22,7 @@ Result<std::string> Found() {
 }
 
 Result<std::string> NotFound() {
-    return SystemError{11001, kLongText};
+    return SystemError{platform::ErrorKind::kHostNotFound, 11001, kLongText};
 }
 
 struct Port {
