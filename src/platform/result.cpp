@@ -71,7 +71,10 @@ std::string ReasonAfterColon(const SystemError& error) {
     }
     std::string words = Describe(error);
     if (!words.empty() && words.back() == '.') words.pop_back();
-    if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+    // A sentence's first word, not a name in capitals (TLSKey, WSAStartup).
+    const bool name_first = words.size() > 1 && std::isupper(static_cast<unsigned char>(words[1]));
+    if (!words.empty() && !name_first)
+        words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
     return words;
 }
 
