@@ -245,6 +245,8 @@ bool TTCPHttpDaemon::Serve(platform::Socket connection, const platform::SocketAd
 }
 
 void TTCPHttpDaemon::RefuseConnection(platform::Socket connection) {
+    // A graceful close, as a worker's, so the refusal is not thrown away; where that cannot be
+    // set, the client may miss the page, which tells it as much.
     platform::IgnoreFailure(connection.SetLinger(false, 0));
     // A TLS client could not read a plain answer, and a handshake for a refusal would cost what
     // the refusal saves: it is closed at once.
