@@ -91,35 +91,32 @@ TEST(Result, OfNothingIsASuccessOrItsErrorAndAValueCanFallBack) {
 TEST(SystemError, SaysWhyInTheBestWordsItHas) {
     const struct {
         const char* what;
-        SystemError error;
+        platform::ErrorKind kind;
+        int code;
+        const char* text;
         std::string described;    // empty: the system's words, whatever they are
         std::string after_colon;  // empty: Describe's, lower case, without a full stop
     } cases[] = {
-        {"its own words",
-         {platform::ErrorKind::kInvalidInput, 0, "TLSKey holds no usable key."},
-         "TLSKey holds no usable key.",
-         "TLSKey holds no usable key"},
-        {"the system's sentence",
-         {platform::ErrorKind::kOther, 0, "Only one usage is permitted."},
-         "Only one usage is permitted.",
-         "only one usage is permitted"},
-        {"a kind alone", {platform::ErrorKind::kTimedOut}, "timed out", "timed out"},
-        {"the port in use, by any number",
-         {platform::ErrorKind::kAddressInUse, 4242},
-         "",
+        {"its own words", platform::ErrorKind::kInvalidInput, 0, "TLSKey holds no usable key.",
+         "TLSKey holds no usable key.", "TLSKey holds no usable key"},
+        {"the system's sentence", platform::ErrorKind::kOther, 0, "Only one usage is permitted.",
+         "Only one usage is permitted.", "only one usage is permitted"},
+        {"a kind alone", platform::ErrorKind::kTimedOut, 0, "", "timed out", "timed out"},
+        {"the port in use, by any number", platform::ErrorKind::kAddressInUse, 4242, "", "",
          "address already in use"},
-        {"a refused port", {platform::ErrorKind::kAccessDenied, 13}, "", "permission denied"},
+        {"a refused port", platform::ErrorKind::kAccessDenied, 13, "", "", "permission denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string described = platform::Describe(c.error);
+        const SystemError error{c.kind, c.code, c.text};
+        const std::string described = platform::Describe(error);
         if (c.described.empty()) {
             EXPECT_FALSE(described.empty());
             EXPECT_EQ(described.find('\n'), std::string::npos);
         } else {
             EXPECT_EQ(described, c.described);
         }
-        EXPECT_EQ(platform::ReasonAfterColon(c.error), c.after_colon);
+        EXPECT_EQ(platform::ReasonAfterColon(error), c.after_colon);
     }
 }
 
