@@ -11,7 +11,9 @@ bool AuditTrail::Record(const AuditActor& actor, std::string_view mailbox, std::
                            std::string(mailbox), std::string(change)};
     const std::string line = AuditLine(entry);
     const std::lock_guard lock(appending_);
-    return files_.AppendToFile(path_, line, error);
+    const platform::Result<void> appended = files_.AppendToFile(path_, line);
+    if (!appended.ok() && error) *error = platform::Describe(appended.Error());
+    return appended.ok();
 }
 
 std::vector<AuditEntry> AuditTrail::Newest(std::size_t count,
@@ -33,11 +35,9 @@ std::vector<AuditEntry> AuditTrail::Newest(std::size_t count,
     };
     while (end > stop) {
         const std::uint64_t start = end - std::min<std::uint64_t>(kPieceBytes, end - stop);
-        std::string text;
-        std::uint64_t size = 0;
-        if (files_.ReadFileRange(path_, start, end - start, text, size) != platform::ReadStatus::kOk ||
-            text.size() != end - start)
-            break;
+        platform::Result<platform::FilePiece> piece = files_.ReadFileRange(path_, start, end - start);
+        if (!piece.ok() || piece.Value().bytes.size() != end - start) break;
+        std::string text = std::move(piece.Value().bytes);
         end = start;
         if (!found_end) {
             const auto last = text.rfind('\n');

@@ -62,7 +62,12 @@ std::string FileBytes(const std::vector<AliasRecord>& records) {
 bool ReadRecords(const platform::Files& files, std::string_view path, std::vector<AliasRecord>& records,
                  std::string& bytes, std::string& error) {
     if (!files.FileExists(path)) return true;
-    if (files.ReadFile(path, bytes, &error) != platform::ReadStatus::kOk) return false;
+    platform::Result<std::string> read = files.ReadFile(path);
+    if (!read.ok()) {
+        error = read.Error().text;
+        return false;
+    }
+    bytes = std::move(read).Value();
     if (ParseRecords(bytes, records)) return true;
     error = "Alias file " + std::string(path) + " is damaged";
     return false;
@@ -119,7 +124,10 @@ bool ReadAliasFile(const platform::Files& files, std::string_view path, std::vec
 
 bool WriteAliasFile(const platform::Files& files, std::string_view path,
                     const std::vector<std::string>& lines, std::string& error) {
-    return lines.empty() || files.ReplaceFileContents(path, AliasFileBytes(lines), &error);
+    if (lines.empty()) return true;
+    const platform::Result<void> written = files.ReplaceFileContents(path, AliasFileBytes(lines));
+    if (!written.ok()) error = platform::Describe(written.Error());
+    return written.ok();
 }
 
 bool CreateAlias(CorvaneContext& context, const CorvaneSettings& settings, std::string_view alias,
@@ -160,9 +168,12 @@ bool CreateAlias(CorvaneContext& context, const CorvaneSettings& settings, std::
     // The backup is a copy of what the live file held; the live file is then replaced whole, so a
     // crash leaves either the old or the new file. A failed backup does not stop the creation.
     if (context.machine.files.FileExists(path))
-        context.machine.files.ReplaceFileContents(FolderOf(path) + "alias.bak", old_file);
-    if (!context.machine.files.ReplaceFileContents(path, FileBytes(records), &error)) {
-        LogMessage(context, error, false);
+        platform::IgnoreFailure(
+            context.machine.files.ReplaceFileContents(FolderOf(path) + "alias.bak", old_file));
+    if (const platform::Result<void> written =
+            context.machine.files.ReplaceFileContents(path, FileBytes(records));
+        !written.ok()) {
+        LogMessage(context, platform::Describe(written.Error()), false);
         LogMessage(context, not_created, false);
         return false;
     }

@@ -69,34 +69,29 @@ void TPipeClientWrapper::Run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         lock.unlock();
-        std::unique_ptr<platform::PipeConnection> opened;
-        const int open_error = platform::OpenPipe(name, opened);
-        if (open_error == 0) {
-            std::shared_ptr<platform::PipeConnection> connection = std::move(opened);
+        platform::Result<std::unique_ptr<platform::PipeConnection>> opened = platform::OpenPipe(name);
+        if (opened.ok()) {
+            std::shared_ptr<platform::PipeConnection> connection = std::move(opened).Value();
             lock.lock();
             const bool stop_now = stopping_;
             if (!stop_now) connection_ = connection;
             lock.unlock();
             if (!stop_now) {
                 OnConnect(*connection);
-                std::string message;
-                int error = 0;
-                platform::PipeConnection::ReadResult result;
-                while ((result = connection->ReadMessage(message, error)) ==
-                       platform::PipeConnection::ReadResult::kMessage) {
-                    OnMessage(message);
-                }
-                if (result != platform::PipeConnection::ReadResult::kStopped && error != 0 &&
-                    error != platform::pipe_error::kBrokenPipe) {
-                    OnError(error);
-                }
+                platform::Result<std::string> message = connection->ReadMessage();
+                for (; message.ok(); message = connection->ReadMessage())
+                    OnMessage(message.Value());
+                // A Corvane that went away, or our own stop, is no error.
+                if (!message.Failed(platform::ErrorKind::kStopped) &&
+                    !message.Failed(platform::ErrorKind::kPeerClosed))
+                    OnError(message.Error());
                 OnDisconnect();
                 lock.lock();
                 connection_.reset();
                 lock.unlock();
             }
         } else {
-            OnError(open_error);
+            OnError(opened.Error());
         }
         lock.lock();
         changed_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; });
@@ -110,7 +105,8 @@ void TPipeClientWrapper::OnConnect(platform::PipeConnection& connection) {
     // hold up the very thread that reads the reply.
     const std::int64_t id = NewRequestId();
     frame_request_id_ = id;
-    connection.Write(std::to_string(id) + "|" + std::to_string(kCommandFrameWindow));
+    // A pipe that breaks at once ends the read that follows; that says so.
+    platform::IgnoreFailure(connection.Write(std::to_string(id) + "|" + std::to_string(kCommandFrameWindow)));
 }
 
 void TPipeClientWrapper::OnDisconnect() {
@@ -119,9 +115,9 @@ void TPipeClientWrapper::OnDisconnect() {
     connected_ = false;
 }
 
-void TPipeClientWrapper::OnError(int code) {
+void TPipeClientWrapper::OnError(const platform::SystemError& error) {
     // The once-a-second failures while Corvane's daemon is absent are not worth a line each.
-    if (connected_) LogMessage(context_, "Error " + std::to_string(code), true);
+    if (connected_) LogMessage(context_, "Error " + std::to_string(error.code), true);
 }
 
 void TPipeClientWrapper::OnMessage(std::string_view message) {
@@ -173,7 +169,8 @@ void TPipeClientWrapper::SendCommand(int command, std::int64_t request_id,
     }
     std::string request = std::to_string(request_id) + "|" + std::to_string(command);
     if (parameter) request.append("|").append(*parameter);
-    if (const int error = connection->Write(request); error != 0) OnError(error);
+    if (const platform::Result<void> written = connection->Write(request); !written.ok())
+        OnError(written.Error());
 }
 
 std::optional<std::string> TPipeClientWrapper::WaitReply(std::int64_t request_id) {

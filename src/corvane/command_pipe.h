@@ -103,7 +103,7 @@ private:
     void Run();
     void OnConnect(platform::PipeConnection& connection);
     void OnDisconnect();
-    void OnError(int code);
+    void OnError(const platform::SystemError& error);
     void OnMessage(std::string_view message);
 
     CorvaneContext& context_;

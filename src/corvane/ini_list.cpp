@@ -21,9 +21,8 @@ bool CutComment(std::string& line, char marker) {
 }  // namespace
 
 TIniList::TIniList(const platform::Files& files, std::string_view file_name, char separator) {
-    std::string contents;
-    if (files.ReadFile(file_name, contents) != platform::ReadStatus::kOk) return;
-    Parse(contents, separator);
+    const platform::Result<std::string> contents = files.ReadFile(file_name);
+    if (contents.ok()) Parse(contents.Value(), separator);
 }
 
 TIniList TIniList::FromText(std::string_view contents, char separator) {

@@ -230,13 +230,13 @@ LogTail ReadLogTail(const CorvaneContext& context, std::string_view file_name, i
     }
     // A negative LogCut from http.ini reads nothing rather than an impossible amount.
     const std::uint64_t cut = log_cut > 0 ? static_cast<std::uint64_t>(log_cut) : 0;
-    std::string bytes;
-    std::uint64_t file_size = 0;
-    if (context.machine.files.ReadFileTail(file_name, cut, bytes, file_size) != platform::ReadStatus::kOk) {
+    platform::Result<platform::FilePiece> read = context.machine.files.ReadFileTail(file_name, cut);
+    if (!read.ok()) {
         tail.text = "No log entries found";
         return tail;
     }
-    tail.truncated = file_size > cut;
+    std::string bytes = std::move(read.Value().bytes);
+    tail.truncated = read.Value().file_size > cut;
     const auto nul = bytes.find('\0');
     if (nul != std::string::npos) bytes.resize(nul);
 
@@ -254,13 +254,13 @@ LogTail ReadLogTail(const CorvaneContext& context, std::string_view file_name, i
 HoldgateSummary LogSummary(const platform::Files& files, std::string_view file_name) {
     HoldgateDays days;
     LineHeads heads(days);
-    std::string error;
-    const platform::ReadStatus status = files.ReadFileInPieces(
-        file_name, [&](std::string_view piece) { heads.Feed(piece); }, &error);
-    if (status != platform::ReadStatus::kOk) {
-        if (error.empty())
-            error = "Cannot open file \"" + std::string(file_name) + "\". The file does not exist.";
-        throw text::FileOpenError(error);
+    const platform::Result<void> read =
+        files.ReadFileInPieces(file_name, [&](std::string_view piece) { heads.Feed(piece); });
+    if (!read.ok()) {
+        throw text::FileOpenError(read.Failed(platform::ErrorKind::kNotFound)
+                                      ? "Cannot open file \"" + std::string(file_name) +
+                                            "\". The file does not exist."
+                                      : platform::Describe(read.Error()));
     }
     heads.Finish();
 

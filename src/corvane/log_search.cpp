@@ -134,7 +134,7 @@ LogSearchResult SearchLogs(const platform::Files& files, const CorvaneSettings& 
     for (std::size_t index = 0; index < result.files.size(); ++index) {
         LogSearchFile& file = result.files[index];
         if (!files.FileExists(file.name)) {
-            file.status = platform::ReadStatus::kNotFound;
+            file.status = LogFileStatus::kNotFound;
             continue;
         }
         if (room == 0) {
@@ -147,7 +147,11 @@ LogSearchResult SearchLogs(const platform::Files& files, const CorvaneSettings& 
         LogLineMatcher matcher(text, room, [&](std::string_view line, bool cut) {
             if (InSpan(line, span)) newest.Add(line, cut);
         });
-        file.status = files.ReadFileInPieces(file.name, [&](std::string_view piece) { matcher.Feed(piece); });
+        const platform::Result<void> read =
+            files.ReadFileInPieces(file.name, [&](std::string_view piece) { matcher.Feed(piece); });
+        if (!read.ok())
+            file.status = read.Failed(platform::ErrorKind::kNotFound) ? LogFileStatus::kNotFound
+                                                                      : LogFileStatus::kOpenFailed;
         matcher.Finish();
         room -= newest.bytes();
         for (auto line = newest.lines().rbegin(); line != newest.lines().rend(); ++line)

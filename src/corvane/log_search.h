@@ -23,12 +23,19 @@ struct LogSearchQuery {
     int days = 1;        // today and the days before it, 1 to kMaxLogSearchDays
 };
 
+// What became of a file of the span.
+enum class LogFileStatus {
+    kOk,
+    kNotFound,
+    kOpenFailed,  // it exists but cannot be read
+};
+
 // One file of the span, with the newest day of the span that it holds.
 struct LogSearchFile {
     std::string module;
     std::string name;
     text::CivilDate date{};
-    platform::ReadStatus status = platform::ReadStatus::kOk;
+    LogFileStatus status = LogFileStatus::kOk;
 };
 
 struct LogSearchMatch {

@@ -16,9 +16,7 @@ bool IsVisibleFile(const platform::FolderEntry& entry) {
 }  // namespace
 
 MailboxFigures CountMailboxFiles(const platform::Files& files, std::string_view folder) {
-    std::vector<platform::FolderEntry> entries;
-    files.ListFolder(folder, entries);
-    return FiguresOfEntries(entries);
+    return FiguresOfEntries(files.ListFolder(folder).ValueOr({}));
 }
 
 MailboxFigures FiguresOfEntries(const std::vector<platform::FolderEntry>& entries) {

@@ -21,13 +21,17 @@ std::optional<int> CodeOf(std::string_view command) {
     return std::nullopt;
 }
 
-void ReportOpenFailure(CorvaneContext& context, std::string_view name,
-                       const platform::ServiceResult& result) {
-    if (result.failure == platform::ServiceResult::Failure::kOpenManager) {
-        ShowMessage(context, "Failed to open service manager. Error message is " + result.error);
+// Whether the request failed at opening the manager or the service, not at the request itself.
+bool FailedToOpen(const platform::SystemError& error) {
+    return error.call == platform::kOpenManagerCall || error.call == platform::kOpenServiceCall;
+}
+
+void ReportOpenFailure(CorvaneContext& context, std::string_view name, const platform::SystemError& error) {
+    const std::string why = platform::Describe(error);
+    if (error.call == platform::kOpenManagerCall) {
+        ShowMessage(context, "Failed to open service manager. Error message is " + why);
     } else {
-        ShowMessage(context,
-                    "Failed to open service " + std::string(name) + ". Error message is " + result.error);
+        ShowMessage(context, "Failed to open service " + std::string(name) + ". Error message is " + why);
     }
 }
 
@@ -85,29 +89,29 @@ void ShowMessage(CorvaneContext& context, std::string_view text) {
 }
 
 int QueryServiceState(CorvaneContext& context, std::string_view name) {
-    return context.machine.services.QueryServiceState(name);
+    return context.machine.services.QueryServiceState(name).ValueOr(-1);
 }
 
 bool StartServiceByName(CorvaneContext& context, std::string_view name) {
-    const auto result = context.machine.services.Start(name);
+    const platform::Result<void> result = context.machine.services.Start(name);
     if (result.ok()) return true;
-    if (result.failure == platform::ServiceResult::Failure::kControl) {
-        ShowMessage(context,
-                    "Failed to start service " + std::string(name) + ". error message is " + result.error);
+    if (FailedToOpen(result.Error())) {
+        ReportOpenFailure(context, name, result.Error());
     } else {
-        ReportOpenFailure(context, name, result);
+        ShowMessage(context, "Failed to start service " + std::string(name) + ". error message is " +
+                                 platform::Describe(result.Error()));
     }
     return false;
 }
 
 void StopServiceByName(CorvaneContext& context, std::string_view name) {
-    const auto result = context.machine.services.Stop(name);
+    const platform::Result<void> result = context.machine.services.Stop(name);
     if (result.ok()) return;
-    if (result.failure == platform::ServiceResult::Failure::kControl) {
-        ShowMessage(context,
-                    "Failed to stop service " + std::string(name) + ". Error message is " + result.error);
+    if (FailedToOpen(result.Error())) {
+        ReportOpenFailure(context, name, result.Error());
     } else {
-        ReportOpenFailure(context, name, result);
+        ShowMessage(context, "Failed to stop service " + std::string(name) + ". Error message is " +
+                                 platform::Describe(result.Error()));
     }
 }
 

@@ -61,9 +61,8 @@ bool IsCounted(const platform::FolderEntry& entry) {
 }
 
 QueueFolderReport ScanQueue(const platform::Files& files, const std::string& folder) {
-    std::vector<platform::FolderEntry> entries;
     // A folder that exists but cannot be listed shows as an empty queue.
-    files.ListFolder(folder, entries);
+    const std::vector<platform::FolderEntry> entries = files.ListFolder(folder).ValueOr({});
     QueueFolderReport report;
     for (const auto& entry : entries) {
         if (!IsCounted(entry)) continue;
@@ -82,8 +81,7 @@ QueueFolderReport ScanQueue(const platform::Files& files, const std::string& fol
 // compares them), which is what the page form counts apart from a message whose control file
 // Corvane holds open at that moment.
 void LogQueueCounts(CorvaneContext& context, const std::string& folder, const QueueLabels& labels) {
-    std::vector<platform::FolderEntry> entries;
-    context.machine.files.ListFolder(folder, entries);
+    const std::vector<platform::FolderEntry> entries = context.machine.files.ListFolder(folder).ValueOr({});
     std::unordered_set<std::string> file_names;
     for (const auto& entry : entries) {
         if (!entry.is_folder) file_names.insert(text::ToUpper(entry.name));
@@ -104,17 +102,15 @@ void LogQueueCounts(CorvaneContext& context, const std::string& folder, const Qu
 // Every line of CMAIL.USR is one user. A list that exists but cannot be opened ends the caller,
 // as the user list's other readers do.
 std::size_t CountUserLines(const platform::Files& files, const std::string& path) {
-    std::string contents;
-    std::string error;
-    if (files.ReadFile(path, contents, &error) == platform::ReadStatus::kOpenFailed)
-        throw text::FileOpenError(error);
-    return text::SplitLines(contents).size();
+    const platform::Result<std::string> contents = files.ReadFile(path);
+    if (contents.ok()) return text::SplitLines(contents.Value()).size();
+    if (contents.Failed(platform::ErrorKind::kNotFound)) return 0;
+    throw text::FileOpenError(platform::Describe(contents.Error()));
 }
 
 // Mailbox folders are the names without an extension that hold a password file.
 std::size_t CountMailboxFolders(const platform::Files& files, const std::string& root) {
-    std::vector<platform::FolderEntry> entries;
-    files.ListFolder(root, entries);
+    const std::vector<platform::FolderEntry> entries = files.ListFolder(root).ValueOr({});
     std::size_t count = 0;
     for (const auto& entry : entries) {
         if (!entry.is_folder || entry.name.find('.') != std::string::npos) continue;
@@ -131,30 +127,25 @@ QueueMessage DescribeQueueMessage(const platform::Files& files, std::string_view
     const std::string id(name.substr(0, kIdLength));
     const std::string control_file = std::string(folder) + "\\" + id + ".QCF";
     QueueMessage message;
-    std::string contents;
     // Full sharing, so that a control file Corvane merely has open is still read; only one it
     // holds exclusively fails to open.
-    switch (files.ReadFile(control_file, contents, nullptr, platform::Sharing::kFullSharing)) {
-        case platform::ReadStatus::kNotFound:
-            message.line = "Error: Message file " + std::string(name) + " has no matching control file";
-            break;
-        case platform::ReadStatus::kOpenFailed: {
-            const std::string time = text::CutTo(
-                platform::FormatLocaleDateTime(file_time, platform::SystemLocaleFormats()), kMaxFileTime);
-            message.line = id + "  [Unknown; file locked]  " + time + "  (" + std::to_string(size) +
-                           ") [Unknown; file locked]";
-            break;
-        }
-        case platform::ReadStatus::kOk: {
-            const std::vector<std::string> lines = text::SplitLines(contents);
-            const std::string_view sender = text::TrimLeftView(ControlValue(lines, "FR").substr(0, 25));
-            const std::string line = id + "  " + std::string(sender) + "  " +
-                                     SubmittedText(ControlValue(lines, "OS")) + "  (" + std::to_string(size) +
-                                     ") " + std::string(ControlValue(lines, "BA"));
-            message.line = text::CutTo(line, kMaxQueueLine);
-            message.counts = true;
-            break;
-        }
+    const platform::Result<std::string> contents =
+        files.ReadFile(control_file, platform::Sharing::kFullSharing);
+    if (contents.Failed(platform::ErrorKind::kNotFound)) {
+        message.line = "Error: Message file " + std::string(name) + " has no matching control file";
+    } else if (!contents.ok()) {
+        const std::string time = text::CutTo(
+            platform::FormatLocaleDateTime(file_time, platform::SystemLocaleFormats()), kMaxFileTime);
+        message.line = id + "  [Unknown; file locked]  " + time + "  (" + std::to_string(size) +
+                       ") [Unknown; file locked]";
+    } else {
+        const std::vector<std::string> lines = text::SplitLines(contents.Value());
+        const std::string_view sender = text::TrimLeftView(ControlValue(lines, "FR").substr(0, 25));
+        const std::string line = id + "  " + std::string(sender) + "  " +
+                                 SubmittedText(ControlValue(lines, "OS")) + "  (" + std::to_string(size) +
+                                 ") " + std::string(ControlValue(lines, "BA"));
+        message.line = text::CutTo(line, kMaxQueueLine);
+        message.counts = true;
     }
     message.line += "\r\n";
     return message;

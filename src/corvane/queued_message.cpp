@@ -21,8 +21,7 @@ std::string TrimmedValue(const std::vector<std::string>& lines, std::string_view
 
 std::optional<QueuedMessage> FindIn(const platform::Files& files, const std::string& folder,
                                     std::string_view id) {
-    std::vector<platform::FolderEntry> entries;
-    files.ListFolder(folder, entries);
+    const std::vector<platform::FolderEntry> entries = files.ListFolder(folder).ValueOr({});
     const std::string data_name = std::string(id) + ".QDF";
     // The listing, not a lookup of the name, gives the size and time the queue list shows.
     const auto entry = std::find_if(entries.begin(), entries.end(), [&](const platform::FolderEntry& e) {
@@ -33,10 +32,10 @@ std::optional<QueuedMessage> FindIn(const platform::Files& files, const std::str
     const QueueMessage described =
         DescribeQueueMessage(files, folder, entry->name, entry->size, entry->modified);
     message.line = described.line.substr(0, described.line.size() - 2);
-    std::string control;
-    if (files.ReadFile(folder + "\\" + entry->name.substr(0, kIdLength) + ".QCF", control, nullptr,
-                       platform::Sharing::kFullSharing) == platform::ReadStatus::kOk) {
-        message.control_lines = text::SplitLines(control);
+    const platform::Result<std::string> control = files.ReadFile(
+        folder + "\\" + entry->name.substr(0, kIdLength) + ".QCF", platform::Sharing::kFullSharing);
+    if (control.ok()) {
+        message.control_lines = text::SplitLines(control.Value());
         message.sender = TrimmedValue(message.control_lines, "FR");
         message.first_recipient = TrimmedValue(message.control_lines, "BA");
     }

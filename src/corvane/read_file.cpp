@@ -5,8 +5,7 @@ namespace corvane {
 
 std::string ReadFileToString(const platform::Files& files, std::string_view file_name) {
     if (file_name.empty()) return {};
-    std::string contents;
-    if (files.ReadFile(file_name, contents) != platform::ReadStatus::kOk) return {};
+    std::string contents = files.ReadFile(file_name).ValueOr({});
     const auto nul = contents.find('\0');
     if (nul != std::string::npos) contents.resize(nul);
     return contents;

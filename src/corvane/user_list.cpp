@@ -7,12 +7,10 @@ namespace corvane {
 
 std::vector<UserEntry> ReadUserList(const platform::Files& files, const CorvaneSettings& settings) {
     std::vector<UserEntry> users;
-    std::string contents;
-    if (settings.MailboxRoot.empty() ||
-        files.ReadFile(settings.MailboxRoot + "CMAIL.USR", contents) != platform::ReadStatus::kOk) {
-        return users;
-    }
-    for (const auto& line : text::SplitLines(contents)) {
+    if (settings.MailboxRoot.empty()) return users;
+    const platform::Result<std::string> contents = files.ReadFile(settings.MailboxRoot + "CMAIL.USR");
+    if (!contents.ok()) return users;
+    for (const auto& line : text::SplitLines(contents.Value())) {
         const auto mailbox_and_name = text::SplitAt(text::SplitAt(line, ';').after, ';');
         if (mailbox_and_name.before.empty()) continue;
         users.push_back({std::string(mailbox_and_name.before), text::Trim(mailbox_and_name.after)});

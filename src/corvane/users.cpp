@@ -20,17 +20,10 @@ constexpr std::size_t kMaxMaiserPassword = 78;
 // The lines of a text file; none when it does not exist. One that exists but cannot be opened
 // ends the operation, as a failed load would.
 std::vector<std::string> LoadLines(const platform::Files& files, const std::string& path) {
-    std::string contents;
-    std::string error;
-    switch (files.ReadFile(path, contents, &error)) {
-        case platform::ReadStatus::kOk:
-            return text::SplitLines(contents);
-        case platform::ReadStatus::kNotFound:
-            return {};
-        case platform::ReadStatus::kOpenFailed:
-            break;
-    }
-    throw text::FileOpenError(error);
+    const platform::Result<std::string> contents = files.ReadFile(path);
+    if (contents.ok()) return text::SplitLines(contents.Value());
+    if (contents.Failed(platform::ErrorKind::kNotFound)) return {};
+    throw text::FileOpenError(platform::Describe(contents.Error()));
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -42,9 +35,9 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 // Writes a whole file so that a crash leaves the old or the new content; a failure is logged.
 bool SaveFile(CorvaneContext& context, const std::string& path, std::string_view contents) {
-    std::string error;
-    if (context.machine.files.ReplaceFileContents(path, contents, &error)) return true;
-    LogMessage(context, error, false);
+    const platform::Result<void> saved = context.machine.files.ReplaceFileContents(path, contents);
+    if (saved.ok()) return true;
+    LogMessage(context, platform::Describe(saved.Error()), false);
     return false;
 }
 
@@ -90,7 +83,7 @@ bool MakeMailboxFolder(CorvaneContext& context, const CorvaneSettings& settings,
         LogMessage(context, "Error, mailbox " + folder + " already exists", false);
         return false;
     }
-    if (!context.machine.files.CreateFolder(folder_path)) {
+    if (!context.machine.files.CreateFolder(folder_path).ok()) {
         LogMessage(context, "Unable to create mailbox directory for " + user, false);
         return false;
     }
@@ -187,8 +180,8 @@ ChangeOutcome CreateUser(CorvaneContext& context, const CorvaneSettings& setting
         if (outcome != ChangeOutcome::kFailed) return outcome;
         // A user Corvane refuses leaves no folder behind that would pass for a mailbox.
         const std::string folder_path = settings.MailboxRoot + folder;
-        context.machine.files.RemoveFile(folder_path + "\\PASSWD.CV");
-        if (!context.machine.files.RemoveFolder(folder_path))
+        platform::IgnoreFailure(context.machine.files.RemoveFile(folder_path + "\\PASSWD.CV"));
+        if (!context.machine.files.RemoveFolder(folder_path).ok())
             LogMessage(context, "Unable to remove mailbox directory " + folder_path, false);
         return kFailed;
     }

@@ -42,15 +42,14 @@ std::string AuthLogLine(const platform::LocalTime& time, const http::LoginFailur
 void AuthLog::Record(const http::LoginFailure& failure) const {
     session_list_.Append(LoginFailureText(failure));
     if (file_.empty()) return;
-    std::string error;
     // One write per line, and one at a time within the server: under Wine the system's append let
     // lines that threads wrote at once overwrite each other.
-    bool written = false;
+    platform::Result<void> written;
     {
         std::lock_guard lock(append_);
-        written = files_.AppendToFile(file_, AuthLogLine(clock_->Now(), failure), &error);
+        written = files_.AppendToFile(file_, AuthLogLine(clock_->Now(), failure));
     }
-    if (!written) session_list_.Append(error);
+    if (!written.ok()) session_list_.Append(platform::Describe(written.Error()));
 }
 
 }  // namespace host

@@ -10,13 +10,11 @@
 #include "host/service_mode.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/service_host.h"
 #include "platform/services.h"
 #include "platform/sockets.h"
 
 namespace {
-
-// The Windows error of a process that the service control manager did not start.
-constexpr int kNotStartedByManager = 1063;
 
 void WriteLine(FILE* stream, std::string_view text) {
     std::fprintf(stream, "%.*s\n", static_cast<int>(text.size()), text.data());
@@ -67,7 +65,7 @@ int main(int argc, char** argv) {
         return host::RunServiceCommand(*options.service_command, std::move(setup), choices);
     }
 
-    if (platform::StartSockets() != 0) {
+    if (!platform::StartSockets().ok()) {
         std::fputs("Error loading Socket interface (ws2_32.dll)!\n", stderr);
         return 1;
     }
@@ -80,8 +78,9 @@ int main(int argc, char** argv) {
             if (served.ok()) return 0;
             // The system account without the manager (a user's tool can start programs there):
             // then this is an interactive start after all.
-            if (served.Error().code != kNotStartedByManager) {
-                WriteLine(stderr, "corvane-http: the service could not run: " + served.Error().text);
+            if (served.Error().code != platform::kNotStartedByServiceManager) {
+                WriteLine(stderr,
+                          "corvane-http: the service could not run: " + platform::Describe(served.Error()));
                 return 1;
             }
             break;

@@ -38,15 +38,23 @@ bool IsAbsolutePath(std::string_view path) {
 // A stopping listener closes its socket within about a second.
 constexpr int kStoppingWaitMs = 2000;
 
-NotListening CannotListen(std::string_view protocol, const std::string& ip, int port, int error) {
-    const std::string words = platform::SocketErrorText(error);
+// The number that follows the reason is the system's own: errno on POSIX, the Windows Sockets
+// code on Windows.
+NotListening CannotListen(std::string_view protocol, const std::string& ip, int port,
+                          const platform::SystemError& error) {
+    const std::string words = platform::ReasonAfterColon(error);
     const std::string where = ip + ":" + std::to_string(port);
     return {ServingFailure::kCannotListen,
             "Cannot listen for " + std::string(protocol) + " connections on " + where + ": " + words +
-                " (error " + std::to_string(error) + ").",
-            error == platform::wsa::kAddressInUse ? "port " + std::to_string(port) + " is in use"
-                                                  : where + ": " + words,
-            where, error};
+                " (error " + std::to_string(error.code) + ").",
+            error.kind == platform::ErrorKind::kAddressInUse ? "port " + std::to_string(port) + " is in use"
+                                                             : where + ": " + words,
+            where, error.code};
+}
+
+// Why the listener does not listen, once it was started; a success when it does.
+platform::Result<void> ListeningOf(http::TTCPHttpDaemon& daemon) {
+    return daemon.WaitListening(0).value_or(platform::SystemError{platform::ErrorKind::kOther});
 }
 
 // A failure said in a sentence, shown after "not listening: " without its full stop.
@@ -81,7 +89,7 @@ void TfmHTTPServerMain::FormCreate() {
     if (context_->IsServiceMode) {
         Installservice1.Enabled = false;
         Exit1.Caption = "St&op service";
-    } else if (context_->services.service_manager->QueryServiceState(kServiceName) >= 1) {
+    } else if (context_->services.service_manager->QueryServiceState(kServiceName).ValueOr(-1) >= 1) {
         Installservice1.Enabled = false;
         Startservice1.Enabled = true;
     } else {
@@ -190,20 +198,15 @@ void TfmHTTPServerMain::ApplicationMinimize() {
 void TfmHTTPServerMain::ReadConfiguration() {
     ProgramFolder = FolderOf(setup_.executable_path);
     const std::string ini_path = ChooseHttpIni(setup_, *context_->services.files);
-    std::string contents;
-    std::string why;
     // A missing http.ini means every default, unless the operator named one.
-    switch (context_->services.files->ReadFile(ini_path, contents, &why)) {
-        case platform::ReadStatus::kOk:
-            break;
-        case platform::ReadStatus::kNotFound:
-            if (!setup_.http_ini_path.empty())
-                settings_error_ = "The settings file " + ini_path + " does not exist.";
-            break;
-        case platform::ReadStatus::kOpenFailed:
-            settings_error_ = "The settings file " + ini_path + " cannot be read. " + why;
-            break;
+    const platform::Result<std::string> read = context_->services.files->ReadFile(ini_path);
+    if (read.Failed(platform::ErrorKind::kNotFound)) {
+        if (!setup_.http_ini_path.empty())
+            settings_error_ = "The settings file " + ini_path + " does not exist.";
+    } else if (!read.ok()) {
+        settings_error_ = "The settings file " + ini_path + " cannot be read. " + read.Error().text;
     }
+    const std::string contents = read.ValueOr({});
     auto text = platform::SettingsFileText(contents);
     if (!text.ok()) {
         settings_error_ = "The settings file " + ini_path + " cannot be read: " + text.Error().text + ".";
@@ -320,10 +323,10 @@ void TfmHTTPServerMain::Activate() {
         daemon->Handler = MakeRequestHandler(tls_daemon_ && tls_.redirect ? tls_.port : 0);
         daemon->Start();
         // Start has bound by the time it returns; only now does anything listen.
-        if (const int error = daemon->WaitListening(0).value_or(platform::wsa::kNotSocket); error != 0) {
+        if (const platform::Result<void> listening = ListeningOf(*daemon); !listening.ok()) {
             daemon->Terminate();
             StopTls();
-            return FailActivation(CannotListen("HTTP", daemon->IP, daemon->Port, error));
+            return FailActivation(CannotListen("HTTP", daemon->IP, daemon->Port, listening.Error()));
         }
         daemon_ = daemon;
         context_->request_log.Append("Listening for HTTP connections on " + daemon->IP + ":" + edPort.Text);
@@ -377,18 +380,24 @@ bool TfmHTTPServerMain::ActivateTls(const http::TTCPHttpDaemon& plain) {
     platform::TlsSettings settings;
     settings.certificate_thumbprint = tls_.thumbprint;
     const platform::Files& files = *context_->services.files;
-    std::string why;
-    if (!tls_.certificate.empty() && files.ReadFile(beside_ini(tls_.certificate), settings.certificate_pem,
-                                                    &why) != platform::ReadStatus::kOk) {
-        FailActivation(HttpsNotStarted("HTTPS not started: TLSCertificate " + tls_.certificate +
+    // The file's text, or nothing, with the activation failed, when it cannot be read.
+    const auto read_pem = [&](const char* key, const std::string& name) -> std::optional<std::string> {
+        platform::Result<std::string> read = files.ReadFile(beside_ini(name));
+        if (read.ok()) return std::move(read).Value();
+        const std::string& why = read.Error().text;
+        FailActivation(HttpsNotStarted("HTTPS not started: " + std::string(key) + " " + name +
                                        " cannot be read." + (why.empty() ? "" : " " + why)));
-        return false;
+        return std::nullopt;
+    };
+    if (!tls_.certificate.empty()) {
+        auto pem = read_pem("TLSCertificate", tls_.certificate);
+        if (!pem) return false;
+        settings.certificate_pem = std::move(*pem);
     }
-    if (!tls_.key.empty() &&
-        files.ReadFile(beside_ini(tls_.key), settings.key_pem, &why) != platform::ReadStatus::kOk) {
-        FailActivation(HttpsNotStarted("HTTPS not started: TLSKey " + tls_.key + " cannot be read." +
-                                       (why.empty() ? "" : " " + why)));
-        return false;
+    if (!tls_.key.empty()) {
+        auto pem = read_pem("TLSKey", tls_.key);
+        if (!pem) return false;
+        settings.key_pem = std::move(*pem);
     }
     auto tls = platform::MakeTlsServerContext(settings);
     // The key is not kept beyond the context that holds it.
@@ -407,9 +416,9 @@ bool TfmHTTPServerMain::ActivateTls(const http::TTCPHttpDaemon& plain) {
     daemon->Tls = std::move(tls).Value();
     daemon->Start();
     // Start has bound by the time it returns.
-    if (const int error = daemon->WaitListening(0).value_or(platform::wsa::kNotSocket); error != 0) {
+    if (const platform::Result<void> listening = ListeningOf(*daemon); !listening.ok()) {
         daemon->Terminate();
-        FailActivation(CannotListen("HTTPS", daemon->IP, tls_.port, error));
+        FailActivation(CannotListen("HTTPS", daemon->IP, tls_.port, listening.Error()));
         return false;
     }
     tls_daemon_ = daemon;
@@ -563,9 +572,9 @@ void TfmHTTPServerMain::lbSessionListDblClick() {
     for (const auto& line : context_->session_list.Lines())
         contents.append(line).append("\r\n");
     const auto& files = *context_->services.files;
-    std::string error;
-    if (!files.ReplaceFileContents("httplog.wri", contents, &error) && setup_.show_error) {
-        setup_.show_error(error);
+    if (const platform::Result<void> saved = files.ReplaceFileContents("httplog.wri", contents);
+        !saved.ok() && setup_.show_error) {
+        setup_.show_error(platform::Describe(saved.Error()));
     }
 }
 

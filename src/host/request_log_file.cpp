@@ -85,7 +85,9 @@ RequestLogFile::RequestLogFile(const platform::Files& files, std::shared_ptr<con
       report_(std::move(report)),
       append_(append ? std::move(append)
                      : Append([&files](const std::string& file, std::string_view bytes, std::string* error) {
-                           return files.AppendToFile(file, bytes, error);
+                           const platform::Result<void> appended = files.AppendToFile(file, bytes);
+                           if (!appended.ok() && error) *error = platform::Describe(appended.Error());
+                           return appended.ok();
                        })),
       writer_([this] { Run(); }) {}
 
@@ -177,14 +179,17 @@ void RequestLogFile::Write(std::deque<Queued>& lines) {
 
 void RequestLogFile::RemoveOldFiles(const platform::LocalTime& today) {
     const NameParts parts = Split(path_);
-    std::vector<platform::FolderEntry> entries;
-    if (!files_.ListFolder(parts.folder.empty() ? files_.CurrentFolder() : parts.folder, entries)) return;
+    const platform::Result<std::vector<platform::FolderEntry>> listed =
+        files_.ListFolder(parts.folder.empty() ? files_.CurrentFolder() : parts.folder);
+    if (!listed.ok()) return;
+    const std::vector<platform::FolderEntry>& entries = listed.Value();
     const std::int64_t first_kept =
         text::DaysFromCivil({today.year, today.month, today.day}) - (keep_days_ - 1);
     for (const auto& entry : entries) {
         if (entry.is_folder) continue;
         const auto day = DayOfFile(parts, entry.name);
-        if (day && *day < first_kept) files_.RemoveFile(parts.folder + entry.name);
+        // One that cannot go now goes at the next day's turn.
+        if (day && *day < first_kept) platform::IgnoreFailure(files_.RemoveFile(parts.folder + entry.name));
     }
 }
 

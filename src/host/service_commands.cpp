@@ -1,6 +1,7 @@
 // The service options, through the service menu's own handlers and tools.
 #include "host/service_commands.h"
 
+#include <optional>
 #include <string>
 
 #include "corvane/process_control.h"
@@ -28,24 +29,24 @@ public:
     explicit RememberingServices(std::shared_ptr<platform::ServiceManager> inner)
         : inner_(std::move(inner)) {}
 
-    const platform::ServiceResult& LastFailure() const { return last_failure_; }
+    const std::optional<platform::SystemError>& LastFailure() const { return last_failure_; }
 
-    int QueryServiceState(std::string_view name, std::string* error = nullptr) override {
-        return inner_->QueryServiceState(name, error);
+    platform::Result<int> QueryServiceState(std::string_view name) override {
+        return inner_->QueryServiceState(name);
     }
-    platform::ServiceResult Start(std::string_view name) override { return Remember(inner_->Start(name)); }
-    platform::ServiceResult Stop(std::string_view name) override { return Remember(inner_->Stop(name)); }
-    platform::ServiceResult Pause(std::string_view name) override { return Remember(inner_->Pause(name)); }
-    platform::ServiceResult Continue(std::string_view name) override {
+    platform::Result<void> Start(std::string_view name) override { return Remember(inner_->Start(name)); }
+    platform::Result<void> Stop(std::string_view name) override { return Remember(inner_->Stop(name)); }
+    platform::Result<void> Pause(std::string_view name) override { return Remember(inner_->Pause(name)); }
+    platform::Result<void> Continue(std::string_view name) override {
         return Remember(inner_->Continue(name));
     }
     std::vector<std::string> ServiceNames(bool active_only) override {
         return inner_->ServiceNames(active_only);
     }
-    platform::ServiceResult Install(const platform::ServiceDefinition& service) override {
+    platform::Result<void> Install(const platform::ServiceDefinition& service) override {
         return Remember(inner_->Install(service));
     }
-    platform::ServiceResult Uninstall(std::string_view name) override {
+    platform::Result<void> Uninstall(std::string_view name) override {
         return Remember(inner_->Uninstall(name));
     }
     bool StartedThisProcess(std::string_view name) override { return inner_->StartedThisProcess(name); }
@@ -55,17 +56,18 @@ public:
     }
 
 private:
-    platform::ServiceResult Remember(platform::ServiceResult result) {
-        if (!result.ok()) last_failure_ = result;
+    platform::Result<void> Remember(platform::Result<void> result) {
+        if (!result.ok()) last_failure_ = result.Error();
         return result;
     }
 
     std::shared_ptr<platform::ServiceManager> inner_;
-    platform::ServiceResult last_failure_;
+    std::optional<platform::SystemError> last_failure_;
 };
 
-int StatusOf(const platform::ServiceResult& failure) {
-    switch (failure.code) {
+int StatusOf(const std::optional<platform::SystemError>& failure) {
+    if (!failure) return kServiceCommandFailed;
+    switch (failure->code) {
         case kServiceAccessDenied:
             return kServiceAccessDenied;
         case kServiceNotInstalled:
@@ -77,12 +79,12 @@ int StatusOf(const platform::ServiceResult& failure) {
 
 // Waits for the service to reach state; returns the state it was left in.
 int WaitForState(platform::ServiceManager& services, const platform::Clock& clock, int state) {
-    int now = services.QueryServiceState(kServiceName);
+    int now = services.QueryServiceState(kServiceName).ValueOr(-1);
     for (int poll = 0; poll < kPolls && now != state && now != -1; ++poll) {
         // A start that ends in the stopped state will not run any more.
         if (state == kStateRunning && now == kStateStopped) break;
         clock.Sleep(kPollMs);
-        now = services.QueryServiceState(kServiceName);
+        now = services.QueryServiceState(kServiceName).ValueOr(-1);
     }
     return now;
 }
@@ -134,7 +136,7 @@ int RunServiceCommand(ServiceCommand command, HostSetup setup, const ServiceChoi
             SetServiceDescription(*registry, kServiceName, kServiceDescription);
             return 0;
         case ServiceCommand::kUninstall: {
-            const int state = services->QueryServiceState(kServiceName);
+            const int state = services->QueryServiceState(kServiceName).ValueOr(-1);
             bool stopped = true;
             if (state != -1 && state != kStateStopped) {
                 const int now = StopAndWait(window, *services, *clock);

@@ -14,7 +14,7 @@ bool IsSystemAccount() {
 }
 
 bool InitServiceMode(platform::ServiceManager& services, std::string_view name) {
-    return services.QueryServiceState(name) >= 1;
+    return services.QueryServiceState(name).ValueOr(-1) >= 1;
 }
 
 // Windows starts a service in the system account's logon session (0x3E7), where a user's program
@@ -74,8 +74,7 @@ int ServeAsService(HostSetup setup, platform::ServiceThread& thread, const Servi
     }
 }
 
-platform::Result<std::monostate> RunService(const std::string& executable_path,
-                                            const std::string& http_ini_path) {
+platform::Result<void> RunService(const std::string& executable_path, const std::string& http_ini_path) {
     return platform::RunAsService(kServiceName, [&](platform::ServiceThread& thread) {
         const ServiceEventLog log = SystemServiceEventLog();
         const OperatorMessages messages = ServiceMessages(log);

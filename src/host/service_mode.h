@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "host/main_window.h"
 #include "host/service_events.h"
@@ -41,7 +40,6 @@ int ServeAsService(HostSetup setup, platform::ServiceThread& thread, const Servi
 // Runs the process as the service until the manager stops it, with the http.ini that
 // http_ini_path names (empty: found as usual). Fails with error 1063 at once when the manager did
 // not start the process.
-platform::Result<std::monostate> RunService(const std::string& executable_path,
-                                            const std::string& http_ini_path);
+platform::Result<void> RunService(const std::string& executable_path, const std::string& http_ini_path);
 
 }  // namespace host

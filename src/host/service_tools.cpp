@@ -47,29 +47,27 @@ platform::ServiceDefinition OwnServiceDefinition(std::string_view executable_pat
 }
 
 bool InstallService(platform::ServiceManager& services, const OperatorMessages& messages,
-                    const platform::ServiceDefinition& service, platform::ServiceResult* outcome) {
-    const platform::ServiceResult result = services.Install(service);
-    if (outcome) *outcome = result;
+                    const platform::ServiceDefinition& service) {
+    const platform::Result<void> result = services.Install(service);
     if (result.ok()) {
         Tell(messages.information, "Service installed successfully");
         return true;
     }
     // A manager that cannot be opened is a failure to install too, with its own reason.
-    Tell(messages.error,
-         "Service \"" + service.name + "\" failed to install with error: \"" + result.error + "\"");
+    Tell(messages.error, "Service \"" + service.name + "\" failed to install with error: \"" +
+                             platform::Describe(result.Error()) + "\"");
     return false;
 }
 
 bool UninstallService(platform::ServiceManager& services, const OperatorMessages& messages,
-                      std::string_view name, platform::ServiceResult* outcome) {
-    const platform::ServiceResult result = services.Uninstall(name);
-    if (outcome) *outcome = result;
+                      std::string_view name) {
+    const platform::Result<void> result = services.Uninstall(name);
     if (result.ok()) {
         Tell(messages.information, "Service uninstalled successfully");
         return true;
     }
-    Tell(messages.error,
-         "Service \"" + std::string(name) + "\" failed to uninstall with error: \"" + result.error + "\"");
+    Tell(messages.error, "Service \"" + std::string(name) + "\" failed to uninstall with error: \"" +
+                             platform::Describe(result.Error()) + "\"");
     return false;
 }
 

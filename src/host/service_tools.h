@@ -42,12 +42,12 @@ std::optional<std::string> ServiceAccount(std::string_view name);
 platform::ServiceDefinition OwnServiceDefinition(std::string_view executable_path,
                                                  const ServiceChoices& choices);
 
-// True when the service was created; outcome, when given, gets the manager's answer.
+// True when the service was created.
 bool InstallService(platform::ServiceManager& services, const OperatorMessages& messages,
-                    const platform::ServiceDefinition& service, platform::ServiceResult* outcome = nullptr);
+                    const platform::ServiceDefinition& service);
 // True when the service was deleted.
 bool UninstallService(platform::ServiceManager& services, const OperatorMessages& messages,
-                      std::string_view name, platform::ServiceResult* outcome = nullptr);
+                      std::string_view name);
 // Writes the Description value of the service's registry key, when the key is there; true when written.
 bool SetServiceDescription(platform::Registry& registry, std::string_view name, std::string_view text);
 

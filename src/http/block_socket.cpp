@@ -7,99 +7,162 @@
 namespace http {
 namespace {
 
+using platform::ErrorKind;
+using platform::SystemError;
+
 std::uint64_t NowMs() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Would block and in progress are the normal state of a socket in transit, not failures.
-bool IsFailure(int code) {
-    return code != 0 && code != platform::wsa::kWouldBlock && code != platform::wsa::kInProgress;
+constexpr std::size_t kReceiveChunk = 65536;
+
+SystemError TimedOut() {
+    return {ErrorKind::kTimedOut};
 }
 
-constexpr std::size_t kReceiveChunk = 65536;
+SystemError PeerClosed() {
+    return {ErrorKind::kPeerClosed};
+}
 
 }  // namespace
 
-void TBlockSocket::Attach(platform::SocketHandle handle) {
-    platform::SocketAddress peer;
-    const int error = platform::PeerAddress(handle, peer);
-    Attach(handle, peer);
-    LastError = error;
+int LastErrorCodeOf(const SystemError& error) {
+    switch (error.kind) {
+        case ErrorKind::kPeerClosed:
+            return kErrorPeerClosed;
+        case ErrorKind::kTimedOut:
+            return kErrorTimedOut;
+        case ErrorKind::kNoResources:
+            return kErrorLineTooLong;  // WSAENOBUFS, which the layer also says of a line too long
+        case ErrorKind::kWouldBlock:
+            return 10035;
+        case ErrorKind::kStopped:
+            return 10004;
+        case ErrorKind::kAccessDenied:
+            return 10013;
+        case ErrorKind::kInvalidInput:
+            return 10022;
+        case ErrorKind::kAddressInUse:
+            return 10048;
+        case ErrorKind::kAddressNotAvailable:
+            return 10049;
+        case ErrorKind::kProtocol:
+            return 10053;  // WSAECONNABORTED
+        case ErrorKind::kNotConnected:
+            return 10057;
+        case ErrorKind::kConnectionRefused:
+            return 10061;
+        case ErrorKind::kHostNotFound:
+            return 11001;
+        default:
+            return error.code != 0 ? error.code : -1;
+    }
 }
 
-void TBlockSocket::Attach(platform::SocketHandle handle, const platform::SocketAddress& peer) {
+bool TBlockSocket::Note(const platform::Result<void>& result) {
+    if (result.ok()) {
+        Succeed();
+        return true;
+    }
+    Fail(result.Error());
+    return false;
+}
+
+void TBlockSocket::Fail(SystemError error) {
+    LastError = LastErrorCodeOf(error);
+    last_failure_ = std::move(error);
+}
+
+void TBlockSocket::Attach(platform::Socket connection) {
+    platform::Result<platform::SocketAddress> peer = connection.PeerAddress();
+    Attach(std::move(connection), peer.ok() ? peer.Value() : platform::SocketAddress{});
+    if (!peer.ok()) Fail(std::move(peer).Error());
+}
+
+void TBlockSocket::Attach(platform::Socket connection, const platform::SocketAddress& peer) {
     Release();
-    handle_ = handle;
+    socket_ = std::move(connection);
     bytes_received_ = 0;
     bytes_sent_ = 0;
     buffer_.clear();
     local_known_ = false;
     remote_ = peer;
-    LastError = 0;
+    Succeed();
 }
 
 const platform::SocketAddress& TBlockSocket::LocalAddressRecord() const {
-    if (!local_known_ && handle_ != platform::kInvalidSocket) {
-        local_known_ = platform::LocalAddress(handle_, local_) == 0;
+    if (!local_known_ && socket_.IsOpen()) {
+        platform::Result<platform::SocketAddress> local = socket_.LocalAddress();
+        local_known_ = local.ok();
+        if (local_known_) local_ = std::move(local).Value();
     }
     return local_;
 }
 
-void TBlockSocket::ApplyOption(const std::function<int(platform::SocketHandle)>& option) {
-    if (handle_ == platform::kInvalidSocket) {
-        delayed_options_.push_back(option);
-        LastError = 0;
+void TBlockSocket::ApplyOption(Option option) {
+    if (!socket_.IsOpen()) {
+        delayed_options_.push_back(std::move(option));
+        Succeed();
     } else {
-        LastError = option(handle_);
+        Note(option(socket_));
     }
 }
 
 void TBlockSocket::SetLinger(bool enabled, int milliseconds) {
     const int seconds = milliseconds / 1000;
-    ApplyOption(
-        [enabled, seconds](platform::SocketHandle h) { return platform::SetLinger(h, enabled, seconds); });
+    ApplyOption([enabled, seconds](const platform::Socket& s) { return s.SetLinger(enabled, seconds); });
 }
 
 void TBlockSocket::SetSendTimeout(int milliseconds) {
     send_timeout_ms_ = milliseconds;
-    ApplyOption(
-        [milliseconds](platform::SocketHandle h) { return platform::SetSendTimeout(h, milliseconds); });
+    ApplyOption([milliseconds](const platform::Socket& s) { return s.SetSendTimeout(milliseconds); });
 }
 
 void TBlockSocket::AllowRebind() {
-    ApplyOption([](platform::SocketHandle h) { return platform::AllowRebind(h); });
+    ApplyOption([](const platform::Socket& s) { return s.AllowRebind(); });
 }
 
 bool TBlockSocket::EnsureHandle(platform::AddressFamily family) {
-    if (handle_ != platform::kInvalidSocket) return true;
-    LastError = platform::CreateStreamSocket(family, handle_);
-    if (LastError != 0) return false;
+    if (socket_.IsOpen()) return true;
+    platform::Result<platform::Socket> created = platform::Socket::Stream(family);
+    if (!created.ok()) {
+        Fail(std::move(created).Error());
+        return false;
+    }
+    socket_ = std::move(created).Value();
+    // As the system's sockets layer does, an option that fails when applied late is not reported.
     for (const auto& option : delayed_options_)
-        option(handle_);
+        platform::IgnoreFailure(option(socket_));
     delayed_options_.clear();
     return true;
 }
 
 void TBlockSocket::Bind(std::string_view ip, std::string_view port) {
-    if (handle_ == platform::kInvalidSocket && ip == "0.0.0.0" && port == "0") {
-        LastError = 0;
+    if (!socket_.IsOpen() && ip == "0.0.0.0" && port == "0") {
+        Succeed();
         return;
     }
-    platform::ResolvedAddress address;
-    LastError = platform::ResolveAddress(ip, port, PreferIP4, address);
-    if (LastError != 0 || !EnsureHandle(address.family)) return;
-    LastError = platform::Bind(handle_, address);
-    if (LastError != 0) return;
+    platform::Result<platform::ResolvedAddress> address = platform::ResolveAddress(ip, port, PreferIP4);
+    if (!address.ok()) {
+        Fail(std::move(address).Error());
+        return;
+    }
+    if (!EnsureHandle(address.Value().family)) return;
+    if (!Note(socket_.Bind(address.Value()))) return;
     local_known_ = false;
     buffer_.clear();
 }
 
 bool TBlockSocket::CanRead(int timeout_ms) {
-    bool ready = false;
-    LastError = platform::WaitReadable(handle_, timeout_ms, ready);
-    return ready && LastError == 0;
+    platform::Result<bool> ready = socket_.WaitReadable(timeout_ms);
+    if (!ready.ok()) {
+        Fail(std::move(ready).Error());
+        return false;
+    }
+    Succeed();
+    return ready.Value();
 }
 
 int TBlockSocket::RemainingTimeout(int timeout_ms, std::uint64_t started_ms) const {
@@ -109,49 +172,47 @@ int TBlockSocket::RemainingTimeout(int timeout_ms, std::uint64_t started_ms) con
 }
 
 bool TBlockSocket::StartTls(const platform::TlsServerContext& context, int timeout_ms) {
-    tls_ = context.Wrap(handle_);
-    LastError = tls_->Handshake(timeout_ms);
-    return LastError == 0;
+    tls_ = context.Wrap(socket_);
+    return Note(tls_->Handshake(timeout_ms));
 }
 
 void TBlockSocket::ShutdownSend() {
     if (tls_) tls_->Shutdown();
-    platform::ShutdownSend(handle_);
+    // The peer may be gone already; it then learns nothing either way.
+    platform::IgnoreFailure(socket_.ShutdownSend());
 }
 
 bool TBlockSocket::ReceivePiece(int timeout_ms) {
     char chunk[kReceiveChunk];
-    std::size_t received = 0;
     if (tls_) {
-        LastError = tls_->Read(chunk, sizeof chunk, received, timeout_ms);
-        buffer_.append(chunk, received);
-        bytes_received_ += received;
-        return LastError == 0;
-    }
-    int error = 0;
-    auto status = platform::ReceiveWaiting(handle_, chunk, sizeof chunk, received, error);
-    if (status == platform::ReceiveStatus::kNothingWaiting) {
-        if (!CanRead(timeout_ms)) {
-            if (LastError == 0) LastError = kErrorTimedOut;
+        platform::Result<std::size_t> read = tls_->Read(chunk, sizeof chunk, timeout_ms);
+        if (!read.ok()) {
+            Fail(std::move(read).Error());
             return false;
         }
-        status = platform::ReceiveWaiting(handle_, chunk, sizeof chunk, received, error);
+        buffer_.append(chunk, read.Value());
+        bytes_received_ += read.Value();
+        Succeed();
+        return true;
+    }
+    platform::Result<std::size_t> received = socket_.ReceiveWaiting(chunk, sizeof chunk);
+    if (received.Failed(ErrorKind::kWouldBlock)) {
+        if (!CanRead(timeout_ms)) {
+            if (LastError == 0) Fail(TimedOut());
+            return false;
+        }
+        received = socket_.ReceiveWaiting(chunk, sizeof chunk);
         // Readable with nothing waiting: the peer has closed.
-        if (status == platform::ReceiveStatus::kNothingWaiting) status = platform::ReceiveStatus::kPeerClosed;
+        if (received.Failed(ErrorKind::kWouldBlock)) received = PeerClosed();
     }
-    switch (status) {
-        case platform::ReceiveStatus::kData:
-            buffer_.append(chunk, received);
-            bytes_received_ += received;
-            LastError = 0;
-            return true;
-        case platform::ReceiveStatus::kError:
-            LastError = IsFailure(error) ? error : kErrorPeerClosed;
-            return false;
-        default:
-            LastError = kErrorPeerClosed;
-            return false;
+    if (!received.ok()) {
+        Fail(std::move(received).Error());
+        return false;
     }
+    buffer_.append(chunk, received.Value());
+    bytes_received_ += received.Value();
+    Succeed();
+    return true;
 }
 
 std::string TBlockSocket::RecvString(int timeout_ms) {
@@ -162,19 +223,19 @@ std::string TBlockSocket::RecvString(int timeout_ms) {
         // The limit applies to the line, not to whatever else arrived behind it.
         const std::size_t line_length = end == std::string::npos ? buffer_.size() : end;
         if (MaxLineLength != 0 && line_length > MaxLineLength) {
-            LastError = kErrorLineTooLong;
+            Fail({ErrorKind::kNoResources, 0, "The line is longer than the longest one taken."});
             return {};
         }
         if (end != std::string::npos) {
             std::string line = buffer_.substr(0, end);
             buffer_.erase(0, end + 2);
-            LastError = 0;
+            Succeed();
             return line;
         }
         scan_from = buffer_.empty() ? 0 : buffer_.size() - 1;
         const int wait = RemainingTimeout(timeout_ms, started);
         if (wait == 0 && !InterPacketTimeout) {
-            LastError = kErrorTimedOut;
+            Fail(TimedOut());
             return {};
         }
         if (!ReceivePiece(wait)) return {};
@@ -191,12 +252,12 @@ std::size_t TBlockSocket::RecvAppend(std::string& destination, std::size_t lengt
         buffer_.erase(0, take);
         delivered += take;
         if (delivered == length) {
-            LastError = 0;
+            Succeed();
             return delivered;
         }
         const int wait = RemainingTimeout(timeout_ms, started);
         if (wait == 0 && !InterPacketTimeout) {
-            LastError = kErrorTimedOut;
+            Fail(TimedOut());
             return delivered;
         }
         if (!ReceivePiece(wait)) return delivered;
@@ -211,31 +272,34 @@ std::size_t TBlockSocket::RecvBufferEx(char* destination, std::size_t length, in
 }
 
 std::size_t TBlockSocket::SendBuffer(const char* data, std::size_t length) {
-    std::size_t total = 0;
-    LastError = 0;
+    Succeed();
     if (tls_) {
-        LastError =
-            tls_->Write(data, length, total, send_timeout_ms_ < 0 ? NonblockSendTimeout : send_timeout_ms_);
-        bytes_sent_ += total;
-        return total;
+        const int timeout = send_timeout_ms_ < 0 ? NonblockSendTimeout : send_timeout_ms_;
+        if (!Note(tls_->Write(data, length, timeout))) return 0;
+        bytes_sent_ += length;
+        return length;
     }
+    std::size_t total = 0;
     while (total < length) {
         const std::size_t chunk = std::min(SendMaxChunk, length - total);
-        std::size_t sent = 0;
-        int code = platform::Send(handle_, data + total, chunk, sent);
-        if (code == platform::wsa::kWouldBlock) {
-            bool ready = false;
-            code = platform::WaitWritable(handle_, NonblockSendTimeout, ready);
-            if (code == 0 && !ready) code = kErrorTimedOut;
-            if (code == 0) code = platform::Send(handle_, data + total, chunk, sent);
-            if (code == platform::wsa::kWouldBlock) code = kErrorTimedOut;
+        platform::Result<std::size_t> sent = socket_.Send(data + total, chunk);
+        if (sent.Failed(ErrorKind::kWouldBlock)) {
+            platform::Result<bool> writable = socket_.WaitWritable(NonblockSendTimeout);
+            if (!writable.ok()) {
+                sent = std::move(writable).Error();
+            } else if (!writable.Value()) {
+                sent = TimedOut();
+            } else {
+                sent = socket_.Send(data + total, chunk);
+                if (sent.Failed(ErrorKind::kWouldBlock)) sent = TimedOut();
+            }
         }
-        total += sent;
-        bytes_sent_ += sent;
-        if (code != 0) {
-            LastError = code;
+        if (!sent.ok()) {
+            Fail(std::move(sent).Error());
             break;
         }
+        total += sent.Value();
+        bytes_sent_ += sent.Value();
     }
     return total;
 }
@@ -244,12 +308,14 @@ std::uint64_t TBlockSocket::SendFile(std::string_view head, platform::FileReader
                                      std::uint64_t length) {
     // TLS must see every byte, so the file passes through here.
     if (tls_) return SendFileThroughTls(head, file, length);
-    const platform::FileSendResult result = file.SendTo(handle_, head, length, send_timeout_ms_);
-    LastError = result.error;
-    // The head's share of a failed send is not known; count it only when the file's bytes began.
-    if (result.error == 0 || result.file_bytes > 0) bytes_sent_ += head.size();
-    bytes_sent_ += result.file_bytes;
-    return result.file_bytes;
+    platform::Result<std::uint64_t> sent = file.SendTo(socket_, head, length, send_timeout_ms_);
+    if (!sent.ok()) {
+        Fail(std::move(sent).Error());
+        return 0;
+    }
+    Succeed();
+    bytes_sent_ += head.size() + sent.Value();
+    return sent.Value();
 }
 
 std::uint64_t TBlockSocket::SendFileThroughTls(std::string_view head, platform::FileReader& file,
@@ -262,13 +328,18 @@ std::uint64_t TBlockSocket::SendFileThroughTls(std::string_view head, platform::
         const std::size_t start = buffer.size();
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kPiece));
         buffer.resize(start + want);
-        const std::size_t got = want == 0 ? 0 : file.Read(buffer.data() + start, want);
-        buffer.resize(start + got);
+        platform::Result<std::size_t> got =
+            want == 0 ? platform::Result<std::size_t>(0) : file.Read(buffer.data() + start, want);
+        if (!got.ok()) {
+            Fail(std::move(got).Error());
+            return file_bytes;
+        }
+        buffer.resize(start + got.Value());
         if (!buffer.empty()) SendString(buffer);
         if (LastError != 0) return file_bytes;
-        file_bytes += got;
-        left -= got;
-        if (got == 0 || left == 0) return file_bytes;
+        file_bytes += got.Value();
+        left -= got.Value();
+        if (got.Value() == 0 || left == 0) return file_bytes;
         buffer.clear();
     }
 }
@@ -276,31 +347,32 @@ std::uint64_t TBlockSocket::SendFileThroughTls(std::string_view head, platform::
 void TBlockSocket::Release() {
     if (tls_) tls_->Shutdown();
     tls_.reset();
-    if (handle_ != platform::kInvalidSocket) platform::CloseSocket(handle_);
-    handle_ = platform::kInvalidSocket;
+    socket_.Close();
     delayed_options_.clear();
 }
 
-platform::SocketHandle TBlockSocket::DetachWithAnswer(std::string& answer) {
+platform::Socket TBlockSocket::DetachWithAnswer(std::string& answer) {
     if (tls_) {
         answer = tls_->SealLastAnswer(answer);
         tls_.reset();
     }
-    const platform::SocketHandle handle = handle_;
-    handle_ = platform::kInvalidSocket;
     delayed_options_.clear();
-    return handle;
+    return std::move(socket_);
 }
 
 void TTCPBlockSocket::Listen() {
-    LastError = platform::Listen(handle_);
+    Note(socket_.Listen());
     local_known_ = false;
 }
 
-platform::SocketHandle TTCPBlockSocket::Accept() {
-    platform::SocketHandle connection = platform::kInvalidSocket;
-    LastError = platform::Accept(handle_, connection);
-    return connection;
+platform::Socket TTCPBlockSocket::Accept() {
+    platform::Result<platform::Socket> accepted = socket_.Accept();
+    if (!accepted.ok()) {
+        Fail(std::move(accepted).Error());
+        return {};
+    }
+    Succeed();
+    return std::move(accepted).Value();
 }
 
 }  // namespace http

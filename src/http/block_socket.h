@@ -11,15 +11,20 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/result.h"
 #include "platform/sockets.h"
 #include "platform/tls.h"
 
 namespace http {
 
-// Codes the layer sets itself, beyond those of the operating system.
-inline constexpr int kErrorPeerClosed = platform::wsa::kConnectionReset;  // 10054
-inline constexpr int kErrorTimedOut = platform::wsa::kTimedOut;           // 10060
-inline constexpr int kErrorLineTooLong = platform::wsa::kNoBuffers;       // 10055
+// The codes LastError holds: those of Windows Sockets, on every system, for the failures the
+// layer above tells apart; the system's own number for any other.
+inline constexpr int kErrorPeerClosed = 10054;
+inline constexpr int kErrorTimedOut = 10060;
+inline constexpr int kErrorLineTooLong = 10055;  // a line longer than MaxLineLength
+
+// The LastError code of a failure, decided by its kind.
+int LastErrorCodeOf(const platform::SystemError& error);
 
 class TBlockSocket {
 public:
@@ -28,6 +33,7 @@ public:
     TBlockSocket(const TBlockSocket&) = delete;
     TBlockSocket& operator=(const TBlockSocket&) = delete;
 
+    // 0 after a call that succeeded, else the code of LastFailure.
     int LastError = 0;
     std::size_t MaxLineLength = 0;   // 0: no limit
     bool InterPacketTimeout = true;  // a time-out bounds each wait for data, not the whole read
@@ -35,13 +41,16 @@ public:
     int NonblockSendTimeout = 15000;
     bool PreferIP4 = true;
 
-    platform::SocketHandle Handle() const { return handle_; }
+    // The failure that set LastError, with the system's own code and words.
+    const platform::SystemError& LastFailure() const { return last_failure_; }
+
+    const platform::Socket& Handle() const { return socket_; }
 
     // Takes over an accepted connection: resets the counters and reads the peer's address (the
     // local one is read when first asked for).
-    void Attach(platform::SocketHandle handle);
+    void Attach(platform::Socket connection);
     // The same, with the peer's address already read.
-    void Attach(platform::SocketHandle handle, const platform::SocketAddress& peer);
+    void Attach(platform::Socket connection, const platform::SocketAddress& peer);
     // Queued until the handle exists; the system takes whole seconds.
     void SetLinger(bool enabled, int milliseconds);
     // Applied at once when the handle exists, else queued like linger.
@@ -82,24 +91,30 @@ public:
     std::size_t Buffered() const { return buffer_.size(); }
 
     void Release();
-    // Gives the handle up without closing it, for a held-back answer that whoever takes it sends
-    // on the bare socket: over TLS the answer becomes its records, ended by close_notify, and
+    // Gives the connection up without closing it, for a held-back answer that whoever takes it
+    // sends on the bare socket: over TLS the answer becomes its records, ended by close_notify, and
     // comes back empty when they cannot be made.
-    platform::SocketHandle DetachWithAnswer(std::string& answer);
+    platform::Socket DetachWithAnswer(std::string& answer);
 
 protected:
+    using Option = std::function<platform::Result<void>(const platform::Socket&)>;
+
     // Creates the handle for family when there is none and applies the delayed options.
     bool EnsureHandle(platform::AddressFamily family);
-    void ApplyOption(const std::function<int(platform::SocketHandle)>& option);
+    void ApplyOption(Option option);
     // Appends the next piece of data to buffer_; false with LastError set on failure.
     bool ReceivePiece(int timeout_ms);
     int RemainingTimeout(int timeout_ms, std::uint64_t started_ms) const;
     const platform::SocketAddress& LocalAddressRecord() const;
     std::uint64_t SendFileThroughTls(std::string_view head, platform::FileReader& file, std::uint64_t length);
+    // Records the outcome of a call: LastError 0 for a success, else the failure's code.
+    bool Note(const platform::Result<void>& result);
+    void Fail(platform::SystemError error);
+    void Succeed() { LastError = 0; }
 
-    platform::SocketHandle handle_ = platform::kInvalidSocket;
+    platform::Socket socket_;
     std::string buffer_;
-    std::vector<std::function<int(platform::SocketHandle)>> delayed_options_;
+    std::vector<Option> delayed_options_;
     mutable platform::SocketAddress local_;
     mutable bool local_known_ = false;
     platform::SocketAddress remote_;
@@ -107,13 +122,14 @@ protected:
     std::uint64_t bytes_sent_ = 0;
     int send_timeout_ms_ = -1;
     std::unique_ptr<platform::TlsConnection> tls_;
+    platform::SystemError last_failure_;
 };
 
 class TTCPBlockSocket : public TBlockSocket {
 public:
     void Listen();
-    // The handle of a new connection, or kInvalidSocket with LastError set.
-    platform::SocketHandle Accept();
+    // A new connection, or none with LastError set.
+    platform::Socket Accept();
 };
 
 }  // namespace http

@@ -11,7 +11,7 @@ std::shared_ptr<DelayedAnswers> DelayedAnswers::Create(std::size_t capacity) {
     return std::shared_ptr<DelayedAnswers>(new DelayedAnswers(capacity));
 }
 
-bool DelayedAnswers::Queue(platform::SocketHandle connection, std::string answer, int delay_ms,
+bool DelayedAnswers::Queue(platform::Socket connection, std::string answer, int delay_ms,
                            std::function<void()> closed) {
     const TimePoint due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms);
     {
@@ -25,7 +25,7 @@ bool DelayedAnswers::Queue(platform::SocketHandle connection, std::string answer
             }
             running_ = true;
         }
-        waiting_.emplace(due, Item{connection, std::move(answer), std::move(closed)});
+        waiting_.emplace(due, Item{std::move(connection), std::move(answer), std::move(closed)});
     }
     changed_.notify_one();
     return true;
@@ -65,11 +65,10 @@ void DelayedAnswers::Run() {
 void DelayedAnswers::SendAndClose(Item& item) {
     // The answer is a small page into an empty send buffer; a client that stopped reading gets
     // what fits, and never holds this thread, which serves every other waiting answer.
-    platform::SetNonBlocking(item.connection, true);
-    std::size_t sent = 0;
-    platform::Send(item.connection, item.answer.data(), item.answer.size(), sent);
-    platform::ShutdownSend(item.connection);
-    platform::CloseSocket(item.connection);
+    platform::IgnoreFailure(item.connection.SetNonBlocking(true));
+    platform::IgnoreFailure(item.connection.Send(item.answer));
+    platform::IgnoreFailure(item.connection.ShutdownSend());
+    item.connection.Close();
     if (item.closed) item.closed();
 }
 

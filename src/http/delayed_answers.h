@@ -29,15 +29,14 @@ public:
 
     // Takes the connection: sends answer once delay_ms passed, closes the connection and calls
     // closed. False when the queue is full (or no thread could start); the connection is then
-    // still the caller's.
-    bool Queue(platform::SocketHandle connection, std::string answer, int delay_ms,
-               std::function<void()> closed);
+    // closed at once, without an answer, and closed is not called.
+    bool Queue(platform::Socket connection, std::string answer, int delay_ms, std::function<void()> closed);
     std::size_t Waiting() const;
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
     struct Item {
-        platform::SocketHandle connection;
+        platform::Socket connection;
         std::string answer;
         std::function<void()> closed;
     };

@@ -19,7 +19,9 @@ BodySource FileSource(std::unique_ptr<platform::FileReader> reader) {
     const std::uint64_t size = reader->Size();
     // std::function must be copyable; the reader is shared by the copies, which are never used at once.
     std::shared_ptr<platform::FileReader> file = std::move(reader);
-    return {size, [file](char* into, std::size_t length) { return file->Read(into, length); }, file};
+    // A file that cannot be read on ends the body there, short of its length.
+    return {size, [file](char* into, std::size_t length) { return file->Read(into, length).ValueOr(0); },
+            file};
 }
 
 Response ServeFile(const Request& request, std::string_view method, const FileServerSite& site) {
@@ -44,11 +46,12 @@ Response ServeFile(const Request& request, std::string_view method, const FileSe
         if (const auto inside = site.files.ResolveInside(site.files.FullPathName(site.root), file_path)) {
             mime_type = MimeTypeOf(file_path);
             // A HEAD request gets the head a GET would get; the worker leaves the body out.
-            std::string error;
-            std::unique_ptr<platform::FileReader> reader;
-            // What was judged is what is opened.
-            const auto status = site.files.OpenFileReader(inside->path, reader, &error);
-            if (status == platform::ReadStatus::kOpenFailed) throw text::FileOpenError(error);
+            // What was judged is what is opened; a file gone meanwhile is sent empty.
+            platform::Result<std::unique_ptr<platform::FileReader>> opened =
+                site.files.OpenFileReader(inside->path);
+            if (!opened.ok() && !opened.Failed(platform::ErrorKind::kNotFound))
+                throw text::FileOpenError(platform::Describe(opened.Error()));
+            std::unique_ptr<platform::FileReader> reader = std::move(opened).ValueOr(nullptr);
             const std::uint64_t size = reader ? reader->Size() : 0;
             if (reader) response.source = FileSource(std::move(reader));
             if (text::EqualsIgnoreCase(method, "HEAD")) {

@@ -28,15 +28,20 @@ void TTCPHttpDaemon::Start() {
     sock_.AllowRebind();
     sock_.Bind(IP, std::to_string(Port));
     if (sock_.LastError == 0) sock_.Listen();
-    // Threads look for a waiting connection without blocking, and wait for one by turns.
-    if (sock_.LastError == 0) sock_.LastError = platform::SetNonBlocking(sock_.Handle(), true);
-    const int result = sock_.LastError;
-    if (result == 0) bound_port_ = sock_.GetLocalSinPort();
+    platform::Result<void> result;
+    if (sock_.LastError != 0) {
+        result = sock_.LastFailure();
+    } else {
+        // Threads look for a waiting connection without blocking, and wait for one by turns.
+        result = sock_.Handle().SetNonBlocking(true);
+    }
+    const bool listening = result.ok();
+    if (listening) bound_port_ = sock_.GetLocalSinPort();
     {
         std::lock_guard lock(mutex_);
-        listen_result_ = result;
+        listen_result_ = std::move(result);
     }
-    if (result != 0) {
+    if (!listening) {
         std::thread([self = shared_from_this()] { self->FailedLoop(); }).detach();
         return;
     }
@@ -69,15 +74,14 @@ void TTCPHttpDaemon::Terminate() {
     // A connection of our own wakes each thread at the socket at once instead of within its second.
     const int port = bound_port_.load();
     if (port == 0) return;
-    platform::ResolvedAddress address;
-    if (platform::ResolveAddress(IP == "0.0.0.0" ? "127.0.0.1" : IP, std::to_string(port), true, address) !=
-        0)
-        return;
+    const platform::Result<platform::ResolvedAddress> address =
+        platform::ResolveAddress(IP == "0.0.0.0" ? "127.0.0.1" : IP, std::to_string(port), true);
+    if (!address.ok()) return;
     for (int i = 0; i < kAcceptors; ++i) {
-        platform::SocketHandle wake = platform::kInvalidSocket;
-        if (platform::CreateStreamSocket(address.family, wake) != 0) return;
-        platform::Connect(wake, address);
-        platform::CloseSocket(wake);
+        platform::Result<platform::Socket> wake = platform::Socket::Stream(address.Value().family);
+        if (!wake.ok()) return;
+        // Refused or not, the attempt has woken the listener, which is all it is for.
+        platform::IgnoreFailure(wake.Value().Connect(address.Value()));
     }
 }
 
@@ -86,7 +90,7 @@ bool TTCPHttpDaemon::WaitFor(int timeout_ms) {
     return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return ended_; });
 }
 
-std::optional<int> TTCPHttpDaemon::WaitListening(int timeout_ms) {
+std::optional<platform::Result<void>> TTCPHttpDaemon::WaitListening(int timeout_ms) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
                       [this] { return listen_result_.has_value(); });
@@ -116,31 +120,36 @@ bool TTCPHttpDaemon::TakeTurn() {
     return true;
 }
 
-platform::SocketHandle TTCPHttpDaemon::AcceptWaiting(int& error) {
-    platform::SocketHandle connection = platform::kInvalidSocket;
+platform::Result<platform::Socket> TTCPHttpDaemon::AcceptWaiting() {
     std::shared_lock use(socket_use_);
-    error = terminated_ ? platform::wsa::kInterrupted : platform::Accept(sock_.Handle(), connection);
-    return connection;
+    if (terminated_) return platform::SystemError{platform::ErrorKind::kStopped};
+    return sock_.Handle().Accept();
 }
 
-platform::SocketHandle TTCPHttpDaemon::AcceptAtTurn(int& error) {
-    platform::SocketHandle connection = platform::kInvalidSocket;
+platform::Result<platform::Socket> TTCPHttpDaemon::AcceptAtTurn() {
+    platform::Result<platform::Socket> accepted = platform::SystemError{platform::ErrorKind::kStopped};
     {
         std::shared_lock use(socket_use_);
-        bool ready = false;
-        // A second at most, so that a stop is seen within one.
-        error =
-            terminated_ ? platform::wsa::kInterrupted : platform::WaitReadable(sock_.Handle(), 1000, ready);
-        if (error == 0)
-            error = ready ? platform::Accept(sock_.Handle(), connection) : platform::wsa::kWouldBlock;
+        if (!terminated_) {
+            // A second at most, so that a stop is seen within one.
+            platform::Result<bool> ready = sock_.Handle().WaitReadable(1000);
+            if (!ready.ok()) {
+                accepted = std::move(ready).Error();
+            } else if (!ready.Value()) {
+                accepted = platform::SystemError{platform::ErrorKind::kWouldBlock};
+            } else {
+                accepted = sock_.Handle().Accept();
+            }
+        }
     }
-    if (error == platform::wsa::kWouldBlock && trim_due_.exchange(false)) platform::ReturnFreedMemory();
+    if (accepted.Failed(platform::ErrorKind::kWouldBlock) && trim_due_.exchange(false))
+        platform::ReturnFreedMemory();
     bool start_thread = false;
     {
         std::lock_guard lock(turn_mutex_);
         --accepting_;
         // The socket must not be left without a waiting thread while this one serves.
-        if (error == 0 && accepting_ == 0) {
+        if (accepted.ok() && accepting_ == 0) {
             if (resting_ > 0) {
                 turn_free_.notify_one();
             } else {
@@ -150,33 +159,30 @@ platform::SocketHandle TTCPHttpDaemon::AcceptAtTurn(int& error) {
     }
     // When no thread can be started, this connection is served all the same and the next ones wait.
     if (start_thread) StartThread();
-    return connection;
+    return accepted;
 }
 
 void TTCPHttpDaemon::AcceptLoop() {
     bool served = false;
     for (;;) {
-        int error = 0;
-        platform::SocketHandle connection = platform::kInvalidSocket;
+        platform::Result<platform::Socket> accepted = platform::SystemError{platform::ErrorKind::kWouldBlock};
         // Straight after serving, a connection already waiting is taken without waiting for a turn.
-        if (served) connection = AcceptWaiting(error);
-        if (!served || error == platform::wsa::kWouldBlock) {
+        if (served) accepted = AcceptWaiting();
+        if (!served || accepted.Failed(platform::ErrorKind::kWouldBlock)) {
             if (!TakeTurn()) break;
-            connection = AcceptAtTurn(error);
+            accepted = AcceptAtTurn();
         }
         served = false;
-        if (terminated_) {
-            if (error == 0) platform::CloseSocket(connection);
-            break;
-        }
-        if (error == platform::wsa::kWouldBlock) continue;
-        if (error != 0) {
+        // A connection accepted as the stop came closes unserved.
+        if (terminated_) break;
+        if (accepted.Failed(platform::ErrorKind::kWouldBlock)) continue;
+        if (!accepted.ok()) {
             // Accept errors are ignored; a pause keeps a lasting one (no descriptors left) from spinning.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
         served = true;
-        ServeOrRefuse(connection);
+        ServeOrRefuse(std::move(accepted).Value());
     }
     // Once per thread, not per connection: setting up the library's random generators for the
     // thread again costs about what the handshake's signature does. A resting thread ends, or is
@@ -200,63 +206,57 @@ void TTCPHttpDaemon::CloseListener() {
     changed_.notify_all();
 }
 
-void TTCPHttpDaemon::ServeOrRefuse(platform::SocketHandle connection) {
+void TTCPHttpDaemon::ServeOrRefuse(platform::Socket connection) {
     // Counted and tested in one step: threads accepting at once cannot pass the limit together.
     if (busy_.fetch_add(1) >= Limits.MaxConnections) {
         --busy_;
-        return RefuseConnection(connection);
+        return RefuseConnection(std::move(connection));
     }
-    platform::SocketAddress peer;
-    platform::PeerAddress(connection, peer);
+    // A connection whose peer has gone already has no address; its one slot is that of nobody.
+    const platform::SocketAddress peer = connection.PeerAddress().ValueOr({});
     if (client_slots_.Take(peer.ip, Limits.MaxConnectionsPerClient)) {
         // A held-back answer gives its address's slot back when its connection closes.
-        if (!Serve(connection, peer)) client_slots_.Give(peer.ip);
+        if (!Serve(std::move(connection), peer)) client_slots_.Give(peer.ip);
     } else {
-        RefuseConnection(connection);
+        RefuseConnection(std::move(connection));
     }
     --busy_;
 }
 
-bool TTCPHttpDaemon::Serve(platform::SocketHandle connection, const platform::SocketAddress& peer) {
+bool TTCPHttpDaemon::Serve(platform::Socket connection, const platform::SocketAddress& peer) {
     // Accepted connections inherit the listener's linger time of 0, which would reset each
     // connection at close and could throw away the end of a response still on its way; a worker
     // closes gracefully instead.
-    platform::SetLinger(connection, false, 0);
-    TTCPHttpThrd worker(connection, peer, setup_);
+    platform::IgnoreFailure(connection.SetLinger(false, 0));
+    TTCPHttpThrd worker(std::move(connection), peer, setup_);
     worker.Execute();
     auto deferred = worker.TakeDeferredAnswer();
     if (!deferred) return false;
     std::string answer = std::move(deferred->bytes);
-    const platform::SocketHandle held = worker.Sock.DetachWithAnswer(answer);
-    if (answer.empty()) {
-        platform::CloseSocket(held);
-        return false;
-    }
+    platform::Socket held = worker.Sock.DetachWithAnswer(answer);
+    if (answer.empty()) return false;
     // It still counts against its address's connections, so one address cannot fill the queue;
     // but not against MaxConnections, which bounds the workers: the queue has its own bound, and
-    // held answers from many addresses must not shut out everyone else.
+    // held answers from many addresses must not shut out everyone else. No room to hold it: the
+    // client gets no answer, which tells it nothing either.
     auto release = [self = shared_from_this(), ip = peer.ip] { self->client_slots_.Give(ip); };
-    if (delayed_answers_->Queue(held, std::move(answer), deferred->delay_ms, std::move(release))) return true;
-    // No room to hold it: the client gets no answer, which tells it nothing either.
-    platform::CloseSocket(held);
-    return false;
+    return delayed_answers_->Queue(std::move(held), std::move(answer), deferred->delay_ms,
+                                   std::move(release));
 }
 
-void TTCPHttpDaemon::RefuseConnection(platform::SocketHandle connection) {
-    platform::SetLinger(connection, false, 0);
+void TTCPHttpDaemon::RefuseConnection(platform::Socket connection) {
+    // A graceful close, as a worker's, so the refusal is not thrown away; where that cannot be
+    // set, the client may miss the page, which tells it as much.
+    platform::IgnoreFailure(connection.SetLinger(false, 0));
     // A TLS client could not read a plain answer, and a handshake for a refusal would cost what
     // the refusal saves: it is closed at once.
-    if (setup_->tls) {
-        platform::CloseSocket(connection);
-        return;
-    }
+    if (setup_->tls) return;
     const std::string page = ErrorPage("503. Too many connections");
     const std::string response =
         ResponseHead(503, ErrorPageHeaders(), page.size(), {}, setup_->clock->Now()) + page;
-    std::size_t sent = 0;
-    platform::Send(connection, response.data(), response.size(), sent);
-    platform::ShutdownSend(connection);
-    platform::CloseSocket(connection);
+    // What fits goes; a client that does not read is closed all the same.
+    platform::IgnoreFailure(connection.Send(response));
+    platform::IgnoreFailure(connection.ShutdownSend());
 }
 
 }  // namespace http

@@ -45,9 +45,9 @@ public:
     // Waits up to timeout_ms for the listener to have stopped accepting; false when it has not.
     bool WaitFor(int timeout_ms);
 
-    // The outcome of bind and listen once Start ran (within timeout_ms): 0 when listening, else
-    // the error code.
-    std::optional<int> WaitListening(int timeout_ms);
+    // The outcome of bind and listen once Start ran (within timeout_ms): a success when listening,
+    // else why not; nothing when Start has not run.
+    std::optional<platform::Result<void>> WaitListening(int timeout_ms);
     int BoundPort() const { return bound_port_.load(); }
     // Connections being served (those whose answer is held back hold no worker and are not).
     int OpenConnections() const { return busy_.load(); }
@@ -67,16 +67,16 @@ private:
     void FailedLoop();
     // Waits for a turn at the socket; false when the thread should end instead.
     bool TakeTurn();
-    // A connection that is already waiting, if any.
-    platform::SocketHandle AcceptWaiting(int& error);
+    // A connection that is already waiting; kWouldBlock when none is.
+    platform::Result<platform::Socket> AcceptWaiting();
     // Waits at the socket for a connection during a turn, and gives the turn back.
-    platform::SocketHandle AcceptAtTurn(int& error);
+    platform::Result<platform::Socket> AcceptAtTurn();
     // Serves the connection unless the listener or its peer address has no slot left for it.
-    void ServeOrRefuse(platform::SocketHandle connection);
+    void ServeOrRefuse(platform::Socket connection);
     // True when the connection's answer was queued to be sent later: it is still open, and holds
     // its address's slot until it closes.
-    bool Serve(platform::SocketHandle connection, const platform::SocketAddress& peer);
-    void RefuseConnection(platform::SocketHandle connection);
+    bool Serve(platform::Socket connection, const platform::SocketAddress& peer);
+    void RefuseConnection(platform::Socket connection);
     // Closes the listening socket once, after the stop was asked for.
     void CloseListener();
 
@@ -99,7 +99,7 @@ private:
     std::shared_mutex socket_use_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<int> listen_result_;
+    std::optional<platform::Result<void>> listen_result_;
     bool ended_ = false;
 };
 

@@ -53,15 +53,15 @@ Response ServerError() {
 
 }  // namespace
 
-TTCPHttpThrd::TTCPHttpThrd(platform::SocketHandle connection, std::shared_ptr<const WorkerSetup> setup)
+TTCPHttpThrd::TTCPHttpThrd(platform::Socket connection, std::shared_ptr<const WorkerSetup> setup)
     : setup_(std::move(setup)) {
-    Sock.Attach(connection);
+    Sock.Attach(std::move(connection));
 }
 
-TTCPHttpThrd::TTCPHttpThrd(platform::SocketHandle connection, const platform::SocketAddress& peer,
+TTCPHttpThrd::TTCPHttpThrd(platform::Socket connection, const platform::SocketAddress& peer,
                            std::shared_ptr<const WorkerSetup> setup)
     : setup_(std::move(setup)) {
-    Sock.Attach(connection, peer);
+    Sock.Attach(std::move(connection), peer);
 }
 
 void TTCPHttpThrd::Execute() {

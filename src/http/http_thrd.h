@@ -37,9 +37,9 @@ struct WorkerSetup {
 
 class TTCPHttpThrd {
 public:
-    TTCPHttpThrd(platform::SocketHandle connection, std::shared_ptr<const WorkerSetup> setup);
+    TTCPHttpThrd(platform::Socket connection, std::shared_ptr<const WorkerSetup> setup);
     // The same, with the peer's address the listener already read.
-    TTCPHttpThrd(platform::SocketHandle connection, const platform::SocketAddress& peer,
+    TTCPHttpThrd(platform::Socket connection, const platform::SocketAddress& peer,
                  std::shared_ptr<const WorkerSetup> setup);
 
     // Serves the one request of the connection; the connection closes with the worker, unless the

@@ -19,8 +19,7 @@ constexpr std::string_view kFallbackHead =
     "face=\"arial,helvetica,sans-serif\" size=\"3\">\r\n";
 
 std::string ReadTemplate(const platform::Files& files, const std::string& path) {
-    std::string contents;
-    if (files.ReadFile(path, contents) != platform::ReadStatus::kOk) return {};
+    std::string contents = files.ReadFile(path).ValueOr({});
     const auto nul = contents.find('\0');
     if (nul != std::string::npos) contents.resize(nul);
     return contents;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "mail/charset_tables.h"
 #include "mail/unicode_coders.h"
@@ -12,33 +11,13 @@
 namespace mail {
 namespace {
 
-std::optional<UnicodeForm> UnicodeFormOf(CharsetId id) {
-    switch (id) {
-        case CharsetId::kUtf8:
-            return UnicodeForm::kUtf8;
-        case CharsetId::kUtf7:
-            return UnicodeForm::kUtf7;
-        case CharsetId::kMutf7:
-            return UnicodeForm::kMutf7;
-        case CharsetId::kUcs2:
-            return UnicodeForm::kUcs2Be;
-        case CharsetId::kUcs2Le:
-            return UnicodeForm::kUcs2Le;
-        case CharsetId::kUcs4:
-            return UnicodeForm::kUcs4Be;
-        case CharsetId::kUtf16:
-            return UnicodeForm::kUtf16;
-        case CharsetId::kUtf16Le:
-            return UnicodeForm::kUtf16Le;
-        case CharsetId::kUtf32:
-            return UnicodeForm::kUtf32;
-        default:
-            return std::nullopt;
-    }
+bool IsUnicode(const UnicodeForm& form) {
+    return form.coding != UnicodeCoding::kNone;
 }
 
 std::u16string DecodeBuiltIn(std::string_view text, CharsetId from) {
-    if (const auto form = UnicodeFormOf(from)) return DecodeUnicode(text, *form);
+    if (const UnicodeForm& form = CharsetFactsOf(from).form; IsUnicode(form))
+        return DecodeUnicode(text, form);
     const ByteTable& table = ByteTableFor(from);
     std::u16string out(text.size(), u'\0');
     std::transform(text.begin(), text.end(), out.begin(),
@@ -47,7 +26,7 @@ std::u16string DecodeBuiltIn(std::string_view text, CharsetId from) {
 }
 
 std::string EncodeBuiltIn(std::u16string_view text, CharsetId to) {
-    if (const auto form = UnicodeFormOf(to)) return EncodeUnicode(text, *form);
+    if (const UnicodeForm& form = CharsetFactsOf(to).form; IsUnicode(form)) return EncodeUnicode(text, form);
     const ByteTable& table = ByteTableFor(to);
     std::string out(text.size(), '\0');
     std::transform(text.begin(), text.end(), out.begin(),
@@ -58,18 +37,7 @@ std::string EncodeBuiltIn(std::u16string_view text, CharsetId to) {
 // The bytes of one code unit of the charset: where a converter cannot go on, one whole unit is
 // dropped, so the rest of the text stays in step.
 std::size_t CodeUnitOf(CharsetId id) {
-    switch (id) {
-        case CharsetId::kUcs2:
-        case CharsetId::kUcs2Le:
-        case CharsetId::kUtf16:
-        case CharsetId::kUtf16Le:
-            return 2;
-        case CharsetId::kUcs4:
-        case CharsetId::kUtf32:
-            return 4;
-        default:
-            return 1;
-    }
+    return CharsetFactsOf(id).form.unit;
 }
 
 // UCS-4 big endian narrowed to UCS-2 big endian: what lies beyond the first plane is dropped.
@@ -123,82 +91,7 @@ bool IsAscii(std::string_view text) {
 }  // namespace
 
 bool MapsAsciiToItself(CharsetId id) {
-    switch (id) {
-        case CharsetId::kIso8859_1:
-        case CharsetId::kUtf8:
-        case CharsetId::kIso8859_2:
-        case CharsetId::kIso8859_3:
-        case CharsetId::kIso8859_4:
-        case CharsetId::kIso8859_5:
-        case CharsetId::kIso8859_6:
-        case CharsetId::kIso8859_7:
-        case CharsetId::kIso8859_8:
-        case CharsetId::kIso8859_9:
-        case CharsetId::kIso8859_10:
-        case CharsetId::kIso8859_13:
-        case CharsetId::kIso8859_14:
-        case CharsetId::kIso8859_15:
-        case CharsetId::kIso8859_16:
-        case CharsetId::kKoi8R:
-        case CharsetId::kKoi8U:
-        case CharsetId::kKoi8Ru:
-        case CharsetId::kKoi8T:
-        case CharsetId::kWindows1250:
-        case CharsetId::kWindows1251:
-        case CharsetId::kWindows1252:
-        case CharsetId::kWindows1253:
-        case CharsetId::kWindows1254:
-        case CharsetId::kWindows1255:
-        case CharsetId::kWindows1256:
-        case CharsetId::kWindows1257:
-        case CharsetId::kWindows1258:
-        case CharsetId::kMac:
-        case CharsetId::kMacCentralEurope:
-        case CharsetId::kMacIceland:
-        case CharsetId::kMacCroatian:
-        case CharsetId::kMacRomania:
-        case CharsetId::kMacCyrillic:
-        case CharsetId::kMacUkraine:
-        case CharsetId::kMacGreek:
-        case CharsetId::kMacTurkish:
-        case CharsetId::kHpRoman8:
-        case CharsetId::kGeorgianAcademy:
-        case CharsetId::kGeorgianPs:
-        case CharsetId::kMuleLao1:
-        case CharsetId::kCp1133:
-        case CharsetId::kTis620:
-        case CharsetId::kCp874:
-        case CharsetId::kEucJp:
-        case CharsetId::kCp932:
-        case CharsetId::kCnGb:
-        case CharsetId::kCp936:
-        case CharsetId::kGb18030:
-        case CharsetId::kEucTw:
-        case CharsetId::kBig5:
-        case CharsetId::kCp950:
-        case CharsetId::kBig5Hkscs:
-        case CharsetId::kEucKr:
-        case CharsetId::kCp949:
-        case CharsetId::kCp862:
-        case CharsetId::kCp866:
-        case CharsetId::kCp737:
-        case CharsetId::kCp775:
-        case CharsetId::kCp852:
-        case CharsetId::kCp853:
-        case CharsetId::kCp855:
-        case CharsetId::kCp857:
-        case CharsetId::kCp858:
-        case CharsetId::kCp860:
-        case CharsetId::kCp861:
-        case CharsetId::kCp863:
-        case CharsetId::kCp865:
-        case CharsetId::kCp869:
-        case CharsetId::kCp1125:
-        case CharsetId::kCp895:
-            return true;
-        default:
-            return false;
-    }
+    return CharsetFactsOf(id).maps_ascii;
 }
 
 bool ConversionKeepsText(std::string_view text, CharsetId from, CharsetId to) {

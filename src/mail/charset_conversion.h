@@ -19,10 +19,8 @@ std::string ConvertCharsetText(std::string_view text, CharsetId from, CharsetId 
                                const platform::Iconv* iconv);
 
 // Whether every byte below 128 is the ASCII character in the charset, both ways, in the built-in
-// conversion and in iconv's: pure ASCII text then converts between two such charsets unchanged.
-// Not so: the Unicode forms other than UTF-8, the ISO-646 variants, the 7-bit and stateful forms,
-// the multi-byte sets that put a yen or won sign at the backslash, and the 8-bit sets that remap
-// controls or punctuation (VISCII, TCVN, ARMSCII-8, the DOS page 864 with its own percent sign).
+// conversion and in iconv's, as its row says: pure ASCII text then converts between two such
+// charsets unchanged.
 bool MapsAsciiToItself(CharsetId id);
 
 // Whether converting the text would give it back unchanged: the same charset, or ASCII between

@@ -58,14 +58,15 @@ void TMailWrapper::LoadMessage() {
 }
 
 bool TMailWrapper::ReadMessageFile(std::string& contents) const {
-    std::string error;
-    const platform::ReadStatus status =
-        files_.ReadFile(MessageFile, contents, &error, platform::Sharing::kFullSharing);
-    if (status == platform::ReadStatus::kOk) return true;
+    platform::Result<std::string> read = files_.ReadFile(MessageFile, platform::Sharing::kFullSharing);
+    if (read.ok()) {
+        contents = std::move(read).Value();
+        return true;
+    }
     // Asked only now, as a page of messages would ask it of every one: what cannot be opened may
     // still be no file at all (a folder), and that is a missing message, not an unreadable one.
-    if (status == platform::ReadStatus::kNotFound || !files_.FileExists(MessageFile)) return false;
-    throw text::FileOpenError("Cannot open file \"" + MessageFile + "\". " + error);
+    if (read.Failed(platform::ErrorKind::kNotFound) || !files_.FileExists(MessageFile)) return false;
+    throw text::FileOpenError(platform::Describe(read.Error()));
 }
 
 void TMailWrapper::ParseMessage(std::string contents) {

@@ -38,7 +38,8 @@ std::size_t MessageDump::Read(char* into, std::size_t length) {
         if (at_ == piece_.size()) {
             if (file_ended_) break;
             piece_.resize(kPieceSize);
-            piece_.resize(file_->Read(piece_.data(), piece_.size()));
+            // A file that cannot be read on ends here, as at its end.
+            piece_.resize(file_->Read(piece_.data(), piece_.size()).ValueOr(0));
             at_ = 0;
             if (piece_.empty()) {
                 file_ended_ = true;

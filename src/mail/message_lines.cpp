@@ -21,7 +21,8 @@ void MessageLines::Fill() {
     }
     const std::size_t held = buffer_.size();
     buffer_.resize(held + piece_size_);
-    const std::size_t got = file_->Read(buffer_.data() + held, piece_size_);
+    // A file that cannot be read on ends here, as at its end.
+    const std::size_t got = file_->Read(buffer_.data() + held, piece_size_).ValueOr(0);
     buffer_.resize(held + got);
     if (got == 0) file_ended_ = true;
 }
@@ -127,14 +128,12 @@ std::uint64_t MessageLines::Offset() {
 }
 
 std::unique_ptr<platform::FileReader> OpenMessageFile(const platform::Files& files, std::string_view path) {
-    std::unique_ptr<platform::FileReader> reader;
-    std::string error;
     // Corvane may hold the file open while it is read, as the loader allows it.
-    if (files.OpenFileReader(path, reader, &error, platform::Sharing::kFullSharing) ==
-        platform::ReadStatus::kOpenFailed) {
-        throw text::FileOpenError("Cannot open file \"" + std::string(path) + "\". " + error);
-    }
-    return reader;
+    platform::Result<std::unique_ptr<platform::FileReader>> reader =
+        files.OpenFileReader(path, platform::Sharing::kFullSharing);
+    if (reader.ok()) return std::move(reader).Value();
+    if (reader.Failed(platform::ErrorKind::kNotFound)) return nullptr;
+    throw text::FileOpenError(platform::Describe(reader.Error()));
 }
 
 }  // namespace mail

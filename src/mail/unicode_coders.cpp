@@ -208,7 +208,7 @@ std::string EncodeUtf7(std::u16string_view text, const Utf7Variant& variant) {
 
 // ---- UCS-2, UCS-4, UTF-16 and UTF-32 in their byte orders
 
-enum class Order { kBig, kLittle };
+using Order = ByteOrder;
 
 std::uint32_t ReadUnit(std::string_view bytes, std::size_t at, std::size_t width, Order order) {
     std::uint32_t value = 0;
@@ -259,49 +259,33 @@ std::string EncodeUnits(std::u16string_view text, std::size_t width, Order order
 }  // namespace
 
 std::u16string DecodeUnicode(std::string_view bytes, UnicodeForm form) {
-    switch (form) {
-        case UnicodeForm::kUtf8:
+    switch (form.coding) {
+        case UnicodeCoding::kUtf8:
             return DecodeUtf8(bytes);
-        case UnicodeForm::kUtf7:
+        case UnicodeCoding::kUtf7:
             return DecodeUtf7(bytes, kUtf7);
-        case UnicodeForm::kMutf7:
+        case UnicodeCoding::kMutf7:
             return DecodeUtf7(bytes, kMutf7);
-        case UnicodeForm::kUcs2Be:
-            return DecodeUnits(bytes, 2, Order::kBig, false);
-        case UnicodeForm::kUcs2Le:
-            return DecodeUnits(bytes, 2, Order::kLittle, false);
-        case UnicodeForm::kUcs4Be:
-            return DecodeUnits(bytes, 4, Order::kBig, false);
-        case UnicodeForm::kUtf16:
-            return DecodeUnits(bytes, 2, Order::kBig, true);
-        case UnicodeForm::kUtf16Le:
-            return DecodeUnits(bytes, 2, Order::kLittle, false);
-        case UnicodeForm::kUtf32:
-            return DecodeUnits(bytes, 4, Order::kBig, true);
+        case UnicodeCoding::kUnits:
+            return DecodeUnits(bytes, form.unit, form.order, form.byte_order_mark);
+        case UnicodeCoding::kNone:
+            break;
     }
     return {};
 }
 
 std::string EncodeUnicode(std::u16string_view text, UnicodeForm form) {
-    switch (form) {
-        case UnicodeForm::kUtf8:
+    switch (form.coding) {
+        case UnicodeCoding::kUtf8:
             return EncodeUtf8(text);
-        case UnicodeForm::kUtf7:
+        case UnicodeCoding::kUtf7:
             return EncodeUtf7(text, kUtf7);
-        case UnicodeForm::kMutf7:
+        case UnicodeCoding::kMutf7:
             return EncodeUtf7(text, kMutf7);
-        case UnicodeForm::kUcs2Be:
-            return EncodeUnits(text, 2, Order::kBig, false);
-        case UnicodeForm::kUcs2Le:
-            return EncodeUnits(text, 2, Order::kLittle, false);
-        case UnicodeForm::kUcs4Be:
-            return EncodeUnits(text, 4, Order::kBig, false);
-        case UnicodeForm::kUtf16:
-            return EncodeUnits(text, 2, Order::kBig, true);
-        case UnicodeForm::kUtf16Le:
-            return EncodeUnits(text, 2, Order::kLittle, false);
-        case UnicodeForm::kUtf32:
-            return EncodeUnits(text, 4, Order::kBig, true);
+        case UnicodeCoding::kUnits:
+            return EncodeUnits(text, form.unit, form.order, form.byte_order_mark);
+        case UnicodeCoding::kNone:
+            break;
     }
     return {};
 }

@@ -67,7 +67,7 @@ Html ModuleName(std::string_view key) {
     return unknown;
 }
 
-Html FileList(const corvane::LogSearchResult& result, platform::ReadStatus status) {
+Html FileList(const corvane::LogSearchResult& result, corvane::LogFileStatus status) {
     Html names;
     for (const auto& file : result.files) {
         if (file.status != status) continue;
@@ -96,9 +96,9 @@ Html ResultNotes(const PageRequest& request, const corvane::LogSearchResult& res
     if (result.truncated)
         notes << "<p><strong>Only the newest " << request.log_cut
               << " bytes of matching lines are shown (LogCut); older ones are left out.</strong></p>";
-    const Html missing = FileList(result, platform::ReadStatus::kNotFound);
+    const Html missing = FileList(result, corvane::LogFileStatus::kNotFound);
     if (!missing.empty()) notes << "<p>No such log file: " << missing << ".</p>";
-    const Html unreadable = FileList(result, platform::ReadStatus::kOpenFailed);
+    const Html unreadable = FileList(result, corvane::LogFileStatus::kOpenFailed);
     if (!unreadable.empty()) notes << "<p>Could not be read: " << unreadable << ".</p>";
     return notes;
 }

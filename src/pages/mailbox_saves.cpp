@@ -20,14 +20,15 @@ public:
 
     // A file in use simply stays.
     void Remove(std::string_view name) const {
-        if (Exists(name)) context_.machine.files.RemoveFile(Path(name));
+        if (Exists(name)) platform::IgnoreFailure(context_.machine.files.RemoveFile(Path(name)));
     }
 
     // False, with the log told, when the file cannot be written; it then keeps its old content.
     bool Write(std::string_view name, std::string_view contents) const {
-        std::string error;
-        if (context_.machine.files.ReplaceFileContents(Path(name), contents, &error)) return true;
-        corvane::LogMessage(context_, error, false);
+        const platform::Result<void> written =
+            context_.machine.files.ReplaceFileContents(Path(name), contents);
+        if (written.ok()) return true;
+        corvane::LogMessage(context_, platform::Describe(written.Error()), false);
         return false;
     }
 
@@ -114,7 +115,7 @@ bool RemoveImapLock(corvane::CorvaneContext& context, std::string_view folder, H
     const std::string lock = std::string(folder) + "\\mailboxp.lck";
     if (!context.machine.files.FileExists(lock)) {
         page << "<P><STRONG>No IMAP lock present.</STRONG>";
-    } else if (context.machine.files.RemoveFile(lock)) {
+    } else if (context.machine.files.RemoveFile(lock).ok()) {
         page << "<P><B>IMAP lock removed.</B>";
         return true;
     } else {

@@ -93,8 +93,7 @@ Html BuildMessageList(const PageRequest& request, const http::Params& params) {
         return refusal;
     }
     const platform::Files& files = request.corvane.machine.files;
-    std::vector<platform::FolderEntry> entries;
-    files.ListFolder(access.Folder, entries);
+    std::vector<platform::FolderEntry> entries = files.ListFolder(access.Folder).ValueOr({});
     std::erase_if(entries,
                   [](const platform::FolderEntry& entry) { return !corvane::IsListedMessage(entry); });
     // Corvane numbers its message files upwards, so the newest come first by name.

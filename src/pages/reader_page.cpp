@@ -120,7 +120,7 @@ std::vector<std::string> DeleteMarkedMessages(const platform::Files& files, cons
         // A marked name is a file of this folder and nowhere else.
         if (!text::IsOnePathComponent(name)) continue;
         const std::string path = std::string(folder) + "\\" + name;
-        if (files.FileExists(path) && files.RemoveFile(path)) deleted.push_back(name);
+        if (files.FileExists(path) && files.RemoveFile(path).ok()) deleted.push_back(name);
     }
     return deleted;
 }
@@ -159,8 +159,7 @@ ReaderPage BuildReaderPage(const PageRequest& request, http::Params& params) {
     corvane::LogMessage(context, "Reading mailbox " + mailbox, false);
 
     // One listing gives the figures and the messages.
-    std::vector<platform::FolderEntry> entries;
-    context.machine.files.ListFolder(folder, entries);
+    const std::vector<platform::FolderEntry> entries = context.machine.files.ListFolder(folder).ValueOr({});
     const corvane::MailboxFigures figures = corvane::FiguresOfEntries(entries);
     page << "<STRONG>Mail directory: " << folder << "<BR>Message count: " << figures.message_count
          << "<BR>Disk usage: " << MailboxSizeText(figures.total_bytes);

@@ -347,7 +347,7 @@ void StatusPage::DiskSection() {
     const std::string drive = root.size() >= 2 && root[1] == ':' ? root.substr(0, 2) : std::string();
     // Without a drive part the space is that of the file system that holds the mailboxes.
     const platform::DiskSpace space =
-        Corvane().machine.files.DiskSpaceOf(drive.empty() ? root : drive + "\\");
+        Corvane().machine.files.DiskSpaceOf(drive.empty() ? root : drive + "\\").ValueOr({});
     html_ << SectionBoxOpen("80%") << "<H2>Disk capacity</H2>";
     html_ << "Total disk capacity on drive " << drive << " " << space.total << " bytes";
     html_ << "&nbsp;&nbsp; Available: " << space.free << " bytes<BR>";

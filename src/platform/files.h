@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/result.h"
 #include "platform/sockets.h"
 
 namespace platform {
@@ -44,20 +45,14 @@ enum class Sharing {
 };
 
 struct DiskSpace {
-    std::int64_t free = -1;  // bytes available to this program; -1 when the query failed
+    std::int64_t free = -1;  // bytes available to this program; -1 when not known
     std::int64_t total = -1;
 };
 
-enum class ReadStatus {
-    kOk,
-    kNotFound,
-    kOpenFailed,  // exists but cannot be opened (for example locked by a writer)
-};
-
-// What went of a file sent straight to a connection.
-struct FileSendResult {
-    int error = 0;                 // a Windows Sockets code; 0 when nothing failed
-    std::uint64_t file_bytes = 0;  // bytes of the file that went after the head
+// A piece of a file, and the size the whole file had when it was read.
+struct FilePiece {
+    std::string bytes;
+    std::uint64_t file_size = 0;
 };
 
 // A file open for reading piece by piece, for one reader at a time.
@@ -66,14 +61,14 @@ public:
     virtual ~FileReader() = default;
     // The size the file had when it was opened.
     virtual std::uint64_t Size() const = 0;
-    // Up to length bytes after those read before; 0 at the end of the file or on a failure.
-    virtual std::size_t Read(char* into, std::size_t length) = 0;
+    // Up to length bytes after those read before; 0 at the end of the file.
+    virtual Result<std::size_t> Read(char* into, std::size_t length) = 0;
     // Sends head, then up to length bytes of the file after those read or sent before, with the
-    // system's zero-copy call, so the file's bytes never pass through this program. Fewer bytes than
-    // length without an error: the file ended first. A send that cannot go on within timeout_ms
-    // fails as Send does.
-    virtual FileSendResult SendTo(SocketHandle connection, std::string_view head, std::uint64_t length,
-                                  int timeout_ms) = 0;
+    // system's zero-copy call, so the file's bytes never pass through this program; the result is
+    // the file's bytes that went, fewer than length when the file ended first. A send that cannot
+    // go on within timeout_ms fails as Socket::Send does.
+    virtual Result<std::uint64_t> SendTo(const Socket& connection, std::string_view head,
+                                         std::uint64_t length, int timeout_ms) = 0;
 };
 
 class Files {
@@ -112,47 +107,50 @@ public:
     };
     std::optional<ResolvedPlace> ResolveInside(std::string_view folder, std::string_view path) const;
 
+    // The reads of a file fail as kNotFound when there is no such file (a folder is none), and
+    // otherwise (it exists but cannot be opened, for example locked by a writer) with the sentence
+    // that says so: "Cannot open file "..." and the system's reason.
+
     // Reads the whole file; by default other readers may share it while it is open, writers not.
-    virtual ReadStatus ReadFile(std::string_view path, std::string& contents, std::string* error = nullptr,
-                                Sharing sharing = Sharing::kDenyWriters) const;
-    // The last max_bytes of the file (all of it when it is smaller) and the file's size.
-    ReadStatus ReadFileTail(std::string_view path, std::uint64_t max_bytes, std::string& tail,
-                            std::uint64_t& file_size, std::string* error = nullptr) const;
-    // Up to max_bytes from offset (fewer at the end of the file) and the file's size, so a file can
-    // be read backwards in pieces.
-    ReadStatus ReadFileRange(std::string_view path, std::uint64_t offset, std::uint64_t max_bytes,
-                             std::string& range, std::uint64_t& file_size,
-                             std::string* error = nullptr) const;
+    virtual Result<std::string> ReadFile(std::string_view path,
+                                         Sharing sharing = Sharing::kDenyWriters) const;
+    // The last max_bytes of the file (all of it when it is smaller).
+    Result<FilePiece> ReadFileTail(std::string_view path, std::uint64_t max_bytes) const;
+    // Up to max_bytes from offset (fewer at the end of the file), so a file can be read backwards in
+    // pieces.
+    Result<FilePiece> ReadFileRange(std::string_view path, std::uint64_t offset,
+                                    std::uint64_t max_bytes) const;
     // Hands the file to consume piece by piece, in order, so a large file never has to be held whole.
-    ReadStatus ReadFileInPieces(std::string_view path,
-                                const std::function<void(std::string_view piece)>& consume,
-                                std::string* error = nullptr) const;
+    Result<void> ReadFileInPieces(std::string_view path,
+                                  const std::function<void(std::string_view piece)>& consume) const;
     // Opens the file to be read piece by piece, sharing it as ReadFile does.
-    virtual ReadStatus OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
-                                      std::string* error = nullptr,
-                                      Sharing sharing = Sharing::kDenyWriters) const;
+    virtual Result<std::unique_ptr<FileReader>> OpenFileReader(std::string_view path,
+                                                               Sharing sharing = Sharing::kDenyWriters) const;
 
     // The entries of a folder, without "." and "..", in the order the system gives them (on POSIX
-    // sorted by name without regard to case, as NTFS gives them); false when the folder cannot be read.
-    bool ListFolder(std::string_view folder, std::vector<FolderEntry>& entries) const;
+    // sorted by name without regard to case, as NTFS gives them).
+    Result<std::vector<FolderEntry>> ListFolder(std::string_view folder) const;
     // The space of the drive or file system that holds path.
-    DiskSpace DiskSpaceOf(std::string_view path) const;
+    Result<DiskSpace> DiskSpaceOf(std::string_view path) const;
+
+    // The changes of files fail with the sentence that says what could not be done ("Cannot write
+    // file "..."", ...) and the system's reason.
+
     // Writes to a temporary file in the same folder and renames it over path, so a crash leaves
     // the old or the new content.
-    bool ReplaceFileContents(std::string_view path, std::string_view contents,
-                             std::string* error = nullptr) const;
+    Result<void> ReplaceFileContents(std::string_view path, std::string_view contents) const;
 
     // Appends bytes to the end of the file, created when missing, with one write of the system's
     // append mode, so appends from several threads or processes never interleave.
-    bool AppendToFile(std::string_view path, std::string_view bytes, std::string* error = nullptr) const;
+    Result<void> AppendToFile(std::string_view path, std::string_view bytes) const;
 
-    // Deletes one file; false when it cannot.
-    bool RemoveFile(std::string_view path) const;
+    // Deletes one file.
+    Result<void> RemoveFile(std::string_view path) const;
 
     // Creates one folder; its parent must exist.
-    bool CreateFolder(std::string_view path, std::string* error = nullptr) const;
-    // Removes one empty folder; false when it cannot.
-    bool RemoveFolder(std::string_view path) const;
+    Result<void> CreateFolder(std::string_view path) const;
+    // Removes one empty folder.
+    Result<void> RemoveFolder(std::string_view path) const;
 
     std::string CurrentFolder() const;
 

@@ -8,47 +8,42 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace platform {
 
-// System error codes, as Windows numbers them.
-namespace pipe_error {
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kBrokenPipe = 109;
-inline constexpr int kPipeBusy = 231;
-}  // namespace pipe_error
-
+// The calls fail as kNotFound when nobody serves the pipe, kAccessDenied when the pipe or its
+// folder is not to be trusted (or, for a server, when another holds the name), kPeerClosed when
+// the other side went away, and kStopped once Stop was called.
 class PipeConnection {
 public:
-    enum class ReadResult { kMessage, kStopped, kClosed, kError };
-
     virtual ~PipeConnection() = default;
     // Waits for the next message, as the pipe keeps messages apart (Windows message mode, a
     // SOCK_SEQPACKET socket); from a Windows server that made a byte pipe, one completed read with
     // whatever waits behind a read that filled the buffer. The buffer grows to the largest message
-    // and stays so. kStopped once Stop is called; kClosed when the other side went away.
-    virtual ReadResult ReadMessage(std::string& message, int& error) = 0;
-    // Sends one message; may be called while another thread reads. Returns a system error code.
-    virtual int Write(std::string_view message) = 0;
-    // Makes a waiting or later ReadMessage return kStopped; may be called from any thread.
+    // and stays so.
+    virtual Result<std::string> ReadMessage() = 0;
+    // Sends one message; may be called while another thread reads.
+    virtual Result<void> Write(std::string_view message) = 0;
+    // Makes a waiting or later ReadMessage fail as kStopped; may be called from any thread.
     virtual void Stop() = 0;
 };
 
 // The system's path of the pipe named name (for messages and tests).
 std::string PipePath(std::string_view name);
 
-// Connects to an existing pipe; returns a system error code.
-int OpenPipe(std::string_view name, std::unique_ptr<PipeConnection>& out);
+// Connects to an existing pipe.
+Result<std::unique_ptr<PipeConnection>> OpenPipe(std::string_view name);
 
 // The server side, for a stand-in of the program that owns a pipe.
 class PipeServer {
 public:
     virtual ~PipeServer() = default;
-    // Waits for the next client; kStopped (as an error code of -1) once Stop is called.
-    virtual int Accept(std::unique_ptr<PipeConnection>& out) = 0;
+    // Waits for the next client.
+    virtual Result<std::unique_ptr<PipeConnection>> Accept() = 0;
     virtual void Stop() = 0;
 };
 
-int ListenOnPipe(std::string_view name, std::unique_ptr<PipeServer>& out);
+Result<std::unique_ptr<PipeServer>> ListenOnPipe(std::string_view name);
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "platform/result.h"
@@ -31,9 +30,12 @@ public:
 // the service's thread, reporting the service starting until serve reports it running, and stopped
 // when serve returns: with serve's result as the service-specific exit code when it is not 0, which
 // the manager shows as a failure (and its recovery actions apply to). The manager's stop request
-// posts the quit message. Fails at once (Windows error 1063) when the process was not started by
-// the manager.
-Result<std::monostate> RunAsService(std::string_view name, const std::function<int(ServiceThread&)>& serve);
+// posts the quit message. Fails at once, with the code kNotStartedByServiceManager, when the
+// process was not started by the manager.
+Result<void> RunAsService(std::string_view name, const std::function<int(ServiceThread&)>& serve);
+
+// ERROR_FAILED_SERVICE_CONTROLLER_CONNECT, the same on every system.
+inline constexpr int kNotStartedByServiceManager = 1063;
 
 enum class EventType { kInformation, kWarning, kError };
 

@@ -7,17 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace platform {
 
-// Where a service control request failed, with the system's text for the error.
-struct ServiceResult {
-    enum class Failure { kNone, kOpenManager, kOpenService, kControl };
-    Failure failure = Failure::kNone;
-    std::string error;
-    // The system's error number (Windows: 5 access denied, 1060 not installed, ...); 0 when none.
-    unsigned long code = 0;
-    bool ok() const { return failure == Failure::kNone; }
-};
+// A request of a service fails at one of three steps, which its error's call names: opening the
+// manager, opening the service (kNotFound: it is not installed), or the request itself (any other
+// call). The code is the system's (Windows: 5 access denied, 1060 not installed, ...).
+inline constexpr std::string_view kOpenManagerCall = "OpenSCManager";
+inline constexpr std::string_view kOpenServiceCall = "OpenService";
 
 // The one kind of service this program installs: its own process (not interactive: services have
 // had no desktop since Windows Vista), started automatically, start errors ignored.
@@ -40,25 +38,25 @@ class ServiceManager {
 public:
     virtual ~ServiceManager() = default;
     // The service's current state (1 stopped, 2 start pending, 3 stop pending, 4 running,
-    // 5 continue pending, 6 pause pending, 7 paused), or -1 when it is not installed or cannot be
-    // asked; then error says why.
-    virtual int QueryServiceState(std::string_view name, std::string* error = nullptr) = 0;
+    // 5 continue pending, 6 pause pending, 7 paused); it fails when the service is not installed or
+    // cannot be asked.
+    virtual Result<int> QueryServiceState(std::string_view name) = 0;
     // The service-specific exit code a stopped service ended with (it reported
     // ERROR_SERVICE_SPECIFIC_ERROR); 0 when it ended otherwise or cannot be asked.
     virtual int ServiceSpecificExitCode(std::string_view name) = 0;
-    virtual ServiceResult Start(std::string_view name) = 0;
-    virtual ServiceResult Stop(std::string_view name) = 0;
-    virtual ServiceResult Pause(std::string_view name) = 0;
-    virtual ServiceResult Continue(std::string_view name) = 0;
+    virtual Result<void> Start(std::string_view name) = 0;
+    virtual Result<void> Stop(std::string_view name) = 0;
+    virtual Result<void> Pause(std::string_view name) = 0;
+    virtual Result<void> Continue(std::string_view name) = 0;
     // The names of the own-process and interactive services (all, or the active ones), at most
     // 4097 of them, in the order the manager gives them.
     virtual std::vector<std::string> ServiceNames(bool active_only) = 0;
 
     // Creates the service, sets its recovery actions and registers its event log source. Fails at
-    // kOpenManager or kControl (the creation); the rest is done where the system can.
-    virtual ServiceResult Install(const ServiceDefinition& service) = 0;
+    // opening the manager or at the creation; the rest is done where the system can.
+    virtual Result<void> Install(const ServiceDefinition& service) = 0;
     // Deletes the service and its event log source; a running one goes once it has stopped.
-    virtual ServiceResult Uninstall(std::string_view name) = 0;
+    virtual Result<void> Uninstall(std::string_view name) = 0;
     // True when the manager reports this very process as the one it started for the service.
     virtual bool StartedThisProcess(std::string_view name) = 0;
     // The process the service runs in; 0 when it runs in none or cannot be asked.

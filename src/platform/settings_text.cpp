@@ -92,15 +92,19 @@ Result<std::string> SettingsFileText(std::string_view bytes) {
     const Marked marked = MarkOf(bytes);
     if (marked.form == Form::kUnmarked && (IsAscii(bytes) || !IsUtf8(bytes))) return std::string(bytes);
     if (marked.form == Form::kUtf8 && !IsUtf8(marked.body))
-        return SystemError{0, "it starts with the mark of UTF-8, but is not UTF-8 throughout"};
+        return SystemError{ErrorKind::kInvalidInput, 0,
+                           "it starts with the mark of UTF-8, but is not UTF-8 throughout"};
     const std::string target = FileNameCharset();
     const std::string_view from = CharsetOf(marked.form);
     auto text = Convert(marked.body, target, from);
-    if (!text) return SystemError{0, "no converter from " + std::string(from) + " to " + target};
+    if (!text)
+        return SystemError{ErrorKind::kInvalidInput, 0,
+                           "no converter from " + std::string(from) + " to " + target};
     // The converter leaves out what the target cannot hold, which would change a path.
     const auto utf8 = from == "UTF-8" ? std::string(marked.body) : Convert(marked.body, "UTF-8", from);
     if (utf8 && Convert(*text, "UTF-8", target) != utf8)
-        return SystemError{0, "it holds characters that " + target + " cannot hold"};
+        return SystemError{ErrorKind::kInvalidInput, 0,
+                           "it holds characters that " + target + " cannot hold"};
     return std::move(*text);
 }
 

@@ -1,6 +1,6 @@
-// Stream sockets behind one small interface: Winsock 2 on Windows, BSD sockets elsewhere.
-// Every call returns a Windows Sockets error code (0 on success) on both platforms, so the
-// socket layer above reports the same numbers everywhere.
+// Stream sockets behind one small interface: Winsock 2 on Windows, BSD sockets elsewhere. A
+// Socket owns its connection or listener and closes it with itself; every call that can fail
+// returns a Result, whose error says the kind of failure and the system's own code.
 #pragma once
 
 #include <array>
@@ -9,29 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace platform {
-
-using SocketHandle = std::intptr_t;
-inline constexpr SocketHandle kInvalidSocket = -1;
-
-namespace wsa {
-inline constexpr int kInterrupted = 10004;
-inline constexpr int kInvalidArgument = 10022;
-inline constexpr int kWouldBlock = 10035;
-inline constexpr int kInProgress = 10036;
-inline constexpr int kNotSocket = 10038;
-inline constexpr int kAddressFamily = 10047;
-inline constexpr int kAddressInUse = 10048;
-inline constexpr int kAddressNotAvailable = 10049;
-inline constexpr int kNetworkDown = 10050;
-inline constexpr int kConnectionAborted = 10053;
-inline constexpr int kConnectionReset = 10054;
-inline constexpr int kNoBuffers = 10055;
-inline constexpr int kNotConnected = 10057;
-inline constexpr int kTimedOut = 10060;
-inline constexpr int kConnectionRefused = 10061;
-inline constexpr int kHostNotFound = 11001;
-}  // namespace wsa
 
 enum class AddressFamily { kAny, kIPv4, kIPv6 };
 
@@ -47,55 +27,87 @@ struct SocketAddress {
     int port = 0;
 };
 
-// Starts the socket library (Windows Sockets 2.2) once per process; returns its error code. The
-// calls below start it themselves when nobody did.
-int StartSockets();
+// Starts the socket library (Windows Sockets 2.2) once per process. The calls below start it
+// themselves when nobody did.
+Result<void> StartSockets();
 
 // Resolves address and port texts; a dotted IPv4 address selects IPv4, an IPv6 address IPv6,
 // anything else is looked up by name, preferring IPv4 addresses when asked.
-int ResolveAddress(std::string_view ip, std::string_view port, bool prefer_ip4, ResolvedAddress& out);
+Result<ResolvedAddress> ResolveAddress(std::string_view ip, std::string_view port, bool prefer_ip4);
 
-int CreateStreamSocket(AddressFamily family, SocketHandle& out);
-void CloseSocket(SocketHandle handle);
+class Socket {
+public:
+    // None: every call fails, and closing it does nothing.
+    Socket() noexcept = default;
+    ~Socket() { Close(); }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    Socket(Socket&& other) noexcept : handle_(other.Release()) {}
+    Socket& operator=(Socket&& other) noexcept {
+        if (this != &other) {
+            Close();
+            handle_ = other.Release();
+        }
+        return *this;
+    }
 
-int SetLinger(SocketHandle handle, bool enabled, int seconds);
-int SetNoDelay(SocketHandle handle, bool enabled);
-// Bounds a blocking send; a send that cannot go on within the time reports kWouldBlock (POSIX)
-// or kTimedOut (Windows, where the socket is of no further use after it).
-int SetSendTimeout(SocketHandle handle, int milliseconds);
-// Lets a listener bind a port that connections closed a moment ago still hold (TIME_WAIT), as
-// Windows allows by itself; never lets two listeners share a port.
-int AllowRebind(SocketHandle handle);
+    // A new stream socket for TCP.
+    static Result<Socket> Stream(AddressFamily family);
 
-int Bind(SocketHandle handle, const ResolvedAddress& address);
-int Listen(SocketHandle handle);
-// A listener in non-blocking mode answers Accept with kWouldBlock when no connection waits.
-int SetNonBlocking(SocketHandle handle, bool enabled);
-// The connection is a blocking socket, whatever the mode of the listener.
-int Accept(SocketHandle listener, SocketHandle& out);
-int Connect(SocketHandle handle, const ResolvedAddress& address);
+    bool IsOpen() const noexcept { return handle_ != kNone; }
+    // Closes it now; closing a connection that is broken already is silent.
+    void Close() noexcept;
 
-// Waits up to timeout_ms (-1 for no limit) for readability (data, a closed peer or, on a
-// listening socket, a connection) or for writability.
-int WaitReadable(SocketHandle handle, int timeout_ms, bool& ready);
-int WaitWritable(SocketHandle handle, int timeout_ms, bool& ready);
+    Result<void> SetLinger(bool enabled, int seconds) const;
+    Result<void> SetNoDelay(bool enabled) const;
+    // Bounds a blocking send; a send that cannot go on within the time fails as kWouldBlock
+    // (POSIX) or kTimedOut (Windows, where the socket is of no further use after it).
+    Result<void> SetSendTimeout(int milliseconds) const;
+    // Lets a listener bind a port that connections closed a moment ago still hold (TIME_WAIT), as
+    // Windows allows by itself; never lets two listeners share a port.
+    Result<void> AllowRebind() const;
+    // A listener in non-blocking mode answers Accept with kWouldBlock when no connection waits.
+    Result<void> SetNonBlocking(bool enabled) const;
 
-enum class ReceiveStatus { kData, kNothingWaiting, kPeerClosed, kError };
-// Receives what has already arrived without waiting for more. Where the system cannot tell a
-// closed peer from an empty queue without waiting, it reports kNothingWaiting.
-ReceiveStatus ReceiveWaiting(SocketHandle handle, char* buffer, std::size_t capacity, std::size_t& received,
-                             int& error);
+    Result<void> Bind(const ResolvedAddress& address) const;
+    Result<void> Listen() const;
+    // The connection is a blocking socket, whatever the mode of the listener.
+    Result<Socket> Accept() const;
+    Result<void> Connect(const ResolvedAddress& address) const;
 
-// Sends up to length bytes on a blocking socket; sent tells how many went. kWouldBlock or
-// kTimedOut when nothing could go within the send time-out.
-int Send(SocketHandle handle, const char* data, std::size_t length, std::size_t& sent);
-int ShutdownSend(SocketHandle handle);
+    // Waits up to timeout_ms (-1 for no limit) for readability (data, a closed peer or, on a
+    // listening socket, a connection) or for writability; false when the time ran out.
+    Result<bool> WaitReadable(int timeout_ms) const;
+    Result<bool> WaitWritable(int timeout_ms) const;
 
-// The reason of a socket error code in words, lower case (for example "address already in use"),
-// as one line; the system's own words for a code this layer has none for.
-std::string SocketErrorText(int code);
+    // Up to capacity bytes of what has already arrived, without waiting for more: kWouldBlock when
+    // nothing has, kPeerClosed when the peer closed. Where the system cannot tell a closed peer
+    // from an empty queue without waiting (Windows), a closed peer too fails as kWouldBlock.
+    Result<std::size_t> ReceiveWaiting(char* buffer, std::size_t capacity) const;
 
-int PeerAddress(SocketHandle handle, SocketAddress& out);
-int LocalAddress(SocketHandle handle, SocketAddress& out);
+    // Sends up to length bytes on a blocking socket; the result tells how many went. kWouldBlock
+    // or kTimedOut when nothing could go within the send time-out.
+    Result<std::size_t> Send(const char* data, std::size_t length) const;
+    Result<std::size_t> Send(std::string_view data) const { return Send(data.data(), data.size()); }
+    Result<void> ShutdownSend() const;
+
+    Result<SocketAddress> PeerAddress() const;
+    Result<SocketAddress> LocalAddress() const;
+
+private:
+    // The backends' way to the system's handle, which nothing above them sees.
+    friend struct SocketAccess;
+    using Handle = std::intptr_t;
+    static constexpr Handle kNone = -1;
+
+    explicit Socket(Handle handle) noexcept : handle_(handle) {}
+    Handle Release() noexcept {
+        const Handle handle = handle_;
+        handle_ = kNone;
+        return handle;
+    }
+
+    Handle handle_ = kNone;
+};
 
 }  // namespace platform

@@ -20,33 +20,30 @@ struct TlsSettings {
     std::string certificate_thumbprint;  // Windows: a certificate of the machine's store instead
 };
 
-// One accepted connection. Each call returns a Windows Sockets code like the socket layer:
-// 0, wsa::kTimedOut when the time ran out, wsa::kConnectionReset when the peer closed, and
-// wsa::kConnectionAborted for anything the peer sent that is not TLS or fails it.
+// One accepted connection. A call fails as kTimedOut when the time ran out, kPeerClosed when the
+// peer closed, and kProtocol, with the TLS library's words for it, for anything the peer sent
+// that is not TLS or fails it.
 class TlsConnection {
 public:
     virtual ~TlsConnection() = default;
-    virtual int Handshake(int timeout_ms) = 0;
+    virtual Result<void> Handshake(int timeout_ms) = 0;
     // Up to capacity bytes of the peer's data, waiting up to timeout_ms for the first.
-    virtual int Read(char* buffer, std::size_t capacity, std::size_t& received, int timeout_ms) = 0;
-    // Up to length bytes; sent tells how many went before a failure.
-    virtual int Write(const char* data, std::size_t length, std::size_t& sent, int timeout_ms) = 0;
+    virtual Result<std::size_t> Read(char* buffer, std::size_t capacity, int timeout_ms) = 0;
+    // All length bytes, or the failure that stopped them.
+    virtual Result<void> Write(const char* data, std::size_t length, int timeout_ms) = 0;
     // Tells the peer the data has ended (close_notify) without waiting for its answer.
     virtual void Shutdown() = 0;
     // The records that carry data and then close_notify, for whoever sends them later on the bare
     // socket (a held-back answer goes out after this object is gone). Empty when they cannot be
     // made. The connection is over afterwards.
     virtual std::string SealLastAnswer(std::string_view data) = 0;
-    // Why the last failing call failed, as the TLS library put it (the call and its status);
-    // empty when the library did not say.
-    virtual std::string LastFailure() const { return {}; }
 };
 
 class TlsServerContext {
 public:
     virtual ~TlsServerContext() = default;
-    // The socket stays the caller's: it outlives the connection and is closed by the caller.
-    virtual std::unique_ptr<TlsConnection> Wrap(SocketHandle connection) const = 0;
+    // The socket stays the caller's, and must outlive the connection.
+    virtual std::unique_ptr<TlsConnection> Wrap(const Socket& connection) const = 0;
 };
 
 // TLS 1.2 and 1.3 only, with the library's default ciphers. The error names what is wrong with

@@ -27,6 +27,7 @@
 
 #include "host/main_window.h"
 #include "http/http_thrd.h"
+#include "platform/sockets.h"
 #include "support/source_paths.h"
 #include "support/temp_dir.h"
 #include "text/text.h"
@@ -130,20 +131,17 @@ public:
         OpenListener();
     }
 
-    ~Installation() {
-        server_.reset();
-        if (listener_ >= 0) close(listener_);
-    }
+    ~Installation() { server_.reset(); }
 
     // The response to the bytes, as far as the server sent one.
     std::string Exchange(std::string_view request) {
         const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (client < 0 || connect(client, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) != 0)
             abort();
-        const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) abort();
-        std::thread worker([connection, setup = worker_setup_] {
-            http::TTCPHttpThrd thread(connection, setup);
+        platform::Result<platform::Socket> connection = listener_.Accept();
+        if (!connection.ok()) abort();
+        std::thread worker([connection = std::move(connection).Value(), setup = worker_setup_]() mutable {
+            http::TTCPHttpThrd thread(std::move(connection), setup);
             thread.Execute();
         });
         std::string response = Talk(client, request);
@@ -155,14 +153,19 @@ public:
 
 private:
     void OpenListener() {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const platform::Result<platform::ResolvedAddress> any_port =
+            platform::ResolveAddress("127.0.0.1", "0", true);
+        if (!any_port.ok()) abort();
+        platform::Result<platform::Socket> listener = platform::Socket::Stream(any_port.Value().family);
+        if (!listener.ok() || !listener.Value().Bind(any_port.Value()).ok() ||
+            !listener.Value().Listen().ok())
+            abort();
+        listener_ = std::move(listener).Value();
+        const platform::Result<platform::SocketAddress> local = listener_.LocalAddress();
+        if (!local.ok()) abort();
         address_.sin_family = AF_INET;
         address_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address_;
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<const sockaddr*>(&address_), length) != 0 ||
-            listen(listener_, 4) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address_), &length) != 0)
-            abort();
+        address_.sin_port = htons(static_cast<std::uint16_t>(local.Value().port));
     }
 
     // Sends the request, then the end of it, and reads at the same time, so that neither side can
@@ -211,7 +214,7 @@ private:
     Snapshot snapshot_;
     std::unique_ptr<host::TfmHTTPServerMain> server_;
     std::shared_ptr<const http::WorkerSetup> worker_setup_;
-    int listener_ = -1;
+    platform::Socket listener_;
     sockaddr_in address_{};
 };
 

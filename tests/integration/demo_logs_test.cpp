@@ -86,7 +86,7 @@ TEST(DemoLogs, EveryModuleHasTodaysLinesAndSearchesAndTracesFindThemAtAnyMoment)
         const corvane::LogSearchResult month = corvane::SearchLogs(
             machine.files, settings, now, {"demo.corvane.test", "", corvane::kMaxLogSearchDays}, unbounded);
         for (const auto& file : month.files)
-            EXPECT_NE(file.status, platform::ReadStatus::kNotFound) << file.name;
+            EXPECT_NE(file.status, corvane::LogFileStatus::kNotFound) << file.name;
         EXPECT_EQ(MatchesByModule(month).size(), named.size());
 
         // A week, as the queue's trace links read.

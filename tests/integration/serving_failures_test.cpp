@@ -46,7 +46,8 @@ TEST_F(Server, SmokeAListenerThatCannotStartIsSaidAndEndsTheServerWithStatus3) {
          Ini(),
          {},
          "Cannot listen for HTTP connections on 127.0.0.1:" + std::to_string(port_) +
-             ": address already in use (error 10048)."},
+             ": address already in use (error " +
+             testing_support::AddressInUseCode(ServerProcess::UnderWine()) + ")."},
         {"a web root that does not exist",
          Ini(),
          {"--root", Path("no-web")},
@@ -171,7 +172,8 @@ TEST_F(Https, SmokeHttpsThatCannotStartEndsTheServerWithStatus3) {
     };
     std::vector<Case> cases = {
         {pair, "Cannot listen for HTTPS connections on 127.0.0.1:" + std::to_string(tls_port_) +
-                   ": address already in use (error 10048)."},
+                   ": address already in use (error " +
+                   testing_support::AddressInUseCode(ServerProcess::UnderWine()) + ")."},
         {"TLSCertificate=server.crt\r\nTLSKey=other.key\r\n",
          "HTTPS not started: TLSKey is not the key of the certificate in TLSCertificate"},
         {"TLSCertificate=missing.crt\r\nTLSKey=server.key\r\n",

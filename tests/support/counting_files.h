@@ -18,20 +18,19 @@ class CountingFiles : public platform::Files {
 public:
     using Files::Files;
 
-    platform::ReadStatus ReadFile(
-        std::string_view path, std::string& contents, std::string* error = nullptr,
-        platform::Sharing sharing = platform::Sharing::kDenyWriters) const override {
-        const platform::ReadStatus status = Files::ReadFile(path, contents, error, sharing);
-        counts_->Note(path, contents.size());
-        return status;
+    platform::Result<std::string> ReadFile(
+        std::string_view path, platform::Sharing sharing = platform::Sharing::kDenyWriters) const override {
+        platform::Result<std::string> contents = Files::ReadFile(path, sharing);
+        counts_->Note(path, contents.ok() ? contents.Value().size() : 0);
+        return contents;
     }
 
-    platform::ReadStatus OpenFileReader(
-        std::string_view path, std::unique_ptr<platform::FileReader>& reader, std::string* error = nullptr,
-        platform::Sharing sharing = platform::Sharing::kDenyWriters) const override {
-        const platform::ReadStatus status = Files::OpenFileReader(path, reader, error, sharing);
-        if (reader) reader = std::make_unique<CountingReader>(std::move(reader), std::string(path), counts_);
-        return status;
+    platform::Result<std::unique_ptr<platform::FileReader>> OpenFileReader(
+        std::string_view path, platform::Sharing sharing = platform::Sharing::kDenyWriters) const override {
+        platform::Result<std::unique_ptr<platform::FileReader>> reader = Files::OpenFileReader(path, sharing);
+        if (!reader.ok()) return reader;
+        return std::unique_ptr<platform::FileReader>(
+            std::make_unique<CountingReader>(std::move(reader).Value(), std::string(path), counts_));
     }
 
     // The bytes read of the file (as its path was given), and the most read at once of any file.
@@ -68,13 +67,13 @@ private:
                        std::shared_ptr<Counts> counts)
             : reader_(std::move(reader)), path_(std::move(path)), counts_(std::move(counts)) {}
         std::uint64_t Size() const override { return reader_->Size(); }
-        std::size_t Read(char* into, std::size_t length) override {
-            const std::size_t got = reader_->Read(into, length);
-            counts_->Note(path_, got);
+        platform::Result<std::size_t> Read(char* into, std::size_t length) override {
+            platform::Result<std::size_t> got = reader_->Read(into, length);
+            counts_->Note(path_, got.ValueOr(0));
             return got;
         }
-        platform::FileSendResult SendTo(platform::SocketHandle connection, std::string_view head,
-                                        std::uint64_t length, int timeout_ms) override {
+        platform::Result<std::uint64_t> SendTo(const platform::Socket& connection, std::string_view head,
+                                               std::uint64_t length, int timeout_ms) override {
             return reader_->SendTo(connection, head, length, timeout_ms);
         }
 

@@ -31,12 +31,9 @@ public:
     // When set, installing writes the service's ImagePath there, as the real manager does.
     FakeRegistry* registry = nullptr;
 
-    int QueryServiceState(std::string_view name, std::string* error) override {
+    platform::Result<int> QueryServiceState(std::string_view name) override {
         const auto found = services.find(std::string(name));
-        if (found == services.end()) {
-            if (error) *error = "The specified service does not exist as an installed service.";
-            return -1;
-        }
+        if (found == services.end()) return NotInstalled();
         if (found->second.state == 3 && --pending_stop_ <= 0) found->second.state = 1;
         return found->second.state;
     }
@@ -44,19 +41,19 @@ public:
         const auto found = services.find(std::string(name));
         return found == services.end() ? 0 : found->second.service_specific_exit_code;
     }
-    platform::ServiceResult Start(std::string_view name) override {
+    platform::Result<void> Start(std::string_view name) override {
         const auto found = services.find(std::string(name));
         // A service that ends while it starts, as one that cannot listen does.
         if (found != services.end() && found->second.service_specific_exit_code != 0)
             return Control("start", name, 1);
         return Control("start", name, 4);
     }
-    platform::ServiceResult Stop(std::string_view name) override {
+    platform::Result<void> Stop(std::string_view name) override {
         pending_stop_ = stops_before_stopped;
         return Control("stop", name, stops_before_stopped > 0 ? 3 : 1);
     }
-    platform::ServiceResult Pause(std::string_view name) override { return Control("pause", name, 7); }
-    platform::ServiceResult Continue(std::string_view name) override { return Control("continue", name, 4); }
+    platform::Result<void> Pause(std::string_view name) override { return Control("pause", name, 7); }
+    platform::Result<void> Continue(std::string_view name) override { return Control("continue", name, 4); }
     std::vector<std::string> ServiceNames(bool active_only) override {
         std::vector<std::string> names;
         for (const auto& [name, service] : services) {
@@ -64,12 +61,12 @@ public:
         }
         return names;
     }
-    platform::ServiceResult Install(const platform::ServiceDefinition& definition) override {
+    platform::Result<void> Install(const platform::ServiceDefinition& definition) override {
         const std::string& name = definition.name;
         requests.push_back("install " + name);
         if (services.count(name)) {
-            return {platform::ServiceResult::Failure::kControl, "The specified service already exists.",
-                    1073};
+            return platform::SystemError{platform::ErrorKind::kAlreadyExists, 1073,
+                                         "The specified service already exists.", "CreateService"};
         }
         services[name] = {1, false, definition.display_name, definition.executable_path, false, definition};
         if (registry) {
@@ -78,12 +75,9 @@ public:
         }
         return {};
     }
-    platform::ServiceResult Uninstall(std::string_view name) override {
+    platform::Result<void> Uninstall(std::string_view name) override {
         requests.push_back("uninstall " + std::string(name));
-        if (!services.erase(std::string(name))) {
-            return {platform::ServiceResult::Failure::kOpenService,
-                    "The specified service does not exist as an installed service.", 1060};
-        }
+        if (!services.erase(std::string(name))) return NotInstalled();
         return {};
     }
     unsigned long ServiceProcessId(std::string_view) override { return 0; }
@@ -93,14 +87,18 @@ public:
     }
 
 private:
-    platform::ServiceResult Control(const char* verb, std::string_view name, int new_state) {
+    static platform::SystemError NotInstalled() {
+        return {platform::ErrorKind::kNotFound, 1060,
+                "The specified service does not exist as an installed service.", platform::kOpenServiceCall};
+    }
+
+    platform::Result<void> Control(const char* verb, std::string_view name, int new_state) {
         requests.push_back(std::string(verb) + " " + std::string(name));
         const auto found = services.find(std::string(name));
-        if (found == services.end()) {
-            return {platform::ServiceResult::Failure::kOpenService,
-                    "The specified service does not exist as an installed service.", 1060};
-        }
-        if (fail_controls) return {platform::ServiceResult::Failure::kControl, "Access is denied.", 5};
+        if (found == services.end()) return NotInstalled();
+        if (fail_controls)
+            return platform::SystemError{platform::ErrorKind::kAccessDenied, 5, "Access is denied.",
+                                         "ControlService"};
         found->second.state = new_state;
         return {};
     }

@@ -9,74 +9,60 @@ namespace testing_support {
 
 bool RawConnection::Connect(int port, std::string_view from) {
     Close();
-    static const int started = platform::StartSockets();
-    (void)started;
     constexpr std::string_view kLoopback = "127.0.0.1";
-    platform::ResolvedAddress address;
-    if (platform::ResolveAddress(kLoopback, std::to_string(port), true, address) != 0) return false;
-    if (platform::CreateStreamSocket(address.family, handle_) != 0) return false;
+    const platform::Result<platform::ResolvedAddress> address =
+        platform::ResolveAddress(kLoopback, std::to_string(port), true);
+    if (!address.ok()) return false;
+    platform::Result<platform::Socket> created = platform::Socket::Stream(address.Value().family);
+    if (!created.ok()) return false;
+    platform::Socket socket = std::move(created).Value();
     // Bound only for another source, so that the usual connection takes its port as usual.
-    platform::ResolvedAddress source;
-    if (from != kLoopback &&
-        (platform::ResolveAddress(from, "0", true, source) != 0 || platform::Bind(handle_, source) != 0)) {
-        Close();
-        return false;
+    if (from != kLoopback) {
+        const platform::Result<platform::ResolvedAddress> source = platform::ResolveAddress(from, "0", true);
+        if (!source.ok() || !socket.Bind(source.Value()).ok()) return false;
     }
-    if (platform::Connect(handle_, address) != 0) {
-        Close();
-        return false;
-    }
+    if (!socket.Connect(address.Value()).ok()) return false;
+    socket_ = std::move(socket);
     return true;
 }
 
 bool RawConnection::Send(std::string_view bytes) {
     while (!bytes.empty()) {
-        std::size_t sent = 0;
-        if (platform::Send(handle_, bytes.data(), bytes.size(), sent) != 0 || sent == 0) return false;
-        bytes.remove_prefix(sent);
+        const platform::Result<std::size_t> sent = socket_.Send(bytes);
+        if (!sent.ok() || sent.Value() == 0) return false;
+        bytes.remove_prefix(sent.Value());
     }
     return true;
 }
 
 void RawConnection::ShutdownSend() {
-    platform::ShutdownSend(handle_);
+    platform::IgnoreFailure(socket_.ShutdownSend());
 }
 
 std::string RawConnection::ReadAll(int timeout_ms) {
     std::string data;
     char buffer[65536];
     for (;;) {
-        bool ready = false;
-        if (platform::WaitReadable(handle_, timeout_ms, ready) != 0 || !ready) break;
-        std::size_t received = 0;
-        int error = 0;
-        const auto status = platform::ReceiveWaiting(handle_, buffer, sizeof buffer, received, error);
-        if (status == platform::ReceiveStatus::kData) {
-            data.append(buffer, received);
-            continue;
-        }
-        if (status == platform::ReceiveStatus::kNothingWaiting) {
-            // Readable with nothing waiting: the peer has closed.
-            break;
-        }
-        break;
+        const platform::Result<bool> ready = socket_.WaitReadable(timeout_ms);
+        if (!ready.ok() || !ready.Value()) break;
+        // Readable with nothing waiting: the peer has closed.
+        const platform::Result<std::size_t> received = socket_.ReceiveWaiting(buffer, sizeof buffer);
+        if (!received.ok()) break;
+        data.append(buffer, received.Value());
     }
     return data;
 }
 
 bool RawConnection::ClosedWithoutData(int timeout_ms) {
-    bool ready = false;
-    if (platform::WaitReadable(handle_, timeout_ms, ready) != 0) return true;
-    if (!ready) return false;
+    const platform::Result<bool> ready = socket_.WaitReadable(timeout_ms);
+    if (!ready.ok()) return true;
+    if (!ready.Value()) return false;
     char byte;
-    std::size_t received = 0;
-    int error = 0;
-    return platform::ReceiveWaiting(handle_, &byte, 1, received, error) != platform::ReceiveStatus::kData;
+    return !socket_.ReceiveWaiting(&byte, 1).ok();
 }
 
 void RawConnection::Close() {
-    platform::CloseSocket(handle_);
-    handle_ = platform::kInvalidSocket;
+    socket_.Close();
 }
 
 std::string HttpReply::Header(std::string_view name) const {
@@ -158,29 +144,25 @@ std::string GetRequest(std::string_view target, std::string_view header_lines) {
 }
 
 int FreeLoopbackPort() {
-    static const int started = platform::StartSockets();
-    (void)started;
-    platform::ResolvedAddress address;
-    platform::ResolveAddress("127.0.0.1", "0", true, address);
-    platform::SocketHandle handle = platform::kInvalidSocket;
-    if (platform::CreateStreamSocket(address.family, handle) != 0) return 0;
-    platform::SocketAddress local;
-    if (platform::Bind(handle, address) != 0 || platform::LocalAddress(handle, local) != 0) local.port = 0;
-    platform::CloseSocket(handle);
-    return local.port;
+    const platform::Result<platform::ResolvedAddress> address =
+        platform::ResolveAddress("127.0.0.1", "0", true);
+    if (!address.ok()) return 0;
+    const platform::Result<platform::Socket> socket = platform::Socket::Stream(address.Value().family);
+    if (!socket.ok() || !socket.Value().Bind(address.Value()).ok()) return 0;
+    return socket.Value().LocalAddress().ValueOr({}).port;
 }
 
 ListeningSocket::ListeningSocket(int port) {
-    platform::ResolvedAddress address;
-    if (platform::ResolveAddress("127.0.0.1", std::to_string(port), true, address) != 0) return;
-    if (platform::CreateStreamSocket(address.family, handle_) != 0) return;
-    if (platform::Bind(handle_, address) != 0 || platform::Listen(handle_) != 0) Close();
+    const platform::Result<platform::ResolvedAddress> address =
+        platform::ResolveAddress("127.0.0.1", std::to_string(port), true);
+    if (!address.ok()) return;
+    platform::Result<platform::Socket> socket = platform::Socket::Stream(address.Value().family);
+    if (!socket.ok() || !socket.Value().Bind(address.Value()).ok() || !socket.Value().Listen().ok()) return;
+    socket_ = std::move(socket).Value();
 }
 
 void ListeningSocket::Close() {
-    if (handle_ == platform::kInvalidSocket) return;
-    platform::CloseSocket(handle_);
-    handle_ = platform::kInvalidSocket;
+    socket_.Close();
 }
 
 }  // namespace testing_support

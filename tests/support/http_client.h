@@ -1,6 +1,7 @@
 // A tiny HTTP client over real loopback sockets, for tests that talk to a server byte by byte.
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,13 +16,11 @@ public:
     RawConnection() = default;
     explicit RawConnection(int port, std::string_view from = "127.0.0.1") { Connect(port, from); }
     ~RawConnection() { Close(); }
-    RawConnection(RawConnection&& other) noexcept : handle_(other.handle_) {
-        other.handle_ = platform::kInvalidSocket;
-    }
+    RawConnection(RawConnection&& other) noexcept = default;
     RawConnection& operator=(RawConnection&&) = delete;
 
     bool Connect(int port, std::string_view from = "127.0.0.1");
-    bool connected() const { return handle_ != platform::kInvalidSocket; }
+    bool connected() const { return socket_.IsOpen(); }
     bool Send(std::string_view bytes);
     void ShutdownSend();
     // Everything until the peer closes or timeout_ms passes without new data.
@@ -31,7 +30,7 @@ public:
     void Close();
 
 private:
-    platform::SocketHandle handle_ = platform::kInvalidSocket;
+    platform::Socket socket_;
 };
 
 struct HttpReply {
@@ -60,6 +59,17 @@ std::string GetRequest(std::string_view target, std::string_view header_lines = 
 // A port on 127.0.0.1 that was free a moment ago.
 int FreeLoopbackPort();
 
+// The system's own number for an address and port that another socket holds, as a server says it
+// after the reason: the Windows Sockets code from a Windows program, errno from any other.
+inline std::string AddressInUseCode(bool windows_program) {
+    return windows_program ? "10048" : std::to_string(EADDRINUSE);
+}
+#ifdef _WIN32
+inline constexpr bool kWindowsProgram = true;
+#else
+inline constexpr bool kWindowsProgram = false;
+#endif
+
 // Another program's listener on 127.0.0.1:port, which holds the port until it is closed.
 class ListeningSocket {
 public:
@@ -68,11 +78,11 @@ public:
     ListeningSocket(const ListeningSocket&) = delete;
     ListeningSocket& operator=(const ListeningSocket&) = delete;
 
-    bool listening() const { return handle_ != platform::kInvalidSocket; }
+    bool listening() const { return socket_.IsOpen(); }
     void Close();
 
 private:
-    platform::SocketHandle handle_ = platform::kInvalidSocket;
+    platform::Socket socket_;
 };
 
 }  // namespace testing_support

@@ -62,11 +62,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const platform::Files files;
-    std::string contents;
-    if (files.ReadFile(argv[1], contents) != platform::ReadStatus::kOk) {
+    platform::Result<std::string> read = files.ReadFile(argv[1]);
+    if (!read.ok()) {
         std::fprintf(stderr, "mime-dump: cannot read %s\n", argv[1]);
         return 1;
     }
+    std::string contents = std::move(read).Value();
     const platform::SystemClock clock;
     const mail::MailLocale locale = mail::SystemMailLocale(clock);
     mail::TMimeMess message(locale);

@@ -31,11 +31,14 @@ public:
     using Answer = std::function<std::optional<std::string>(std::string_view request)>;
 
     TestDaemon(std::string name, Answer answer) : answer_(std::move(answer)) {
-        EXPECT_EQ(platform::ListenOnPipe(name, server_), 0);
+        platform::Result<std::unique_ptr<platform::PipeServer>> listening = platform::ListenOnPipe(name);
+        EXPECT_TRUE(listening.ok()) << platform::Describe(listening.Error());
+        if (!listening.ok()) return;
+        server_ = std::move(listening).Value();
         thread_ = std::thread([this] {
-            std::unique_ptr<platform::PipeConnection> client;
-            while (server_->Accept(client) == 0) {
-                std::shared_ptr<platform::PipeConnection> connection = std::move(client);
+            for (platform::Result<std::unique_ptr<platform::PipeConnection>> client = server_->Accept();
+                 client.ok(); client = server_->Accept()) {
+                std::shared_ptr<platform::PipeConnection> connection = std::move(client).Value();
                 {
                     // Known before its thread runs, so Close stops every reader it then waits for;
                     // one accepted while Close runs is stopped at once.
@@ -44,11 +47,10 @@ public:
                     connections_.push_back(connection);
                 }
                 clients_.push_back(std::thread([this, connection] {
-                    std::string message;
-                    int error = 0;
-                    while (connection->ReadMessage(message, error) ==
-                           platform::PipeConnection::ReadResult::kMessage) {
-                        if (auto reply = answer_(message)) connection->Write(*reply);
+                    for (platform::Result<std::string> message = connection->ReadMessage(); message.ok();
+                         message = connection->ReadMessage()) {
+                        if (auto reply = answer_(message.Value()))
+                            platform::IgnoreFailure(connection->Write(*reply));
                     }
                 }));
             }

@@ -55,10 +55,10 @@ CommandResult AddAlias(const platform::Files& files, std::string_view alias_file
     if (!split.found || alias.empty() || address.empty()) return Refused("Invalid alias parameter");
     if (alias.size() > kFieldSize || address.size() > kFieldSize) return Refused("Alias or address too long");
 
-    std::string contents;
-    if (files.ReadFile(alias_file, contents) == platform::ReadStatus::kOpenFailed)
+    const platform::Result<std::string> contents = files.ReadFile(alias_file);
+    if (!contents.ok() && !contents.Failed(platform::ErrorKind::kNotFound))
         return Refused("Cannot read the alias file");
-    std::vector<Alias> aliases = ReadRecords(contents);
+    std::vector<Alias> aliases = ReadRecords(contents.ValueOr({}));
     const bool taken = std::any_of(aliases.begin(), aliases.end(), [&](const Alias& entry) {
         return text::EqualsIgnoreCase(entry.alias, alias);
     });
@@ -67,23 +67,17 @@ CommandResult AddAlias(const platform::Files& files, std::string_view alias_file
     aliases.push_back({alias, address});
     std::stable_sort(aliases.begin(), aliases.end(),
                      [](const Alias& a, const Alias& b) { return a.key() < b.key(); });
-    if (!files.ReplaceFileContents(alias_file, FileOf(aliases)))
+    if (!files.ReplaceFileContents(alias_file, FileOf(aliases)).ok())
         return Refused("Cannot write the alias file");
     return Done("Alias " + alias + " created");
 }
 
 std::optional<std::string> ShowAliases(const platform::Files& files, std::string_view alias_file) {
-    std::string contents;
-    switch (files.ReadFile(alias_file, contents)) {
-        case platform::ReadStatus::kNotFound:
-            return std::string();
-        case platform::ReadStatus::kOpenFailed:
-            return std::nullopt;
-        case platform::ReadStatus::kOk:
-            break;
-    }
+    const platform::Result<std::string> contents = files.ReadFile(alias_file);
+    if (contents.Failed(platform::ErrorKind::kNotFound)) return std::string();
+    if (!contents.ok()) return std::nullopt;
     std::string report;
-    for (const auto& entry : ReadRecords(contents))
+    for (const auto& entry : ReadRecords(contents.Value()))
         report += entry.alias + "=" + entry.address + "\n";
     return report;
 }

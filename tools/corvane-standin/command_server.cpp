@@ -8,11 +8,10 @@ namespace standin {
 
 void CommandServer::Run() {
     for (;;) {
-        std::unique_ptr<platform::PipeConnection> accepted;
-        const int error = pipe_.Accept(accepted);
-        if (error == -1) break;
-        if (error != 0) {
-            std::cerr << "Accept failed with error " << error << '\n';
+        platform::Result<std::unique_ptr<platform::PipeConnection>> accepted = pipe_.Accept();
+        if (accepted.Failed(platform::ErrorKind::kStopped)) break;
+        if (!accepted.ok()) {
+            std::cerr << "Accept failed with error " << accepted.Error().code << '\n';
             // A lasting failure must not turn into a busy loop.
             std::unique_lock lock(mutex_);
             if (stopped_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; })) break;
@@ -29,7 +28,7 @@ void CommandServer::Run() {
             it = clients_.erase(it);
         }
         Client& client = clients_.emplace_back();
-        client.connection = std::move(accepted);
+        client.connection = std::move(accepted).Value();
         client.thread = std::thread([this, &client] { Serve(client); });
     }
 
@@ -54,12 +53,12 @@ void CommandServer::Stop() {
 
 void CommandServer::Serve(Client& client) {
     platform::PipeConnection& connection = *client.connection;
-    std::string request;
-    int error = 0;
-    while (connection.ReadMessage(request, error) == platform::PipeConnection::ReadResult::kMessage) {
-        const CommandHandler::Answer answer = handler_.Handle(request);
+    for (platform::Result<std::string> request = connection.ReadMessage(); request.ok();
+         request = connection.ReadMessage()) {
+        const CommandHandler::Answer answer = handler_.Handle(request.Value());
         if (!WaitDelay()) break;
-        if (answer.reply) connection.Write(*answer.reply);
+        // A client that went away learns nothing more; the next read ends this loop.
+        if (answer.reply) platform::IgnoreFailure(connection.Write(*answer.reply));
         if (answer.shut_down) on_shut_down_();
         if (answer.disconnect) break;
     }

@@ -21,7 +21,8 @@ void CoreLog::Write(std::string_view text) {
     const std::size_t separator = name.find_last_of("\\/");
     if (separator != std::string::npos && separator > 0) {
         const std::string folder = name.substr(0, separator);
-        if (!files_.FolderExists(folder)) files_.CreateFolder(folder);
+        // One that cannot be made leaves the log unwritten, which the open below says.
+        if (!files_.FolderExists(folder)) platform::IgnoreFailure(files_.CreateFolder(folder));
     }
     const auto native = files_.NativePath(name);
     std::ofstream out;

@@ -31,9 +31,9 @@ CommandResult RegisterUser(const platform::Files& files, const corvane::CorvaneS
         return Refused("Mailbox directory not found");
 
     const std::string list = InFolder(settings.MailboxRoot, "CMAIL.USR");
-    std::string contents;
-    if (files.ReadFile(list, contents) == platform::ReadStatus::kOpenFailed)
-        return Refused("Cannot read CMAIL.USR");
+    const platform::Result<std::string> read = files.ReadFile(list);
+    if (!read.ok() && !read.Failed(platform::ErrorKind::kNotFound)) return Refused("Cannot read CMAIL.USR");
+    std::string contents = read.ValueOr({});
     for (const auto& line : text::SplitLines(contents)) {
         const auto mailbox = text::SplitAt(text::SplitAt(line, ';').after, ';').before;
         if (text::EqualsIgnoreCase(mailbox, folder))
@@ -41,7 +41,7 @@ CommandResult RegisterUser(const platform::Files& files, const corvane::CorvaneS
     }
     if (!contents.empty() && contents.back() != '\n' && contents.back() != '\r') contents += "\r\n";
     contents += "U;" + std::string(folder) + ";" + std::string(full_name) + "\r\n";
-    if (!files.ReplaceFileContents(list, contents)) return Refused("Cannot write CMAIL.USR");
+    if (!files.ReplaceFileContents(list, contents).ok()) return Refused("Cannot write CMAIL.USR");
     return Done("User " + std::string(folder) + " registered");
 }
 
@@ -56,32 +56,28 @@ CommandResult SetMailboxPassword(const platform::Files& files, const corvane::Co
         return Refused("Mailbox " + folder + " not found");
 
     const std::string file = InFolder(InFolder(settings.MailboxRoot, folder), "PASSWD.CV");
+    platform::Result<std::string> read = files.ReadFile(file);
     std::string contents;
-    switch (files.ReadFile(file, contents)) {
-        case platform::ReadStatus::kNotFound:
-            contents = corvane::NewPasswordFile(password);
-            break;
-        case platform::ReadStatus::kOpenFailed:
-            return Refused("Cannot read the password file of " + folder);
-        case platform::ReadStatus::kOk: {
-            std::vector<std::string> lines = text::SplitLines(contents);
-            const std::string access_line = "POP3_access: " + std::string(password);
-            const auto access = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-                const auto split = text::SplitAt(line, ':');
-                return split.found && text::EqualsIgnoreCase(text::TrimView(split.before), "POP3_access");
-            });
-            if (access != lines.end()) {
-                *access = access_line;
-            } else {
-                lines.push_back(access_line);
-            }
-            contents.clear();
-            for (const auto& line : lines)
-                contents.append(line).append("\r\n");
-            break;
+    if (read.Failed(platform::ErrorKind::kNotFound)) {
+        contents = corvane::NewPasswordFile(password);
+    } else if (!read.ok()) {
+        return Refused("Cannot read the password file of " + folder);
+    } else {
+        std::vector<std::string> lines = text::SplitLines(read.Value());
+        const std::string access_line = "POP3_access: " + std::string(password);
+        const auto access = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            const auto split = text::SplitAt(line, ':');
+            return split.found && text::EqualsIgnoreCase(text::TrimView(split.before), "POP3_access");
+        });
+        if (access != lines.end()) {
+            *access = access_line;
+        } else {
+            lines.push_back(access_line);
         }
+        for (const auto& line : lines)
+            contents.append(line).append("\r\n");
     }
-    if (!files.ReplaceFileContents(file, contents))
+    if (!files.ReplaceFileContents(file, contents).ok())
         return Refused("Cannot write the password file of " + folder);
     return Done("Password changed for " + folder);
 }

@@ -85,10 +85,9 @@ std::optional<std::string> ShowMailbox(const platform::Files& files, const corva
     const std::string folder = InFolder(settings.MailboxRoot, folder_name);
     if (!files.FolderExists(folder)) return std::nullopt;
     const auto read = [&](std::string_view file) -> std::optional<std::string> {
-        std::string contents;
-        if (files.ReadFile(InFolder(folder, file), contents) != platform::ReadStatus::kOk)
-            return std::nullopt;
-        return contents;
+        platform::Result<std::string> contents = files.ReadFile(InFolder(folder, file));
+        if (!contents.ok()) return std::nullopt;
+        return std::move(contents).Value();
     };
 
     std::string report;

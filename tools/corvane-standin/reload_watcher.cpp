@@ -19,16 +19,15 @@ constexpr std::string_view kPasswordCommand = "PASSWORD ";
 // The first line of the Maiser password file, as the server takes it; empty when there is none.
 std::string MaiserPassword(const platform::Files& files, const corvane::CorvaneSettings& settings) {
     if (settings.MaiserPasswordFile.empty()) return {};
-    std::string contents;
-    if (files.ReadFile(settings.MaiserPasswordFile, contents) != platform::ReadStatus::kOk) return {};
-    const auto lines = text::SplitLines(contents);
+    const platform::Result<std::string> contents = files.ReadFile(settings.MaiserPasswordFile);
+    if (!contents.ok()) return {};
+    const auto lines = text::SplitLines(contents.Value());
     return lines.empty() ? std::string() : text::CutTo(text::TrimView(lines.front()), kMaxMaiserPassword);
 }
 
 std::size_t CountUsers(const platform::Files& files, const corvane::CorvaneSettings& settings) {
-    std::string contents;
-    files.ReadFile(InFolder(settings.MailboxRoot, "CMAIL.USR"), contents);
-    const auto lines = text::SplitLines(contents);
+    const auto lines =
+        text::SplitLines(files.ReadFile(InFolder(settings.MailboxRoot, "CMAIL.USR")).ValueOr({}));
     return static_cast<std::size_t>(std::count_if(
         lines.begin(), lines.end(), [](const std::string& line) { return !text::TrimView(line).empty(); }));
 }
@@ -60,10 +59,10 @@ void ReloadWatcher::Run() {
 void ReloadWatcher::CheckQueue() {
     const corvane::CorvaneSettings& settings = installation_.settings;
     const std::string message_file = settings.MailQueueDir + "\\reload.101";
-    std::string contents;
-    if (files_.ReadFile(message_file, contents) != platform::ReadStatus::kOk) return;
+    const platform::Result<std::string> contents = files_.ReadFile(message_file);
+    if (!contents.ok()) return;
 
-    const auto lines = text::SplitLines(contents);
+    const auto lines = text::SplitLines(contents.Value());
     const auto password_line = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
         return text::StartsWithIgnoreCase(line, kPasswordCommand);
     });

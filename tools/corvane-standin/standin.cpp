@@ -9,24 +9,25 @@ std::unique_ptr<Standin> Standin::Start(const platform::Files& files, const Opti
     if (!installation) return nullptr;
     // Corvane keeps its queue folder; the server drops the reload message there.
     const std::string& queue = installation->settings.MailQueueDir;
-    if (!files.FolderExists(queue)) files.CreateFolder(queue);
+    // One that cannot be made shows when the reload message cannot be found there.
+    if (!files.FolderExists(queue)) platform::IgnoreFailure(files.CreateFolder(queue));
 
     // Windows refuses a second server of a pipe name, but Wine 8 lets it through; a pipe that
     // answers has its server already.
-    std::unique_ptr<platform::PipeConnection> probe;
-    if (platform::OpenPipe(installation->pipe_name, probe) == 0) {
+    if (platform::OpenPipe(installation->pipe_name).ok()) {
         error = "cannot serve the pipe " + platform::PipePath(installation->pipe_name) +
                 ": another Corvane serves it";
         return nullptr;
     }
-    std::unique_ptr<platform::PipeServer> pipe;
-    if (const int code = platform::ListenOnPipe(installation->pipe_name, pipe); code != 0) {
+    platform::Result<std::unique_ptr<platform::PipeServer>> pipe =
+        platform::ListenOnPipe(installation->pipe_name);
+    if (!pipe.ok()) {
         error = "cannot serve the pipe " + platform::PipePath(installation->pipe_name) + ", error " +
-                std::to_string(code);
+                std::to_string(pipe.Error().code);
         return nullptr;
     }
-    return std::unique_ptr<Standin>(
-        new Standin(files, std::move(*installation), options, std::move(pipe), std::move(on_shut_down)));
+    return std::unique_ptr<Standin>(new Standin(files, std::move(*installation), options,
+                                                std::move(pipe).Value(), std::move(on_shut_down)));
 }
 
 Standin::Standin(const platform::Files& files, Installation installation, const Options& options,

@@ -11,7 +11,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/posix/socket_errors.h"
+#include "platform/posix/errors.h"
+#include "platform/socket_access.h"
 
 namespace platform::posix {
 namespace {
@@ -51,38 +52,36 @@ public:
     PosixFileReader(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
     std::uint64_t Size() const override { return size_; }
 
-    std::size_t Read(char* into, std::size_t length) override {
+    Result<std::size_t> Read(char* into, std::size_t length) override {
         for (;;) {
             const ssize_t n = read(fd_.get(), into, length);
-            if (n < 0 && errno == EINTR) continue;
-            return n > 0 ? static_cast<std::size_t>(n) : 0;
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) return LastErrno();
         }
     }
 
     // The socket's send time-out (SO_SNDTIMEO) bounds sendfile as it bounds send.
-    FileSendResult SendTo(SocketHandle connection, std::string_view head, std::uint64_t length,
-                          int) override {
-        const int socket = static_cast<int>(connection);
-        FileSendResult result;
+    Result<std::uint64_t> SendTo(const Socket& connection, std::string_view head, std::uint64_t length,
+                                 int) override {
+        const int socket = static_cast<int>(SocketAccess::HandleOf(connection));
         if (length <= kCopiedUpTo) return SendCopied(socket, head, static_cast<std::size_t>(length));
         // MSG_MORE holds the head back until the file's first bytes join it.
-        result.error = SendAll(socket, head, MSG_MORE);
-        if (result.error != 0) return result;
+        if (Result<void> sent = SendAll(socket, head, MSG_MORE); !sent.ok()) return std::move(sent).Error();
         SigpipeHeldBack held_back;
-        while (result.file_bytes < length) {
+        std::uint64_t file_bytes = 0;
+        while (file_bytes < length) {
             constexpr std::uint64_t kMostPerCall = std::uint64_t{1} << 30;
-            const auto want = static_cast<std::size_t>(std::min(length - result.file_bytes, kMostPerCall));
+            const auto want = static_cast<std::size_t>(std::min(length - file_bytes, kMostPerCall));
             const ssize_t n = sendfile(socket, fd_.get(), nullptr, want);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 if (errno == EPIPE) held_back.NoteBrokenPipe();
-                result.error = WsaCodeOf(errno);
-                break;
+                return LastErrno();
             }
             if (n == 0) break;  // the file ended before the length asked for
-            result.file_bytes += static_cast<std::uint64_t>(n);
+            file_bytes += static_cast<std::uint64_t>(n);
         }
-        return result;
+        return file_bytes;
     }
 
 private:
@@ -90,30 +89,29 @@ private:
     // which needs the head sent apart and SIGPIPE held back around it.
     static constexpr std::uint64_t kCopiedUpTo = 16384;
 
-    static int SendAll(int socket, std::string_view bytes, int flags) {
+    static Result<void> SendAll(int socket, std::string_view bytes, int flags) {
         while (!bytes.empty()) {
             const ssize_t n = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | flags);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return WsaCodeOf(errno);
+            if (n < 0) return LastErrno();
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
-        return 0;
+        return {};
     }
 
-    FileSendResult SendCopied(int socket, std::string_view head, std::size_t length) {
+    Result<std::uint64_t> SendCopied(int socket, std::string_view head, std::size_t length) {
         std::string buffer(head.size() + length, '\0');
         head.copy(buffer.data(), head.size());
         std::size_t got = 0;
         while (got < length) {
-            const std::size_t n = Read(buffer.data() + head.size() + got, length - got);
-            if (n == 0) break;  // the file ended before the length asked for
-            got += n;
+            Result<std::size_t> n = Read(buffer.data() + head.size() + got, length - got);
+            if (!n.ok()) return std::move(n).Error();
+            if (n.Value() == 0) break;  // the file ended before the length asked for
+            got += n.Value();
         }
         buffer.resize(head.size() + got);
-        FileSendResult result;
-        result.error = SendAll(socket, buffer, 0);
-        if (result.error == 0) result.file_bytes = got;
-        return result;
+        if (Result<void> sent = SendAll(socket, buffer, 0); !sent.ok()) return std::move(sent).Error();
+        return std::uint64_t{got};
     }
 
     UniqueFd fd_;

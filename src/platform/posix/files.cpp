@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/errors.h"
 #include "platform/posix/file_reader.h"
 #include "platform/posix/local_time.h"
 #include "platform/posix/unique_fd.h"
@@ -254,47 +255,64 @@ int OpenForReading(const Files& files, const Files::DriveMap& drives, std::strin
     });
 }
 
-ReadStatus OpenFailure(std::string_view path, int error_code, std::string* error) {
-    if (IsMissing(error_code)) return ReadStatus::kNotFound;
-    if (error) *error = ErrorText(path, error_code);
-    return ReadStatus::kOpenFailed;
+// A missing file is the caller's to word; one that exists but cannot be opened or read says so.
+SystemError ReadFailure(std::string_view path, int error) {
+    if (IsMissing(error)) return posix::ErrnoError(error);
+    return posix::ErrnoError(error, ErrorText(path, error));
 }
 
-bool IsRegularFile(int fd, std::uint64_t& size) {
+SystemError NotAFile() {
+    return {ErrorKind::kNotFound};
+}
+
+// The file at path opened for reading, when it is a regular file, and its size.
+struct OpenedFile {
+    posix::UniqueFd fd;
+    std::uint64_t size = 0;
+};
+
+Result<OpenedFile> OpenRegularFile(const Files& files, const Files::DriveMap& drives, std::string_view path) {
+    OpenedFile opened;
+    if (const int error = OpenForReading(files, drives, path, opened.fd); error != 0)
+        return ReadFailure(path, error);
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    size = static_cast<std::uint64_t>(info.st_size);
-    return true;
+    if (fstat(opened.fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return NotAFile();
+    opened.size = static_cast<std::uint64_t>(info.st_size);
+    return opened;
+}
+
+// Up to bytes.size() bytes from offset; bytes is cut to what was there.
+void ReadAt(int fd, std::uint64_t offset, std::string& bytes) {
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n =
+            pread(fd, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(offset + filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    bytes.resize(filled);
 }
 
 }  // namespace
 
 // POSIX has no share modes; a file open elsewhere can always be read.
-ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::string* error, Sharing) const {
-    contents.clear();
-    posix::UniqueFd fd;
-    if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {
-        return OpenFailure(path, open_error, error);
-    }
-    std::uint64_t size = 0;
-    if (!IsRegularFile(fd.get(), size)) return ReadStatus::kNotFound;
+Result<std::string> Files::ReadFile(std::string_view path, Sharing) const {
+    Result<OpenedFile> opened = OpenRegularFile(*this, drives_, path);
+    if (!opened.ok()) return std::move(opened).Error();
+    const int fd = opened.Value().fd.get();
     // The size when opened is what is read; a file that shrinks meanwhile gives what is left.
-    contents.resize(static_cast<std::size_t>(size));
+    std::string contents(static_cast<std::size_t>(opened.Value().size), '\0');
     std::size_t filled = 0;
     while (filled < contents.size()) {
-        const ssize_t n = read(fd.get(), contents.data() + filled, contents.size() - filled);
+        const ssize_t n = read(fd, contents.data() + filled, contents.size() - filled);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int read_error = errno;
-            contents.clear();
-            if (error) *error = ErrorText(path, read_error);
-            return ReadStatus::kOpenFailed;
-        }
+        if (n < 0) return ReadFailure(path, errno);
         if (n == 0) break;
         filled += static_cast<std::size_t>(n);
     }
     contents.resize(filled);
-    return ReadStatus::kOk;
+    return contents;
 }
 
 namespace {
@@ -314,14 +332,21 @@ void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name)
     }
 }
 
+SystemError ChangeFailure(std::string_view what, std::string_view path, int error) {
+    return posix::ErrnoError(error,
+                             std::string(what) + " \"" + std::string(path) + "\". " + std::strerror(error));
+}
+
+SystemError NoFolder(std::string_view what, std::string_view path) {
+    return {ErrorKind::kNotFound, ENOENT,
+            std::string(what) + " \"" + std::string(path) + "\". The folder does not exist."};
+}
+
 }  // namespace
 
-bool Files::ReplaceFileContents(std::string_view path, std::string_view contents, std::string* error) const {
+Result<void> Files::ReplaceFileContents(std::string_view path, std::string_view contents) const {
     const auto native = NativePath(path);
-    if (!native) {
-        if (error) *error = "Cannot create file \"" + std::string(path) + "\". The folder does not exist.";
-        return false;
-    }
+    if (!native) return NoFolder("Cannot create file", path);
     const std::size_t slash = native->find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : native->substr(0, slash + 1);
     const std::string name = native->substr(folder.size());
@@ -329,10 +354,7 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
     const std::string unique(temporary_files::kUniqueLength, 'X');
     std::string temp = folder + temporary_files::TemporaryNameFor(name, unique);
     posix::UniqueFd fd(mkstemps(temp.data(), static_cast<int>(temporary_files::kSuffix.size())));
-    if (!fd.valid()) {
-        if (error) *error = "Cannot create file \"" + std::string(path) + "\". " + std::strerror(errno);
-        return false;
-    }
+    if (!fd.valid()) return ChangeFailure("Cannot create file", path, errno);
     struct stat old {};
     fchmod(fd.get(), stat(native->c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     std::size_t written = 0;
@@ -349,100 +371,62 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
     if (!complete || rename(temp.c_str(), native->c_str()) != 0) {
         const int failure = complete ? errno : write_error;
         unlink(temp.c_str());
-        if (error) *error = "Cannot write file \"" + std::string(path) + "\". " + std::strerror(failure);
-        return false;
+        return ChangeFailure("Cannot write file", path, failure);
     }
-    return true;
+    return {};
 }
 
-ReadStatus Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes, std::string& tail,
-                               std::uint64_t& file_size, std::string* error) const {
-    tail.clear();
-    file_size = 0;
-    posix::UniqueFd fd;
-    if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {
-        return OpenFailure(path, open_error, error);
-    }
-    if (!IsRegularFile(fd.get(), file_size)) return ReadStatus::kNotFound;
-    const std::uint64_t start = file_size > max_bytes ? file_size - max_bytes : 0;
-    tail.resize(static_cast<std::size_t>(file_size - start));
-    std::size_t filled = 0;
-    while (filled < tail.size()) {
-        const ssize_t n =
-            pread(fd.get(), tail.data() + filled, tail.size() - filled, static_cast<off_t>(start + filled));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    tail.resize(filled);
-    return ReadStatus::kOk;
+Result<FilePiece> Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes) const {
+    Result<OpenedFile> opened = OpenRegularFile(*this, drives_, path);
+    if (!opened.ok()) return std::move(opened).Error();
+    FilePiece tail;
+    tail.file_size = opened.Value().size;
+    const std::uint64_t start = tail.file_size > max_bytes ? tail.file_size - max_bytes : 0;
+    tail.bytes.resize(static_cast<std::size_t>(tail.file_size - start));
+    ReadAt(opened.Value().fd.get(), start, tail.bytes);
+    return tail;
 }
 
-ReadStatus Files::ReadFileRange(std::string_view path, std::uint64_t offset, std::uint64_t max_bytes,
-                                std::string& range, std::uint64_t& file_size, std::string* error) const {
-    range.clear();
-    file_size = 0;
-    posix::UniqueFd fd;
-    if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {
-        return OpenFailure(path, open_error, error);
-    }
-    if (!IsRegularFile(fd.get(), file_size)) return ReadStatus::kNotFound;
-    if (offset >= file_size) return ReadStatus::kOk;
-    range.resize(static_cast<std::size_t>(std::min(max_bytes, file_size - offset)));
-    std::size_t filled = 0;
-    while (filled < range.size()) {
-        const ssize_t n = pread(fd.get(), range.data() + filled, range.size() - filled,
-                                static_cast<off_t>(offset + filled));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    range.resize(filled);
-    return ReadStatus::kOk;
+Result<FilePiece> Files::ReadFileRange(std::string_view path, std::uint64_t offset,
+                                       std::uint64_t max_bytes) const {
+    Result<OpenedFile> opened = OpenRegularFile(*this, drives_, path);
+    if (!opened.ok()) return std::move(opened).Error();
+    FilePiece range;
+    range.file_size = opened.Value().size;
+    if (offset >= range.file_size) return range;
+    range.bytes.resize(static_cast<std::size_t>(std::min(max_bytes, range.file_size - offset)));
+    ReadAt(opened.Value().fd.get(), offset, range.bytes);
+    return range;
 }
 
-ReadStatus Files::ReadFileInPieces(std::string_view path,
-                                   const std::function<void(std::string_view piece)>& consume,
-                                   std::string* error) const {
-    posix::UniqueFd fd;
-    if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {
-        return OpenFailure(path, open_error, error);
-    }
-    std::uint64_t size = 0;
-    if (!IsRegularFile(fd.get(), size)) return ReadStatus::kNotFound;
+Result<void> Files::ReadFileInPieces(std::string_view path,
+                                     const std::function<void(std::string_view piece)>& consume) const {
+    Result<OpenedFile> opened = OpenRegularFile(*this, drives_, path);
+    if (!opened.ok()) return std::move(opened).Error();
+    const int fd = opened.Value().fd.get();
     std::string piece(1 << 20, '\0');
     for (;;) {
-        const ssize_t n = read(fd.get(), piece.data(), piece.size());
+        const ssize_t n = read(fd, piece.data(), piece.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (error) *error = ErrorText(path, errno);
-            return ReadStatus::kOpenFailed;
-        }
+        if (n < 0) return ReadFailure(path, errno);
         if (n == 0) break;
         consume(std::string_view(piece.data(), static_cast<std::size_t>(n)));
     }
-    return ReadStatus::kOk;
+    return {};
 }
 
-ReadStatus Files::OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
-                                 std::string* error, Sharing) const {
-    reader.reset();
-    posix::UniqueFd fd;
-    if (const int open_error = OpenForReading(*this, drives_, path, fd); open_error != 0) {
-        return OpenFailure(path, open_error, error);
-    }
-    std::uint64_t size = 0;
-    if (!IsRegularFile(fd.get(), size)) return ReadStatus::kNotFound;
-    reader = posix::MakeFileReader(std::move(fd), size);
-    return ReadStatus::kOk;
+Result<std::unique_ptr<FileReader>> Files::OpenFileReader(std::string_view path, Sharing) const {
+    Result<OpenedFile> opened = OpenRegularFile(*this, drives_, path);
+    if (!opened.ok()) return std::move(opened).Error();
+    return posix::MakeFileReader(std::move(opened.Value().fd), opened.Value().size);
 }
 
-bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entries) const {
-    entries.clear();
+Result<std::vector<FolderEntry>> Files::ListFolder(std::string_view folder) const {
     const auto native = NativePath(folder);
-    if (!native) return false;
+    if (!native) return SystemError{ErrorKind::kNotFound, ENOENT};
     const posix::UniqueDir dir(opendir(native->c_str()));
-    if (!dir.valid()) return false;
+    if (!dir.valid()) return posix::LastErrno();
+    std::vector<FolderEntry> entries;
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
@@ -461,62 +445,57 @@ bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entrie
         const int order = CompareIgnoringCase(a.name, b.name);
         return order != 0 ? order < 0 : a.name < b.name;
     });
-    return true;
+    return entries;
 }
 
-bool Files::AppendToFile(std::string_view path, std::string_view bytes, std::string* error) const {
+Result<void> Files::AppendToFile(std::string_view path, std::string_view bytes) const {
     const auto native = NativePath(path);
-    if (!native) {
-        if (error) *error = "Cannot open file \"" + std::string(path) + "\". The folder does not exist.";
-        return false;
-    }
+    if (!native) return NoFolder("Cannot open file", path);
     // O_APPEND moves to the end and writes in one step, so no other append lands inside these bytes.
     posix::UniqueFd fd(open(native->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640));
-    if (!fd.valid()) {
-        if (error) *error = "Cannot open file \"" + std::string(path) + "\". " + std::strerror(errno);
-        return false;
-    }
+    if (!fd.valid()) return ChangeFailure("Cannot open file", path, errno);
     ssize_t n = 0;
     do {
         n = write(fd.get(), bytes.data(), bytes.size());
     } while (n < 0 && errno == EINTR);
+    if (n < 0) return ChangeFailure("Cannot write file", path, errno);
     // A second write for the rest could land after another's: a short write is a failure.
-    if (n != static_cast<ssize_t>(bytes.size())) {
-        if (error)
-            *error = "Cannot write file \"" + std::string(path) + "\". " +
-                     (n < 0 ? std::strerror(errno) : "The disk is full.");
-        return false;
-    }
-    return true;
+    if (n != static_cast<ssize_t>(bytes.size()))
+        return SystemError{ErrorKind::kNoResources, ENOSPC,
+                           "Cannot write file \"" + std::string(path) + "\". The disk is full."};
+    return {};
 }
 
-bool Files::RemoveFile(std::string_view path) const {
+Result<void> Files::RemoveFile(std::string_view path) const {
     const auto native = NativePath(path);
-    return native && unlink(native->c_str()) == 0;
+    if (!native) return NoFolder("Cannot delete file", path);
+    if (unlink(native->c_str()) != 0) return ChangeFailure("Cannot delete file", path, errno);
+    return {};
 }
 
-bool Files::RemoveFolder(std::string_view path) const {
+Result<void> Files::RemoveFolder(std::string_view path) const {
     const auto native = NativePath(path);
-    return native && rmdir(native->c_str()) == 0;
+    if (!native) return NoFolder("Cannot remove folder", path);
+    if (rmdir(native->c_str()) != 0) return ChangeFailure("Cannot remove folder", path, errno);
+    return {};
 }
 
-DiskSpace Files::DiskSpaceOf(std::string_view path) const {
-    DiskSpace space;
+Result<DiskSpace> Files::DiskSpaceOf(std::string_view path) const {
     const auto native = NativePath(path);
+    if (!native) return SystemError{ErrorKind::kNotFound, ENOENT};
     struct statvfs info {};
-    if (!native || statvfs(native->c_str(), &info) != 0) return space;
+    if (statvfs(native->c_str(), &info) != 0) return posix::LastErrno();
+    DiskSpace space;
     space.free = static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
     space.total = static_cast<std::int64_t>(info.f_blocks) * static_cast<std::int64_t>(info.f_frsize);
     return space;
 }
 
-bool Files::CreateFolder(std::string_view path, std::string* error) const {
+Result<void> Files::CreateFolder(std::string_view path) const {
     const auto native = NativePath(path);
-    if (native && mkdir(native->c_str(), 0755) == 0) return true;
-    if (error)
-        *error =
-            "Cannot create folder \"" + std::string(path) + "\". " + std::strerror(native ? errno : ENOENT);
-    return false;
+    if (!native) return ChangeFailure("Cannot create folder", path, ENOENT);
+    if (mkdir(native->c_str(), 0755) != 0) return ChangeFailure("Cannot create folder", path, errno);
+    return {};
 }
 
 std::string Files::CurrentFolder() const {

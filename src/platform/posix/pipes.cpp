@@ -13,56 +13,22 @@
 #include <string>
 
 #include "platform/pipes.h"
+#include "platform/posix/errors.h"
 #include "platform/posix/unique_fd.h"
 
 namespace platform {
 namespace {
 
-constexpr int kInvalidHandle = 6;       // ERROR_INVALID_HANDLE
-constexpr int kNotEnoughMemory = 8;     // ERROR_NOT_ENOUGH_MEMORY
-constexpr int kGeneralFailure = 31;     // ERROR_GEN_FAILURE
-constexpr int kInvalidParameter = 87;   // ERROR_INVALID_PARAMETER
-constexpr int kFileNameTooLong = 206;   // ERROR_FILENAME_EXCED_RANGE
-constexpr int kPipeNotConnected = 233;  // ERROR_PIPE_NOT_CONNECTED
-constexpr int kStoppedAccept = -1;
+using posix::ErrnoError;
+using posix::LastErrno;
 
-int WindowsCodeOf(int error) {
-    switch (error) {
-        case 0:
-            return 0;
-        case ENOENT:
-        case ENOTDIR:
-        case ECONNREFUSED:
-            return pipe_error::kFileNotFound;
-        case EACCES:
-        case EPERM:
-        case EADDRINUSE:
-            return pipe_error::kAccessDenied;
-        case EPIPE:
-        case ECONNRESET:
-            return pipe_error::kBrokenPipe;
-        case EAGAIN:
-            return pipe_error::kPipeBusy;
-        case EBADF:
-        case ENOTSOCK:
-            return kInvalidHandle;
-        case ENOMEM:
-        case ENOBUFS:
-            return kNotEnoughMemory;
-        case EINVAL:
-        case EMSGSIZE:
-            return kInvalidParameter;
-        case ENAMETOOLONG:
-            return kFileNameTooLong;
-        case ENOTCONN:
-            return kPipeNotConnected;
-        default:
-            return kGeneralFailure;
-    }
+SystemError Stopped() {
+    return {ErrorKind::kStopped};
 }
 
-int LastCode() {
-    return WindowsCodeOf(errno);
+// A pipe of a Windows name refuses a second server and a client it does not trust, as access denied.
+SystemError Refused(int error = 0) {
+    return {ErrorKind::kAccessDenied, error};
 }
 
 // Once set, stays readable: nothing ever drains it, so every later wait sees it at once.
@@ -127,22 +93,20 @@ class PosixPipeConnection final : public PipeConnection {
 public:
     explicit PosixPipeConnection(posix::UniqueFd socket) : socket_(std::move(socket)) {}
 
-    ReadResult ReadMessage(std::string& message, int& error) override {
-        message.clear();
-        error = 0;
+    Result<std::string> ReadMessage() override {
         for (;;) {
             const Wake wake = WaitReadableOrStop(socket_.get(), stop_);
-            if (wake == Wake::kStopped) return ReadResult::kStopped;
-            if (wake == Wake::kFailed) return Failure(errno, error);
+            if (wake == Wake::kStopped) return Stopped();
+            if (wake == Wake::kFailed) return LastErrno();
 
             // MSG_TRUNC makes the peek report the whole message's size, however small the buffer.
             const ssize_t size = recv(socket_.get(), buffer_.data(), 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
             if (size < 0) {
                 if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-                return Failure(errno, error);
+                return LastErrno();
             }
             if (size == 0) {
-                if (PeerHasGone()) return Failure(ECONNRESET, error);
+                if (PeerHasGone()) return ErrnoError(ECONNRESET);
                 // An empty message carries nothing: take it and wait for the next.
                 recv(socket_.get(), buffer_.data(), 0, MSG_DONTWAIT);
                 continue;
@@ -153,22 +117,21 @@ public:
             const ssize_t got = recv(socket_.get(), buffer_.data(), buffer_size_, MSG_DONTWAIT);
             if (got < 0) {
                 if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-                return Failure(errno, error);
+                return LastErrno();
             }
             const std::string_view bytes(buffer_.data(), static_cast<std::size_t>(got));
-            message.assign(bytes.substr(0, bytes.find('\0')));
-            return ReadResult::kMessage;
+            return std::string(bytes.substr(0, bytes.find('\0')));
         }
     }
 
-    int Write(std::string_view message) override {
+    Result<void> Write(std::string_view message) override {
         // A pipe write of nothing delivers nothing; a socket would deliver an empty message.
-        if (message.empty()) return 0;
+        if (message.empty()) return {};
         // One send is one whole message, so writers on several threads cannot interleave.
         for (;;) {
             const ssize_t sent = send(socket_.get(), message.data(), message.size(), MSG_NOSIGNAL);
-            if (sent >= 0) return 0;
-            if (errno != EINTR) return LastCode();
+            if (sent >= 0) return {};
+            if (errno != EINTR) return LastErrno();
         }
     }
 
@@ -185,11 +148,6 @@ private:
 #endif
         pollfd entry{socket_.get(), kGone, 0};
         return poll(&entry, 1, 0) > 0 && (entry.revents & kGone) != 0;
-    }
-
-    static ReadResult Failure(int errno_value, int& error) {
-        error = WindowsCodeOf(errno_value);
-        return error == pipe_error::kBrokenPipe ? ReadResult::kClosed : ReadResult::kError;
     }
 
     posix::UniqueFd socket_;
@@ -223,22 +181,21 @@ public:
     PosixPipeServer(const PosixPipeServer&) = delete;
     PosixPipeServer& operator=(const PosixPipeServer&) = delete;
 
-    int Accept(std::unique_ptr<PipeConnection>& out) override {
+    Result<std::unique_ptr<PipeConnection>> Accept() override {
         for (;;) {
             const Wake wake = WaitReadableOrStop(listener_.get(), stop_);
-            if (wake == Wake::kStopped) return kStoppedAccept;
-            if (wake == Wake::kFailed) return LastCode();
+            if (wake == Wake::kStopped) return Stopped();
+            if (wake == Wake::kFailed) return LastErrno();
             posix::UniqueFd client(accept(listener_.get(), nullptr, nullptr));
             if (!client.valid()) {
                 // A client that gave up before it was taken leaves nothing to accept.
                 if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED)
                     continue;
-                return LastCode();
+                return LastErrno();
             }
             fcntl(client.get(), F_SETFD, FD_CLOEXEC);
             if (!PeerIsTrusted(client.get())) continue;
-            out = std::make_unique<PosixPipeConnection>(std::move(client));
-            return 0;
+            return std::unique_ptr<PipeConnection>(std::make_unique<PosixPipeConnection>(std::move(client)));
         }
     }
 
@@ -272,55 +229,59 @@ PipeFolder FolderOfPipes() {
 // Makes the folder when create is set and it is missing. A default folder in a shared place such
 // as /tmp could have been made by another user to catch the commands, so it must be our own and
 // closed to everyone else.
-int PrepareFolder(const PipeFolder& folder, bool create) {
+Result<void> PrepareFolder(const PipeFolder& folder, bool create) {
     struct stat info {};
     if (lstat(folder.path.c_str(), &info) != 0) {
-        if (errno != ENOENT) return LastCode();
-        if (!create) return pipe_error::kFileNotFound;
-        if (mkdir(folder.path.c_str(), 0700) != 0 && errno != EEXIST) return LastCode();
-        if (lstat(folder.path.c_str(), &info) != 0) return LastCode();
+        if (errno != ENOENT || !create) return LastErrno();
+        if (mkdir(folder.path.c_str(), 0700) != 0 && errno != EEXIST) return LastErrno();
+        if (lstat(folder.path.c_str(), &info) != 0) return LastErrno();
     }
-    if (!folder.is_default) return 0;
-    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0)
-        return pipe_error::kAccessDenied;
-    return 0;
+    if (!folder.is_default) return {};
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0) return Refused();
+    return {};
 }
 
-int AddressOf(const std::string& path, sockaddr_un& address) {
-    address = {};
+Result<sockaddr_un> AddressOf(const std::string& path) {
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return kFileNameTooLong;
+    if (path.size() >= sizeof address.sun_path) return ErrnoError(ENAMETOOLONG);
     path.copy(address.sun_path, path.size());
-    return 0;
+    return address;
 }
 
-int NewSocket(posix::UniqueFd& out) {
-    out = posix::UniqueFd(socket(AF_UNIX, SOCK_SEQPACKET, 0));
-    if (!out.valid()) return LastCode();
-    fcntl(out.get(), F_SETFD, FD_CLOEXEC);
-    return 0;
+Result<posix::UniqueFd> NewSocket() {
+    posix::UniqueFd socket(::socket(AF_UNIX, SOCK_SEQPACKET, 0));
+    if (!socket.valid()) return LastErrno();
+    fcntl(socket.get(), F_SETFD, FD_CLOEXEC);
+    return socket;
 }
 
-int Connect(const posix::UniqueFd& socket, const sockaddr_un& address) {
+// A socket file that nobody answers on is a pipe that nobody serves, as Windows would say.
+Result<void> Connect(const posix::UniqueFd& socket, const sockaddr_un& address) {
     for (;;) {
-        if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return 0;
-        if (errno != EINTR) return LastCode();
+        if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return {};
+        if (errno == ECONNREFUSED) return SystemError{ErrorKind::kNotFound, ECONNREFUSED};
+        if (errno != EINTR) return LastErrno();
     }
 }
 
 // A socket file left by a server that ended without removing it may go; one that a live server
 // answers on may not, just as a second server of a Windows pipe name is refused.
-int ClearStaleSocket(const std::string& path, const sockaddr_un& address) {
+Result<void> ClearStaleSocket(const std::string& path, const sockaddr_un& address) {
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : LastCode();
-    if (!S_ISSOCK(info.st_mode)) return pipe_error::kAccessDenied;
-    posix::UniqueFd probe;
-    if (const int error = NewSocket(probe); error != 0) return error;
-    if (connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return pipe_error::kAccessDenied;
-    if (errno != ECONNREFUSED) return LastCode();
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) return LastCode();
-    return 0;
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {};
+        return LastErrno();
+    }
+    if (!S_ISSOCK(info.st_mode)) return Refused(EEXIST);
+    Result<posix::UniqueFd> probe = NewSocket();
+    if (!probe.ok()) return std::move(probe).Error();
+    if (connect(probe.Value().get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return Refused(EADDRINUSE);
+    if (errno != ECONNREFUSED) return LastErrno();
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return LastErrno();
+    return {};
 }
 
 }  // namespace
@@ -329,38 +290,45 @@ std::string PipePath(std::string_view name) {
     return FolderOfPipes().path + "/" + std::string(name);
 }
 
-int OpenPipe(std::string_view name, std::unique_ptr<PipeConnection>& out) {
+Result<std::unique_ptr<PipeConnection>> OpenPipe(std::string_view name) {
     const PipeFolder folder = FolderOfPipes();
-    if (const int error = PrepareFolder(folder, false); error != 0) return error;
-    sockaddr_un address;
-    if (const int error = AddressOf(folder.path + "/" + std::string(name), address); error != 0) return error;
-    posix::UniqueFd socket;
-    if (const int error = NewSocket(socket); error != 0) return error;
-    if (const int error = Connect(socket, address); error != 0) return error;
-    if (!PeerIsTrusted(socket.get())) return pipe_error::kAccessDenied;
-    out = std::make_unique<PosixPipeConnection>(std::move(socket));
-    return 0;
+    if (Result<void> prepared = PrepareFolder(folder, false); !prepared.ok())
+        return std::move(prepared).Error();
+    const Result<sockaddr_un> address = AddressOf(folder.path + "/" + std::string(name));
+    if (!address.ok()) return address.Error();
+    Result<posix::UniqueFd> socket = NewSocket();
+    if (!socket.ok()) return std::move(socket).Error();
+    if (Result<void> connected = Connect(socket.Value(), address.Value()); !connected.ok())
+        return std::move(connected).Error();
+    if (!PeerIsTrusted(socket.Value().get())) return Refused();
+    return std::unique_ptr<PipeConnection>(std::make_unique<PosixPipeConnection>(std::move(socket).Value()));
 }
 
-int ListenOnPipe(std::string_view name, std::unique_ptr<PipeServer>& out) {
+Result<std::unique_ptr<PipeServer>> ListenOnPipe(std::string_view name) {
     const PipeFolder folder = FolderOfPipes();
-    if (const int error = PrepareFolder(folder, true); error != 0) return error;
+    if (Result<void> prepared = PrepareFolder(folder, true); !prepared.ok())
+        return std::move(prepared).Error();
     const std::string path = folder.path + "/" + std::string(name);
-    sockaddr_un address;
-    if (const int error = AddressOf(path, address); error != 0) return error;
-    if (const int error = ClearStaleSocket(path, address); error != 0) return error;
-    posix::UniqueFd listener;
-    if (const int error = NewSocket(listener); error != 0) return error;
-    if (bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return LastCode();
+    const Result<sockaddr_un> address = AddressOf(path);
+    if (!address.ok()) return address.Error();
+    if (Result<void> cleared = ClearStaleSocket(path, address.Value()); !cleared.ok())
+        return std::move(cleared).Error();
+    Result<posix::UniqueFd> listener = NewSocket();
+    if (!listener.ok()) return std::move(listener).Error();
+    const sockaddr_un& where = address.Value();
+    if (bind(listener.Value().get(), reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+        // Another server took the name between the probe and the bind.
+        if (errno == EADDRINUSE) return Refused(EADDRINUSE);
+        return LastErrno();
+    }
     FileIdentity identity;
-    if (!IdentityOf(path, identity) || listen(listener.get(), SOMAXCONN) != 0) {
-        const int error = LastCode();
+    if (!IdentityOf(path, identity) || listen(listener.Value().get(), SOMAXCONN) != 0) {
+        SystemError error = LastErrno();
         unlink(path.c_str());
         return error;
     }
-    out = std::make_unique<PosixPipeServer>(path, std::move(listener), identity);
-    return 0;
+    return std::unique_ptr<PipeServer>(
+        std::make_unique<PosixPipeServer>(path, std::move(listener).Value(), identity));
 }
 
 }  // namespace platform

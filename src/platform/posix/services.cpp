@@ -6,25 +6,23 @@ namespace {
 
 constexpr std::string_view kNoManager = "There is no service control manager on this system.";
 
+SystemError Absent() {
+    return {ErrorKind::kUnsupported, 0, std::string(kNoManager), kOpenManagerCall};
+}
+
 class AbsentServiceManager final : public ServiceManager {
 public:
-    int QueryServiceState(std::string_view, std::string* error) override {
-        if (error) *error = std::string(kNoManager);
-        return -1;
-    }
+    Result<int> QueryServiceState(std::string_view) override { return Absent(); }
     int ServiceSpecificExitCode(std::string_view) override { return 0; }
-    ServiceResult Start(std::string_view) override { return Absent(); }
-    ServiceResult Stop(std::string_view) override { return Absent(); }
-    ServiceResult Pause(std::string_view) override { return Absent(); }
-    ServiceResult Continue(std::string_view) override { return Absent(); }
+    Result<void> Start(std::string_view) override { return Absent(); }
+    Result<void> Stop(std::string_view) override { return Absent(); }
+    Result<void> Pause(std::string_view) override { return Absent(); }
+    Result<void> Continue(std::string_view) override { return Absent(); }
     std::vector<std::string> ServiceNames(bool) override { return {}; }
-    ServiceResult Install(const ServiceDefinition&) override { return Absent(); }
-    ServiceResult Uninstall(std::string_view) override { return Absent(); }
+    Result<void> Install(const ServiceDefinition&) override { return Absent(); }
+    Result<void> Uninstall(std::string_view) override { return Absent(); }
     bool StartedThisProcess(std::string_view) override { return false; }
     unsigned long ServiceProcessId(std::string_view) override { return 0; }
-
-private:
-    static ServiceResult Absent() { return {ServiceResult::Failure::kOpenManager, std::string(kNoManager)}; }
 };
 
 }  // namespace

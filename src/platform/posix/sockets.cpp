@@ -1,243 +1,162 @@
-// BSD sockets with errno mapped to the Windows Sockets codes the layer above reports.
+// BSD sockets, their failures as errno says them.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <string>
 
-#include "platform/posix/socket_errors.h"
+#include "platform/posix/errors.h"
+#include "platform/socket_access.h"
 #include "platform/socket_addresses.inc"
-#include "platform/socket_error_words.h"
 #include "platform/sockets.h"
 
 namespace platform {
-
-namespace posix {
-
-int WsaCodeOf(int error) {
-    switch (error) {
-        case 0:
-            return 0;
-        case EINTR:
-            return wsa::kInterrupted;
-        case EINVAL:
-            return wsa::kInvalidArgument;
-        case EAGAIN:
-            return wsa::kWouldBlock;
-        case EINPROGRESS:
-            return wsa::kInProgress;
-        case ENOTSOCK:
-        case EBADF:
-            return wsa::kNotSocket;
-        case EAFNOSUPPORT:
-            return wsa::kAddressFamily;
-        case EADDRINUSE:
-            return wsa::kAddressInUse;
-        case EADDRNOTAVAIL:
-            return wsa::kAddressNotAvailable;
-        case ENETDOWN:
-            return wsa::kNetworkDown;
-        case ECONNABORTED:
-            return wsa::kConnectionAborted;
-        case ECONNRESET:
-        case EPIPE:
-            return wsa::kConnectionReset;
-        case ENOBUFS:
-        case ENOMEM:
-            return wsa::kNoBuffers;
-        case ENOTCONN:
-            return wsa::kNotConnected;
-        case ETIMEDOUT:
-            return wsa::kTimedOut;
-        case ECONNREFUSED:
-            return wsa::kConnectionRefused;
-        default:
-            return 10000 + error;
-    }
-}
-
-}  // namespace posix
-
 namespace {
 
-using posix::WsaCodeOf;
+using posix::LastErrno;
 
-std::string LookupFailureText(int status) {
-    return gai_strerror(status);
+SystemError LookupFailure(int status) {
+    // The resolver's own numbers are not errno's, so its words go with it.
+    const bool missing =
+        status == EAI_NONAME || status == EAI_NODATA || status == EAI_AGAIN || status == EAI_FAIL;
+    return {missing ? ErrorKind::kHostNotFound : ErrorKind::kOther, status, gai_strerror(status)};
 }
 
-int LastError() {
-    return WsaCodeOf(errno);
+int Fd(const Socket& socket) {
+    return static_cast<int>(SocketAccess::HandleOf(socket));
 }
 
-int Fd(SocketHandle handle) {
-    return static_cast<int>(handle);
+Result<void> Done(int status) {
+    if (status == 0) return {};
+    return LastErrno();
 }
 
-int WaitFor(SocketHandle handle, short events, int timeout_ms, bool& ready) {
-    ready = false;
-    pollfd entry{Fd(handle), events, 0};
+template <typename T>
+Result<void> SetOption(const Socket& socket, int level, int name, const T& value) {
+    return Done(setsockopt(Fd(socket), level, name, &value, sizeof value));
+}
+
+Result<bool> WaitFor(const Socket& socket, short events, int timeout_ms) {
+    pollfd entry{Fd(socket), events, 0};
     for (;;) {
         const int n = poll(&entry, 1, timeout_ms < 0 ? -1 : timeout_ms);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return LastError();
-        if (n > 0 && (entry.revents & POLLNVAL)) return wsa::kNotSocket;
-        ready = n > 0;
-        return 0;
+        if (n < 0) return LastErrno();
+        if (n > 0 && (entry.revents & POLLNVAL)) return posix::ErrnoError(EBADF);
+        return n > 0;
     }
+}
+
+Result<SocketAddress> AddressOfCall(int (*call)(int, sockaddr*, socklen_t*), int fd) {
+    sockaddr_storage storage{};
+    socklen_t length = sizeof storage;
+    if (call(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0) return LastErrno();
+    return SocketAddressOf(storage);
 }
 
 }  // namespace
 
-int StartSockets() {
-    return 0;
+Result<void> StartSockets() {
+    return {};
 }
 
-int CreateStreamSocket(AddressFamily family, SocketHandle& out) {
+Result<Socket> Socket::Stream(AddressFamily family) {
     const int domain = family == AddressFamily::kIPv6 ? AF_INET6 : AF_INET;
     const int fd = socket(domain, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (fd < 0) {
-        out = kInvalidSocket;
-        return LastError();
-    }
-    out = fd;
-    return 0;
+    if (fd < 0) return LastErrno();
+    return Socket(fd);
 }
 
-void CloseSocket(SocketHandle handle) {
-    if (handle != kInvalidSocket) close(Fd(handle));
+void Socket::Close() noexcept {
+    if (handle_ != kNone) close(static_cast<int>(Release()));
 }
 
-int SetLinger(SocketHandle handle, bool enabled, int seconds) {
-    linger value{enabled ? 1 : 0, seconds};
-    return setsockopt(Fd(handle), SOL_SOCKET, SO_LINGER, &value, sizeof value) == 0 ? 0 : LastError();
+Result<void> Socket::SetLinger(bool enabled, int seconds) const {
+    return SetOption(*this, SOL_SOCKET, SO_LINGER, linger{enabled ? 1 : 0, seconds});
 }
 
-int SetNoDelay(SocketHandle handle, bool enabled) {
-    const int value = enabled ? 1 : 0;
-    return setsockopt(Fd(handle), IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) == 0 ? 0 : LastError();
+Result<void> Socket::SetNoDelay(bool enabled) const {
+    return SetOption(*this, IPPROTO_TCP, TCP_NODELAY, enabled ? 1 : 0);
 }
 
-int SetSendTimeout(SocketHandle handle, int milliseconds) {
-    timeval value{milliseconds / 1000, (milliseconds % 1000) * 1000};
-    return setsockopt(Fd(handle), SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value) == 0 ? 0 : LastError();
+Result<void> Socket::SetSendTimeout(int milliseconds) const {
+    return SetOption(*this, SOL_SOCKET, SO_SNDTIMEO,
+                     timeval{milliseconds / 1000, (milliseconds % 1000) * 1000});
 }
 
-int AllowRebind(SocketHandle handle) {
-    const int value = 1;
-    return setsockopt(Fd(handle), SOL_SOCKET, SO_REUSEADDR, &value, sizeof value) == 0 ? 0 : LastError();
+Result<void> Socket::AllowRebind() const {
+    return SetOption(*this, SOL_SOCKET, SO_REUSEADDR, 1);
 }
 
-int Bind(SocketHandle handle, const ResolvedAddress& address) {
-    return bind(Fd(handle), reinterpret_cast<const sockaddr*>(address.storage.data()),
-                static_cast<socklen_t>(address.length)) == 0
-               ? 0
-               : LastError();
+Result<void> Socket::SetNonBlocking(bool enabled) const {
+    const int flags = fcntl(Fd(*this), F_GETFL, 0);
+    if (flags < 0) return LastErrno();
+    return Done(fcntl(Fd(*this), F_SETFL, enabled ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK)));
 }
 
-int Listen(SocketHandle handle) {
-    return listen(Fd(handle), SOMAXCONN) == 0 ? 0 : LastError();
+Result<void> Socket::Bind(const ResolvedAddress& address) const {
+    return Done(bind(Fd(*this), reinterpret_cast<const sockaddr*>(address.storage.data()),
+                     static_cast<socklen_t>(address.length)));
 }
 
-int Accept(SocketHandle listener, SocketHandle& out) {
+Result<void> Socket::Listen() const {
+    return Done(listen(Fd(*this), SOMAXCONN));
+}
+
+Result<Socket> Socket::Accept() const {
     for (;;) {
-        const int fd = accept4(Fd(listener), nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) {
-            out = fd;
-            return 0;
-        }
-        if (errno == EINTR) continue;
-        out = kInvalidSocket;
-        return LastError();
+        const int fd = accept4(Fd(*this), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) return Socket(fd);
+        if (errno != EINTR) return LastErrno();
     }
 }
 
-int SetNonBlocking(SocketHandle handle, bool enabled) {
-    const int flags = fcntl(Fd(handle), F_GETFL, 0);
-    if (flags < 0) return LastError();
-    const int wanted = enabled ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
-    return fcntl(Fd(handle), F_SETFL, wanted) == 0 ? 0 : LastError();
+Result<void> Socket::Connect(const ResolvedAddress& address) const {
+    return Done(connect(Fd(*this), reinterpret_cast<const sockaddr*>(address.storage.data()),
+                        static_cast<socklen_t>(address.length)));
 }
 
-int Connect(SocketHandle handle, const ResolvedAddress& address) {
-    return connect(Fd(handle), reinterpret_cast<const sockaddr*>(address.storage.data()),
-                   static_cast<socklen_t>(address.length)) == 0
-               ? 0
-               : LastError();
+Result<bool> Socket::WaitReadable(int timeout_ms) const {
+    return WaitFor(*this, POLLIN, timeout_ms);
 }
 
-int WaitReadable(SocketHandle handle, int timeout_ms, bool& ready) {
-    return WaitFor(handle, POLLIN, timeout_ms, ready);
+Result<bool> Socket::WaitWritable(int timeout_ms) const {
+    return WaitFor(*this, POLLOUT, timeout_ms);
 }
 
-int WaitWritable(SocketHandle handle, int timeout_ms, bool& ready) {
-    return WaitFor(handle, POLLOUT, timeout_ms, ready);
-}
-
-ReceiveStatus ReceiveWaiting(SocketHandle handle, char* buffer, std::size_t capacity, std::size_t& received,
-                             int& error) {
-    received = 0;
-    error = 0;
+Result<std::size_t> Socket::ReceiveWaiting(char* buffer, std::size_t capacity) const {
     for (;;) {
-        const ssize_t n = recv(Fd(handle), buffer, capacity, MSG_DONTWAIT);
-        if (n > 0) {
-            received = static_cast<std::size_t>(n);
-            return ReceiveStatus::kData;
-        }
-        if (n == 0) return ReceiveStatus::kPeerClosed;
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return ReceiveStatus::kNothingWaiting;
-        error = LastError();
-        return ReceiveStatus::kError;
+        const ssize_t n = recv(Fd(*this), buffer, capacity, MSG_DONTWAIT);
+        if (n > 0) return static_cast<std::size_t>(n);
+        if (n == 0) return SystemError{ErrorKind::kPeerClosed};
+        if (errno != EINTR) return LastErrno();
     }
 }
 
-int Send(SocketHandle handle, const char* data, std::size_t length, std::size_t& sent) {
-    sent = 0;
+Result<std::size_t> Socket::Send(const char* data, std::size_t length) const {
     for (;;) {
-        const ssize_t n = send(Fd(handle), data, length, MSG_NOSIGNAL);
-        if (n >= 0) {
-            sent = static_cast<std::size_t>(n);
-            return 0;
-        }
-        if (errno == EINTR) continue;
-        return LastError();
+        const ssize_t n = send(Fd(*this), data, length, MSG_NOSIGNAL);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return LastErrno();
     }
 }
 
-int ShutdownSend(SocketHandle handle) {
-    return shutdown(Fd(handle), SHUT_WR) == 0 ? 0 : LastError();
+Result<void> Socket::ShutdownSend() const {
+    return Done(shutdown(Fd(*this), SHUT_WR));
 }
 
-int PeerAddress(SocketHandle handle, SocketAddress& out) {
-    sockaddr_storage storage{};
-    socklen_t length = sizeof storage;
-    if (getpeername(Fd(handle), reinterpret_cast<sockaddr*>(&storage), &length) != 0) return LastError();
-    return AddressOf(storage, out);
+Result<SocketAddress> Socket::PeerAddress() const {
+    return AddressOfCall(getpeername, Fd(*this));
 }
 
-int LocalAddress(SocketHandle handle, SocketAddress& out) {
-    sockaddr_storage storage{};
-    socklen_t length = sizeof storage;
-    if (getsockname(Fd(handle), reinterpret_cast<sockaddr*>(&storage), &length) != 0) return LastError();
-    return AddressOf(storage, out);
-}
-
-std::string SocketErrorText(int code) {
-    if (const std::string_view words = KnownSocketErrorWords(code); !words.empty()) return std::string(words);
-    // The codes without a Windows Sockets counterpart are 10000 plus the errno.
-    std::string text = code > 10000 ? std::strerror(code - 10000) : "error " + std::to_string(code);
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
+Result<SocketAddress> Socket::LocalAddress() const {
+    return AddressOfCall(getsockname, Fd(*this));
 }
 
 }  // namespace platform

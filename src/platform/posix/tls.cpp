@@ -16,7 +16,8 @@
 #include <string>
 
 #include "platform/deadline.h"
-#include "platform/posix/socket_errors.h"
+#include "platform/posix/errors.h"
+#include "platform/socket_access.h"
 #include "platform/tls.h"
 
 namespace platform {
@@ -53,17 +54,17 @@ std::string LibraryError(std::string_view what) {
 }
 
 SystemError Failure(std::string_view what) {
-    return {wsa::kInvalidArgument, LibraryError(what)};
+    return {ErrorKind::kInvalidInput, 0, LibraryError(what)};
 }
 
-// Waits for events on the socket until the deadline; 0 when they came.
-int WaitFor(int fd, short events, const Deadline& deadline) {
+// Waits for events on the socket until the deadline.
+Result<void> WaitFor(int fd, short events, const Deadline& deadline) {
     for (;;) {
         pollfd entry{fd, events, 0};
         const int n = poll(&entry, 1, deadline.LeftMs());
-        if (n > 0) return 0;
-        if (n == 0) return wsa::kTimedOut;
-        if (errno != EINTR) return posix::WsaCodeOf(errno);
+        if (n > 0) return {};
+        if (n == 0) return SystemError{ErrorKind::kTimedOut};
+        if (errno != EINTR) return posix::LastErrno();
     }
 }
 
@@ -87,51 +88,54 @@ public:
     }
     ~OpenSslConnection() override { ERR_clear_error(); }
 
-    int Handshake(int timeout_ms) override {
-        if (!ssl_) return wsa::kNoBuffers;
+    Result<void> Handshake(int timeout_ms) override {
+        if (!ssl_)
+            return SystemError{ErrorKind::kNoResources, ENOMEM,
+                               "The TLS library could not start a connection"};
         const Deadline deadline(timeout_ms);
         for (;;) {
             const int result = SSL_do_handshake(ssl_.get());
             const int error = result == 1 ? SSL_ERROR_NONE : SSL_get_error(ssl_.get(), result);
             // The server's flight, or the alert that says why the handshake failed.
-            const int flushed = Flush(deadline);
+            Result<void> flushed = Flush(deadline);
             if (error == SSL_ERROR_NONE) {
-                handshaken_ = flushed == 0;
+                handshaken_ = flushed.ok();
                 return flushed;
             }
-            if (error != SSL_ERROR_WANT_READ) return Aborted();
-            if (flushed != 0) return flushed;
-            if (const int filled = Fill(deadline); filled != 0) return filled;
+            if (error != SSL_ERROR_WANT_READ) return Aborted("SSL_do_handshake");
+            if (!flushed.ok()) return flushed;
+            if (Result<void> filled = Fill(deadline); !filled.ok()) return filled;
         }
     }
 
-    int Read(char* buffer, std::size_t capacity, std::size_t& received, int timeout_ms) override {
-        received = 0;
+    Result<std::size_t> Read(char* buffer, std::size_t capacity, int timeout_ms) override {
         const Deadline deadline(timeout_ms);
         for (;;) {
+            std::size_t received = 0;
             const int result = SSL_read_ex(ssl_.get(), buffer, capacity, &received);
             const int error = result == 1 ? SSL_ERROR_NONE : SSL_get_error(ssl_.get(), result);
             // Reading may have produced something to send (a key update's answer).
-            const int flushed = Flush(deadline);
-            if (error == SSL_ERROR_NONE) return 0;
-            if (error == SSL_ERROR_ZERO_RETURN) return wsa::kConnectionReset;
-            if (error != SSL_ERROR_WANT_READ) return Aborted();
-            if (flushed != 0) return flushed;
-            if (const int filled = Fill(deadline); filled != 0) return filled;
+            Result<void> flushed = Flush(deadline);
+            if (error == SSL_ERROR_NONE) return received;
+            if (error == SSL_ERROR_ZERO_RETURN) return SystemError{ErrorKind::kPeerClosed};
+            if (error != SSL_ERROR_WANT_READ) return Aborted("SSL_read_ex");
+            if (!flushed.ok()) return std::move(flushed).Error();
+            if (Result<void> filled = Fill(deadline); !filled.ok()) return std::move(filled).Error();
         }
     }
 
-    int Write(const char* data, std::size_t length, std::size_t& sent, int timeout_ms) override {
-        sent = 0;
+    Result<void> Write(const char* data, std::size_t length, int timeout_ms) override {
         const Deadline deadline(timeout_ms);
+        std::size_t sent = 0;
         // A memory buffer takes every record at once; what counts is getting it onto the wire.
         while (sent < length) {
             std::size_t written = 0;
-            if (SSL_write_ex(ssl_.get(), data + sent, length - sent, &written) != 1) return Aborted();
-            if (const int flushed = Flush(deadline); flushed != 0) return flushed;
+            if (SSL_write_ex(ssl_.get(), data + sent, length - sent, &written) != 1)
+                return Aborted("SSL_write_ex");
+            if (Result<void> flushed = Flush(deadline); !flushed.ok()) return flushed;
             sent += written;
         }
-        return 0;
+        return {};
     }
 
     std::string SealLastAnswer(std::string_view data) override {
@@ -157,22 +161,22 @@ public:
         shut_ = true;
         SSL_shutdown(ssl_.get());
         // One short try: a peer that does not read is not waited for.
-        Flush(Deadline(100));
+        IgnoreFailure(Flush(Deadline(100)));
         ERR_clear_error();
     }
 
 private:
-    int Aborted() {
-        ERR_clear_error();
-        return wsa::kConnectionAborted;
+    // The peer sent what is not TLS or fails it: the library's words say what.
+    static SystemError Aborted(std::string_view call) {
+        return {ErrorKind::kProtocol, 0, LibraryError(call)};
     }
 
     // Sends everything the library has written to its buffer.
-    int Flush(const Deadline& deadline) {
+    Result<void> Flush(const Deadline& deadline) {
         char* pending = nullptr;
         for (;;) {
             const long size = BIO_get_mem_data(out_, &pending);
-            if (size <= 0) return 0;
+            if (size <= 0) return {};
             const ssize_t n = send(fd_, pending, static_cast<std::size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 char discard[16384];
@@ -181,25 +185,25 @@ private:
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return posix::WsaCodeOf(errno);
-            if (const int waited = WaitFor(fd_, POLLOUT, deadline); waited != 0) return waited;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return posix::LastErrno();
+            if (Result<void> waited = WaitFor(fd_, POLLOUT, deadline); !waited.ok()) return waited;
         }
     }
 
     // Hands the library what the peer has sent, waiting until the deadline for it.
-    int Fill(const Deadline& deadline) {
+    Result<void> Fill(const Deadline& deadline) {
         char chunk[16384 + 512];
         for (;;) {
             const ssize_t n = recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
             if (n > 0) {
                 BIO_write(in_, chunk, static_cast<int>(n));
-                return 0;
+                return {};
             }
             // The end of the stream without close_notify: a record may have been cut short.
-            if (n == 0) return wsa::kConnectionReset;
+            if (n == 0) return SystemError{ErrorKind::kPeerClosed};
             if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return posix::WsaCodeOf(errno);
-            if (const int waited = WaitFor(fd_, POLLIN, deadline); waited != 0) return waited;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return posix::LastErrno();
+            if (Result<void> waited = WaitFor(fd_, POLLIN, deadline); !waited.ok()) return waited;
         }
     }
 
@@ -214,8 +218,9 @@ private:
 class OpenSslContext final : public TlsServerContext {
 public:
     explicit OpenSslContext(std::unique_ptr<SSL_CTX, FreeContext> context) : context_(std::move(context)) {}
-    std::unique_ptr<TlsConnection> Wrap(SocketHandle connection) const override {
-        return std::make_unique<OpenSslConnection>(context_.get(), static_cast<int>(connection));
+    std::unique_ptr<TlsConnection> Wrap(const Socket& connection) const override {
+        return std::make_unique<OpenSslConnection>(context_.get(),
+                                                   static_cast<int>(SocketAccess::HandleOf(connection)));
     }
 
 private:
@@ -230,7 +235,7 @@ std::unique_ptr<BIO, FreeBio> MemoryOf(const std::string& text) {
 
 Result<std::shared_ptr<const TlsServerContext>> MakeTlsServerContext(const TlsSettings& settings) {
     if (settings.certificate_pem.empty() || settings.key_pem.empty()) {
-        return SystemError{wsa::kInvalidArgument,
+        return SystemError{ErrorKind::kInvalidInput, 0,
                            "HTTPS needs TLSCertificate and TLSKey (PEM files) on this system"};
     }
     ERR_clear_error();

@@ -8,8 +8,9 @@ namespace platform {
 
 VersionRecord ReadVersionRecord(const Files& files, std::string_view path) {
     VersionRecord record;
-    std::string bytes;
-    if (files.ReadFile(path, bytes) != ReadStatus::kOk) return record;
+    const Result<std::string> read = files.ReadFile(path);
+    if (!read.ok()) return record;
+    const std::string& bytes = read.Value();
 
     const char signature[4] = {'\xBD', '\x04', '\xEF', '\xFE'};  // 0xFEEF04BD, little-endian
     constexpr std::size_t kRecordSize = 13 * 4;

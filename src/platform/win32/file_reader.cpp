@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/socket_access.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/file_reader.h"
 
 namespace platform::win32 {
@@ -26,18 +28,19 @@ bool TransmitsWhole(std::uint64_t length) {
     return server_edition || length <= kTransmitOnAnyEditionUpTo;
 }
 
-// Sends all of data within the connection's own send time-out; false with error set when it fails.
-bool SendAll(SOCKET socket, std::string_view data, int& error) {
+SystemError SocketError(int code) {
+    return ErrorOf(static_cast<DWORD>(code));
+}
+
+// Sends all of data within the connection's own send time-out.
+Result<void> SendAll(SOCKET socket, std::string_view data) {
     while (!data.empty()) {
         const int sent =
             send(socket, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1u << 30)), 0);
-        if (sent == SOCKET_ERROR) {
-            error = WSAGetLastError();
-            return false;
-        }
+        if (sent == SOCKET_ERROR) return SocketError(WSAGetLastError());
         data.remove_prefix(static_cast<std::size_t>(sent));
     }
-    return true;
+    return {};
 }
 
 // Waits for a transmission to finish and tells how many bytes went, head included; after the
@@ -61,31 +64,28 @@ public:
     Win32FileReader(UniqueHandle file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
     std::uint64_t Size() const override { return size_; }
 
-    std::size_t Read(char* into, std::size_t length) override {
+    Result<std::size_t> Read(char* into, std::size_t length) override {
         std::size_t got = 0;
-        return ReadUpTo(file_.get(), into, length, got) == ERROR_SUCCESS ? got : 0;
+        if (const DWORD code = ReadUpTo(file_.get(), into, length, got); code != ERROR_SUCCESS)
+            return ErrorOf(code);
+        return got;
     }
 
-    FileSendResult SendTo(SocketHandle connection, std::string_view head, std::uint64_t length,
-                          int timeout_ms) override {
-        const auto socket = static_cast<SOCKET>(connection);
+    Result<std::uint64_t> SendTo(const Socket& connection, std::string_view head, std::uint64_t length,
+                                 int timeout_ms) override {
+        const auto socket = static_cast<SOCKET>(SocketAccess::HandleOf(connection));
         if (!TransmitsWhole(length)) return SendByPieces(socket, head, length);
-        FileSendResult result;
         // TransmitFile starts where the overlapped offset says, and the reader goes on from the
         // file pointer, so the offset comes from the pointer and goes back to it.
         LARGE_INTEGER start{};
-        if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, &start, FILE_CURRENT)) {
-            result.error = static_cast<int>(GetLastError());
-            return result;
-        }
+        if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, &start, FILE_CURRENT)) return LastError();
         const UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        if (!done.valid()) {
-            result.error = static_cast<int>(GetLastError());
-            return result;
-        }
+        if (!done.valid()) return LastError();
+        std::uint64_t file_bytes = 0;
+        int failure = 0;
         do {
-            const auto want = static_cast<DWORD>(std::min(length - result.file_bytes, kTransmitPiece));
-            const std::uint64_t offset = static_cast<std::uint64_t>(start.QuadPart) + result.file_bytes;
+            const auto want = static_cast<DWORD>(std::min(length - file_bytes, kTransmitPiece));
+            const std::uint64_t offset = static_cast<std::uint64_t>(start.QuadPart) + file_bytes;
             OVERLAPPED overlapped{};
             overlapped.Offset = static_cast<DWORD>(offset);
             overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -101,37 +101,40 @@ public:
                               head.empty() ? nullptr : &buffers, 0)) {
                 error = WSAGetLastError();
                 if (error != WSA_IO_PENDING && error != ERROR_IO_PENDING) {
-                    result.error = error;
+                    failure = error;
                     break;
                 }
             }
-            result.error = FinishTransmit(socket, overlapped, timeout_ms, went);
+            failure = FinishTransmit(socket, overlapped, timeout_ms, went);
             const DWORD file_went = went > head.size() ? went - static_cast<DWORD>(head.size()) : 0;
-            result.file_bytes += file_went;
+            file_bytes += file_went;
             head = {};
             // A piece that came short ended at the end of the file.
-            if (result.error != 0 || file_went < want) break;
-        } while (result.file_bytes < length);
+            if (failure != 0 || file_went < want) break;
+        } while (file_bytes < length);
         LARGE_INTEGER after{};
-        after.QuadPart = start.QuadPart + static_cast<LONGLONG>(result.file_bytes);
+        after.QuadPart = start.QuadPart + static_cast<LONGLONG>(file_bytes);
         SetFilePointerEx(file_.get(), after, nullptr, FILE_BEGIN);
-        return result;
+        if (failure != 0) return SocketError(failure);
+        return file_bytes;
     }
 
 private:
-    FileSendResult SendByPieces(SOCKET socket, std::string_view head, std::uint64_t length) {
-        FileSendResult result;
-        if (!SendAll(socket, head, result.error)) return result;
+    Result<std::uint64_t> SendByPieces(SOCKET socket, std::string_view head, std::uint64_t length) {
+        if (Result<void> sent = SendAll(socket, head); !sent.ok()) return std::move(sent).Error();
         std::vector<char> piece(kSendPiece);
-        while (result.file_bytes < length) {
+        std::uint64_t file_bytes = 0;
+        while (file_bytes < length) {
             const auto want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(length - result.file_bytes, kSendPiece));
-            const std::size_t got = Read(piece.data(), want);
-            if (got == 0) break;  // the file ended first
-            if (!SendAll(socket, std::string_view(piece.data(), got), result.error)) break;
-            result.file_bytes += got;
+                static_cast<std::size_t>(std::min<std::uint64_t>(length - file_bytes, kSendPiece));
+            Result<std::size_t> got = Read(piece.data(), want);
+            if (!got.ok()) return std::move(got).Error();
+            if (got.Value() == 0) break;  // the file ended first
+            if (Result<void> sent = SendAll(socket, std::string_view(piece.data(), got.Value())); !sent.ok())
+                return std::move(sent).Error();
+            file_bytes += got.Value();
         }
-        return result;
+        return file_bytes;
     }
 
     UniqueHandle file_;

@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/temporary_files.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/file_reader.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/system_message.h"
@@ -154,26 +155,26 @@ bool IsMissing(DWORD code) {
            code == ERROR_INVALID_NAME;
 }
 
-// Opens path for reading; on failure returns the status the caller reports, kOk on success.
-ReadStatus OpenForReading(const std::optional<std::string>& native, std::string_view path, DWORD access,
-                          DWORD share, DWORD flags, win32::UniqueHandle& file, std::string* error) {
-    file.Reset();
-    if (!native) return ReadStatus::kNotFound;
+// A missing file is the caller's to word; one that exists but cannot be opened or read says so.
+SystemError ReadFailure(std::string_view path, DWORD code) {
+    if (IsMissing(code)) return win32::ErrorOf(code);
+    return win32::ErrorOf(code, OpenError(path, code));
+}
+
+// Opens path for reading.
+Result<win32::UniqueHandle> OpenForReading(const std::optional<std::string>& native, std::string_view path,
+                                           DWORD access, DWORD share, DWORD flags) {
+    if (!native) return SystemError{ErrorKind::kNotFound, ERROR_INVALID_NAME};
     win32::UniqueHandle opened(CreateFileA(native->c_str(), access, share, nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_NORMAL | flags, nullptr));
-    if (opened.valid()) {
-        file = std::move(opened);
-        return ReadStatus::kOk;
-    }
+    if (opened.valid()) return opened;
     const DWORD code = GetLastError();
-    if (IsMissing(code)) return ReadStatus::kNotFound;
+    if (IsMissing(code)) return win32::ErrorOf(code);
     // A folder cannot be opened this way; it is no file to read.
     const DWORD attributes = GetFileAttributesA(native->c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return ReadStatus::kNotFound;
-    }
-    if (error) *error = OpenError(path, code);
-    return ReadStatus::kOpenFailed;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return SystemError{ErrorKind::kNotFound, static_cast<int>(code)};
+    return ReadFailure(path, code);
 }
 
 // Sharing that lets a program that holds the file open for writing (a log, a queue file) go on.
@@ -182,12 +183,32 @@ constexpr DWORD kShareWithWriters = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // A file opened for reading as the sharing asks. By default other readers may share the file and
 // a writer may not, so we never read a half-written file. Full sharing reads a file its owner keeps
 // open, as the owner allows.
-ReadStatus OpenToRead(const std::optional<std::string>& native, std::string_view path, Sharing sharing,
-                      win32::UniqueHandle& file, std::string* error) {
+Result<win32::UniqueHandle> OpenToRead(const std::optional<std::string>& native, std::string_view path,
+                                       Sharing sharing) {
     const bool full = sharing == Sharing::kFullSharing;
     return OpenForReading(native, path, full ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
                           full ? kShareWithWriters | FILE_SHARE_DELETE : FILE_SHARE_READ,
-                          FILE_FLAG_SEQUENTIAL_SCAN, file, error);
+                          FILE_FLAG_SEQUENTIAL_SCAN);
+}
+
+// The size of an open file.
+Result<std::uint64_t> SizeOf(HANDLE file, std::string_view path) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) return ReadFailure(path, GetLastError());
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+// Up to bytes.size() bytes from offset; bytes is cut to what was there (a file cut meanwhile gives
+// what is left).
+Result<void> ReadAt(HANDLE file, std::string_view path, std::uint64_t offset, std::string& bytes) {
+    LARGE_INTEGER start{};
+    start.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return ReadFailure(path, GetLastError());
+    std::size_t got = 0;
+    if (const DWORD code = win32::ReadUpTo(file, bytes.data(), bytes.size(), got); code != ERROR_SUCCESS)
+        return ReadFailure(path, code);
+    bytes.resize(got);
+    return {};
 }
 
 LocalTime LocalTimeOf(const FILETIME& utc) {
@@ -204,147 +225,103 @@ LocalTime LocalTimeOf(const FILETIME& utc) {
 
 }  // namespace
 
-ReadStatus Files::ReadFile(std::string_view path, std::string& contents, std::string* error,
-                           Sharing sharing) const {
-    contents.clear();
-    win32::UniqueHandle file;
-    const ReadStatus opened = OpenToRead(NativePath(path), path, sharing, file, error);
-    if (opened != ReadStatus::kOk) return opened;
-
+Result<std::string> Files::ReadFile(std::string_view path, Sharing sharing) const {
+    Result<win32::UniqueHandle> opened = OpenToRead(NativePath(path), path, sharing);
+    if (!opened.ok()) return std::move(opened).Error();
+    const HANDLE file = opened.Value().get();
+    std::string contents;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
         contents.resize(static_cast<std::size_t>(size.QuadPart));
-    }
     std::size_t filled = 0;
     for (;;) {
         if (filled == contents.size()) contents.resize(filled + 65536);  // the file may have grown
         std::size_t got = 0;
-        if (const DWORD code =
-                win32::ReadUpTo(file.get(), contents.data() + filled, contents.size() - filled, got);
+        if (const DWORD code = win32::ReadUpTo(file, contents.data() + filled, contents.size() - filled, got);
             code != ERROR_SUCCESS) {
-            contents.clear();
-            if (error) *error = OpenError(path, code);
-            return ReadStatus::kOpenFailed;
+            return ReadFailure(path, code);
         }
         if (got == 0) break;
         filled += got;
     }
     contents.resize(filled);
-    return ReadStatus::kOk;
+    return contents;
 }
 
-ReadStatus Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes, std::string& tail,
-                               std::uint64_t& file_size, std::string* error) const {
-    tail.clear();
-    file_size = 0;
-    win32::UniqueHandle file;
-    const ReadStatus opened =
-        OpenForReading(NativePath(path), path, GENERIC_READ, kShareWithWriters, 0, file, error);
-    if (opened != ReadStatus::kOk) return opened;
-    LARGE_INTEGER size{};
-    DWORD code = GetFileSizeEx(file.get(), &size) ? ERROR_SUCCESS : GetLastError();
-    if (code == ERROR_SUCCESS) {
-        file_size = static_cast<std::uint64_t>(size.QuadPart);
-        const std::uint64_t start = file_size > max_bytes ? file_size - max_bytes : 0;
-        LARGE_INTEGER offset{};
-        offset.QuadPart = static_cast<LONGLONG>(start);
-        if (!SetFilePointerEx(file.get(), offset, nullptr, FILE_BEGIN)) code = GetLastError();
-        if (code == ERROR_SUCCESS) {
-            tail.resize(static_cast<std::size_t>(file_size - start));
-            std::size_t got = 0;
-            code = win32::ReadUpTo(file.get(), tail.data(), tail.size(), got);
-            tail.resize(got);  // a file cut meanwhile gives what is left
-        }
-    }
-    if (code != ERROR_SUCCESS) {
-        tail.clear();
-        if (error) *error = OpenError(path, code);
-        return ReadStatus::kOpenFailed;
-    }
-    return ReadStatus::kOk;
+Result<FilePiece> Files::ReadFileTail(std::string_view path, std::uint64_t max_bytes) const {
+    Result<win32::UniqueHandle> opened =
+        OpenForReading(NativePath(path), path, GENERIC_READ, kShareWithWriters, 0);
+    if (!opened.ok()) return std::move(opened).Error();
+    const HANDLE file = opened.Value().get();
+    const Result<std::uint64_t> size = SizeOf(file, path);
+    if (!size.ok()) return size.Error();
+    FilePiece tail;
+    tail.file_size = size.Value();
+    const std::uint64_t start = tail.file_size > max_bytes ? tail.file_size - max_bytes : 0;
+    tail.bytes.resize(static_cast<std::size_t>(tail.file_size - start));
+    if (Result<void> read = ReadAt(file, path, start, tail.bytes); !read.ok()) return std::move(read).Error();
+    return tail;
 }
 
-ReadStatus Files::ReadFileRange(std::string_view path, std::uint64_t offset, std::uint64_t max_bytes,
-                                std::string& range, std::uint64_t& file_size, std::string* error) const {
-    range.clear();
-    file_size = 0;
-    win32::UniqueHandle file;
-    const ReadStatus opened = OpenForReading(NativePath(path), path, GENERIC_READ,
-                                             kShareWithWriters | FILE_SHARE_DELETE, 0, file, error);
-    if (opened != ReadStatus::kOk) return opened;
-    LARGE_INTEGER size{};
-    DWORD code = GetFileSizeEx(file.get(), &size) ? ERROR_SUCCESS : GetLastError();
-    if (code == ERROR_SUCCESS) {
-        file_size = static_cast<std::uint64_t>(size.QuadPart);
-        if (offset >= file_size) return ReadStatus::kOk;
-        LARGE_INTEGER start{};
-        start.QuadPart = static_cast<LONGLONG>(offset);
-        if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) code = GetLastError();
-        if (code == ERROR_SUCCESS) {
-            range.resize(static_cast<std::size_t>(std::min(max_bytes, file_size - offset)));
-            std::size_t got = 0;
-            code = win32::ReadUpTo(file.get(), range.data(), range.size(), got);
-            range.resize(got);
-        }
-    }
-    if (code != ERROR_SUCCESS) {
-        range.clear();
-        if (error) *error = OpenError(path, code);
-        return ReadStatus::kOpenFailed;
-    }
-    return ReadStatus::kOk;
+Result<FilePiece> Files::ReadFileRange(std::string_view path, std::uint64_t offset,
+                                       std::uint64_t max_bytes) const {
+    Result<win32::UniqueHandle> opened =
+        OpenForReading(NativePath(path), path, GENERIC_READ, kShareWithWriters | FILE_SHARE_DELETE, 0);
+    if (!opened.ok()) return std::move(opened).Error();
+    const HANDLE file = opened.Value().get();
+    const Result<std::uint64_t> size = SizeOf(file, path);
+    if (!size.ok()) return size.Error();
+    FilePiece range;
+    range.file_size = size.Value();
+    if (offset >= range.file_size) return range;
+    range.bytes.resize(static_cast<std::size_t>(std::min(max_bytes, range.file_size - offset)));
+    if (Result<void> read = ReadAt(file, path, offset, range.bytes); !read.ok())
+        return std::move(read).Error();
+    return range;
 }
 
-ReadStatus Files::ReadFileInPieces(std::string_view path,
-                                   const std::function<void(std::string_view piece)>& consume,
-                                   std::string* error) const {
-    win32::UniqueHandle file;
-    const ReadStatus opened = OpenForReading(NativePath(path), path, GENERIC_READ, kShareWithWriters,
-                                             FILE_FLAG_SEQUENTIAL_SCAN, file, error);
-    if (opened != ReadStatus::kOk) return opened;
+Result<void> Files::ReadFileInPieces(std::string_view path,
+                                     const std::function<void(std::string_view piece)>& consume) const {
+    Result<win32::UniqueHandle> opened =
+        OpenForReading(NativePath(path), path, GENERIC_READ, kShareWithWriters, FILE_FLAG_SEQUENTIAL_SCAN);
+    if (!opened.ok()) return std::move(opened).Error();
     std::string piece(1 << 20, '\0');
     for (;;) {
         std::size_t got = 0;
-        if (const DWORD code = win32::ReadUpTo(file.get(), piece.data(), piece.size(), got);
+        if (const DWORD code = win32::ReadUpTo(opened.Value().get(), piece.data(), piece.size(), got);
             code != ERROR_SUCCESS) {
-            if (error) *error = OpenError(path, code);
-            return ReadStatus::kOpenFailed;
+            return ReadFailure(path, code);
         }
         if (got == 0) break;
         consume(std::string_view(piece.data(), got));
         if (got < piece.size()) break;
     }
-    return ReadStatus::kOk;
+    return {};
 }
 
-ReadStatus Files::OpenFileReader(std::string_view path, std::unique_ptr<FileReader>& reader,
-                                 std::string* error, Sharing sharing) const {
-    reader.reset();
-    win32::UniqueHandle file;
-    const ReadStatus opened = OpenToRead(NativePath(path), path, sharing, file, error);
-    if (opened != ReadStatus::kOk) return opened;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size)) {
-        if (error) *error = OpenError(path, GetLastError());
-        return ReadStatus::kOpenFailed;
-    }
-    reader = win32::MakeFileReader(std::move(file), static_cast<std::uint64_t>(size.QuadPart));
-    return ReadStatus::kOk;
+Result<std::unique_ptr<FileReader>> Files::OpenFileReader(std::string_view path, Sharing sharing) const {
+    Result<win32::UniqueHandle> opened = OpenToRead(NativePath(path), path, sharing);
+    if (!opened.ok()) return std::move(opened).Error();
+    const Result<std::uint64_t> size = SizeOf(opened.Value().get(), path);
+    if (!size.ok()) return size.Error();
+    return win32::MakeFileReader(std::move(opened).Value(), size.Value());
 }
 
-bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entries) const {
-    entries.clear();
+Result<std::vector<FolderEntry>> Files::ListFolder(std::string_view folder) const {
     const auto native = NativePath(folder);
-    if (!native) return false;
+    if (!native) return SystemError{ErrorKind::kNotFound, ERROR_INVALID_NAME};
     const std::string pattern = *native + (IsSeparator(native->back()) ? "*" : "\\*");
     WIN32_FIND_DATAA found{};
+    std::vector<FolderEntry> entries;
     const win32::UniqueFindHandle search(FindFirstFileA(pattern.c_str(), &found));
     if (!search.valid()) {
         // Nothing matched: an empty drive root has not even "." and "..".
         const DWORD code = GetLastError();
         const DWORD attributes = GetFileAttributesA(native->c_str());
-        return code == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
-               (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (code == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return entries;
+        return win32::ErrorOf(code);
     }
     do {
         const std::string_view name = found.cFileName;
@@ -359,25 +336,35 @@ bool Files::ListFolder(std::string_view folder, std::vector<FolderEntry>& entrie
         item.modified = LocalTimeOf(found.ftLastWriteTime);
         entries.push_back(std::move(item));
     } while (FindNextFileA(search.get(), &found));
-    return true;
+    return entries;
 }
 
-DiskSpace Files::DiskSpaceOf(std::string_view path) const {
-    DiskSpace space;
+Result<DiskSpace> Files::DiskSpaceOf(std::string_view path) const {
     const auto native = NativePath(path);
+    if (!native) return SystemError{ErrorKind::kNotFound, ERROR_INVALID_NAME};
     ULARGE_INTEGER available{};
     ULARGE_INTEGER total{};
-    if (!native || !GetDiskFreeSpaceExA(native->c_str(), &available, &total, nullptr)) return space;
+    if (!GetDiskFreeSpaceExA(native->c_str(), &available, &total, nullptr)) return win32::LastError();
+    DiskSpace space;
     space.free = static_cast<std::int64_t>(available.QuadPart);
     space.total = static_cast<std::int64_t>(total.QuadPart);
     return space;
 }
 
-bool Files::ReplaceFileContents(std::string_view path, std::string_view contents, std::string* error) const {
+namespace {
+
+SystemError ChangeFailure(std::string_view what, std::string_view path, DWORD code) {
+    return win32::ErrorOf(
+        code, std::string(what) + " \"" + std::string(path) + "\". " + win32::SystemMessage(code));
+}
+
+}  // namespace
+
+Result<void> Files::ReplaceFileContents(std::string_view path, std::string_view contents) const {
     const auto native = NativePath(path);
     if (!native) {
-        if (error) *error = "Cannot create file \"" + std::string(path) + "\". The folder does not exist.";
-        return false;
+        return SystemError{ErrorKind::kNotFound, ERROR_PATH_NOT_FOUND,
+                           "Cannot create file \"" + std::string(path) + "\". The folder does not exist."};
     }
     const std::string folder = native->substr(0, FolderLength(*native));
     const std::string name = native->substr(folder.size());
@@ -385,11 +372,7 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
     std::string temp;
     DWORD failure = ERROR_SUCCESS;
     win32::UniqueHandle file = CreateTemporaryFile(folder, name, temp, failure);
-    if (!file.valid()) {
-        if (error)
-            *error = "Cannot create file \"" + std::string(path) + "\". " + win32::SystemMessage(failure);
-        return false;
-    }
+    if (!file.valid()) return ChangeFailure("Cannot create file", path, failure);
     // A hidden or system file stays so after the replacement.
     const DWORD old_attributes = GetFileAttributesA(native->c_str());
     const DWORD kept = old_attributes == INVALID_FILE_ATTRIBUTES
@@ -407,60 +390,53 @@ bool Files::ReplaceFileContents(std::string_view path, std::string_view contents
     if (failure != ERROR_SUCCESS) {
         if (kept != 0) SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(temp.c_str());
-        if (error)
-            *error = "Cannot write file \"" + std::string(path) + "\". " + win32::SystemMessage(failure);
-        return false;
+        return ChangeFailure("Cannot write file", path, failure);
     }
-    return true;
+    return {};
 }
 
-bool Files::AppendToFile(std::string_view path, std::string_view bytes, std::string* error) const {
+Result<void> Files::AppendToFile(std::string_view path, std::string_view bytes) const {
     const auto native = NativePath(path);
     if (!native || bytes.size() > 0x7FFFFFFFu) {
-        if (error) *error = "Cannot open file \"" + std::string(path) + "\". The name is not valid.";
-        return false;
+        return SystemError{ErrorKind::kInvalidInput, ERROR_INVALID_NAME,
+                           "Cannot open file \"" + std::string(path) + "\". The name is not valid."};
     }
     // With FILE_APPEND_DATA alone every write goes to the end of the file in one step, so no other
     // append lands inside these bytes; readers and other appenders share the file meanwhile.
     win32::UniqueHandle file(CreateFileA(native->c_str(), FILE_APPEND_DATA,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
-        if (error)
-            *error =
-                "Cannot open file \"" + std::string(path) + "\". " + win32::SystemMessage(GetLastError());
-        return false;
-    }
+    if (!file.valid()) return ChangeFailure("Cannot open file", path, GetLastError());
     DWORD written = 0;
     // A second write for the rest could land after another's: a short write is a failure.
     if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size()) {
-        if (error)
-            *error = "Cannot write file \"" + std::string(path) + "\". " +
-                     win32::SystemMessage(written == 0 ? GetLastError() : ERROR_DISK_FULL);
-        return false;
+        return ChangeFailure("Cannot write file", path, written == 0 ? GetLastError() : ERROR_DISK_FULL);
     }
-    return true;
+    return {};
 }
 
-bool Files::RemoveFile(std::string_view path) const {
+Result<void> Files::RemoveFile(std::string_view path) const {
     const auto native = NativePath(path);
-    return native && DeleteFileA(native->c_str());
+    if (!native) return ChangeFailure("Cannot delete file", path, ERROR_PATH_NOT_FOUND);
+    if (!DeleteFileA(native->c_str())) return ChangeFailure("Cannot delete file", path, GetLastError());
+    return {};
 }
 
-bool Files::RemoveFolder(std::string_view path) const {
+Result<void> Files::RemoveFolder(std::string_view path) const {
     const auto native = NativePath(path);
-    return native && RemoveDirectoryA(native->c_str());
+    if (!native) return ChangeFailure("Cannot remove folder", path, ERROR_PATH_NOT_FOUND);
+    if (!RemoveDirectoryA(native->c_str()))
+        return ChangeFailure("Cannot remove folder", path, GetLastError());
+    return {};
 }
 
-bool Files::CreateFolder(std::string_view path, std::string* error) const {
+Result<void> Files::CreateFolder(std::string_view path) const {
     const auto native = NativePath(path);
-    if (native && CreateDirectoryA(native->c_str(), nullptr)) return true;
-    if (error) {
-        *error = "Cannot create folder \"" + std::string(path) + "\". " +
-                 win32::SystemMessage(native ? GetLastError() : ERROR_INVALID_NAME);
-    }
-    return false;
+    if (!native) return ChangeFailure("Cannot create folder", path, ERROR_INVALID_NAME);
+    if (!CreateDirectoryA(native->c_str(), nullptr))
+        return ChangeFailure("Cannot create folder", path, GetLastError());
+    return {};
 }
 
 std::string Files::CurrentFolder() const {

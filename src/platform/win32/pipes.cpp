@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/pipes.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/unique_handle.h"
 
 namespace platform {
@@ -41,6 +42,10 @@ DWORD WaitOrCancel(const Event& stop, HANDLE file, OVERLAPPED& operation) {
     return code;
 }
 
+SystemError Stopped() {
+    return {ErrorKind::kStopped, ERROR_OPERATION_ABORTED};
+}
+
 DWORD Clamp(std::size_t size) {
     return size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
 }
@@ -50,26 +55,24 @@ public:
     Win32PipeConnection(win32::UniqueHandle pipe, bool reads_messages)
         : pipe_(std::move(pipe)), reads_messages_(reads_messages) {}
 
-    ReadResult ReadMessage(std::string& message, int& error) override {
-        message.clear();
-        error = 0;
-        if (IsSet(stop_)) return ReadResult::kStopped;
+    Result<std::string> ReadMessage() override {
+        if (IsSet(stop_)) return Stopped();
         buffer_.assign(buffer_size_ + 1, '\0');
         OVERLAPPED read{};
         read.hEvent = read_event_.get();
         ResetEvent(read.hEvent);
         if (!::ReadFile(pipe_.get(), buffer_.data(), Clamp(buffer_size_), nullptr, &read) &&
             !IsUnderway(GetLastError())) {
-            return Failure(GetLastError(), error);
+            return win32::LastError();
         }
         if (const DWORD code = WaitOrCancel(stop_, pipe_.get(), read); code != ERROR_SUCCESS) {
-            return code == ERROR_OPERATION_ABORTED ? ReadResult::kStopped : Failure(code, error);
+            return code == ERROR_OPERATION_ABORTED ? Stopped() : win32::ErrorOf(code);
         }
         DWORD got = 0;
         // A message longer than the buffer, on a pipe that keeps messages apart: its rest waits.
         bool cut = false;
         if (!GetOverlappedResult(pipe_.get(), &read, &got, FALSE)) {
-            if (GetLastError() != ERROR_MORE_DATA) return Failure(GetLastError(), error);
+            if (GetLastError() != ERROR_MORE_DATA) return win32::LastError();
             cut = true;
         }
         std::size_t total = got;
@@ -90,30 +93,29 @@ public:
             DWORD more = 0;
             if (!::ReadFile(pipe_.get(), buffer_.data() + total, room, nullptr, &rest) &&
                 !IsUnderway(GetLastError())) {
-                return Failure(GetLastError(), error);
+                return win32::LastError();
             }
             cut = !GetOverlappedResult(pipe_.get(), &rest, &more, TRUE);
-            if (cut && GetLastError() != ERROR_MORE_DATA) return Failure(GetLastError(), error);
+            if (cut && GetLastError() != ERROR_MORE_DATA) return win32::LastError();
             total += more;
             waiting = 0;
         }
         const std::string_view bytes(buffer_.data(), total);
-        message.assign(bytes.substr(0, bytes.find('\0')));
-        return ReadResult::kMessage;
+        return std::string(bytes.substr(0, bytes.find('\0')));
     }
 
-    int Write(std::string_view message) override {
+    Result<void> Write(std::string_view message) override {
         std::lock_guard lock(write_mutex_);
         OVERLAPPED write{};
         write.hEvent = write_event_.get();
         ResetEvent(write.hEvent);
         if (!WriteFile(pipe_.get(), message.data(), Clamp(message.size()), nullptr, &write) &&
             GetLastError() != ERROR_IO_PENDING) {
-            return static_cast<int>(GetLastError());
+            return win32::LastError();
         }
         DWORD written = 0;
-        return GetOverlappedResult(pipe_.get(), &write, &written, TRUE) ? 0
-                                                                        : static_cast<int>(GetLastError());
+        if (!GetOverlappedResult(pipe_.get(), &write, &written, TRUE)) return win32::LastError();
+        return {};
     }
 
     void Stop() override { SetEvent(stop_.get()); }
@@ -121,11 +123,6 @@ public:
 private:
     // A read that goes on: pending, or stopped at the end of a buffer with more of its message.
     static bool IsUnderway(DWORD code) { return code == ERROR_IO_PENDING || code == ERROR_MORE_DATA; }
-
-    static ReadResult Failure(DWORD code, int& error) {
-        error = static_cast<int>(code);
-        return code == ERROR_BROKEN_PIPE ? ReadResult::kClosed : ReadResult::kError;
-    }
 
     win32::UniqueHandle pipe_;
     const bool reads_messages_;
@@ -154,11 +151,11 @@ public:
     Win32PipeServer(std::string path, win32::UniqueHandle first)
         : path_(std::move(path)), instance_(std::move(first)) {}
 
-    int Accept(std::unique_ptr<PipeConnection>& out) override {
-        if (IsSet(stop_)) return -1;
+    Result<std::unique_ptr<PipeConnection>> Accept() override {
+        if (IsSet(stop_)) return Stopped();
         if (!instance_.valid()) {
             instance_ = CreateInstance(path_, false);
-            if (!instance_.valid()) return static_cast<int>(GetLastError());
+            if (!instance_.valid()) return win32::LastError();
         }
         OVERLAPPED connect{};
         connect.hEvent = connect_event_.get();
@@ -170,20 +167,20 @@ public:
             if (code == ERROR_IO_PENDING) {
                 if (const DWORD failure = WaitOrCancel(stop_, instance_.get(), connect);
                     failure != ERROR_SUCCESS) {
-                    return failure == ERROR_OPERATION_ABORTED ? -1 : static_cast<int>(failure);
+                    return failure == ERROR_OPERATION_ABORTED ? Stopped() : win32::ErrorOf(failure);
                 }
                 DWORD ignored = 0;
-                if (!GetOverlappedResult(instance_.get(), &connect, &ignored, FALSE)) {
-                    return static_cast<int>(GetLastError());
-                }
+                if (!GetOverlappedResult(instance_.get(), &connect, &ignored, FALSE))
+                    return win32::LastError();
             } else if (code != ERROR_PIPE_CONNECTED && code != ERROR_NO_DATA) {
-                return static_cast<int>(code);
+                return win32::ErrorOf(code);
             }
         }
-        out = std::make_unique<Win32PipeConnection>(std::move(instance_), true);
+        std::unique_ptr<PipeConnection> connection =
+            std::make_unique<Win32PipeConnection>(std::move(instance_), true);
         // The next client finds an instance waiting even before the next call.
         instance_ = CreateInstance(path_, false);
-        return 0;
+        return connection;
     }
 
     void Stop() override { SetEvent(stop_.get()); }
@@ -201,25 +198,24 @@ std::string PipePath(std::string_view name) {
     return "\\\\.\\pipe\\" + std::string(name);
 }
 
-int OpenPipe(std::string_view name, std::unique_ptr<PipeConnection>& out) {
+Result<std::unique_ptr<PipeConnection>> OpenPipe(std::string_view name) {
     win32::UniqueHandle pipe(CreateFileA(PipePath(name).c_str(), GENERIC_READ | GENERIC_WRITE,
                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
                                          nullptr));
-    if (!pipe.valid()) return static_cast<int>(GetLastError());
+    if (!pipe.valid()) return win32::LastError();
     DWORD mode = PIPE_READMODE_MESSAGE;
     const bool reads_messages = SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr) != FALSE;
-    out = std::make_unique<Win32PipeConnection>(std::move(pipe), reads_messages);
-    return 0;
+    return std::unique_ptr<PipeConnection>(
+        std::make_unique<Win32PipeConnection>(std::move(pipe), reads_messages));
 }
 
-int ListenOnPipe(std::string_view name, std::unique_ptr<PipeServer>& out) {
+Result<std::unique_ptr<PipeServer>> ListenOnPipe(std::string_view name) {
     const std::string path = PipePath(name);
     // The first instance claims the name: on Windows a second server of the same name fails here
     // (Wine 8 lets it through).
     win32::UniqueHandle first = CreateInstance(path, true);
-    if (!first.valid()) return static_cast<int>(GetLastError());
-    out = std::make_unique<Win32PipeServer>(path, std::move(first));
-    return 0;
+    if (!first.valid()) return win32::LastError();
+    return std::unique_ptr<PipeServer>(std::make_unique<Win32PipeServer>(path, std::move(first)));
 }
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 
 #include "platform/service_host.h"
 #include "platform/unique_resource.h"
-#include "platform/win32/system_message.h"
+#include "platform/win32/errors.h"
 
 namespace platform {
 namespace {
@@ -106,7 +106,7 @@ struct EventSourceTraits {
 
 }  // namespace
 
-Result<std::monostate> RunAsService(std::string_view name, const std::function<int(ServiceThread&)>& serve) {
+Result<void> RunAsService(std::string_view name, const std::function<int(ServiceThread&)>& serve) {
     RunningService running;
     running.name = std::string(name);
     running.serve = &serve;
@@ -115,12 +115,9 @@ Result<std::monostate> RunAsService(std::string_view name, const std::function<i
     const bool dispatched = StartServiceCtrlDispatcherA(table) != FALSE;
     const DWORD error = dispatched ? NO_ERROR : GetLastError();
     g_running = nullptr;
-    if (!dispatched) return SystemError{static_cast<int>(error), win32::SystemMessage(error)};
-    if (running.register_error != NO_ERROR) {
-        return SystemError{static_cast<int>(running.register_error),
-                           win32::SystemMessage(running.register_error)};
-    }
-    return std::monostate{};
+    if (!dispatched) return win32::ErrorOf(error);
+    if (running.register_error != NO_ERROR) return win32::ErrorOf(running.register_error);
+    return {};
 }
 
 void WriteEventLog(std::string_view source, EventType type, std::uint32_t event_id,

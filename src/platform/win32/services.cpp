@@ -4,16 +4,20 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "platform/win32/system_message.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/unique_handle.h"
 
 namespace platform {
 namespace {
 
-ServiceResult Failed(ServiceResult::Failure failure) {
-    const DWORD code = GetLastError();
-    return {failure, win32::SystemMessage(code), code};
+// The failure of the call that just failed, named for callers that tell the steps apart.
+SystemError Failed(std::string_view call) {
+    SystemError error = win32::LastError();
+    error.call = call;
+    return error;
 }
+
+constexpr std::string_view kRequestCall = "ControlService";
 
 // The control code for each request; 0 stands for starting the service.
 constexpr DWORD kStart = 0;
@@ -30,16 +34,16 @@ DWORD AccessFor(DWORD control) {
     }
 }
 
-ServiceResult Control(std::string_view name, DWORD control) {
+Result<void> Control(std::string_view name, DWORD control) {
     const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager.valid()) return Failed(ServiceResult::Failure::kOpenManager);
+    if (!manager.valid()) return Failed(kOpenManagerCall);
     const win32::UniqueServiceHandle service(
         OpenServiceA(manager.get(), std::string(name).c_str(), AccessFor(control)));
-    if (!service.valid()) return Failed(ServiceResult::Failure::kOpenService);
+    if (!service.valid()) return Failed(kOpenServiceCall);
     SERVICE_STATUS status{};
     const bool done = control == kStart ? StartServiceA(service.get(), 0, nullptr) != FALSE
                                         : ControlService(service.get(), control, &status) != FALSE;
-    if (!done) return Failed(ServiceResult::Failure::kControl);
+    if (!done) return Failed(control == kStart ? "StartService" : kRequestCall);
     return {};
 }
 
@@ -108,14 +112,14 @@ constexpr DWORD kProcessIdPauseMs = 50;
 
 class SystemServiceManager final : public ServiceManager {
 public:
-    int QueryServiceState(std::string_view name, std::string* error) override {
+    Result<int> QueryServiceState(std::string_view name) override {
         const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-        if (!manager.valid()) return Unknown(error);
+        if (!manager.valid()) return Failed(kOpenManagerCall);
         const win32::UniqueServiceHandle service(
             OpenServiceA(manager.get(), std::string(name).c_str(), SERVICE_QUERY_STATUS));
-        if (!service.valid()) return Unknown(error);
+        if (!service.valid()) return Failed(kOpenServiceCall);
         SERVICE_STATUS status{};
-        if (!QueryServiceStatus(service.get(), &status)) return Unknown(error);
+        if (!QueryServiceStatus(service.get(), &status)) return Failed("QueryServiceStatus");
         return static_cast<int>(status.dwCurrentState);
     }
 
@@ -131,10 +135,10 @@ public:
                    : 0;
     }
 
-    ServiceResult Start(std::string_view name) override { return Control(name, kStart); }
-    ServiceResult Stop(std::string_view name) override { return Control(name, SERVICE_CONTROL_STOP); }
-    ServiceResult Pause(std::string_view name) override { return Control(name, SERVICE_CONTROL_PAUSE); }
-    ServiceResult Continue(std::string_view name) override { return Control(name, SERVICE_CONTROL_CONTINUE); }
+    Result<void> Start(std::string_view name) override { return Control(name, kStart); }
+    Result<void> Stop(std::string_view name) override { return Control(name, SERVICE_CONTROL_STOP); }
+    Result<void> Pause(std::string_view name) override { return Control(name, SERVICE_CONTROL_PAUSE); }
+    Result<void> Continue(std::string_view name) override { return Control(name, SERVICE_CONTROL_CONTINUE); }
 
     std::vector<std::string> ServiceNames(bool active_only) override {
         std::vector<std::string> names;
@@ -159,10 +163,10 @@ public:
         return names;
     }
 
-    ServiceResult Install(const ServiceDefinition& definition) override {
+    Result<void> Install(const ServiceDefinition& definition) override {
         const win32::UniqueServiceHandle manager(
             OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
-        if (!manager.valid()) return Failed(ServiceResult::Failure::kOpenManager);
+        if (!manager.valid()) return Failed(kOpenManagerCall);
         std::string command = Quoted(definition.executable_path);
         for (const auto& argument : definition.arguments)
             command += ' ' + Quoted(argument);
@@ -171,20 +175,20 @@ public:
             manager.get(), definition.name.c_str(), definition.display_name.c_str(), SERVICE_CHANGE_CONFIG,
             SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_IGNORE, command.c_str(), nullptr,
             nullptr, nullptr, account, nullptr));
-        if (!service.valid()) return Failed(ServiceResult::Failure::kControl);
+        if (!service.valid()) return Failed("CreateService");
         SetRecovery(service.get(), definition);
         if (!definition.event_message_file.empty())
             RegisterOwnEventSource(definition.name, definition.event_message_file);
         return {};
     }
 
-    ServiceResult Uninstall(std::string_view name) override {
+    Result<void> Uninstall(std::string_view name) override {
         const win32::UniqueServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-        if (!manager.valid()) return Failed(ServiceResult::Failure::kOpenManager);
+        if (!manager.valid()) return Failed(kOpenManagerCall);
         const win32::UniqueServiceHandle service(
             OpenServiceA(manager.get(), std::string(name).c_str(), DELETE));
-        if (!service.valid()) return Failed(ServiceResult::Failure::kOpenService);
-        if (!DeleteService(service.get())) return Failed(ServiceResult::Failure::kControl);
+        if (!service.valid()) return Failed(kOpenServiceCall);
+        if (!DeleteService(service.get())) return Failed("DeleteService");
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, EventSourceKey(name).c_str());
         return {};
     }
@@ -224,12 +228,6 @@ public:
             return 0;
         }
         return status.dwProcessId;
-    }
-
-private:
-    static int Unknown(std::string* error) {
-        if (error) *error = win32::SystemMessage(GetLastError());
-        return -1;
     }
 };
 

@@ -1,38 +1,34 @@
-// Windows Sockets 2: the error codes are already the ones the interface reports.
+// Windows Sockets 2, its failures as WSAGetLastError says them.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <climits>
 #include <string>
 
+#include "platform/socket_access.h"
 #include "platform/socket_addresses.inc"
-#include "platform/socket_error_words.h"
 #include "platform/sockets.h"
-#include "platform/win32/system_message.h"
+#include "platform/win32/errors.h"
 
 namespace platform {
 namespace {
 
 // getaddrinfo fails with a Windows Sockets code, which the system's messages know.
-std::string LookupFailureText(int status) {
-    return win32::SystemMessage(static_cast<DWORD>(status));
+SystemError LookupFailure(int status) {
+    return win32::ErrorOf(static_cast<DWORD>(status));
 }
 
-SOCKET Native(SocketHandle handle) {
-    return static_cast<SOCKET>(handle);
+SOCKET Native(const Socket& socket) {
+    return static_cast<SOCKET>(SocketAccess::HandleOf(socket));
 }
 
-SocketHandle Handle(SOCKET socket) {
-    return socket == INVALID_SOCKET ? kInvalidSocket : static_cast<SocketHandle>(socket);
+SystemError LastSocketError() {
+    return win32::ErrorOf(static_cast<DWORD>(WSAGetLastError()));
 }
 
-int LastError() {
-    return WSAGetLastError();
-}
-
-// The error code of a call that returned status: 0 when it succeeded.
-int CodeOf(int status) {
-    return status == SOCKET_ERROR ? LastError() : 0;
+Result<void> Done(int status) {
+    if (status != SOCKET_ERROR) return {};
+    return LastSocketError();
 }
 
 int ClampToInt(std::size_t length) {
@@ -40,166 +36,141 @@ int ClampToInt(std::size_t length) {
 }
 
 template <typename T>
-int SetOption(SocketHandle handle, int level, int name, const T& value) {
-    return CodeOf(
-        setsockopt(Native(handle), level, name, reinterpret_cast<const char*>(&value), sizeof value));
+Result<void> SetOption(const Socket& socket, int level, int name, const T& value) {
+    return Done(setsockopt(Native(socket), level, name, reinterpret_cast<const char*>(&value), sizeof value));
 }
 
-int WaitFor(SocketHandle handle, bool for_reading, int timeout_ms, bool& ready) {
-    ready = false;
+Result<bool> WaitFor(const Socket& socket, bool for_reading, int timeout_ms) {
     // One socket: filled by hand, since FD_SET's casts trip the warnings we build with.
     fd_set set{};
     set.fd_count = 1;
-    set.fd_array[0] = Native(handle);
+    set.fd_array[0] = Native(socket);
     timeval limit{};
     limit.tv_sec = timeout_ms / 1000;
     limit.tv_usec = (timeout_ms % 1000) * 1000;
     const int n = select(0, for_reading ? &set : nullptr, for_reading ? nullptr : &set, nullptr,
                          timeout_ms < 0 ? nullptr : &limit);
-    if (n == SOCKET_ERROR) return LastError();
-    ready = n > 0;
-    return 0;
+    if (n == SOCKET_ERROR) return LastSocketError();
+    return n > 0;
+}
+
+Result<SocketAddress> AddressOfCall(int(WSAAPI* call)(SOCKET, sockaddr*, int*), SOCKET socket) {
+    sockaddr_storage storage{};
+    int length = sizeof storage;
+    if (call(socket, reinterpret_cast<sockaddr*>(&storage), &length) == SOCKET_ERROR)
+        return LastSocketError();
+    return SocketAddressOf(storage);
 }
 
 }  // namespace
 
-int StartSockets() {
+Result<void> StartSockets() {
     // Once per process, whoever asks first: the program's start or the first socket a test makes.
     static const int result = [] {
         WSADATA data{};
         return WSAStartup(0x0202, &data);  // version 2.2
     }();
-    return result;
+    if (result == 0) return {};
+    return win32::ErrorOf(static_cast<DWORD>(result));
 }
 
-int CreateStreamSocket(AddressFamily family, SocketHandle& out) {
-    out = kInvalidSocket;
-    if (const int started = StartSockets(); started != 0) return started;
+Result<Socket> Socket::Stream(AddressFamily family) {
+    if (Result<void> started = StartSockets(); !started.ok()) return std::move(started).Error();
     const int domain = family == AddressFamily::kIPv6 ? AF_INET6 : AF_INET;
     const SOCKET s = socket(domain, SOCK_STREAM, IPPROTO_TCP);
-    out = Handle(s);
-    return s == INVALID_SOCKET ? LastError() : 0;
+    if (s == INVALID_SOCKET) return LastSocketError();
+    return Socket(static_cast<Handle>(s));
 }
 
-void CloseSocket(SocketHandle handle) {
-    if (handle != kInvalidSocket) closesocket(Native(handle));
+void Socket::Close() noexcept {
+    if (handle_ != kNone) closesocket(static_cast<SOCKET>(Release()));
 }
 
-int SetLinger(SocketHandle handle, bool enabled, int seconds) {
+Result<void> Socket::SetLinger(bool enabled, int seconds) const {
     linger value{};
     value.l_onoff = enabled ? 1 : 0;
     value.l_linger = static_cast<u_short>(seconds);
-    return SetOption(handle, SOL_SOCKET, SO_LINGER, value);
+    return SetOption(*this, SOL_SOCKET, SO_LINGER, value);
 }
 
-int SetNoDelay(SocketHandle handle, bool enabled) {
+Result<void> Socket::SetNoDelay(bool enabled) const {
     const BOOL value = enabled ? TRUE : FALSE;
-    return SetOption(handle, IPPROTO_TCP, TCP_NODELAY, value);
+    return SetOption(*this, IPPROTO_TCP, TCP_NODELAY, value);
 }
 
-int SetSendTimeout(SocketHandle handle, int milliseconds) {
+Result<void> Socket::SetSendTimeout(int milliseconds) const {
     const DWORD value = milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds);
-    return SetOption(handle, SOL_SOCKET, SO_SNDTIMEO, value);
+    return SetOption(*this, SOL_SOCKET, SO_SNDTIMEO, value);
 }
 
-int AllowRebind(SocketHandle) {
+Result<void> Socket::AllowRebind() const {
     // Windows binds over TIME_WAIT by itself; SO_REUSEADDR would let another program share the port.
-    return 0;
+    return {};
 }
 
-int Bind(SocketHandle handle, const ResolvedAddress& address) {
-    return CodeOf(
-        bind(Native(handle), reinterpret_cast<const sockaddr*>(address.storage.data()), address.length));
-}
-
-int Listen(SocketHandle handle) {
-    return CodeOf(listen(Native(handle), SOMAXCONN));
-}
-
-int SetNonBlocking(SocketHandle handle, bool enabled) {
+Result<void> Socket::SetNonBlocking(bool enabled) const {
     u_long mode = enabled ? 1 : 0;
-    return CodeOf(ioctlsocket(Native(handle), static_cast<long>(FIONBIO), &mode));
+    return Done(ioctlsocket(Native(*this), static_cast<long>(FIONBIO), &mode));
 }
 
-int Accept(SocketHandle listener, SocketHandle& out) {
-    const SOCKET s = accept(Native(listener), nullptr, nullptr);
-    out = Handle(s);
-    if (s == INVALID_SOCKET) return LastError();
+Result<void> Socket::Bind(const ResolvedAddress& address) const {
+    return Done(
+        bind(Native(*this), reinterpret_cast<const sockaddr*>(address.storage.data()), address.length));
+}
+
+Result<void> Socket::Listen() const {
+    return Done(listen(Native(*this), SOMAXCONN));
+}
+
+Result<Socket> Socket::Accept() const {
+    const SOCKET s = accept(Native(*this), nullptr, nullptr);
+    if (s == INVALID_SOCKET) return LastSocketError();
+    Socket connection(static_cast<Handle>(s));
     // Windows hands the listener's non-blocking mode on to the connection; workers block.
-    SetNonBlocking(out, false);
-    return 0;
+    IgnoreFailure(connection.SetNonBlocking(false));
+    return connection;
 }
 
-int Connect(SocketHandle handle, const ResolvedAddress& address) {
-    return CodeOf(
-        connect(Native(handle), reinterpret_cast<const sockaddr*>(address.storage.data()), address.length));
+Result<void> Socket::Connect(const ResolvedAddress& address) const {
+    return Done(
+        connect(Native(*this), reinterpret_cast<const sockaddr*>(address.storage.data()), address.length));
 }
 
-int WaitReadable(SocketHandle handle, int timeout_ms, bool& ready) {
-    return WaitFor(handle, true, timeout_ms, ready);
+Result<bool> Socket::WaitReadable(int timeout_ms) const {
+    return WaitFor(*this, true, timeout_ms);
 }
 
-int WaitWritable(SocketHandle handle, int timeout_ms, bool& ready) {
-    return WaitFor(handle, false, timeout_ms, ready);
+Result<bool> Socket::WaitWritable(int timeout_ms) const {
+    return WaitFor(*this, false, timeout_ms);
 }
 
-ReceiveStatus ReceiveWaiting(SocketHandle handle, char* buffer, std::size_t capacity, std::size_t& received,
-                             int& error) {
-    received = 0;
-    error = 0;
+Result<std::size_t> Socket::ReceiveWaiting(char* buffer, std::size_t capacity) const {
     u_long waiting = 0;
-    if (ioctlsocket(Native(handle), FIONREAD, &waiting) == SOCKET_ERROR) {
-        error = LastError();
-        return ReceiveStatus::kError;
-    }
+    if (ioctlsocket(Native(*this), FIONREAD, &waiting) == SOCKET_ERROR) return LastSocketError();
     // A closed peer also shows as nothing waiting; only a recv that may block could tell it apart.
-    if (waiting == 0) return ReceiveStatus::kNothingWaiting;
-    const int n = recv(Native(handle), buffer, ClampToInt(capacity), 0);
-    if (n == SOCKET_ERROR) {
-        error = LastError();
-        return ReceiveStatus::kError;
-    }
-    if (n == 0) return ReceiveStatus::kPeerClosed;
-    received = static_cast<std::size_t>(n);
-    return ReceiveStatus::kData;
+    if (waiting == 0) return SystemError{ErrorKind::kWouldBlock, WSAEWOULDBLOCK};
+    const int n = recv(Native(*this), buffer, ClampToInt(capacity), 0);
+    if (n == SOCKET_ERROR) return LastSocketError();
+    if (n == 0) return SystemError{ErrorKind::kPeerClosed};
+    return static_cast<std::size_t>(n);
 }
 
-int Send(SocketHandle handle, const char* data, std::size_t length, std::size_t& sent) {
-    sent = 0;
-    const int n = send(Native(handle), data, ClampToInt(length), 0);
-    if (n == SOCKET_ERROR) return LastError();
-    sent = static_cast<std::size_t>(n);
-    return 0;
+Result<std::size_t> Socket::Send(const char* data, std::size_t length) const {
+    const int n = send(Native(*this), data, ClampToInt(length), 0);
+    if (n == SOCKET_ERROR) return LastSocketError();
+    return static_cast<std::size_t>(n);
 }
 
-int ShutdownSend(SocketHandle handle) {
-    return CodeOf(shutdown(Native(handle), SD_SEND));
+Result<void> Socket::ShutdownSend() const {
+    return Done(shutdown(Native(*this), SD_SEND));
 }
 
-int PeerAddress(SocketHandle handle, SocketAddress& out) {
-    sockaddr_storage storage{};
-    int length = sizeof storage;
-    if (getpeername(Native(handle), reinterpret_cast<sockaddr*>(&storage), &length) == SOCKET_ERROR) {
-        return LastError();
-    }
-    return AddressOf(storage, out);
+Result<SocketAddress> Socket::PeerAddress() const {
+    return AddressOfCall(getpeername, Native(*this));
 }
 
-int LocalAddress(SocketHandle handle, SocketAddress& out) {
-    sockaddr_storage storage{};
-    int length = sizeof storage;
-    if (getsockname(Native(handle), reinterpret_cast<sockaddr*>(&storage), &length) == SOCKET_ERROR) {
-        return LastError();
-    }
-    return AddressOf(storage, out);
-}
-
-std::string SocketErrorText(int code) {
-    if (const std::string_view words = KnownSocketErrorWords(code); !words.empty()) return std::string(words);
-    std::string text = win32::SystemMessage(static_cast<DWORD>(code));
-    // A sentence of the system's, to follow a colon.
-    if (!text.empty() && text.back() == '.') text.pop_back();
-    return text;
+Result<SocketAddress> Socket::LocalAddress() const {
+    return AddressOfCall(getsockname, Native(*this));
 }
 
 }  // namespace platform

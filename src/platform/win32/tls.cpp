@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "platform/deadline.h"
+#include "platform/socket_access.h"
 #include "platform/tls.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/system_message.h"
 #include "platform/win32/tls_certificate.h"
 
@@ -49,8 +51,8 @@ using PackageMemory = std::unique_ptr<void, FreeContextBufferOf>;
 
 class SchannelConnection final : public TlsConnection {
 public:
-    SchannelConnection(CredHandle credentials, SocketHandle socket)
-        : credentials_(credentials), socket_(static_cast<SOCKET>(socket)) {
+    SchannelConnection(CredHandle credentials, const Socket& socket)
+        : credentials_(credentials), socket_(static_cast<SOCKET>(SocketAccess::HandleOf(socket))) {
         u_long non_blocking = 1;
         ioctlsocket(socket_, static_cast<long>(FIONBIO), &non_blocking);
     }
@@ -61,49 +63,48 @@ public:
         ioctlsocket(socket_, static_cast<long>(FIONBIO), &blocking);
     }
 
-    int Handshake(int timeout_ms) override {
+    Result<void> Handshake(int timeout_ms) override {
         const Deadline deadline(timeout_ms);
-        const int result = Negotiate(deadline);
-        if (result == 0 && QueryContextAttributes(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK)
+        Result<void> result = Negotiate(deadline);
+        if (result.ok() && QueryContextAttributes(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK)
             return Aborted("QueryContextAttributes(SECPKG_ATTR_STREAM_SIZES)", SEC_E_INTERNAL_ERROR);
-        handshaken_ = result == 0;
+        handshaken_ = result.ok();
         return result;
     }
 
-    int Read(char* buffer, std::size_t capacity, std::size_t& received, int timeout_ms) override {
-        received = 0;
-        if (!handshaken_) return wsa::kNotConnected;
+    Result<std::size_t> Read(char* buffer, std::size_t capacity, int timeout_ms) override {
+        if (!handshaken_) return SystemError{ErrorKind::kNotConnected, WSAENOTCONN};
         const Deadline deadline(timeout_ms);
         while (plain_.empty()) {
-            if (const int decrypted = DecryptWaiting(deadline); decrypted != 0) return decrypted;
+            if (Result<void> decrypted = DecryptWaiting(deadline); !decrypted.ok())
+                return std::move(decrypted).Error();
         }
-        received = std::min(capacity, plain_.size());
+        const std::size_t received = std::min(capacity, plain_.size());
         std::memcpy(buffer, plain_.data(), received);
         plain_.erase(plain_.begin(), plain_.begin() + static_cast<std::ptrdiff_t>(received));
-        return 0;
+        return received;
     }
 
-    int Write(const char* data, std::size_t length, std::size_t& sent, int timeout_ms) override {
-        sent = 0;
-        if (!handshaken_) return wsa::kNotConnected;
+    Result<void> Write(const char* data, std::size_t length, int timeout_ms) override {
+        if (!handshaken_) return SystemError{ErrorKind::kNotConnected, WSAENOTCONN};
         const Deadline deadline(timeout_ms);
         std::string records;
-        while (sent < length) {
+        for (std::size_t sent = 0; sent < length;) {
             const std::size_t piece = std::min<std::size_t>(length - sent, sizes_.cbMaximumMessage);
             records.clear();
-            if (const int sealed = Seal(data + sent, piece, records); sealed != 0) return sealed;
-            if (const int result = SendAll(records.data(), records.size(), deadline); result != 0)
+            if (Result<void> sealed = Seal(data + sent, piece, records); !sealed.ok()) return sealed;
+            if (Result<void> result = SendAll(records.data(), records.size(), deadline); !result.ok())
                 return result;
             sent += piece;
         }
-        return 0;
+        return {};
     }
 
     void Shutdown() override {
         if (!handshaken_ || shut_) return;
         const std::string token = CloseNotify();
         // One short try: a peer that does not read is not waited for.
-        if (!token.empty()) SendAll(token.data(), token.size(), Deadline(100));
+        if (!token.empty()) IgnoreFailure(SendAll(token.data(), token.size(), Deadline(100)));
     }
 
     std::string SealLastAnswer(std::string_view data) override {
@@ -111,32 +112,30 @@ public:
         if (!handshaken_ || shut_) return records;
         for (std::size_t at = 0; at < data.size();) {
             const std::size_t piece = std::min<std::size_t>(data.size() - at, sizes_.cbMaximumMessage);
-            if (Seal(data.data() + at, piece, records) != 0) return {};
+            if (!Seal(data.data() + at, piece, records).ok()) return {};
             at += piece;
         }
         return records + CloseNotify();
     }
-
-    std::string LastFailure() const override { return failure_; }
 
 private:
     static constexpr ULONG kRequirements = ASC_REQ_STREAM | ASC_REQ_CONFIDENTIALITY | ASC_REQ_EXTENDED_ERROR |
                                            ASC_REQ_SEQUENCE_DETECT | ASC_REQ_REPLAY_DETECT |
                                            ASC_REQ_ALLOCATE_MEMORY;
 
-    int Aborted(const char* call, SECURITY_STATUS status) {
-        failure_ = StatusText(call, status);
-        return wsa::kConnectionAborted;
+    // The peer sent what is not TLS or fails it: the package's status says what.
+    static SystemError Aborted(const char* call, SECURITY_STATUS status) {
+        return {ErrorKind::kProtocol, static_cast<int>(status), StatusText(call, status)};
     }
 
     // The handshake, or the renegotiation a peer asked for, until the context is whole.
-    int Negotiate(const Deadline& deadline) {
+    Result<void> Negotiate(const Deadline& deadline) {
         bool need_more = incoming_.empty();
         for (;;) {
             if (need_more) {
                 if (incoming_.size() >= kMaxHandshakeBytes)
                     return Aborted("AcceptSecurityContext", SEC_E_INCOMPLETE_MESSAGE);
-                if (const int filled = Fill(deadline); filled != 0) return filled;
+                if (Result<void> filled = Fill(deadline); !filled.ok()) return filled;
             }
             SecBuffer in[2] = {
                 {static_cast<unsigned long>(incoming_.size()), SECBUFFER_TOKEN, incoming_.data()},
@@ -156,14 +155,14 @@ private:
             }
             if (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED) have_context_ = true;
             // The next flight, or the alert that tells the client why the handshake failed.
-            int sent = 0;
+            Result<void> sent;
             if (out[0].cbBuffer > 0 && out[0].pvBuffer)
                 sent = SendAll(static_cast<const char*>(out[0].pvBuffer), out[0].cbBuffer, deadline);
             if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED)
                 return Aborted("AcceptSecurityContext", status);
-            if (sent != 0) return sent;
+            if (!sent.ok()) return sent;
             KeepExtra(in[1]);
-            if (status == SEC_E_OK) return 0;
+            if (status == SEC_E_OK) return {};
             need_more = incoming_.empty();
         }
     }
@@ -177,7 +176,7 @@ private:
     }
 
     // Decrypts what has arrived, waiting for more while a record is incomplete; the data goes to plain_.
-    int DecryptWaiting(const Deadline& deadline) {
+    Result<void> DecryptWaiting(const Deadline& deadline) {
         for (;;) {
             if (!incoming_.empty()) {
                 SecBuffer buffers[4] = {
@@ -202,42 +201,46 @@ private:
                         incoming_.clear();
                     }
                     // The peer's close_notify: its data has ended.
-                    if (status == SEC_I_CONTEXT_EXPIRED) return plain_.empty() ? wsa::kConnectionReset : 0;
+                    if (status == SEC_I_CONTEXT_EXPIRED) {
+                        if (plain_.empty()) return SystemError{ErrorKind::kPeerClosed};
+                        return {};
+                    }
                     // TLS 1.3's post-handshake messages, or a renegotiation: the package wants them
                     // through the handshake call.
                     if (status == SEC_I_RENEGOTIATE) {
-                        if (const int negotiated = Negotiate(deadline); negotiated != 0) return negotiated;
+                        if (Result<void> negotiated = Negotiate(deadline); !negotiated.ok())
+                            return negotiated;
                     }
-                    if (!plain_.empty()) return 0;
+                    if (!plain_.empty()) return {};
                     continue;
                 }
                 if (status != SEC_E_INCOMPLETE_MESSAGE) return Aborted("DecryptMessage", status);
                 if (incoming_.size() >= sizes_.cbHeader + sizes_.cbMaximumMessage + sizes_.cbTrailer)
                     return Aborted("DecryptMessage", status);
             }
-            if (const int filled = Fill(deadline); filled != 0) return filled;
+            if (Result<void> filled = Fill(deadline); !filled.ok()) return filled;
         }
     }
 
     // Appends what the peer has sent, waiting until the deadline for it.
-    int Fill(const Deadline& deadline) {
+    Result<void> Fill(const Deadline& deadline) {
         char chunk[16384 + 512];
         for (;;) {
             const int n = recv(socket_, chunk, sizeof chunk, 0);
             if (n > 0) {
                 incoming_.insert(incoming_.end(), chunk, chunk + n);
-                return 0;
+                return {};
             }
             // The end of the stream without close_notify: a record may have been cut short.
-            if (n == 0) return wsa::kConnectionReset;
+            if (n == 0) return SystemError{ErrorKind::kPeerClosed};
             const int error = WSAGetLastError();
-            if (error != WSAEWOULDBLOCK) return error;
-            if (const int waited = Wait(true, deadline); waited != 0) return waited;
+            if (error != WSAEWOULDBLOCK) return win32::ErrorOf(static_cast<DWORD>(error));
+            if (Result<void> waited = Wait(true, deadline); !waited.ok()) return waited;
         }
     }
 
     // Appends the record of up to cbMaximumMessage bytes.
-    int Seal(const char* data, std::size_t length, std::string& records) {
+    Result<void> Seal(const char* data, std::size_t length, std::string& records) {
         const std::size_t start = records.size();
         records.resize(start + sizes_.cbHeader + length + sizes_.cbTrailer);
         char* record = records.data() + start;
@@ -255,7 +258,7 @@ private:
             return Aborted("EncryptMessage", status);
         }
         records.resize(start + buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer);
-        return 0;
+        return {};
     }
 
     // The close_notify alert; the connection sends nothing after it.
@@ -274,7 +277,7 @@ private:
         return std::string(static_cast<const char*>(out.pvBuffer), out.cbBuffer);
     }
 
-    int SendAll(const char* data, std::size_t length, const Deadline& deadline) {
+    Result<void> SendAll(const char* data, std::size_t length, const Deadline& deadline) {
         while (length > 0) {
             const int n = send(socket_, data, static_cast<int>(std::min<std::size_t>(length, 1 << 20)), 0);
             if (n > 0) {
@@ -283,19 +286,22 @@ private:
                 continue;
             }
             const int error = WSAGetLastError();
-            if (error != WSAEWOULDBLOCK) return error;
-            if (const int waited = Wait(false, deadline); waited != 0) return waited;
+            if (error != WSAEWOULDBLOCK) return win32::ErrorOf(static_cast<DWORD>(error));
+            if (Result<void> waited = Wait(false, deadline); !waited.ok()) return waited;
         }
-        return 0;
+        return {};
     }
 
-    int Wait(bool readable, const Deadline& deadline) {
-        bool ready = false;
-        const int error = readable
-                              ? WaitReadable(static_cast<SocketHandle>(socket_), deadline.LeftMs(), ready)
-                              : WaitWritable(static_cast<SocketHandle>(socket_), deadline.LeftMs(), ready);
-        if (error != 0) return error;
-        return ready ? 0 : wsa::kTimedOut;
+    Result<void> Wait(bool readable, const Deadline& deadline) {
+        fd_set set{};
+        set.fd_count = 1;
+        set.fd_array[0] = socket_;
+        const int left = deadline.LeftMs();
+        timeval limit{left / 1000, (left % 1000) * 1000};
+        const int n = select(0, readable ? &set : nullptr, readable ? nullptr : &set, nullptr, &limit);
+        if (n == SOCKET_ERROR) return win32::ErrorOf(static_cast<DWORD>(WSAGetLastError()));
+        if (n == 0) return SystemError{ErrorKind::kTimedOut, WSAETIMEDOUT};
+        return {};
     }
 
     CredHandle credentials_;
@@ -307,7 +313,6 @@ private:
     SecPkgContext_StreamSizes sizes_{};
     std::vector<char> incoming_;  // bytes from the peer not yet used
     std::vector<char> plain_;     // decrypted bytes not yet read
-    std::string failure_;
 };
 
 class SchannelContext final : public TlsServerContext {
@@ -316,7 +321,7 @@ public:
         : certificate_(std::move(certificate)), credentials_(credentials) {}
     ~SchannelContext() override { FreeCredentialsHandle(&credentials_); }
 
-    std::unique_ptr<TlsConnection> Wrap(SocketHandle connection) const override {
+    std::unique_ptr<TlsConnection> Wrap(const Socket& connection) const override {
         return std::make_unique<SchannelConnection>(credentials_, connection);
     }
 
@@ -365,7 +370,7 @@ Result<std::shared_ptr<const TlsServerContext>> MakeTlsServerContext(const TlsSe
     Result<std::unique_ptr<win32::ServerCertificate>> certificate =
         !settings.certificate_thumbprint.empty() ? win32::StoreCertificate(settings.certificate_thumbprint)
         : settings.certificate_pem.empty() || settings.key_pem.empty()
-            ? SystemError{wsa::kInvalidArgument,
+            ? SystemError{ErrorKind::kInvalidInput, 0,
                           "HTTPS needs TLSCertificateThumbprint, or TLSCertificate and TLSKey (PEM files)"}
             : win32::PemCertificate(settings.certificate_pem, settings.key_pem);
     if (!certificate.ok()) return std::move(certificate).Error();
@@ -374,7 +379,8 @@ Result<std::shared_ptr<const TlsServerContext>> MakeTlsServerContext(const TlsSe
     const SECURITY_STATUS status =
         AcquireServerCredentials(certificate.Value()->context(), credentials, tried);
     if (status != SEC_E_OK)
-        return SystemError{wsa::kInvalidArgument, "SChannel refused the certificate: " + tried};
+        return SystemError{ErrorKind::kInvalidInput, static_cast<int>(status),
+                           "SChannel refused the certificate: " + tried};
     return std::shared_ptr<const TlsServerContext>(
         std::make_shared<SchannelContext>(std::move(certificate).Value(), credentials));
 }

@@ -20,7 +20,7 @@ namespace {
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 
 SystemError Failure(std::string text) {
-    return {wsa::kInvalidArgument, std::move(text)};
+    return {ErrorKind::kInvalidInput, 0, std::move(text)};
 }
 
 std::string StatusText(long status) {

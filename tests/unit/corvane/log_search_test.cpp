@@ -110,7 +110,7 @@ TEST_F(LogSearch, ReadsEachFileOfTheSpanOnceNewestFirstAndTellsWhichAreMissing) 
                                                            "SMTP261205.LOG: 20261205 100000 FROM A@X"}));
     ASSERT_EQ(three_days.files.size(), 3u);
     EXPECT_EQ(three_days.files[1].name, Log("SMTP261206.LOG"));
-    EXPECT_EQ(three_days.files[1].status, platform::ReadStatus::kNotFound);
+    EXPECT_EQ(three_days.files[1].status, corvane::LogFileStatus::kNotFound);
     EXPECT_EQ(three_days.files[2].date.day, 5);
     EXPECT_FALSE(three_days.truncated);
 

@@ -217,7 +217,8 @@ TEST_F(DesktopFrontEnd, APortInUseShowsInTheCaptionTheStatusBarAndTheTrayHint) {
     DeliverLines();
     EXPECT_EQ(window_->logs[OperatorLog::Request].back(),
               "Cannot listen for HTTP connections on 127.0.0.1:" + std::to_string(port_) +
-                  ": address already in use (error 10048).");
+                  ": address already in use (error " +
+                  testing_support::AddressInUseCode(testing_support::kWindowsProgram) + ").");
 
     holder.reset();
     window_->events.check_box_clicked(Control::Active, true);

@@ -171,8 +171,9 @@ TEST_F(MainWindow, APortThatCannotBeBoundIsSaidAndNothingClaimsToListen) {
     const auto holder = std::make_unique<testing_support::ListeningSocket>(port_);
     const auto window = Create("Autostart=1\r\nBindIP=127.0.0.1\r\n");
     const std::string where = "127.0.0.1:" + std::to_string(port_);
-    EXPECT_EQ(window->RequestLog().Lines(), Lines{"Cannot listen for HTTP connections on " + where +
-                                                  ": address already in use (error 10048)."});
+    EXPECT_EQ(window->RequestLog().Lines(),
+              Lines{"Cannot listen for HTTP connections on " + where + ": address already in use (error " +
+                    testing_support::AddressInUseCode(testing_support::kWindowsProgram) + ")."});
     EXPECT_FALSE(window->cbActive.Checked);
     EXPECT_TRUE(window->edPort.Enabled);
     EXPECT_EQ(window->Daemon(), nullptr);

@@ -24,11 +24,7 @@ protected:
     RequestLog() { clock_->SetDate(2027, 1, 6, 9, 15, 2, 60); }
 
     std::string Path(std::string_view name) const { return (dir_.path() / name).string(); }
-    std::string Read(std::string_view name) const {
-        std::string contents;
-        files_.ReadFile(Path(name), contents);
-        return contents;
-    }
+    std::string Read(std::string_view name) const { return files_.ReadFile(Path(name)).ValueOr({}); }
     Lines Names() const {
         Lines names;
         for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))

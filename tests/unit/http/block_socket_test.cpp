@@ -180,4 +180,21 @@ TEST(BlockSocket, BindingAnAddressInUseFails) {
     EXPECT_NE(second.LastError, 0);
 }
 
+// LastError is the layer's one code for a kind of failure, the same on every system; the system's
+// own number and words stay with the failure behind it.
+TEST(BlockSocket, LastErrorIsTheSameCodeOnEverySystemAndTheFailureKeepsTheSystemsOwn) {
+    http::TTCPBlockSocket first;
+    first.Bind("127.0.0.1", "0");
+    first.Listen();
+    ASSERT_EQ(first.LastError, 0);
+    http::TTCPBlockSocket second;
+    second.Bind("127.0.0.1", std::to_string(first.GetLocalSinPort()));
+    if (second.LastError == 0) second.Listen();
+    EXPECT_EQ(second.LastError, 10048);
+    EXPECT_EQ(second.LastFailure().kind, platform::ErrorKind::kAddressInUse);
+    EXPECT_EQ(std::to_string(second.LastFailure().code),
+              testing_support::AddressInUseCode(testing_support::kWindowsProgram));
+    EXPECT_EQ(platform::ReasonAfterColon(second.LastFailure()), "address already in use");
+}
+
 }  // namespace

@@ -32,7 +32,7 @@ public:
         };
         daemon_->Start();
         const auto listening = daemon_->WaitListening(5000);
-        EXPECT_TRUE(listening && *listening == 0) << "listener did not start";
+        EXPECT_TRUE(listening && listening->ok()) << "listener did not start";
     }
     ~RunningDaemon() {
         daemon_->Terminate();

@@ -399,7 +399,8 @@ TEST(Daemon, PortCanBeBoundAgainRightAfterServing) {
     again->Port = port;
     again->Handler = Recording(seen);
     again->Start();
-    EXPECT_EQ(again->WaitListening(5000), 0);
+    const auto listening = again->WaitListening(5000);
+    EXPECT_TRUE(listening && listening->ok());
     EXPECT_EQ(Exchange(port, "GET / HTTP/1.0\r\n\r\n").status, 200);
     again->Terminate();
     EXPECT_TRUE(again->WaitFor(5000));
@@ -489,7 +490,8 @@ TEST(Daemon, StopsWithinAboutASecondAndAFailedBindIsKnown) {
     second->Start();
     const auto result = second->WaitListening(5000);
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, 10048);
+    ASSERT_FALSE(result->ok());
+    EXPECT_EQ(result->Error().kind, platform::ErrorKind::kAddressInUse);
     const auto started = std::chrono::steady_clock::now();
     second->Terminate();
     EXPECT_TRUE(second->WaitFor(5000));

@@ -47,7 +47,7 @@ protected:
         daemon_->Tls = std::move(tls).Value();
         daemon_->Start();
         const auto listening = daemon_->WaitListening(5000);
-        ASSERT_TRUE(listening && *listening == 0);
+        ASSERT_TRUE(listening && listening->ok());
     }
     void TearDown() override {
         if (!daemon_) return;

@@ -34,7 +34,7 @@ public:
         if (tls.ok()) daemon_->Tls = std::move(tls).Value();
         daemon_->Start();
         const auto listening = daemon_->WaitListening(5000);
-        EXPECT_TRUE(listening && *listening == 0);
+        EXPECT_TRUE(listening && listening->ok());
     }
     ~TlsListener() {
         daemon_->Terminate();

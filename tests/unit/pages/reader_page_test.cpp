@@ -47,8 +47,8 @@ protected:
 
     // The message files in the order the folder lists them, which is the order the reader shows.
     std::vector<std::string> ListedOrder() const {
-        std::vector<platform::FolderEntry> entries;
-        files_.ListFolder(settings_.MailboxRoot + "bob", entries);
+        const std::vector<platform::FolderEntry> entries =
+            files_.ListFolder(settings_.MailboxRoot + "bob").ValueOr({});
         std::vector<std::string> names;
         for (const auto& entry : entries)
             if (entry.name.ends_with(".CNM")) names.push_back(entry.name);

@@ -12,7 +12,7 @@
 namespace {
 
 using platform_testing::LoopbackPair;
-using platform_testing::SocketHandle;
+using platform_testing::Must;
 
 // Larger than any piece the system's call or our own loop sends at once, not a multiple of one,
 // and with no two pieces alike.
@@ -24,28 +24,26 @@ std::string FileContents() {
 }
 
 // Everything the peer sends until it closes its side.
-std::string ReceiveToTheClose(SocketHandle handle) {
+std::string ReceiveToTheClose(const platform::Socket& socket) {
     std::string received;
     std::string buffer(65536, '\0');
     for (;;) {
-        bool ready = false;
-        EXPECT_EQ(platform::WaitReadable(handle, 10000, ready), 0);
-        if (!ready) {
+        const platform::Result<bool> ready = socket.WaitReadable(10000);
+        EXPECT_TRUE(ready.ok());
+        if (!ready.ok() || !ready.Value()) {
             ADD_FAILURE() << "the sender neither sent nor closed";
             return received;
         }
-        std::size_t got = 0;
-        int error = 0;
-        const auto status = platform::ReceiveWaiting(handle, buffer.data(), buffer.size(), got, error);
-        if (status != platform::ReceiveStatus::kData) return received;
-        received.append(buffer.data(), got);
+        const platform::Result<std::size_t> got = socket.ReceiveWaiting(buffer.data(), buffer.size());
+        if (!got.ok()) return received;
+        received.append(buffer.data(), got.Value());
     }
 }
 
 std::unique_ptr<platform::FileReader> OpenReader(const platform::Files& files, const std::string& path) {
-    std::unique_ptr<platform::FileReader> reader;
-    EXPECT_EQ(files.OpenFileReader(path, reader), platform::ReadStatus::kOk);
-    return reader;
+    platform::Result<std::unique_ptr<platform::FileReader>> reader = files.OpenFileReader(path);
+    EXPECT_TRUE(reader.ok());
+    return std::move(reader).ValueOr(nullptr);
 }
 
 TEST(FileSending, SendsTheHeadAndWhatIsAskedOfTheFileAndStopsAtItsEnd) {
@@ -78,22 +76,22 @@ TEST(FileSending, SendsTheHeadAndWhatIsAskedOfTheFileAndStopsAtItsEnd) {
         auto reader = OpenReader(files, path);
         ASSERT_TRUE(reader);
         std::string first(c.read_first, '\0');
-        ASSERT_EQ(reader->Read(first.data(), first.size()), first.size());
-        platform::FileSendResult result;
+        ASSERT_EQ(Must(reader->Read(first.data(), first.size())), first.size());
+        platform::Result<std::uint64_t> result = std::uint64_t{0};
         std::thread sender([&] {
             result = reader->SendTo(pair.server, c.head, c.length, 10000);
-            platform::ShutdownSend(pair.server);
+            EXPECT_TRUE(pair.server.ShutdownSend().ok());
         });
         const std::string received = ReceiveToTheClose(pair.client);
         sender.join();
-        EXPECT_EQ(result.error, 0);
-        EXPECT_EQ(result.file_bytes, c.expected);
+        ASSERT_TRUE(result.ok()) << platform::Describe(result.Error());
+        EXPECT_EQ(result.Value(), c.expected);
         EXPECT_EQ(received.size(), c.head.size() + c.expected);
         EXPECT_TRUE(received == c.head + contents.substr(c.read_first, c.expected));
         // Reading goes on after what was sent.
         char next = 0;
         if (c.read_first + c.expected < c.file_size) {
-            ASSERT_EQ(reader->Read(&next, 1), 1u);
+            ASSERT_EQ(Must(reader->Read(&next, 1)), 1u);
             EXPECT_EQ(next, contents[c.read_first + c.expected]);
         }
     }
@@ -107,15 +105,15 @@ TEST(FileSending, APeerThatWentAwayIsAnErrorNotTheEndOfTheProgram) {
     LoopbackPair pair;
     ASSERT_NO_FATAL_FAILURE(pair.Open());
     // Closing with data unread resets the connection, so the sender's writes fail at once.
-    ASSERT_EQ(platform::SetLinger(pair.client, true, 0), 0);
-    platform_testing::CloseIfOpen(pair.client);
+    ASSERT_TRUE(pair.client.SetLinger(true, 0).ok());
+    pair.client.Close();
     // The reset is known once it arrived; every send after it fails, and on POSIX the ones after
     // the first would raise SIGPIPE.
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE(attempt);
         auto reader = OpenReader(files, path);
         ASSERT_TRUE(reader);
-        EXPECT_NE(reader->SendTo(pair.server, "", contents.size(), 10000).error, 0);
+        EXPECT_FALSE(reader->SendTo(pair.server, "", contents.size(), 10000).ok());
     }
 }
 

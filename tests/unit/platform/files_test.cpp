@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,57 @@
 
 namespace {
 
-using platform::ReadStatus;
 using testing_support::TempDir;
+
+// The three outcomes of a read that the callers of the files layer tell apart, and the calls in the
+// form these tests compare them.
+enum class ReadStatus { kOk, kNotFound, kOpenFailed };
+
+template <typename T>
+ReadStatus StatusOf(const platform::Result<T>& result, std::string* error) {
+    if (result.ok()) return ReadStatus::kOk;
+    if (error) *error = result.Error().text;
+    return result.Failed(platform::ErrorKind::kNotFound) ? ReadStatus::kNotFound : ReadStatus::kOpenFailed;
+}
+
+ReadStatus ReadFile(const platform::Files& files, std::string_view path, std::string& contents,
+                    std::string* error = nullptr,
+                    platform::Sharing sharing = platform::Sharing::kDenyWriters) {
+    platform::Result<std::string> read = files.ReadFile(path, sharing);
+    const ReadStatus status = StatusOf(read, error);
+    contents = std::move(read).ValueOr({});
+    return status;
+}
+
+ReadStatus ReadFileTail(const platform::Files& files, std::string_view path, std::uint64_t max_bytes,
+                        std::string& tail, std::uint64_t& size, std::string* error = nullptr) {
+    platform::Result<platform::FilePiece> read = files.ReadFileTail(path, max_bytes);
+    const ReadStatus status = StatusOf(read, error);
+    platform::FilePiece piece = std::move(read).ValueOr({});
+    tail = std::move(piece.bytes);
+    size = piece.file_size;
+    return status;
+}
+
+ReadStatus ReadFileInPieces(const platform::Files& files, std::string_view path,
+                            const std::function<void(std::string_view)>& consume,
+                            std::string* error = nullptr) {
+    return StatusOf(files.ReadFileInPieces(path, consume), error);
+}
+
+bool ListFolder(const platform::Files& files, std::string_view folder,
+                std::vector<platform::FolderEntry>& entries) {
+    platform::Result<std::vector<platform::FolderEntry>> listed = files.ListFolder(folder);
+    entries = std::move(listed).ValueOr({});
+    return listed.ok();
+}
+
+bool ReplaceFileContents(const platform::Files& files, std::string_view path, std::string_view contents,
+                         std::string* error = nullptr) {
+    const platform::Result<void> written = files.ReplaceFileContents(path, contents);
+    if (!written.ok() && error) *error = written.Error().text;
+    return written.ok();
+}
 
 // A temporary folder reached by a Windows path, as Corvane's settings give paths: through a drive
 // mapping on POSIX, as it is on Windows.
@@ -61,7 +111,7 @@ TEST(FilesLookup, FindsEachComponentWithoutRegardToCase) {
         EXPECT_TRUE(f.files.FileExists(spelling));
         EXPECT_EQ(f.files.Stat(spelling).size, 6u);
         std::string contents;
-        EXPECT_EQ(f.files.ReadFile(spelling, contents), ReadStatus::kOk);
+        EXPECT_EQ(ReadFile(f.files, spelling, contents), ReadStatus::kOk);
         EXPECT_EQ(contents, "secret");
     }
     EXPECT_TRUE(f.files.FolderExists(f.root + "\\MAIL\\admin"));
@@ -79,7 +129,7 @@ TEST(FilesLookup, NamesThatCannotBeOpenedDoNotExist) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(f.files.Stat(path).exists);
         std::string contents = "old";
-        EXPECT_EQ(f.files.ReadFile(path, contents), ReadStatus::kNotFound);
+        EXPECT_EQ(ReadFile(f.files, path, contents), ReadStatus::kNotFound);
         EXPECT_EQ(contents, "");
     }
     EXPECT_FALSE(f.files.NativePath(with_nul));
@@ -102,8 +152,8 @@ TEST(FilesDriveMap, OnlyMappedDrivesExist) {
     EXPECT_FALSE(files.Stat("D:\\file.txt").exists);
     EXPECT_FALSE(files.NativePath("D:\\file.txt"));
     std::string contents;
-    EXPECT_EQ(files.ReadFile("D:\\file.txt", contents), ReadStatus::kNotFound);
-    EXPECT_FALSE(files.ReplaceFileContents("D:\\file.txt", "y"));
+    EXPECT_EQ(ReadFile(files, "D:\\file.txt", contents), ReadStatus::kNotFound);
+    EXPECT_FALSE(ReplaceFileContents(files, "D:\\file.txt", "y"));
     EXPECT_FALSE(platform::Files().FileExists("C:\\file.txt"));
 }
 
@@ -225,9 +275,9 @@ TEST(FilesRead, ReturnsEveryByte) {
     f.dir.Write("big.bin", bytes);
     f.dir.Write("empty.txt", "");
     std::string contents;
-    ASSERT_EQ(f.files.ReadFile(f.root + "\\big.bin", contents), ReadStatus::kOk);
+    ASSERT_EQ(ReadFile(f.files, f.root + "\\big.bin", contents), ReadStatus::kOk);
     EXPECT_EQ(contents, bytes);
-    EXPECT_EQ(f.files.ReadFile(f.root + "\\empty.txt", contents), ReadStatus::kOk);
+    EXPECT_EQ(ReadFile(f.files, f.root + "\\empty.txt", contents), ReadStatus::kOk);
     EXPECT_EQ(contents, "");
 }
 
@@ -236,7 +286,7 @@ TEST(FilesRead, AFolderIsNoFile) {
     f.dir.MakeFolder("Mail");
     std::string contents;
     std::string error;
-    EXPECT_EQ(f.files.ReadFile(f.root + "\\Mail", contents, &error), ReadStatus::kNotFound);
+    EXPECT_EQ(ReadFile(f.files, f.root + "\\Mail", contents, &error), ReadStatus::kNotFound);
     EXPECT_EQ(error, "");
 }
 
@@ -280,19 +330,19 @@ TEST(FilesRead, EachKindOfReadSharesTheFileAsFarAsItsHolderAllows) {
         };
         std::string contents;
         std::string error;
-        ReadStatus status = f.files.ReadFile(path, contents, &error);
+        ReadStatus status = ReadFile(f.files, path, contents, &error);
         check("plain", status, c.plain, contents, error);
         error.clear();
-        status = f.files.ReadFile(path, contents, &error, platform::Sharing::kFullSharing);
+        status = ReadFile(f.files, path, contents, &error, platform::Sharing::kFullSharing);
         check("full sharing", status, c.full, contents, error);
         error.clear();
         std::uint64_t size = 0;
-        status = f.files.ReadFileTail(path, 100, contents, size, &error);
+        status = ReadFileTail(f.files, path, 100, contents, size, &error);
         check("tail", status, c.tail, contents, error);
         error.clear();
         contents.clear();
-        status = f.files.ReadFileInPieces(
-            path, [&](std::string_view piece) { contents.append(piece); }, &error);
+        status = ReadFileInPieces(
+            f.files, path, [&](std::string_view piece) { contents.append(piece); }, &error);
         check("pieces", status, c.tail, contents, error);
         _close(held);
     }
@@ -304,7 +354,7 @@ TEST(FilesRead, AFileThatCannotBeOpenedSaysWhy) {
     std::filesystem::create_symlink("loop", f.dir.path() / "loop");
     std::string contents;
     std::string error;
-    EXPECT_EQ(f.files.ReadFile("C:\\LOOP", contents, &error), ReadStatus::kOpenFailed);
+    EXPECT_EQ(ReadFile(f.files, "C:\\LOOP", contents, &error), ReadStatus::kOpenFailed);
     EXPECT_TRUE(error.starts_with("Cannot open file \"C:\\LOOP\". ")) << error;
     EXPECT_GT(error.size(), 26u) << "the system's reason follows";
 }
@@ -330,7 +380,7 @@ TEST(FilesRead, TailIsTheLastBytesAndSizeIsTheWholeFile) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.max_bytes));
         std::string tail = "old";
         std::uint64_t size = 99;
-        ASSERT_EQ(f.files.ReadFileTail(f.root + "\\LOGS\\" + c.file, c.max_bytes, tail, size),
+        ASSERT_EQ(ReadFileTail(f.files, f.root + "\\LOGS\\" + c.file, c.max_bytes, tail, size),
                   ReadStatus::kOk);
         EXPECT_EQ(tail, c.tail);
         EXPECT_EQ(size, c.size);
@@ -339,7 +389,7 @@ TEST(FilesRead, TailIsTheLastBytesAndSizeIsTheWholeFile) {
     std::uint64_t size = 99;
     for (const std::string& path : {f.root + "\\Logs\\missing.log", f.root + "\\Logs"}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(f.files.ReadFileTail(path, 4, tail, size), ReadStatus::kNotFound);
+        EXPECT_EQ(ReadFileTail(f.files, path, 4, tail, size), ReadStatus::kNotFound);
         EXPECT_EQ(tail, "");
         EXPECT_EQ(size, 0u);
     }
@@ -359,14 +409,14 @@ TEST(FilesRead, PiecesMakeUpTheFileInOrder) {
         ++pieces;
         joined.append(piece);
     };
-    ASSERT_EQ(f.files.ReadFileInPieces(f.root + "\\BIG.BIN", consume), ReadStatus::kOk);
+    ASSERT_EQ(ReadFileInPieces(f.files, f.root + "\\BIG.BIN", consume), ReadStatus::kOk);
     EXPECT_EQ(pieces, 3u);
     EXPECT_TRUE(joined == bytes) << "the pieces differ from the file";
 
     pieces = 0;
     joined.clear();
-    EXPECT_EQ(f.files.ReadFileInPieces(f.root + "\\empty.bin", consume), ReadStatus::kOk);
-    EXPECT_EQ(f.files.ReadFileInPieces(f.root + "\\missing.bin", consume), ReadStatus::kNotFound);
+    EXPECT_EQ(ReadFileInPieces(f.files, f.root + "\\empty.bin", consume), ReadStatus::kOk);
+    EXPECT_EQ(ReadFileInPieces(f.files, f.root + "\\missing.bin", consume), ReadStatus::kNotFound);
     EXPECT_EQ(pieces, 0u);
 }
 
@@ -428,7 +478,7 @@ TEST(FilesListFolder, GivesEachEntryWithItsKindSizeFlagsAndTime) {
     for (const std::string& folder : {f.root + "\\QUEUE", f.root + "\\Queue\\"}) {
         SCOPED_TRACE(folder);
         std::vector<platform::FolderEntry> entries;
-        ASSERT_TRUE(f.files.ListFolder(folder, entries));
+        ASSERT_TRUE(ListFolder(f.files, folder, entries));
         std::sort(entries.begin(), entries.end(),
                   [](const auto& a, const auto& b) { return a.name < b.name; });
         ASSERT_EQ(entries.size(), std::size(expected));
@@ -460,12 +510,12 @@ TEST(FilesListFolder, GivesEachEntryWithItsKindSizeFlagsAndTime) {
     }
 
     std::vector<platform::FolderEntry> entries(1);
-    EXPECT_TRUE(f.files.ListFolder(f.root + "\\Queue\\Retry", entries));
+    EXPECT_TRUE(ListFolder(f.files, f.root + "\\Queue\\Retry", entries));
     EXPECT_TRUE(entries.empty());
     entries.resize(1);
     for (const std::string& missing : {f.root + "\\Nowhere", f.root + "\\Queue\\MSG00001.QDF"}) {
         SCOPED_TRACE(missing);
-        EXPECT_FALSE(f.files.ListFolder(missing, entries));
+        EXPECT_FALSE(ListFolder(f.files, missing, entries));
         EXPECT_TRUE(entries.empty());
     }
     fs::permissions(read_only, fs::perms::owner_write, fs::perm_options::add);  // so that it can be removed
@@ -473,29 +523,28 @@ TEST(FilesListFolder, GivesEachEntryWithItsKindSizeFlagsAndTime) {
 
 TEST(FilesDiskSpace, TheTemporaryFolderHasSomeFreeOfItsTotal) {
     WindowsFolder f;
-    const platform::DiskSpace space = f.files.DiskSpaceOf(f.root);
+    const platform::DiskSpace space = f.files.DiskSpaceOf(f.root).ValueOr({});
     EXPECT_GT(space.total, 0);
     EXPECT_GE(space.free, 0);
     EXPECT_GT(space.total, space.free);
-    const platform::DiskSpace none = f.files.DiskSpaceOf(f.root + "\\Nowhere\\Deeper");
-    EXPECT_EQ(none.free, -1);
-    EXPECT_EQ(none.total, -1);
+    const platform::Result<platform::DiskSpace> none = f.files.DiskSpaceOf(f.root + "\\Nowhere\\Deeper");
+    EXPECT_FALSE(none.ok());
 }
 
 TEST(FilesReplace, ReplacesContentAndLeavesNoTemporaryFile) {
     WindowsFolder f;
     const auto existing = f.dir.Write("Mail/Admin/PASSWD.CV", "old content, longer than the new");
     std::string error;
-    ASSERT_TRUE(f.files.ReplaceFileContents(f.root + "\\MAIL\\ADMIN\\passwd.cv", "new", &error)) << error;
+    ASSERT_TRUE(ReplaceFileContents(f.files, f.root + "\\MAIL\\ADMIN\\passwd.cv", "new", &error)) << error;
     EXPECT_EQ(testing_support::ReadWholeFile(existing), "new");
 
     ASSERT_TRUE(
-        f.files.ReplaceFileContents(f.root + "\\mail\\admin\\GROUPS.CV", std::string("a\0b", 3), &error))
+        ReplaceFileContents(f.files, f.root + "\\mail\\admin\\GROUPS.CV", std::string("a\0b", 3), &error))
         << error;
     EXPECT_EQ(testing_support::ReadWholeFile(f.dir.path() / "Mail" / "Admin" / "GROUPS.CV"),
               std::string("a\0b", 3));
 
-    ASSERT_TRUE(f.files.ReplaceFileContents(f.root + "\\Mail\\Admin\\empty.cv", "", &error)) << error;
+    ASSERT_TRUE(ReplaceFileContents(f.files, f.root + "\\Mail\\Admin\\empty.cv", "", &error)) << error;
     EXPECT_TRUE(f.files.FileExists(f.root + "\\Mail\\Admin\\empty.cv"));
 
     auto names = Entries(f.dir.path() / "Mail" / "Admin");
@@ -508,13 +557,13 @@ TEST(FilesReplace, FailsWithoutLeavingATemporaryFile) {
     f.dir.MakeFolder("Mail/Admin");
     std::string error;
     // A folder in the way: the temporary file is written, the rename fails.
-    EXPECT_FALSE(f.files.ReplaceFileContents(f.root + "\\Mail\\Admin", "x", &error));
+    EXPECT_FALSE(ReplaceFileContents(f.files, f.root + "\\Mail\\Admin", "x", &error));
     EXPECT_TRUE(error.starts_with("Cannot write file \"" + f.root + "\\Mail\\Admin\". ")) << error;
     EXPECT_EQ(Entries(f.dir.path() / "Mail"), std::vector<std::string>{"Admin"});
     EXPECT_TRUE(Entries(f.dir.path() / "Mail" / "Admin").empty());
 
     error.clear();
-    EXPECT_FALSE(f.files.ReplaceFileContents(f.root + "\\Nowhere\\PASSWD.CV", "x", &error));
+    EXPECT_FALSE(ReplaceFileContents(f.files, f.root + "\\Nowhere\\PASSWD.CV", "x", &error));
     EXPECT_NE(error, "");
     EXPECT_EQ(Entries(f.dir.path()), std::vector<std::string>{"Mail"});
 }
@@ -549,7 +598,7 @@ TEST(FilesReplace, StaleTemporaryFilesOfTheTargetGoAtItsNextRewrite) {
         if (!leftover.removed) kept.push_back(leftover.name);
     }
     std::string error;
-    ASSERT_TRUE(f.files.ReplaceFileContents(f.root + "\\Mail\\alice\\FORWARD", "new", &error)) << error;
+    ASSERT_TRUE(ReplaceFileContents(f.files, f.root + "\\Mail\\alice\\FORWARD", "new", &error)) << error;
     EXPECT_EQ(testing_support::ReadWholeFile(folder / "FORWARD"), "new");
     auto names = Entries(folder);
     std::sort(names.begin(), names.end());
@@ -572,24 +621,25 @@ TEST(FilesDescriptors, EachCallClosesWhatItOpens) {
     const std::string data = f.root + "\\data.txt";
     const std::string folder = f.root + "\\Mail";
     testing_platform::ExpectEachClosesWhatItOpens({
-        {"a read", [&] { EXPECT_EQ(f.files.ReadFile(data, contents), ReadStatus::kOk); }},
+        {"a read", [&] { EXPECT_EQ(ReadFile(f.files, data, contents), ReadStatus::kOk); }},
         {"a read of a name in other letters",
-         [&] { EXPECT_EQ(f.files.ReadFile(f.root + "\\DATA.TXT", contents), ReadStatus::kOk); }},
-        {"a read of a folder", [&] { EXPECT_EQ(f.files.ReadFile(folder, contents), ReadStatus::kNotFound); }},
-        {"a tail", [&] { EXPECT_EQ(f.files.ReadFileTail(data, 4, contents, size), ReadStatus::kOk); }},
+         [&] { EXPECT_EQ(ReadFile(f.files, f.root + "\\DATA.TXT", contents), ReadStatus::kOk); }},
+        {"a read of a folder",
+         [&] { EXPECT_EQ(ReadFile(f.files, folder, contents), ReadStatus::kNotFound); }},
+        {"a tail", [&] { EXPECT_EQ(ReadFileTail(f.files, data, 4, contents, size), ReadStatus::kOk); }},
         {"a tail of a folder",
-         [&] { EXPECT_EQ(f.files.ReadFileTail(folder, 4, contents, size), ReadStatus::kNotFound); }},
-        {"pieces", [&] { EXPECT_EQ(f.files.ReadFileInPieces(data, ignore), ReadStatus::kOk); }},
+         [&] { EXPECT_EQ(ReadFileTail(f.files, folder, 4, contents, size), ReadStatus::kNotFound); }},
+        {"pieces", [&] { EXPECT_EQ(ReadFileInPieces(f.files, data, ignore), ReadStatus::kOk); }},
         {"pieces of a folder",
-         [&] { EXPECT_EQ(f.files.ReadFileInPieces(folder, ignore), ReadStatus::kNotFound); }},
-        {"a listing", [&] { EXPECT_TRUE(f.files.ListFolder(f.root, entries)); }},
+         [&] { EXPECT_EQ(ReadFileInPieces(f.files, folder, ignore), ReadStatus::kNotFound); }},
+        {"a listing", [&] { EXPECT_TRUE(ListFolder(f.files, f.root, entries)); }},
         {"a rewrite that removes a leftover",
          [&] {
-             EXPECT_TRUE(f.files.ReplaceFileContents(f.root + "\\stale.txt", "new"));
+             EXPECT_TRUE(ReplaceFileContents(f.files, f.root + "\\stale.txt", "new"));
              EXPECT_FALSE(std::filesystem::exists(leftover));
          }},
         {"a rewrite that cannot replace a folder",
-         [&] { EXPECT_FALSE(f.files.ReplaceFileContents(folder, "new")); }},
+         [&] { EXPECT_FALSE(ReplaceFileContents(f.files, folder, "new")); }},
     });
 }
 #endif

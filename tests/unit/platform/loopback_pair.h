@@ -9,45 +9,44 @@
 
 namespace platform_testing {
 
-using platform::SocketHandle;
-
-inline void CloseIfOpen(SocketHandle& handle) {
-    platform::CloseSocket(handle);
-    handle = platform::kInvalidSocket;
+// The value of a call that must succeed for the test to go on.
+template <typename T>
+T Must(platform::Result<T> result) {
+    EXPECT_TRUE(result.ok()) << (result.ok() ? "" : platform::Describe(result.Error()));
+    return std::move(result).Value();
 }
 
 struct LoopbackPair {
-    SocketHandle listener = platform::kInvalidSocket;
-    SocketHandle client = platform::kInvalidSocket;
-    SocketHandle server = platform::kInvalidSocket;
+    platform::Socket listener;
+    platform::Socket client;
+    platform::Socket server;
     int port = 0;
 
-    ~LoopbackPair() {
-        CloseIfOpen(client);
-        CloseIfOpen(server);
-        CloseIfOpen(listener);
-    }
-
     void Open() {
-        ASSERT_EQ(platform::StartSockets(), 0);
-        platform::ResolvedAddress any_port;
-        ASSERT_EQ(platform::ResolveAddress("127.0.0.1", "0", true, any_port), 0);
-        ASSERT_EQ(platform::CreateStreamSocket(any_port.family, listener), 0);
-        ASSERT_EQ(platform::Bind(listener, any_port), 0);
-        ASSERT_EQ(platform::Listen(listener), 0);
-        platform::SocketAddress local;
-        ASSERT_EQ(platform::LocalAddress(listener, local), 0);
-        port = local.port;
+        ASSERT_TRUE(platform::StartSockets().ok());
+        const auto any_port = platform::ResolveAddress("127.0.0.1", "0", true);
+        ASSERT_TRUE(any_port.ok());
+        auto made = platform::Socket::Stream(any_port.Value().family);
+        ASSERT_TRUE(made.ok());
+        listener = std::move(made).Value();
+        ASSERT_TRUE(listener.Bind(any_port.Value()).ok());
+        ASSERT_TRUE(listener.Listen().ok());
+        const auto local = listener.LocalAddress();
+        ASSERT_TRUE(local.ok());
+        port = local.Value().port;
         ASSERT_GT(port, 0);
 
-        platform::ResolvedAddress target;
-        ASSERT_EQ(platform::ResolveAddress("127.0.0.1", std::to_string(port), true, target), 0);
-        ASSERT_EQ(platform::CreateStreamSocket(target.family, client), 0);
-        ASSERT_EQ(platform::Connect(client, target), 0);
-        bool ready = false;
-        ASSERT_EQ(platform::WaitReadable(listener, 5000, ready), 0);
-        ASSERT_TRUE(ready) << "a waiting connection makes the listener readable";
-        ASSERT_EQ(platform::Accept(listener, server), 0);
+        const auto target = platform::ResolveAddress("127.0.0.1", std::to_string(port), true);
+        ASSERT_TRUE(target.ok());
+        made = platform::Socket::Stream(target.Value().family);
+        ASSERT_TRUE(made.ok());
+        client = std::move(made).Value();
+        ASSERT_TRUE(client.Connect(target.Value()).ok());
+        const auto ready = listener.WaitReadable(5000);
+        ASSERT_TRUE(ready.ok() && ready.Value()) << "a waiting connection makes the listener readable";
+        auto accepted = listener.Accept();
+        ASSERT_TRUE(accepted.ok());
+        server = std::move(accepted).Value();
     }
 };
 

@@ -22,8 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using platform::ErrorKind;
 using platform::PipeConnection;
-using ReadResult = platform::PipeConnection::ReadResult;
 using testing_support::TempDir;
 
 // Sets or clears an environment variable for one test and puts the old value back after it.
@@ -62,10 +62,22 @@ struct PipeFolders {
 };
 
 std::string Read(PipeConnection& connection) {
-    std::string message;
-    int error = -1;
-    EXPECT_EQ(connection.ReadMessage(message, error), ReadResult::kMessage) << "error " << error;
-    return message;
+    platform::Result<std::string> message = connection.ReadMessage();
+    EXPECT_TRUE(message.ok()) << "error " << (message.ok() ? 0 : message.Error().code);
+    return std::move(message).ValueOr({});
+}
+
+// What the calls that must succeed give; a failure fails the test.
+template <typename T>
+T Must(platform::Result<T> result) {
+    EXPECT_TRUE(result.ok()) << (result.ok() ? "" : platform::Describe(result.Error()));
+    return std::move(result).ValueOr(nullptr);
+}
+
+// The kind of a call's failure; kOther for a call that did not fail.
+template <typename T>
+ErrorKind FailureOf(const platform::Result<T>& result) {
+    return result.ok() ? ErrorKind::kOther : result.Error().kind;
 }
 
 // A socket file whose server ended without removing it.
@@ -86,31 +98,27 @@ TEST(PosixPipes, TheChosenFolderHoldsTheSocketWhileTheServerLives) {
     const std::string name = "demo.corvane.test.corvane.commandPipe";
     EXPECT_EQ(platform::PipePath(name), (folder / name).string());
 
-    std::unique_ptr<platform::PipeServer> server;
-    ASSERT_EQ(platform::ListenOnPipe(name, server), 0);
+    auto server = Must(platform::ListenOnPipe(name));
+    ASSERT_TRUE(server);
     EXPECT_TRUE(fs::is_socket(folder / name));
-    std::unique_ptr<PipeConnection> client;
-    std::unique_ptr<PipeConnection> served;
-    ASSERT_EQ(platform::OpenPipe(name, client), 0);
-    ASSERT_EQ(server->Accept(served), 0);
+    const auto client = Must(platform::OpenPipe(name));
+    auto served = Must(server->Accept());
+    ASSERT_TRUE(client && served);
 
-    ASSERT_EQ(client->Write("17|504"), 0);
+    ASSERT_TRUE(client->Write("17|504").ok());
     EXPECT_EQ(Read(*served), "17|504");
     // Longer than the first buffer, then one that must not carry any of it.
     const std::string long_reply = "17|0|" + std::string(4995, 'x');
-    ASSERT_EQ(served->Write(long_reply), 0);
-    ASSERT_EQ(served->Write("18|0|ok"), 0);
+    ASSERT_TRUE(served->Write(long_reply).ok());
+    ASSERT_TRUE(served->Write("18|0|ok").ok());
     EXPECT_EQ(Read(*client), long_reply);
     EXPECT_EQ(Read(*client), "18|0|ok");
 
     served.reset();
     server.reset();
-    std::string message;
-    int error = -1;
-    EXPECT_EQ(client->ReadMessage(message, error), ReadResult::kClosed);
-    EXPECT_EQ(error, platform::pipe_error::kBrokenPipe);
+    EXPECT_EQ(FailureOf(client->ReadMessage()), ErrorKind::kPeerClosed);
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder / name))) << "the server removes its socket";
-    EXPECT_EQ(platform::OpenPipe(name, client), platform::pipe_error::kFileNotFound);
+    EXPECT_EQ(FailureOf(platform::OpenPipe(name)), ErrorKind::kNotFound);
 }
 
 TEST(PosixPipes, TheDefaultFolderIsTheUsersRuntimeFolderElseOneInTmp) {
@@ -130,13 +138,12 @@ TEST(PosixPipes, TheDefaultFolderIsTheUsersRuntimeFolderElseOneInTmp) {
         const PipeFolders folders(std::nullopt, c.runtime_dir);
         const std::string name = "corvane-test-" + std::to_string(getpid());
         EXPECT_EQ(platform::PipePath(name), c.folder + "/" + name);
-        std::unique_ptr<platform::PipeServer> server;
-        ASSERT_EQ(platform::ListenOnPipe(name, server), 0);
+        const auto server = Must(platform::ListenOnPipe(name));
+        ASSERT_TRUE(server);
         struct stat info {};
         ASSERT_EQ(stat(c.folder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
-        std::unique_ptr<PipeConnection> client;
-        EXPECT_EQ(platform::OpenPipe(name, client), 0);
+        EXPECT_TRUE(platform::OpenPipe(name).ok());
     }
 }
 
@@ -164,15 +171,12 @@ TEST(PosixPipes, ADefaultFolderThatIsNotOursAloneIsRefused) {
         const TempDir temp;
         c.make(temp.path() / "corvane");
         const PipeFolders folders(std::nullopt, temp.str());
-        std::unique_ptr<platform::PipeServer> server;
-        EXPECT_EQ(platform::ListenOnPipe("refused", server), platform::pipe_error::kAccessDenied);
-        std::unique_ptr<PipeConnection> client;
-        EXPECT_EQ(platform::OpenPipe("refused", client), platform::pipe_error::kAccessDenied);
-        EXPECT_FALSE(server || client);
+        EXPECT_EQ(FailureOf(platform::ListenOnPipe("refused")), ErrorKind::kAccessDenied);
+        EXPECT_EQ(FailureOf(platform::OpenPipe("refused")), ErrorKind::kAccessDenied);
     }
 }
 
-TEST(PosixPipes, ANameThatNobodyServesIsFileNotFound) {
+TEST(PosixPipes, ANameThatNobodyServesIsNotFound) {
     const struct {
         const char* what;
         bool make_folder;
@@ -191,9 +195,7 @@ TEST(PosixPipes, ANameThatNobodyServesIsFileNotFound) {
             ASSERT_NO_FATAL_FAILURE(LeaveStaleSocket(folder / "gone"));
         }
         const PipeFolders folders(folder.string(), std::nullopt);
-        std::unique_ptr<PipeConnection> client;
-        EXPECT_EQ(platform::OpenPipe("gone", client), platform::pipe_error::kFileNotFound);
-        EXPECT_FALSE(client);
+        EXPECT_EQ(FailureOf(platform::OpenPipe("gone")), ErrorKind::kNotFound);
     }
 }
 
@@ -201,54 +203,41 @@ TEST(PosixPipes, AServerTakesOverALeftSocketButNotALiveOneNorAnotherFile) {
     const TempDir temp;
     const PipeFolders folders(temp.str(), std::nullopt);
     ASSERT_NO_FATAL_FAILURE(LeaveStaleSocket(temp.path() / "cmd"));
-    std::unique_ptr<platform::PipeServer> first;
-    ASSERT_EQ(platform::ListenOnPipe("cmd", first), 0);
-    std::unique_ptr<PipeConnection> client;
-    EXPECT_EQ(platform::OpenPipe("cmd", client), 0);
+    const auto first = Must(platform::ListenOnPipe("cmd"));
+    ASSERT_TRUE(first);
+    const auto client = platform::OpenPipe("cmd");
+    EXPECT_TRUE(client.ok());
 
-    std::unique_ptr<platform::PipeServer> second;
-    EXPECT_EQ(platform::ListenOnPipe("cmd", second), platform::pipe_error::kAccessDenied);
-    std::unique_ptr<PipeConnection> later;
-    EXPECT_EQ(platform::OpenPipe("cmd", later), 0) << "the first server still has its name";
+    EXPECT_EQ(FailureOf(platform::ListenOnPipe("cmd")), ErrorKind::kAccessDenied);
+    EXPECT_TRUE(platform::OpenPipe("cmd").ok()) << "the first server still has its name";
 
     temp.Write("notes", "not a socket");
-    EXPECT_EQ(platform::ListenOnPipe("notes", second), platform::pipe_error::kAccessDenied);
+    EXPECT_EQ(FailureOf(platform::ListenOnPipe("notes")), ErrorKind::kAccessDenied);
     EXPECT_EQ(testing_support::ReadWholeFile(temp.path() / "notes"), "not a socket");
 }
 
 TEST(PosixPipes, EachCallClosesWhatItOpens) {
     const TempDir temp;
     const PipeFolders folders(temp.str(), std::nullopt);
-    std::unique_ptr<platform::PipeServer> live;
-    ASSERT_EQ(platform::ListenOnPipe("live", live), 0);
+    const auto live = Must(platform::ListenOnPipe("live"));
+    ASSERT_TRUE(live);
     ASSERT_NO_FATAL_FAILURE(LeaveStaleSocket(temp.path() / "left"));
     testing_platform::ExpectEachClosesWhatItOpens({
         {"a connection served and ended",
          [] {
-             std::unique_ptr<platform::PipeServer> server;
-             ASSERT_EQ(platform::ListenOnPipe("served", server), 0);
-             std::unique_ptr<PipeConnection> client;
-             std::unique_ptr<PipeConnection> served;
-             ASSERT_EQ(platform::OpenPipe("served", client), 0);
-             ASSERT_EQ(server->Accept(served), 0);
-             EXPECT_EQ(client->Write("17|504"), 0);
+             const auto server = Must(platform::ListenOnPipe("served"));
+             ASSERT_TRUE(server);
+             const auto client = Must(platform::OpenPipe("served"));
+             const auto served = Must(server->Accept());
+             ASSERT_TRUE(client && served);
+             EXPECT_TRUE(client->Write("17|504").ok());
              EXPECT_EQ(Read(*served), "17|504");
          }},
         {"a name that nobody serves",
-         [] {
-             std::unique_ptr<PipeConnection> client;
-             EXPECT_EQ(platform::OpenPipe("nobody", client), platform::pipe_error::kFileNotFound);
-         }},
-        {"a server over a socket left behind",
-         [] {
-             std::unique_ptr<platform::PipeServer> server;
-             EXPECT_EQ(platform::ListenOnPipe("left", server), 0);
-         }},
+         [] { EXPECT_EQ(FailureOf(platform::OpenPipe("nobody")), ErrorKind::kNotFound); }},
+        {"a server over a socket left behind", [] { EXPECT_TRUE(platform::ListenOnPipe("left").ok()); }},
         {"a second server of a live name",
-         [] {
-             std::unique_ptr<platform::PipeServer> server;
-             EXPECT_EQ(platform::ListenOnPipe("live", server), platform::pipe_error::kAccessDenied);
-         }},
+         [] { EXPECT_EQ(FailureOf(platform::ListenOnPipe("live")), ErrorKind::kAccessDenied); }},
     });
 }
 

@@ -12,8 +12,8 @@
 
 namespace {
 
+using platform::ErrorKind;
 using platform::PipeConnection;
-using ReadResult = platform::PipeConnection::ReadResult;
 
 // A name no other test run uses at the same time.
 std::string UniqueName() {
@@ -30,22 +30,25 @@ struct PipePair {
     std::unique_ptr<PipeConnection> served;  // the server's end of the client's connection
 
     void Open() {
-        ASSERT_EQ(platform::ListenOnPipe(name, server), 0);
+        auto listening = platform::ListenOnPipe(name);
+        ASSERT_TRUE(listening.ok()) << platform::Describe(listening.Error());
+        server = std::move(listening).Value();
         // The server waits for clients from the start, so the client need not wait for Accept.
-        ASSERT_EQ(platform::OpenPipe(name, client), 0);
-        ASSERT_EQ(server->Accept(served), 0);
+        auto opened = platform::OpenPipe(name);
+        ASSERT_TRUE(opened.ok()) << platform::Describe(opened.Error());
+        client = std::move(opened).Value();
+        auto accepted = server->Accept();
+        ASSERT_TRUE(accepted.ok()) << platform::Describe(accepted.Error());
+        served = std::move(accepted).Value();
         ASSERT_TRUE(client && served);
     }
 };
 
-// The next message, or what ended the wait.
+// The next message; a failure fails the test.
 std::string Read(PipeConnection& connection) {
-    std::string message;
-    int error = -1;
-    const ReadResult result = connection.ReadMessage(message, error);
-    EXPECT_EQ(result, ReadResult::kMessage) << "error " << error;
-    EXPECT_EQ(error, 0);
-    return message;
+    platform::Result<std::string> message = connection.ReadMessage();
+    EXPECT_TRUE(message.ok()) << "error " << (message.ok() ? 0 : message.Error().code);
+    return std::move(message).ValueOr({});
 }
 
 #ifdef _WIN32
@@ -54,10 +57,8 @@ TEST(PipesPath, IsThePipeOfTheLocalMachine) {
 }
 #endif
 
-TEST(PipesOpen, AMissingPipeIsFileNotFound) {
-    std::unique_ptr<PipeConnection> client;
-    EXPECT_EQ(platform::OpenPipe(UniqueName(), client), platform::pipe_error::kFileNotFound);
-    EXPECT_FALSE(client);
+TEST(PipesOpen, AMissingPipeIsNotFound) {
+    EXPECT_TRUE(platform::OpenPipe(UniqueName()).Failed(ErrorKind::kNotFound));
 }
 
 TEST(PipesMessages, EachArrivesWholeBothWaysAndTheBufferGrowsAsNeeded) {
@@ -90,7 +91,7 @@ TEST(PipesMessages, EachArrivesWholeBothWaysAndTheBufferGrowsAsNeeded) {
         PipeConnection& reader = to_server ? *pair.served : *pair.client;
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
-            ASSERT_EQ(writer.Write(c.sent), 0);
+            ASSERT_TRUE(writer.Write(c.sent).ok());
             const std::string received = Read(reader);
             EXPECT_EQ(received.size(), c.received.size());
             EXPECT_TRUE(received == c.received) << "the message differs";
@@ -103,8 +104,8 @@ TEST(PipesMessages, EachArrivesWholeBothWaysAndTheBufferGrowsAsNeeded) {
 TEST(PipesMessages, TwoRequestsWrittenInARowAreReadAsTwo) {
     PipePair pair;
     ASSERT_NO_FATAL_FAILURE(pair.Open());
-    ASSERT_EQ(pair.client->Write("104"), 0);
-    ASSERT_EQ(pair.client->Write("7|501|I"), 0);
+    ASSERT_TRUE(pair.client->Write("104").ok());
+    ASSERT_TRUE(pair.client->Write("7|501|I").ok());
     EXPECT_EQ(Read(*pair.served), "104");
     EXPECT_EQ(Read(*pair.served), "7|501|I");
 }
@@ -122,7 +123,7 @@ TEST(PipesMessages, MessagesWaitingAtOneReadAreReadOneByOne) {
         PipeConnection& writer = to_server ? *pair.client : *pair.served;
         PipeConnection& reader = to_server ? *pair.served : *pair.client;
         for (const auto& message : waiting)
-            ASSERT_EQ(writer.Write(message), 0);
+            ASSERT_TRUE(writer.Write(message).ok());
         for (const auto& message : waiting) {
             // Messages run together would leave a later read waiting for ever.
             auto reading = std::async(std::launch::async, [&reader] { return Read(reader); });
@@ -144,9 +145,9 @@ TEST(PipesMessages, AWriteFromAnotherThreadGoesOutWhileAReadWaits) {
     auto reply = std::async(std::launch::async, [&] { return Read(*pair.client); });
     // Give the read time to start waiting: the write must not wait for it.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(pair.client->Write("5|104"), 0);
+    ASSERT_TRUE(pair.client->Write("5|104").ok());
     EXPECT_EQ(Read(*pair.served), "5|104");
-    ASSERT_EQ(pair.served->Write("5|0|1234"), 0);
+    ASSERT_TRUE(pair.served->Write("5|0|1234").ok());
     ASSERT_EQ(reply.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(reply.get(), "5|0|1234");
 }
@@ -154,30 +155,23 @@ TEST(PipesMessages, AWriteFromAnotherThreadGoesOutWhileAReadWaits) {
 TEST(PipesStop, EndsAWaitingReadAndEveryLaterOne) {
     PipePair pair;
     ASSERT_NO_FATAL_FAILURE(pair.Open());
-    auto waiting = std::async(std::launch::async, [&] {
-        std::string message;
-        int error = -1;
-        return pair.client->ReadMessage(message, error);
-    });
+    auto waiting = std::async(std::launch::async, [&] { return pair.client->ReadMessage(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "nothing was sent";
     pair.client->Stop();
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_EQ(waiting.get(), ReadResult::kStopped);
+    EXPECT_TRUE(waiting.get().Failed(ErrorKind::kStopped));
 
     // Even with a message waiting, a stopped connection reads no more.
-    ASSERT_EQ(pair.served->Write("late"), 0);
-    std::string message;
-    int error = -1;
-    EXPECT_EQ(pair.client->ReadMessage(message, error), ReadResult::kStopped);
-    EXPECT_EQ(message, "");
+    ASSERT_TRUE(pair.served->Write("late").ok());
+    EXPECT_TRUE(pair.client->ReadMessage().Failed(ErrorKind::kStopped));
 }
 
 // What a read that brings no message reports; the layer above tells a lost connection from a
-// fault by the code.
-void ExpectClosed(ReadResult result, int error) {
-    EXPECT_EQ(result, ReadResult::kClosed);
-    EXPECT_TRUE(error == 0 || error == platform::pipe_error::kBrokenPipe) << error;
+// fault by the kind.
+void ExpectClosed(const platform::Result<std::string>& result) {
+    ASSERT_FALSE(result.ok()) << "a message came: " << result.Value();
+    EXPECT_EQ(result.Error().kind, ErrorKind::kPeerClosed) << result.Error().code;
 }
 
 TEST(PipesClose, TheOtherSideReadsWhatWasSentThenClosed) {
@@ -194,32 +188,23 @@ TEST(PipesClose, TheOtherSideReadsWhatWasSentThenClosed) {
             auto [leaving, staying_end] = ends(pair);
             // Clang before 16 cannot capture a structured binding in a lambda.
             PipeConnection& staying = staying_end;
-            auto waiting = std::async(std::launch::async, [&staying] {
-                std::string message;
-                int error = -1;
-                const ReadResult result = staying.ReadMessage(message, error);
-                return std::make_pair(result, error);
-            });
+            auto waiting = std::async(std::launch::async, [&staying] { return staying.ReadMessage(); });
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             leaving.reset();
             ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-            const auto [result, error] = waiting.get();
-            ExpectClosed(result, error);
+            ExpectClosed(waiting.get());
         }
         {
             SCOPED_TRACE("after a last message");
             PipePair pair;
             ASSERT_NO_FATAL_FAILURE(pair.Open());
             auto [leaving, staying] = ends(pair);
-            ASSERT_EQ(leaving->Write("bye"), 0);
+            ASSERT_TRUE(leaving->Write("bye").ok());
             leaving.reset();
             EXPECT_EQ(Read(staying), "bye");
-            std::string message;
-            int error = -1;
             for (const char* read : {"the next read", "and the one after"}) {
                 SCOPED_TRACE(read);
-                const ReadResult result = staying.ReadMessage(message, error);
-                ExpectClosed(result, error);
+                ExpectClosed(staying.ReadMessage());
             }
         }
     }
@@ -228,26 +213,25 @@ TEST(PipesClose, TheOtherSideReadsWhatWasSentThenClosed) {
 TEST(PipesServer, ServesSeveralClientsApartAndStopEndsAWaitingAccept) {
     PipePair pair;
     ASSERT_NO_FATAL_FAILURE(pair.Open());
-    std::unique_ptr<PipeConnection> second_client;
-    std::unique_ptr<PipeConnection> second_served;
-    ASSERT_EQ(platform::OpenPipe(pair.name, second_client), 0);
-    ASSERT_EQ(pair.server->Accept(second_served), 0);
-    ASSERT_EQ(second_client->Write("second"), 0);
-    ASSERT_EQ(pair.client->Write("first"), 0);
+    auto opened = platform::OpenPipe(pair.name);
+    ASSERT_TRUE(opened.ok());
+    const std::unique_ptr<PipeConnection> second_client = std::move(opened).Value();
+    auto accepted = pair.server->Accept();
+    ASSERT_TRUE(accepted.ok());
+    const std::unique_ptr<PipeConnection> second_served = std::move(accepted).Value();
+    ASSERT_TRUE(second_client->Write("second").ok());
+    ASSERT_TRUE(pair.client->Write("first").ok());
     EXPECT_EQ(Read(*second_served), "second");
     EXPECT_EQ(Read(*pair.served), "first");
 
-    auto accepting = std::async(std::launch::async, [&] {
-        std::unique_ptr<PipeConnection> none;
-        return pair.server->Accept(none);
-    });
+    auto accepting = std::async(std::launch::async, [&] { return pair.server->Accept(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(accepting.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "no client came";
     pair.server->Stop();
     ASSERT_EQ(accepting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_EQ(accepting.get(), -1);
+    EXPECT_TRUE(accepting.get().Failed(ErrorKind::kStopped));
     // The connections accepted before go on.
-    ASSERT_EQ(pair.served->Write("still here"), 0);
+    ASSERT_TRUE(pair.served->Write("still here").ok());
     EXPECT_EQ(Read(*pair.client), "still here");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -22,7 +23,7 @@ Result<std::string> Found() {
 }
 
 Result<std::string> NotFound() {
-    return SystemError{11001, kLongText};
+    return SystemError{platform::ErrorKind::kHostNotFound, 11001, kLongText};
 }
 
 struct Port {
@@ -66,6 +67,57 @@ TEST(Result, AskingForTheSideItDoesNotHoldThrows) {
     const Result<std::string> error = NotFound();
     EXPECT_THROW((void)value.Error(), std::bad_variant_access);
     EXPECT_THROW((void)error.Value(), std::bad_variant_access);
+}
+
+// A call that gives nothing back still fails only with its reason, and a caller to whom a failure
+// means nothing else takes the fallback.
+TEST(Result, OfNothingIsASuccessOrItsErrorAndAValueCanFallBack) {
+    const Result<void> done;
+    EXPECT_TRUE(done.ok());
+    EXPECT_FALSE(done.Failed(platform::ErrorKind::kOther));
+    EXPECT_THROW((void)done.Error(), std::bad_optional_access);
+    const Result<void> failed = SystemError{platform::ErrorKind::kNotFound, 2, kLongText};
+    EXPECT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.Failed(platform::ErrorKind::kNotFound));
+    EXPECT_FALSE(failed.Failed(platform::ErrorKind::kAccessDenied));
+    EXPECT_EQ(failed.Error().text, kLongText);
+
+    EXPECT_EQ(Found().ValueOr("fallback"), kLongText);
+    EXPECT_EQ(NotFound().ValueOr("fallback"), "fallback");
+}
+
+// The words of a failure: its own when it has them, else the system's for its code, else those of
+// its kind; after a colon, the failures a listener meets read the same on every system.
+TEST(SystemError, SaysWhyInTheBestWordsItHas) {
+    const struct {
+        const char* what;
+        platform::ErrorKind kind;
+        int code;
+        const char* text;
+        std::string described;    // empty: the system's words, whatever they are
+        std::string after_colon;  // empty: Describe's, lower case, without a full stop
+    } cases[] = {
+        {"its own words", platform::ErrorKind::kInvalidInput, 0, "TLSKey holds no usable key.",
+         "TLSKey holds no usable key.", "TLSKey holds no usable key"},
+        {"the system's sentence", platform::ErrorKind::kOther, 0, "Only one usage is permitted.",
+         "Only one usage is permitted.", "only one usage is permitted"},
+        {"a kind alone", platform::ErrorKind::kTimedOut, 0, "", "timed out", "timed out"},
+        {"the port in use, by any number", platform::ErrorKind::kAddressInUse, 4242, "", "",
+         "address already in use"},
+        {"a refused port", platform::ErrorKind::kAccessDenied, 13, "", "", "permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SystemError error{c.kind, c.code, c.text};
+        const std::string described = platform::Describe(error);
+        if (c.described.empty()) {
+            EXPECT_FALSE(described.empty());
+            EXPECT_EQ(described.find('\n'), std::string::npos);
+        } else {
+            EXPECT_EQ(described, c.described);
+        }
+        EXPECT_EQ(platform::ReasonAfterColon(error), c.after_colon);
+    }
 }
 
 }  // namespace

@@ -12,16 +12,13 @@
 
 namespace {
 
-using Failure = platform::ServiceResult::Failure;
-
 constexpr const char* kMissingService = "CorvaneNoSuchService";
 
 TEST(Services, AMissingServiceHasNoStateAndSaysWhy) {
     const auto services = platform::MakeSystemServiceManager();
-    std::string error;
-    EXPECT_EQ(services->QueryServiceState(kMissingService, &error), -1);
-    EXPECT_NE(error, "");
-    EXPECT_EQ(services->QueryServiceState(kMissingService), -1) << "the reason is optional";
+    const platform::Result<int> state = services->QueryServiceState(kMissingService);
+    ASSERT_FALSE(state.ok());
+    EXPECT_NE(platform::Describe(state.Error()), "");
 }
 
 #ifdef _WIN32
@@ -29,7 +26,7 @@ TEST(Services, ControllingAMissingServiceFailsAtOpeningIt) {
     const auto services = platform::MakeSystemServiceManager();
     const struct {
         const char* request;
-        platform::ServiceResult (platform::ServiceManager::*call)(std::string_view);
+        platform::Result<void> (platform::ServiceManager::*call)(std::string_view);
     } cases[] = {
         {"start", &platform::ServiceManager::Start},
         {"stop", &platform::ServiceManager::Stop},
@@ -39,11 +36,13 @@ TEST(Services, ControllingAMissingServiceFailsAtOpeningIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
-        const platform::ServiceResult result = ((*services).*c.call)(kMissingService);
-        EXPECT_FALSE(result.ok());
-        EXPECT_EQ(result.failure, Failure::kOpenService);
-        EXPECT_NE(result.error, "");
-        EXPECT_NE(result.error.back(), '\n');
+        const platform::Result<void> result = ((*services).*c.call)(kMissingService);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.Error().call, platform::kOpenServiceCall);
+        EXPECT_EQ(result.Error().kind, platform::ErrorKind::kNotFound);
+        const std::string why = platform::Describe(result.Error());
+        EXPECT_NE(why, "");
+        EXPECT_NE(why.back(), '\n');
     }
 }
 
@@ -57,14 +56,14 @@ TEST(Services, NamesTheInstalledServicesAndTheActiveAmongThem) {
     for (const auto& name : all) {
         SCOPED_TRACE(name);
         EXPECT_NE(name, "");
-        const int state = services->QueryServiceState(name);
+        const int state = services->QueryServiceState(name).ValueOr(-1);
         EXPECT_GE(state, 1);
         EXPECT_LE(state, 7);
     }
     for (const auto& name : active) {
         SCOPED_TRACE(name);
         EXPECT_NE(std::find(all.begin(), all.end(), name), all.end());
-        EXPECT_NE(services->QueryServiceState(name), 1) << "an active service is not stopped";
+        EXPECT_NE(services->QueryServiceState(name).ValueOr(-1), 1) << "an active service is not stopped";
     }
 }
 #endif

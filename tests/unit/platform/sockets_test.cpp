@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 
@@ -10,64 +11,60 @@
 
 namespace {
 
-using platform::ReceiveStatus;
-using platform::SocketHandle;
-using platform_testing::CloseIfOpen;
+using platform::ErrorKind;
+using platform::Socket;
 using platform_testing::LoopbackPair;
 
-void SendAll(SocketHandle handle, std::string_view bytes) {
+void SendAll(const Socket& socket, std::string_view bytes) {
     while (!bytes.empty()) {
-        std::size_t sent = 0;
-        ASSERT_EQ(platform::Send(handle, bytes.data(), bytes.size(), sent), 0);
-        ASSERT_GT(sent, 0u);
-        bytes.remove_prefix(sent);
+        const platform::Result<std::size_t> sent = socket.Send(bytes);
+        ASSERT_TRUE(sent.ok());
+        ASSERT_GT(sent.Value(), 0u);
+        bytes.remove_prefix(sent.Value());
     }
 }
 
-// What ReceiveWaiting gives once the socket is readable.
-ReceiveStatus ReceiveWhenReadable(SocketHandle handle, std::string& data, std::size_t capacity = 64) {
-    bool ready = false;
-    EXPECT_EQ(platform::WaitReadable(handle, 5000, ready), 0);
-    EXPECT_TRUE(ready);
+// What ReceiveWaiting gives once the socket is readable: the bytes, or the failure's kind.
+struct Received {
+    bool data = false;
+    ErrorKind failure = ErrorKind::kOther;
+    std::string bytes;
+};
+
+Received ReceiveWhenReadable(const Socket& socket, std::size_t capacity = 64) {
+    const platform::Result<bool> ready = socket.WaitReadable(5000);
+    EXPECT_TRUE(ready.ok() && ready.Value());
     std::string buffer(capacity, '\0');
-    std::size_t received = 0;
-    int error = 0;
-    const ReceiveStatus status = platform::ReceiveWaiting(handle, buffer.data(), capacity, received, error);
-    EXPECT_EQ(error, 0);
-    data.assign(buffer.data(), received);
-    return status;
+    const platform::Result<std::size_t> received = socket.ReceiveWaiting(buffer.data(), capacity);
+    if (!received.ok()) return {false, received.Error().kind, {}};
+    return {true, ErrorKind::kOther, buffer.substr(0, received.Value())};
 }
 
 // Windows cannot tell a closed peer from an empty queue without waiting; the layer above takes
 // "readable but nothing waiting" as closed.
 #ifdef _WIN32
-constexpr ReceiveStatus kClosedPeer = ReceiveStatus::kNothingWaiting;
+constexpr ErrorKind kClosedPeer = ErrorKind::kWouldBlock;
 #else
-constexpr ReceiveStatus kClosedPeer = ReceiveStatus::kPeerClosed;
+constexpr ErrorKind kClosedPeer = ErrorKind::kPeerClosed;
 #endif
 
 TEST(SocketsReceive, TakesOnlyWhatHasArrived) {
     LoopbackPair pair;
     ASSERT_NO_FATAL_FAILURE(pair.Open());
     char buffer[64];
-    std::size_t received = 99;
-    int error = -1;
-    EXPECT_EQ(platform::ReceiveWaiting(pair.server, buffer, sizeof buffer, received, error),
-              ReceiveStatus::kNothingWaiting);
-    EXPECT_EQ(received, 0u);
-    EXPECT_EQ(error, 0);
-    bool ready = true;
-    EXPECT_EQ(platform::WaitReadable(pair.server, 0, ready), 0);
-    EXPECT_FALSE(ready);
+    EXPECT_TRUE(pair.server.ReceiveWaiting(buffer, sizeof buffer).Failed(ErrorKind::kWouldBlock));
+    const platform::Result<bool> ready = pair.server.WaitReadable(0);
+    ASSERT_TRUE(ready.ok());
+    EXPECT_FALSE(ready.Value());
 
     ASSERT_NO_FATAL_FAILURE(SendAll(pair.client, "hello world"));
-    std::string data;
-    EXPECT_EQ(ReceiveWhenReadable(pair.server, data, 5), ReceiveStatus::kData);
-    EXPECT_EQ(data, "hello");
-    EXPECT_EQ(ReceiveWhenReadable(pair.server, data), ReceiveStatus::kData);
-    EXPECT_EQ(data, " world");
-    EXPECT_EQ(platform::ReceiveWaiting(pair.server, buffer, sizeof buffer, received, error),
-              ReceiveStatus::kNothingWaiting);
+    Received first = ReceiveWhenReadable(pair.server, 5);
+    EXPECT_TRUE(first.data);
+    EXPECT_EQ(first.bytes, "hello");
+    Received rest = ReceiveWhenReadable(pair.server);
+    EXPECT_TRUE(rest.data);
+    EXPECT_EQ(rest.bytes, " world");
+    EXPECT_TRUE(pair.server.ReceiveWaiting(buffer, sizeof buffer).Failed(ErrorKind::kWouldBlock));
 }
 
 TEST(SocketsReceive, SeesAPeerThatClosed) {
@@ -81,29 +78,26 @@ TEST(SocketsReceive, SeesAPeerThatClosed) {
         ASSERT_NO_FATAL_FAILURE(pair.Open());
         ASSERT_NO_FATAL_FAILURE(SendAll(pair.client, "bye"));
         if (c.close) {
-            CloseIfOpen(pair.client);
+            pair.client.Close();
         } else {
-            ASSERT_EQ(platform::ShutdownSend(pair.client), 0);
+            ASSERT_TRUE(pair.client.ShutdownSend().ok());
         }
-        std::string data;
-        EXPECT_EQ(ReceiveWhenReadable(pair.server, data), ReceiveStatus::kData);
-        EXPECT_EQ(data, "bye");
-        EXPECT_EQ(ReceiveWhenReadable(pair.server, data), kClosedPeer);
-        EXPECT_EQ(data, "");
+        const Received data = ReceiveWhenReadable(pair.server);
+        EXPECT_TRUE(data.data);
+        EXPECT_EQ(data.bytes, "bye");
+        const Received end = ReceiveWhenReadable(pair.server);
+        EXPECT_FALSE(end.data);
+        EXPECT_EQ(end.failure, kClosedPeer);
     }
 }
 
 TEST(SocketsAddresses, NameBothEnds) {
     LoopbackPair pair;
     ASSERT_NO_FATAL_FAILURE(pair.Open());
-    platform::SocketAddress client_local;
-    platform::SocketAddress client_peer;
-    platform::SocketAddress server_local;
-    platform::SocketAddress server_peer;
-    ASSERT_EQ(platform::LocalAddress(pair.client, client_local), 0);
-    ASSERT_EQ(platform::PeerAddress(pair.client, client_peer), 0);
-    ASSERT_EQ(platform::LocalAddress(pair.server, server_local), 0);
-    ASSERT_EQ(platform::PeerAddress(pair.server, server_peer), 0);
+    const auto client_local = platform_testing::Must(pair.client.LocalAddress());
+    const auto client_peer = platform_testing::Must(pair.client.PeerAddress());
+    const auto server_local = platform_testing::Must(pair.server.LocalAddress());
+    const auto server_peer = platform_testing::Must(pair.server.PeerAddress());
     EXPECT_EQ(server_peer.ip, "127.0.0.1");
     EXPECT_EQ(server_peer.port, client_local.port);
     EXPECT_EQ(server_local.ip, "127.0.0.1");
@@ -111,75 +105,105 @@ TEST(SocketsAddresses, NameBothEnds) {
     EXPECT_EQ(client_peer.port, pair.port);
     EXPECT_NE(client_local.port, pair.port);
 
-    platform::SocketAddress none;
-    EXPECT_EQ(platform::PeerAddress(pair.listener, none), platform::wsa::kNotConnected);
+    EXPECT_TRUE(pair.listener.PeerAddress().Failed(ErrorKind::kNotConnected));
 }
 
 TEST(SocketsResolve, PicksTheFamilyOfTheAddress) {
-    ASSERT_EQ(platform::StartSockets(), 0);
+    ASSERT_TRUE(platform::StartSockets().ok());
     const struct {
         const char* ip;
         bool prefer_ip4;
-        int error;
+        bool found;
         platform::AddressFamily family;
     } cases[] = {
-        {"127.0.0.1", false, 0, platform::AddressFamily::kIPv4},
-        {"::1", true, 0, platform::AddressFamily::kIPv6},
-        {"localhost", true, 0, platform::AddressFamily::kIPv4},
-        {"no-such-host.invalid", true, platform::wsa::kHostNotFound, platform::AddressFamily::kAny},
+        {"127.0.0.1", false, true, platform::AddressFamily::kIPv4},
+        {"::1", true, true, platform::AddressFamily::kIPv6},
+        {"localhost", true, true, platform::AddressFamily::kIPv4},
+        {"no-such-host.invalid", true, false, platform::AddressFamily::kAny},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ip);
-        platform::ResolvedAddress address;
-        EXPECT_EQ(platform::ResolveAddress(c.ip, "3000", c.prefer_ip4, address), c.error);
-        EXPECT_EQ(address.family, c.family);
-        EXPECT_EQ(address.length > 0, c.error == 0);
+        const platform::Result<platform::ResolvedAddress> address =
+            platform::ResolveAddress(c.ip, "3000", c.prefer_ip4);
+        ASSERT_EQ(address.ok(), c.found);
+        if (!c.found) {
+            EXPECT_EQ(address.Error().kind, ErrorKind::kHostNotFound);
+            EXPECT_FALSE(platform::Describe(address.Error()).empty()) << "the resolver's words";
+            continue;
+        }
+        EXPECT_EQ(address.Value().family, c.family);
+        EXPECT_GT(address.Value().length, 0);
     }
 }
 
-TEST(SocketsErrors, AreWindowsSocketsCodes) {
+// The kinds the layer above tells apart, whatever the system's numbers for them, and the
+// system's own number and words with them.
+TEST(SocketsErrors, SayTheirKindAndTheSystemsOwnCode) {
     LoopbackPair pair;
     ASSERT_NO_FATAL_FAILURE(pair.Open());
-    platform::ResolvedAddress taken;
-    ASSERT_EQ(platform::ResolveAddress("127.0.0.1", std::to_string(pair.port), true, taken), 0);
-    SocketHandle second = platform::kInvalidSocket;
-    ASSERT_EQ(platform::CreateStreamSocket(taken.family, second), 0);
-    EXPECT_EQ(platform::Bind(second, taken), platform::wsa::kAddressInUse);
-    CloseIfOpen(second);
+    const auto taken =
+        platform_testing::Must(platform::ResolveAddress("127.0.0.1", std::to_string(pair.port), true));
+    const Socket second = platform_testing::Must(Socket::Stream(taken.family));
+    const platform::Result<void> bound = second.Bind(taken);
+    ASSERT_FALSE(bound.ok());
+    EXPECT_EQ(bound.Error().kind, ErrorKind::kAddressInUse);
+#ifdef _WIN32
+    EXPECT_EQ(bound.Error().code, 10048);
+#else
+    EXPECT_EQ(bound.Error().code, EADDRINUSE);
+#endif
+    EXPECT_EQ(platform::ReasonAfterColon(bound.Error()), "address already in use");
+    EXPECT_FALSE(platform::Describe(bound.Error()).empty());
 
-    platform::ResolvedAddress nobody;
-    ASSERT_EQ(platform::ResolveAddress("127.0.0.1", std::to_string(testing_support::FreeLoopbackPort()), true,
-                                       nobody),
-              0);
-    SocketHandle refused = platform::kInvalidSocket;
-    ASSERT_EQ(platform::CreateStreamSocket(nobody.family, refused), 0);
-    EXPECT_EQ(platform::Connect(refused, nobody), platform::wsa::kConnectionRefused);
-    CloseIfOpen(refused);
+    const auto nobody = platform_testing::Must(
+        platform::ResolveAddress("127.0.0.1", std::to_string(testing_support::FreeLoopbackPort()), true));
+    const Socket refused = platform_testing::Must(Socket::Stream(nobody.family));
+    EXPECT_TRUE(refused.Connect(nobody).Failed(ErrorKind::kConnectionRefused));
+
+    // A socket that is not there fails every call, and closing it does nothing.
+    Socket none;
+    EXPECT_FALSE(none.IsOpen());
+    EXPECT_FALSE(none.Send("x").ok());
+    none.Close();
+}
+
+TEST(SocketsOwnership, AMovedSocketIsClosedOnceByItsLastOwner) {
+    LoopbackPair pair;
+    ASSERT_NO_FATAL_FAILURE(pair.Open());
+    Socket moved = std::move(pair.server);
+    EXPECT_FALSE(pair.server.IsOpen());
+    ASSERT_TRUE(moved.IsOpen());
+    { const Socket last = std::move(moved); }
+    EXPECT_FALSE(moved.IsOpen());
+    // The peer sees the close: readable, with nothing more to come.
+    const Received end = ReceiveWhenReadable(pair.client);
+    EXPECT_FALSE(end.data);
+    EXPECT_EQ(end.failure, kClosedPeer);
 }
 
 TEST(SocketsSend, GivesUpWhenThePeerDoesNotRead) {
     LoopbackPair pair;
     ASSERT_NO_FATAL_FAILURE(pair.Open());
-    bool ready = false;
-    ASSERT_EQ(platform::WaitWritable(pair.client, 5000, ready), 0);
-    EXPECT_TRUE(ready);
-    ASSERT_EQ(platform::SetSendTimeout(pair.client, 200), 0);
+    const platform::Result<bool> writable = pair.client.WaitWritable(5000);
+    ASSERT_TRUE(writable.ok());
+    EXPECT_TRUE(writable.Value());
+    ASSERT_TRUE(pair.client.SetSendTimeout(200).ok());
 #ifdef _WIN32
-    const int expected = platform::wsa::kTimedOut;
+    const ErrorKind expected = ErrorKind::kTimedOut;
 #else
-    const int expected = platform::wsa::kWouldBlock;
+    const ErrorKind expected = ErrorKind::kWouldBlock;
 #endif
     const std::string chunk(65536, 'x');
     const auto start = std::chrono::steady_clock::now();
-    int error = 0;
+    platform::Result<std::size_t> sent = std::size_t{0};
     std::size_t total = 0;
     // The queues of both ends fill up; then a send waits out the time-out.
-    while (error == 0 && total < (std::size_t{256} << 20)) {
-        std::size_t sent = 0;
-        error = platform::Send(pair.client, chunk.data(), chunk.size(), sent);
-        total += sent;
+    while (sent.ok() && total < (std::size_t{256} << 20)) {
+        sent = pair.client.Send(chunk);
+        if (sent.ok()) total += sent.Value();
     }
-    EXPECT_EQ(error, expected) << total << " bytes went";
+    ASSERT_FALSE(sent.ok()) << total << " bytes went";
+    EXPECT_EQ(sent.Error().kind, expected) << total << " bytes went";
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 

@@ -100,15 +100,17 @@ TEST(Registry, ReadsWhatWasWrittenWithoutTheTerminatingNul) {
 
 TEST(Services, AMissingServiceHasNoStateAndAReason) {
     const auto services = platform::MakeSystemServiceManager();
-    std::string error;
-    EXPECT_EQ(services->QueryServiceState("NoSuchServiceForCorvaneTests", &error), -1);
+    const platform::Result<int> missing = services->QueryServiceState("NoSuchServiceForCorvaneTests");
+    ASSERT_FALSE(missing.ok());
+    const std::string error = platform::Describe(missing.Error());
     EXPECT_NE(error, "");
     EXPECT_NE(error.back(), '\n');
 #ifdef _WIN32
     // The RPC service is installed on every Windows and in every Wine prefix.
-    const int state = services->QueryServiceState("RpcSs", &error);
-    EXPECT_GE(state, 1) << error;
-    EXPECT_LE(state, 7);
+    const platform::Result<int> state = services->QueryServiceState("RpcSs");
+    ASSERT_TRUE(state.ok()) << platform::Describe(state.Error());
+    EXPECT_GE(state.Value(), 1);
+    EXPECT_LE(state.Value(), 7);
 #endif
 }
 

@@ -197,11 +197,11 @@ TEST(SchannelCredentials, AStoreCertificateWithoutItsKeyIsNamed) {
 TEST(SchannelServer, HandshakesWithSchannelsClientAndCarriesData) {
     const auto made = platform::MakeTlsServerContext({Fixture("server.crt"), Fixture("server.key"), {}});
     ASSERT_TRUE(made.ok()) << made.Error().text;
-    ASSERT_EQ(platform::StartSockets(), 0);
+    ASSERT_TRUE(platform::StartSockets().ok());
     platform_testing::LoopbackPair pair;
     pair.Open();  // only for its listener; the client makes its own connection
-    platform_testing::CloseIfOpen(pair.client);
-    platform_testing::CloseIfOpen(pair.server);
+    pair.client.Close();
+    pair.server.Close();
 
     std::string client_failure;
     std::string client_received;
@@ -214,20 +214,19 @@ TEST(SchannelServer, HandshakesWithSchannelsClientAndCarriesData) {
         client.Send("ping");
         client_received = client.ReadAll(5000);
     });
-    bool ready = false;
-    ASSERT_EQ(platform::WaitReadable(pair.listener, 5000, ready), 0);
-    ASSERT_TRUE(ready);
-    ASSERT_EQ(platform::Accept(pair.listener, pair.server), 0);
+    const platform::Result<bool> ready = pair.listener.WaitReadable(5000);
+    ASSERT_TRUE(ready.ok() && ready.Value());
+    pair.server = platform_testing::Must(pair.listener.Accept());
     auto connection = made.Value()->Wrap(pair.server);
     const auto started = std::chrono::steady_clock::now();
-    const int handshake = connection->Handshake(3000);
+    const platform::Result<void> handshake = connection->Handshake(3000);
     const auto took = std::chrono::steady_clock::now() - started;
-    const std::string server_failure = connection->LastFailure();
-    if (handshake != 0) {
+    if (!handshake.ok()) {
+        const std::string server_failure = handshake.Error().text;
         connection.reset();
-        platform_testing::CloseIfOpen(pair.server);
+        pair.server.Close();
         client_side.join();
-        EXPECT_EQ(handshake, platform::wsa::kConnectionAborted);
+        EXPECT_EQ(handshake.Error().kind, platform::ErrorKind::kProtocol);
         EXPECT_LT(took, std::chrono::milliseconds(3500));
         if (server_failure.find("AcceptSecurityContext returned 0x80090302") == 0)
             GTEST_SKIP() << "this system's SChannel cannot act as a TLS server: " << server_failure
@@ -235,11 +234,10 @@ TEST(SchannelServer, HandshakesWithSchannelsClientAndCarriesData) {
         FAIL() << server_failure << "; the client said: " << client_failure;
     }
     char buffer[64];
-    std::size_t received = 0;
-    EXPECT_EQ(connection->Read(buffer, sizeof buffer, received, 5000), 0) << connection->LastFailure();
-    EXPECT_EQ(std::string(buffer, received), "ping");
-    std::size_t sent = 0;
-    EXPECT_EQ(connection->Write("pong", 4, sent, 5000), 0);
+    const platform::Result<std::size_t> received = connection->Read(buffer, sizeof buffer, 5000);
+    ASSERT_TRUE(received.ok()) << received.Error().text;
+    EXPECT_EQ(std::string(buffer, received.Value()), "ping");
+    EXPECT_TRUE(connection->Write("pong", 4, 5000).ok());
     connection->Shutdown();
     client_side.join();
     EXPECT_EQ(client_failure, "");

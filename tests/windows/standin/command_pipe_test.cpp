@@ -41,25 +41,27 @@ protected:
 class EagerDaemon {
 public:
     explicit EagerDaemon(const std::string& name) {
-        EXPECT_EQ(platform::ListenOnPipe(name, server_), 0);
+        auto listening = platform::ListenOnPipe(name);
+        EXPECT_TRUE(listening.ok());
+        if (!listening.ok()) return;
+        server_ = std::move(listening).Value();
         thread_ = std::thread([this] {
-            std::unique_ptr<platform::PipeConnection> client;
-            if (server_->Accept(client) != 0) return;
+            auto client = server_->Accept();
+            if (!client.ok()) return;
             {
                 std::lock_guard lock(mutex_);
-                client_ = std::move(client);
+                client_ = std::move(client).Value();
             }
-            client_->Write("7|0|early");
-            client_->Write("8|0|earlier");
+            platform::IgnoreFailure(client_->Write("7|0|early"));
+            platform::IgnoreFailure(client_->Write("8|0|earlier"));
             {
                 std::lock_guard lock(mutex_);
                 written_ = true;
             }
             changed_.notify_all();
-            std::string request;
-            int error = 0;
-            while (client_->ReadMessage(request, error) == platform::PipeConnection::ReadResult::kMessage)
-                client_->Write(request.substr(0, request.find('|')) + "|0|later");
+            for (auto request = client_->ReadMessage(); request.ok(); request = client_->ReadMessage())
+                platform::IgnoreFailure(
+                    client_->Write(request.Value().substr(0, request.Value().find('|')) + "|0|later"));
         });
     }
     bool WaitUntilWritten() {

@@ -26,23 +26,19 @@ protected:
         corvane::ExecuteAdminCommand(server_.context(), server_.settings(), command, use_loader, frame);
     }
 
-    bool PipeAnswers() {
-        std::unique_ptr<platform::PipeConnection> pipe;
-        return platform::OpenPipe(installation_.PipeName(), pipe) == 0;
-    }
+    bool PipeAnswers() { return platform::OpenPipe(installation_.PipeName()).ok(); }
     // What command 504 reports, or nothing when nobody serves the pipe.
     std::optional<std::string> Status() {
-        std::unique_ptr<platform::PipeConnection> pipe;
-        if (platform::OpenPipe(installation_.PipeName(), pipe) != 0 || pipe->Write("1|504") != 0) return {};
-        std::string reply;
-        int error = 0;
-        if (pipe->ReadMessage(reply, error) != platform::PipeConnection::ReadResult::kMessage) return {};
-        return reply;
+        auto pipe = platform::OpenPipe(installation_.PipeName());
+        if (!pipe.ok() || !pipe.Value()->Write("1|504").ok()) return {};
+        auto reply = pipe.Value()->ReadMessage();
+        if (!reply.ok()) return {};
+        return std::move(reply).Value();
     }
     void EndByPipe() {
-        std::unique_ptr<platform::PipeConnection> pipe;
-        if (platform::OpenPipe(installation_.PipeName(), pipe) == 0) pipe->Write("1|101");
-        pipe.reset();
+        // A stand-in already gone has nothing to end.
+        if (auto pipe = platform::OpenPipe(installation_.PipeName()); pipe.ok())
+            platform::IgnoreFailure(pipe.Value()->Write("1|101"));
         EXPECT_TRUE(WaitUntil([&] { return !PipeAnswers(); })) << "a stand-in still serves the pipe";
         EXPECT_TRUE(WaitUntil([&] { return server_.windows().FindTopLevel("CVNFRAME") == 0; }));
     }

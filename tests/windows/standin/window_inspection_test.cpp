@@ -125,14 +125,14 @@ TEST_F(StandinWindows, PauseBoxesAndStatusTextsFollowThePipeAndTheMenuCommands) 
     const platform::WindowHandle smtp = found.Module(WindowModule::kSmtpServer);
     ASSERT_NE(smtp, 0u);
 
-    std::unique_ptr<platform::PipeConnection> pipe;
-    ASSERT_EQ(platform::OpenPipe(installation_.PipeName(), pipe), 0);
+    auto opened = platform::OpenPipe(installation_.PipeName());
+    ASSERT_TRUE(opened.ok());
+    const std::unique_ptr<platform::PipeConnection> pipe = std::move(opened).Value();
     const auto ask = [&](std::string_view request) {
-        EXPECT_EQ(pipe->Write(request), 0);
-        std::string reply;
-        int error = 0;
-        EXPECT_EQ(pipe->ReadMessage(reply, error), platform::PipeConnection::ReadResult::kMessage);
-        return reply;
+        EXPECT_TRUE(pipe->Write(request).ok());
+        auto reply = pipe->ReadMessage();
+        EXPECT_TRUE(reply.ok());
+        return std::move(reply).ValueOr({});
     };
     EXPECT_EQ(ask("1|501|S"), "1|0|SMTP server paused");
     EXPECT_TRUE(WaitUntil([&] { return corvane::IsPauseBoxChecked(server_.windows(), smtp, 103); }));
@@ -251,17 +251,17 @@ TEST_F(StandinWindows, AFloodOfMessagesNeitherHangsNorEndsTheStandin) {
             taken += Flood(targets, 3000, round);
     });
     // Inspections and pipe requests go on meanwhile: a sent message overtakes the posted ones.
-    std::unique_ptr<platform::PipeConnection> pipe;
-    ASSERT_EQ(platform::OpenPipe(installation_.PipeName(), pipe), 0);
+    auto opened = platform::OpenPipe(installation_.PipeName());
+    ASSERT_TRUE(opened.ok());
+    const std::unique_ptr<platform::PipeConnection> pipe = std::move(opened).Value();
     for (int i = 0; i < 10; ++i) {
         const auto found = Inspect();
         EXPECT_EQ(found.FrameWindow, before.FrameWindow);
         EXPECT_EQ(States(found), kStates);
-        ASSERT_EQ(pipe->Write(std::to_string(i) + "|104"), 0);
-        std::string reply;
-        int error = 0;
-        ASSERT_EQ(pipe->ReadMessage(reply, error), platform::PipeConnection::ReadResult::kMessage);
-        EXPECT_EQ(reply, std::to_string(i) + "|0|0");
+        ASSERT_TRUE(pipe->Write(std::to_string(i) + "|104").ok());
+        const auto reply = pipe->ReadMessage();
+        ASSERT_TRUE(reply.ok());
+        EXPECT_EQ(reply.Value(), std::to_string(i) + "|0|0");
     }
     flooding.join();
     EXPECT_GT(taken.load(), 1000);

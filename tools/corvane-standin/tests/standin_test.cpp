@@ -48,11 +48,9 @@ constexpr std::string_view kDefaultStatus =
 // The next message, or nothing when none came within timeout (the connection is stopped then).
 std::optional<std::string> ReadWithin(PipeConnection& connection, std::chrono::milliseconds timeout) {
     auto reading = std::async(std::launch::async, [&connection]() -> std::optional<std::string> {
-        std::string message;
-        int error = 0;
-        if (connection.ReadMessage(message, error) != PipeConnection::ReadResult::kMessage)
-            return std::nullopt;
-        return message;
+        platform::Result<std::string> message = connection.ReadMessage();
+        if (!message.ok()) return std::nullopt;
+        return std::move(message).Value();
     });
     if (reading.wait_for(timeout) != std::future_status::ready) connection.Stop();
     return reading.get();
@@ -105,12 +103,14 @@ protected:
         options.insert(options.begin(), {dir_.string(), "--pipe-dir", pipes_.string()});
         ASSERT_TRUE(process.Start(options)) << "the stand-in did not come up";
         ASSERT_EQ(process.listening_line(), "Listening on " + (pipes_ / kPipeName).string());
-        ASSERT_EQ(platform::OpenPipe(kPipeName, connection), 0);
+        auto opened = platform::OpenPipe(kPipeName);
+        ASSERT_TRUE(opened.ok()) << platform::Describe(opened.Error());
+        connection = std::move(opened).Value();
     }
 
     std::optional<std::string> Ask(PipeConnection& connection, std::string_view request,
                                    std::chrono::milliseconds timeout = 10s) {
-        EXPECT_EQ(connection.Write(request), 0);
+        EXPECT_TRUE(connection.Write(request).ok());
         return ReadWithin(connection, timeout);
     }
     std::string Ask(std::string_view request) { return Ask(*connection_, request).value_or("(no reply)"); }
@@ -202,10 +202,10 @@ TEST_F(Standin, ACutReplyEndsTheConnectionAndGarbageIsNoReplyAtAll) {
         std::unique_ptr<PipeConnection> connection;
         ASSERT_NO_FATAL_FAILURE(StartConnected(process, connection, {"--fault", "cut:501"}));
         EXPECT_EQ(Ask(*connection, "5|501|S"), "5|0");
-        std::string message;
-        int error = 0;
-        EXPECT_EQ(connection->ReadMessage(message, error), PipeConnection::ReadResult::kClosed);
-        ASSERT_EQ(platform::OpenPipe(kPipeName, connection_), 0) << "a new client is served";
+        EXPECT_TRUE(connection->ReadMessage().Failed(platform::ErrorKind::kPeerClosed));
+        auto again = platform::OpenPipe(kPipeName);
+        ASSERT_TRUE(again.ok()) << "a new client is served";
+        connection_ = std::move(again).Value();
         EXPECT_EQ(StatusOf('S'), "Offline") << "carried out all the same";
     }
     {
@@ -428,8 +428,9 @@ TEST_F(Standin, LogsEachCommandInTheCurrentPeriodsCoreLog) {
 
 TEST_F(Standin, AnIdleClientHoldsUpNoOtherAndRepliesWaitTheDelay) {
     ASSERT_NO_FATAL_FAILURE(Start({"--delay", "300"}));
-    std::unique_ptr<PipeConnection> second;
-    ASSERT_EQ(platform::OpenPipe(kPipeName, second), 0);
+    auto opened = platform::OpenPipe(kPipeName);
+    ASSERT_TRUE(opened.ok());
+    const std::unique_ptr<PipeConnection> second = std::move(opened).Value();
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(Ask(*second, "7|104"), "7|0|0");
     EXPECT_GE(std::chrono::steady_clock::now() - asked, 300ms);
@@ -474,7 +475,11 @@ TEST_F(Standin, TheInstalledLoaderStartsItInTheBackground) {
     const std::string loader = "cd '" + dir_.string() + "' && ./loader.exe";
     ASSERT_EQ(std::system(loader.c_str()), 0);
     std::unique_ptr<PipeConnection> client;
-    ASSERT_TRUE(WaitUntil([&] { return platform::OpenPipe(kPipeName, client) == 0; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        auto opened = platform::OpenPipe(kPipeName);
+        if (opened.ok()) client = std::move(opened).Value();
+        return client != nullptr;
+    }));
     EXPECT_EQ(Ask(*client, "1|104"), "1|0|77");
     EXPECT_EQ(Ask(*client, "2|101"), "2|0|Corvane is shutting down");
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(fs::symlink_status(pipes_ / kPipeName)); }));
