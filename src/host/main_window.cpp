@@ -19,7 +19,7 @@
 #include "http/request_handler.h"
 #include "mail/charset_conversion.h"
 #include "mail/form_text.h"
-#include "pages/dispatcher.h"
+#include "pages/page_server.h"
 #include "platform/settings_text.h"
 #include "platform/sockets.h"
 #include "platform/tls.h"
@@ -237,8 +237,8 @@ void TfmHTTPServerMain::ReadConfiguration() {
     std::string auth_log_file = text::Trim(ini.AuthLogFile);
     if (!auth_log_file.empty() && !IsAbsolutePath(auth_log_file))
         auth_log_file = FolderOf(ini_path) + auth_log_file;
-    context_->auth_log = std::make_unique<AuthLog>(*context_->services.files, context_->services.clock,
-                                                   auth_log_file, context_->session_list);
+    context_->auth_log = std::make_unique<http::AuthLog>(*context_->services.files, context_->services.clock,
+                                                         auth_log_file, context_->session_list);
     if (std::string request_log_file = text::Trim(ini.RequestLogFile); !request_log_file.empty()) {
         if (!IsAbsolutePath(request_log_file)) request_log_file = FolderOf(ini_path) + request_log_file;
         auto& session_list = context_->session_list;
@@ -435,54 +435,24 @@ void TfmHTTPServerMain::Deactivate() {
 }
 
 http::RequestHandler TfmHTTPServerMain::MakeRequestHandler(int redirect_to_tls_port) const {
-    // The handler keeps the context alive for the requests still running after a deactivation.
-    std::optional<http::PageCharset> page_charset;
-    if (context_->PageCharset) {
-        const mail::CharsetId to = *context_->PageCharset;
-        page_charset =
-            http::PageCharset{std::string(mail::CharsetToName(to)), [to](std::string_view text) {
-                                  return mail::ConvertCharsetText(text, mail::CurrentCharset(), to);
-                              }};
-    }
-    auto site = std::make_shared<const http::RequestSite>(
-        http::RequestSite{*context_->services.files, edRoot.Text, cbAuthentication.Checked,
-                          context_->request_log, page_charset, redirect_to_tls_port});
-    return [context = context_, site](http::Request request) {
-        // Everything past here compares and stores text in the charset of Corvane's files.
-        if (context->PageCharset) {
-            for (auto& param : request.params)
-                param = mail::FormTextFromUtf8(param, mail::CurrentCharset(), platform::SystemIconv());
-        }
-        // One view of Corvane's settings for the whole request.
-        const auto settings = context->corvane.Settings();
-        const auto page_request = [&](const http::Request& finished) {
-            pages::PageRequest page(context->corvane, *settings, finished, context->ModulePauseControl,
-                                    nullptr, context->LogCut);
-            page.page_charset = context->PageCharset;
-            page.rendered_messages = &context->rendered_messages;
-            if (context->audit_trail) page.audit_trail = &*context->audit_trail;
-            return page;
-        };
-        http::RequestServices services;
-        services.postmaster_name = settings->PostmasterName;
-        services.check_login = [&](std::string_view user, std::string_view password) {
-            return corvane::CheckMailboxLogin(context->corvane, *settings, user, password);
-        };
-        services.login_name = [&](std::string_view user) {
-            return corvane::MailboxFolderName(*settings, user);
-        };
-        services.throttle = context->login_throttle.get();
-        services.login_failed = [&](const http::LoginFailure& failure) {
-            if (context->auth_log) context->auth_log->Record(failure);
-        };
-        services.pages.changes_something = [&](const http::Request& finished) {
-            return pages::ChangesSomething(page_request(finished), finished.params, site->root);
-        };
-        services.pages.answer = [&](const http::Request& finished) {
-            return pages::AnswerRequest(page_request(finished), finished.params, site->root);
-        };
-        return http::HandleRequest(std::move(request), *site, services);
-    };
+    // The pages keep the context alive for the requests still running after a deactivation.
+    ServerContext& context = *context_;
+    auto pages = std::make_shared<const pages::PageServer>(pages::PageServerSetup{
+        .keep_alive = context_,
+        .corvane = context.corvane,
+        .request_log = context.request_log,
+        .web_root = edRoot.Text,
+        .require_authentication = cbAuthentication.Checked,
+        .module_pause_control = context.ModulePauseControl,
+        .log_cut = context.LogCut,
+        .page_charset = context.PageCharset,
+        .rendered_messages = &context.rendered_messages,
+        .audit_trail = context.audit_trail ? &*context.audit_trail : nullptr,
+        .login_throttle = context.login_throttle.get(),
+        .auth_log = context.auth_log.get(),
+        .redirect_to_tls_port = redirect_to_tls_port,
+    });
+    return [pages](http::Request request) { return pages->Handle(std::move(request)); };
 }
 
 void TfmHTTPServerMain::RefreshMailboxInventory() {
