@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "host/console_front_end.h"
 #include "host/operator_fields.h"
 #include "mail/charset_conversion.h"
 #include "platform/console.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/console_front_end.h"
+#include "host/command_line.h"
 #include "host/log_feed.h"
 #include "host/main_window.h"
 #include "host/operator_window.h"
