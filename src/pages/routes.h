@@ -122,7 +122,8 @@ bool Admits(Who who, const PageRequest& request);
 bool ChangesState(const Route& route, const http::Params& params);
 
 // Whether the request may change what the route changes: a change sent from another site's page
-// is refused; everything else is served.
+// is refused; everything else is served. Every rule about changes reads the row here, so that a
+// rule added later (a session's form token) holds for every changing route at once.
 http::ChangeVerdict JudgeChange(const Route& route, const http::Params& params, const http::Request& request);
 
 // What a request matches rows by: the model and action as the dispatcher took them, and the

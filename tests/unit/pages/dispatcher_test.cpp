@@ -67,6 +67,29 @@ TEST_F(Dispatcher, AdministratorWithoutModelOrActionGetsTheToolsSectionsAfterIts
     EXPECT_EQ(AddedBy({"action=users"}, "Admin"), Lines{});
 }
 
+// The administrator's pages come in the administrator's template, everybody else's in the owners'.
+TEST_F(Dispatcher, ThePageNamesTheTemplateOfTheUsersRole) {
+    struct Case {
+        http::Params params;
+        const char* user;
+        const char* template_name;
+    };
+    const Case cases[] = {
+        {{"action=tools"}, "Admin", "template.html"},
+        {{}, "admin", "template.html"},  // the start page
+        {{"action=mailbox"}, "admin", "template.html"},
+        {{"action=mailbox"}, "bob", "usermbox.html"},
+        {{"action=tools"}, "bob", "usermbox.html"},
+        {{"action=mailbox", "account=bob", "password=bobpw"}, "", "usermbox.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + (c.params.empty() ? "" : " " + c.params.front().Line()));
+        const auto answer = pages::DispatchAction({context_, settings_, c.user}, c.params, WebRoot());
+        ASSERT_TRUE(std::holds_alternative<http::GeneratedPage>(answer));
+        EXPECT_EQ(std::get<http::GeneratedPage>(answer).template_name, c.template_name);
+    }
+}
+
 // The web root's own server control form.
 class ShippedControlForm : public Dispatcher {
 protected:
