@@ -17,6 +17,7 @@
 #include "pages/log_links.h"
 #include "pages/log_search_page.h"
 #include "pages/log_summary_section.h"
+#include "pages/module_status.h"
 #include "pages/page_frame.h"
 #include "pages/queue_section.h"
 #include "platform/services.h"
@@ -27,84 +28,6 @@ namespace {
 
 using corvane::ModuleState;
 using corvane::WindowModule;
-
-// Corvane's modules by the letter its status replies give them.
-struct ReplyModule {
-    char letter;
-    std::string_view name;
-};
-constexpr ReplyModule kReplyModules[] = {
-    {'@', "Core process"},         {'S', "SMTP server"},
-    {'P', "POP3 server"},          {'E', "SMTP end-to-end client"},
-    {'C', "SMTP relay client"},    {'D', "POP3 client"},
-    {'H', "PH directory service"}, {'F', "Finger protocol server"},
-    {'W', "PopPass server"},       {'X', "Corvane scheduler"},
-    {'I', "IMAP4 server"},         {'B', "HTTP server"},
-};
-
-// The module lines shown from window inspection, in their order.
-struct InspectedModule {
-    Markup label;
-    WindowModule module;
-};
-constexpr InspectedModule kInspectedModules[] = {
-    {"Core process - ", WindowModule::kCore},
-    {"SMTP server - ", WindowModule::kSmtpServer},
-    {"POP3 server - ", WindowModule::kPop3Server},
-    {"IMAP4 server - ", WindowModule::kImapServer},
-    {"SMTP end-to-end client - ", WindowModule::kSmtpEndToEnd},
-    {"SMTP relay client - ", WindowModule::kSmtpRelay},
-    {"POP3 client - ", WindowModule::kPop3Client},
-    {"HTTP server - ", WindowModule::kHttpServer},
-    {"PopPass server - ", WindowModule::kPopPass},
-};
-
-// The pause and unpause buttons, with the module letter each one sends.
-struct PauseTarget {
-    std::string_view key;
-    char letter;
-    int protocol_bit;
-    Markup label;  // after "Pause " / "Unpause "; the two SMTP clients by the names the status gives them
-};
-constexpr PauseTarget kPauseTargets[] = {
-    {"smtp", 'S', 0, "SMTP server"},        {"smtpe", 'E', 2, "SMTP end-to-end client"},
-    {"smtpc", 'C', 3, "SMTP relay client"}, {"pop3", 'P', 1, "POP3 server"},
-    {"imap", 'I', 9, "IMAP4 server"},
-};
-
-Markup Display(ModuleState state) {
-    switch (state) {
-        case ModuleState::msRunning:
-            return "<font color=\"green\">running</font>";
-        case ModuleState::msPaused:
-            return "<font color=\"yellow\">paused</font>";
-        case ModuleState::msNotActive:
-            return "<font color=\"white\">not active</font>";
-        case ModuleState::msNotRunning:
-            break;
-    }
-    return "<font color=\"red\">not running</font>";
-}
-
-ModuleState StateOfWord(std::string_view word) {
-    if (word == "Online") return ModuleState::msRunning;
-    if (word == "Offline") return ModuleState::msPaused;
-    if (word == "Not active") return ModuleState::msNotActive;
-    return ModuleState::msNotRunning;
-}
-
-// One line of the reply to the status command.
-Html StatusReplyLine(std::string_view line) {
-    if (line.size() < 9) return Html("<font color=\"magenta\">Unknown error</font>");
-    std::string name = "Unknown module (" + std::string(line.substr(0, 1)) + ")";
-    for (const auto& module : kReplyModules) {
-        if (module.letter == line[0]) name = std::string(module.name);
-    }
-    const std::string word = text::CutTo(line.substr(3), 10);
-    Html html;
-    html << text::CutTo(name + " - ", 28) << Display(StateOfWord(word)) << "<BR>";
-    return html;
-}
 
 // The server state a command leads to, for the commands that change it.
 std::optional<std::string_view> StateAfter(std::string_view command) {
@@ -118,10 +41,6 @@ std::optional<std::string_view> StateAfter(std::string_view command) {
 // until the command took effect, but no longer than a status request waits for its reply.
 constexpr int kOutcomeLooks = 10;
 constexpr int kOutcomeLookMs = 250;
-
-bool Configured(std::uint16_t loaded_protocols, int protocol_bit) {
-    return protocol_bit < 0 || (loaded_protocols >> protocol_bit & 1u) != 0;
-}
 
 // What the page computes once before its sections.
 struct PageState {
@@ -390,12 +309,12 @@ void StatusPage::StatusView(std::string_view, const SectionOutcome&) {
         }
         if (request_.module_pause_control) PauseForms();
     } else {
-        for (const auto& module : kInspectedModules) {
+        for (const auto& module : InspectedModules()) {
             const auto& info = corvane::WindowInfoOf(module.module);
             const ModuleState module_state = corvane::ModuleStateOf(
                 Corvane().machine.windows, state_.windows.Module(module.module), info.pause_box,
-                Configured(state_.loaded_protocols, info.protocol_bit));
-            html_ << module.label << Display(module_state) << "<BR>";
+                IsConfigured(state_.loaded_protocols, info.protocol_bit));
+            html_ << module.label << ModuleStateDisplay(module_state) << "<BR>";
         }
     }
     html_ << SectionBoxClose(2) << SectionSeparator();
@@ -404,8 +323,8 @@ void StatusPage::StatusView(std::string_view, const SectionOutcome&) {
 void StatusPage::PauseForms() {
     Html pause_buttons;
     Html unpause_buttons;
-    for (const auto& target : kPauseTargets) {
-        if (!Configured(state_.loaded_protocols, target.protocol_bit)) continue;
+    for (const auto& target : PauseTargets()) {
+        if (!IsConfigured(state_.loaded_protocols, target.protocol_bit)) continue;
         // A label of its own, so that a click on the text chooses the button.
         pause_buttons << "<label class=\"choice\"><input type=\"radio\" name=\"pause\" value=\"" << target.key
                       << "\">Pause " << target.label << "</label>";
@@ -499,7 +418,7 @@ void StatusPage::PollView(std::string_view key, const SectionOutcome& outcome) {
 SectionOutcome StatusPage::PauseOrUnpause(std::string_view key, bool pause) {
     if (!state_.command_interface || key.empty()) return {};
     std::optional<char> letter;
-    for (const auto& target : kPauseTargets) {
+    for (const auto& target : PauseTargets()) {
         if (target.key == key) letter = target.letter;
     }
     if (!letter) return {};
