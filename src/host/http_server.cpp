@@ -38,9 +38,23 @@ NotListening HttpsNotStarted(std::string line) {
     return {ServingFailure::kHttpsNotStarted, std::move(line), std::move(brief)};
 }
 
+// A stopped HTTPS listener's last thread would free its TLS context by itself, maybe while the
+// program's end frees the TLS library's locks; once its threads let go, it is freed here instead.
+void ReleaseTlsListener(std::shared_ptr<http::TTCPHttpDaemon>& daemon) {
+    for (int i = 0; i < 200 && daemon.use_count() > 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    daemon.reset();
+}
+
 }  // namespace
 
 HttpServer::HttpServer(std::shared_ptr<ServerContext> context) : context_(std::move(context)) {}
+
+HttpServer::~HttpServer() {
+    for (auto& stopping : stopping_) {
+        if (stopping->Tls) ReleaseTlsListener(stopping);
+    }
+}
 
 bool HttpServer::Activate(const ListenSettings& settings) {
     corvane::SayMissingWindowsAgain(context_->corvane);
@@ -147,6 +161,7 @@ bool HttpServer::ActivateTls(const http::TTCPHttpDaemon& plain, const ListenSett
     if (const int error = daemon->WaitListening(0).value_or(platform::wsa::kNotSocket); error != 0) {
         daemon->Terminate();
         Fail(CannotListen("HTTPS", daemon->IP, tls_.port, error));
+        ReleaseTlsListener(daemon);
         return false;
     }
     tls_daemon_ = daemon;
@@ -177,11 +192,7 @@ bool HttpServer::StopForShutdown() {
     if (tls_daemon_) {
         tls_daemon_->Terminate();
         tls_daemon_->WaitFor(5000);
-        // Its last thread would free the TLS context by itself, maybe while the program's end
-        // frees the TLS library's locks; once the threads let go, it is freed here, before that.
-        for (int i = 0; i < 200 && tls_daemon_.use_count() > 1; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        tls_daemon_.reset();
+        ReleaseTlsListener(tls_daemon_);
     }
     return daemon->WaitFor(5000);
 }

@@ -36,6 +36,11 @@ struct TlsSetting {
 class HttpServer {
 public:
     explicit HttpServer(std::shared_ptr<ServerContext> context);
+    // HTTPS listeners still stopping are waited for (a moment), so that their TLS contexts go
+    // before the program's end.
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
 
     void ConfigureTls(TlsSetting tls) { tls_ = std::move(tls); }
 
