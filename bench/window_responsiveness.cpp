@@ -15,10 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/operator_window_ids.h"
+#include "host/win32/operator_window_ids.h"
+#include "platform/win32/tray_window_ids.h"
 
 namespace {
 
+using namespace host::win32;
 using namespace platform::win32;
 
 constexpr int kConnections = 64;

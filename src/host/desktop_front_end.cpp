@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "host/console_front_end.h"
 #include "host/operator_fields.h"
 #include "mail/charset_conversion.h"
 #include "platform/console.h"
@@ -12,13 +13,13 @@
 namespace host {
 namespace {
 
-using platform::OperatorControl;
+using host::OperatorControl;
 
 }  // namespace
 
 DesktopParts MakeDesktopParts() {
     DesktopParts parts;
-    parts.make_window = platform::MakeOperatorWindow;
+    parts.make_window = host::MakeOperatorWindow;
     parts.make_tray_icon = platform::MakeTrayIcon;
     parts.show_error = [](std::string_view message) { platform::ShowErrorBox(kApplicationTitle, message); };
     parts.show_information = [](std::string_view message) {
@@ -74,7 +75,7 @@ int DesktopFrontEnd::Run() {
     return window_->RunMessageLoop();
 }
 
-platform::OperatorWindowEvents DesktopFrontEnd::WindowEvents() {
+host::OperatorWindowEvents DesktopFrontEnd::WindowEvents() {
     // Each handler changes the main window object; the controls then show what it holds.
     const auto then_show = [this](auto handler) {
         return [this, handler](auto... arguments) {
@@ -83,7 +84,7 @@ platform::OperatorWindowEvents DesktopFrontEnd::WindowEvents() {
             ShowState();
         };
     };
-    platform::OperatorWindowEvents events;
+    host::OperatorWindowEvents events;
     events.check_box_clicked =
         then_show([this](OperatorControl box, bool checked) { CheckBoxClicked(box, checked); });
     events.key_typed = [this](OperatorControl field, char key) {
@@ -195,12 +196,12 @@ void DesktopFrontEnd::EndApplication() {
 }
 
 void DesktopFrontEnd::RefreshLogs() {
-    const auto show = [this](platform::OperatorLog log, LogFeed& feed) {
-        const platform::LogListUpdate update = feed.Take();
+    const auto show = [this](host::OperatorLog log, LogFeed& feed) {
+        const host::LogListUpdate update = feed.Take();
         if (update.reset || !update.lines.empty()) window_->UpdateLog(log, update, kLogListLines);
     };
-    show(platform::OperatorLog::Request, request_feed_);
-    show(platform::OperatorLog::Session, session_feed_);
+    show(host::OperatorLog::Request, request_feed_);
+    show(host::OperatorLog::Session, session_feed_);
 }
 
 void DesktopFrontEnd::ShowState() {

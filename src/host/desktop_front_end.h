@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "host/console_front_end.h"
+#include "host/command_line.h"
 #include "host/log_feed.h"
 #include "host/main_window.h"
+#include "host/operator_window.h"
 #include "host/refresh_pacer.h"
 #include "platform/clock.h"
-#include "platform/operator_window.h"
 #include "platform/tray_icon.h"
 
 namespace host {
@@ -23,7 +23,7 @@ inline constexpr int kLogListLines = 50;
 
 // What the front end is built of; the real ones come from MakeDesktopParts, tests give fakes.
 struct DesktopParts {
-    std::function<std::unique_ptr<platform::OperatorWindow>(platform::OperatorWindowEvents)> make_window;
+    std::function<std::unique_ptr<host::OperatorWindow>(host::OperatorWindowEvents)> make_window;
     std::function<std::unique_ptr<platform::TrayIcon>(platform::TrayIconEvents)> make_tray_icon;
     std::function<void(std::string_view)> show_error;
     std::function<void(std::string_view)> show_information;
@@ -52,9 +52,9 @@ public:
     TTrayNotifyIcon* TrayIcon() { return tray_icon_.get(); }
 
 private:
-    platform::OperatorWindowEvents WindowEvents();
+    host::OperatorWindowEvents WindowEvents();
     platform::TrayIconEvents TrayEvents();
-    void CheckBoxClicked(platform::OperatorControl box, bool checked);
+    void CheckBoxClicked(host::OperatorControl box, bool checked);
     bool edPortKeyPress(char key);
     void edPortChange(std::string text);
     void edPortExit();
@@ -66,7 +66,7 @@ private:
     void ShowState();
 
     DesktopParts parts_;
-    std::unique_ptr<platform::OperatorWindow> window_;
+    std::unique_ptr<host::OperatorWindow> window_;
     std::unique_ptr<platform::TrayIcon> tray_;
     std::unique_ptr<TTrayNotifyIcon> tray_icon_;
     LogFeed request_feed_{kLogListLines};

@@ -16,7 +16,7 @@ bool LogFeed::Push(std::string_view line) {
     return !std::exchange(waiting_, true);
 }
 
-platform::LogListUpdate LogFeed::Take() {
+host::LogListUpdate LogFeed::Take() {
     std::lock_guard lock(mutex_);
     waiting_ = false;
     return std::exchange(pending_, {});

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/operator_window.h"
+#include "host/operator_window.h"
 
 namespace host {
 
@@ -20,12 +20,12 @@ public:
     bool Push(std::string_view line);
     // The window's thread: the lines since the last Take, with a reset when more came than the
     // window keeps (it then shows only the newest ones).
-    platform::LogListUpdate Take();
+    host::LogListUpdate Take();
 
 private:
     const std::size_t keep_;
     std::mutex mutex_;
-    platform::LogListUpdate pending_;
+    host::LogListUpdate pending_;
     bool waiting_ = false;
 };
 

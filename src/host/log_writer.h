@@ -1,17 +1,15 @@
 // Log lines on their way to a stream that may stop taking them (a paused terminal, a stalled
-// journal, a pipe nobody reads): a bounded queue that one thread of its own drains, so no worker
-// ever waits for the stream. A line that finds the queue full is dropped and counted, and the count
-// goes out as a line of its own ("N log lines dropped") where the dropped lines would have been.
+// journal, a pipe nobody reads): through a LineQueue bounded by bytes, so no worker ever waits for
+// the stream. A line that finds the queue full is dropped and counted, and the count goes out as a
+// line of its own ("N log lines dropped") where the dropped lines would have been.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "host/line_queue.h"
 
 namespace host {
 
@@ -39,11 +37,7 @@ public:
     static std::string DroppedLine(std::size_t count);
 
 private:
-    struct Queue;
-    static void Drain(const std::shared_ptr<Queue>& queue);
-
-    // Shared with the writing thread, which may outlive the writer while the stream holds it.
-    std::shared_ptr<Queue> queue_;
+    LineQueue queue_;
 };
 
 }  // namespace host

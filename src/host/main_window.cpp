@@ -1,74 +1,16 @@
-// The main window object: configuration, start-up and the switching of the listener.
+// The main window object: the operator's fields and menus over the server's state.
 #include "host/main_window.h"
 
-#include <algorithm>
-#include <cctype>
-#include <chrono>
-#include <exception>
-#include <thread>
-
-#include "corvane/password_file.h"
 #include "corvane/process_control.h"
-#include "corvane/queue_report.h"
-#include "corvane/settings_reader.h"
-#include "corvane/users.h"
-#include "corvane/window_inspection.h"
-#include "host/http_ini.h"
-#include "host/http_ini_place.h"
 #include "host/operator_fields.h"
-#include "http/request_handler.h"
-#include "mail/charset_conversion.h"
-#include "mail/form_text.h"
-#include "pages/dispatcher.h"
-#include "platform/settings_text.h"
-#include "platform/sockets.h"
-#include "platform/tls.h"
-#include "text/named_error.h"
-#include "text/text.h"
+#include "host/server_assembly.h"
 
 namespace host {
-namespace {
-
-// A path from the root or from a drive, in either system's form; anything else is relative.
-bool IsAbsolutePath(std::string_view path) {
-    if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return true;
-    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-}
-
-// A stopping listener closes its socket within about a second.
-constexpr int kStoppingWaitMs = 2000;
-
-// The number that follows the reason is the system's own: errno on POSIX, the Windows Sockets
-// code on Windows.
-NotListening CannotListen(std::string_view protocol, const std::string& ip, int port,
-                          const platform::SystemError& error) {
-    const std::string words = platform::ReasonAfterColon(error);
-    const std::string where = ip + ":" + std::to_string(port);
-    return {ServingFailure::kCannotListen,
-            "Cannot listen for " + std::string(protocol) + " connections on " + where + ": " + words +
-                " (error " + std::to_string(error.code) + ").",
-            error.kind == platform::ErrorKind::kAddressInUse ? "port " + std::to_string(port) + " is in use"
-                                                             : where + ": " + words,
-            where, error.code};
-}
-
-// Why the listener does not listen, once it was started; a success when it does.
-platform::Result<void> ListeningOf(http::TTCPHttpDaemon& daemon) {
-    return daemon.WaitListening(0).value_or(platform::SystemError{platform::ErrorKind::kOther});
-}
-
-// A failure said in a sentence, shown after "not listening: " without its full stop.
-NotListening HttpsNotStarted(std::string line) {
-    std::string brief = line;
-    if (brief.ends_with('.')) brief.pop_back();
-    return {ServingFailure::kHttpsNotStarted, std::move(line), std::move(brief)};
-}
-
-}  // namespace
 
 TfmHTTPServerMain::TfmHTTPServerMain(HostSetup setup)
     : setup_(std::move(setup)),
-      context_(std::make_shared<ServerContext>(setup_.services, setup_.show_error)) {
+      context_(std::make_shared<ServerContext>(setup_.services, setup_.show_error)),
+      server_(context_) {
     context_->IsServiceMode = setup_.is_service_mode;
 }
 
@@ -99,42 +41,30 @@ void TfmHTTPServerMain::FormCreate() {
     // Minimizing the application while the window is visible closes, so hides, the window: the
     // desktop front end calls ApplicationMinimize.
 
-    ReadConfiguration();
-
-    auto& corvane = context_->corvane;
-    std::string located = corvane::LocateCorvane(corvane, configured_corvane_folder_);
-    if (located.size() > 2 && located.back() != '\\') located += '\\';
-    corvane.UpdateSettings([&](corvane::CorvaneSettings& settings) { settings.CorvaneDir = located; });
+    const ServerConfiguration configuration = ConfigureServer(*context_, setup_);
+    ProgramFolder = configuration.program_folder;
+    settings_error_ = configuration.settings_error;
+    if (configuration.port) SetPortText(*configuration.port);
+    BindIP = configuration.bind_ip;
+    edRoot.Text = configuration.web_root;
+    configured_corvane_folder_ = configuration.corvane_folder;
+    Autostart = configuration.autostart;
+    server_.ConfigureTls(configuration.tls);
+    const OperatorSettings& chosen = setup_.operator_settings;
+    if (chosen.port) edPort.Text = PortTextOnExit(PortDigits(*chosen.port));
+    if (chosen.root) edRoot.Text = *chosen.root;
+    if (chosen.require_authentication) cbAuthentication.Checked = *chosen.require_authentication;
+    if (chosen.enable_log) cbEnableLog.Checked = *chosen.enable_log;
 
     LogEnabled = cbEnableLog.Checked;
-    context_->request_log.SetEnabled(LogEnabled);
-    context_->session_list.SetEnabled(LogEnabled);
-
-    try {
-        corvane::ReadCorvaneSettings(corvane);
-    } catch (const std::exception& error) {
-        // The version record of corvane.exe could not be read; start-up goes on without the rest.
-        if (setup_.show_error) setup_.show_error(error.what());
-    }
-    context_->SettingsFresh = true;
-
-    context_->session_list.Append("Host is: " + corvane.Settings()->HostName);
-
-    try {
-        context_->pipe_client = std::make_unique<corvane::TPipeClientWrapper>(
-            corvane, corvane.Settings()->HostName + ".corvane.commandPipe");
-        corvane.pipe = context_->pipe_client.get();
-    } catch (const std::exception& error) {
-        // A host name the pipe cannot be named after: no command interface, the rest works.
-        if (setup_.show_error) setup_.show_error(error.what());
-    }
+    ConnectCorvane(*context_, configured_corvane_folder_, LogEnabled, setup_.show_error);
 
     if (settings_error_) {
         // Defaults in place of settings that were meant are no ground to listen on. The service
         // reports it with an event of its own.
         if (setup_.show_error && !setup_.is_service_mode) setup_.show_error(*settings_error_);
-        activation_failure_ =
-            NotListening{ServingFailure::kSettings, *settings_error_, "http.ini cannot be read"};
+        server_.NotListeningBecause(
+            NotListening{ServingFailure::kSettings, *settings_error_, "http.ini cannot be read"});
         ShowListeningState();
     } else if (Autostart) {
         SetActive(true);
@@ -195,91 +125,25 @@ void TfmHTTPServerMain::ApplicationMinimize() {
     if (Visible) Close();
 }
 
-void TfmHTTPServerMain::ReadConfiguration() {
-    ProgramFolder = FolderOf(setup_.executable_path);
-    const std::string ini_path = ChooseHttpIni(setup_, *context_->services.files);
-    // A missing http.ini means every default, unless the operator named one.
-    const platform::Result<std::string> read = context_->services.files->ReadFile(ini_path);
-    if (read.Failed(platform::ErrorKind::kNotFound)) {
-        if (!setup_.http_ini_path.empty())
-            settings_error_ = "The settings file " + ini_path + " does not exist.";
-    } else if (!read.ok()) {
-        settings_error_ = "The settings file " + ini_path + " cannot be read. " + read.Error().text;
-    }
-    const std::string contents = read.ValueOr({});
-    auto text = platform::SettingsFileText(contents);
-    if (!text.ok()) {
-        settings_error_ = "The settings file " + ini_path + " cannot be read: " + text.Error().text + ".";
-    }
-    const HttpIni ini = ParseHttpIni(text.ok() ? text.Value() : contents);
-
-    context_->services.files->SetDriveMap(ini.Drives);
-    if (ini.BindPort != 0) SetPortText(std::to_string(ini.BindPort));
-    BindIP = ini.BindIP;
-    context_->LogCut = ini.LogCut;
-    std::string root = text::Trim(ini.WebRoot.value_or(ProgramFolder + "web"));
-    if (!root.empty() && root.back() == '\\') root.pop_back();
-    edRoot.Text = root;
-    configured_corvane_folder_ = ini.CorvDir;
-    Autostart = context_->IsServiceMode || ini.Autostart == "1" || setup_.operator_settings.activate;
-    context_->ModulePauseControl = ini.ModulePauseControl == "1";
-    // UTF-8 is the one charset that every page, message and form text fits in; any other value
-    // keeps the system's.
-    const std::string page_charset = text::Trim(ini.PageCharset);
-    if (!page_charset.empty() && mail::CharsetFromName(page_charset) == mail::CharsetId::kUtf8)
-        context_->PageCharset = mail::CharsetId::kUtf8;
-    context_->limits = ini.Limits;
-    if (const std::string audit_file = text::Trim(ini.AuditLogFile); !audit_file.empty()) {
-        context_->audit_trail.emplace(
-            *context_->services.files, *context_->services.clock,
-            IsAbsolutePath(audit_file) ? audit_file : FolderOf(ini_path) + audit_file);
-    }
-    context_->login_throttle =
-        std::make_unique<http::LoginThrottle>(ini.LoginThrottle, context_->services.clock);
-    // A relative AuthLogFile lies beside http.ini, where the operator looks for it.
-    std::string auth_log_file = text::Trim(ini.AuthLogFile);
-    if (!auth_log_file.empty() && !IsAbsolutePath(auth_log_file))
-        auth_log_file = FolderOf(ini_path) + auth_log_file;
-    context_->auth_log = std::make_unique<AuthLog>(*context_->services.files, context_->services.clock,
-                                                   auth_log_file, context_->session_list);
-    if (std::string request_log_file = text::Trim(ini.RequestLogFile); !request_log_file.empty()) {
-        if (!IsAbsolutePath(request_log_file)) request_log_file = FolderOf(ini_path) + request_log_file;
-        auto& session_list = context_->session_list;
-        auto& file = context_->request_log_file;
-        file = std::make_unique<RequestLogFile>(
-            *context_->services.files, context_->services.clock, request_log_file, ini.RequestLogDays,
-            [&session_list](std::string_view failure) { session_list.Append(std::string(failure)); });
-        context_->request_log.SetRecord(
-            [&file = *file](std::string_view line) { file.Record("request", line); });
-        context_->session_list.SetRecord(
-            [&file = *file](std::string_view line) { file.Record("session", line); });
-    }
-    tls_ = {ini.TLSPort,
-            text::Trim(ini.TLSCertificate),
-            text::Trim(ini.TLSKey),
-            text::Trim(ini.TLSCertificateThumbprint),
-            FolderOf(ini_path),
-            ini.RedirectToTLS == "1"};
-
-    const OperatorSettings& chosen = setup_.operator_settings;
-    if (chosen.port) edPort.Text = PortTextOnExit(PortDigits(*chosen.port));
-    if (chosen.root) edRoot.Text = *chosen.root;
-    if (chosen.require_authentication) cbAuthentication.Checked = *chosen.require_authentication;
-    if (chosen.enable_log) cbEnableLog.Checked = *chosen.enable_log;
-}
-
 void TfmHTTPServerMain::SetActive(bool checked) {
     if (cbActive.Checked == checked) return;
     cbActive.Checked = checked;
     acActivateExecute();
 }
 
+ListenSettings TfmHTTPServerMain::ListenSettingsOfFields() const {
+    return {edPort.Text, edRoot.Text, cbAuthentication.Checked, cbEnableLog.Checked, BindIP};
+}
+
 void TfmHTTPServerMain::acActivateExecute() {
     if (cbActive.Checked) {
-        Activate();
+        LogEnabled = cbEnableLog.Checked;
+        // What cannot listen leaves "Activate" unchecked.
+        if (!server_.Activate(ListenSettingsOfFields())) cbActive.Checked = false;
     } else {
-        Deactivate();
+        server_.Deactivate();
     }
+    ShowListeningState();
     const bool inactive = !cbActive.Checked;
     edPort.Enabled = inactive;
     edRoot.Enabled = inactive;
@@ -287,231 +151,23 @@ void TfmHTTPServerMain::acActivateExecute() {
     cbEnableLog.Enabled = inactive;
 }
 
-void TfmHTTPServerMain::Activate() {
-    corvane::SayMissingWindowsAgain(context_->corvane);
-    activation_failure_.reset();
-    for (const auto& stopping : stopping_)
-        stopping->WaitFor(kStoppingWaitMs);
-    stopping_.clear();
-    if (!context_->services.files->FolderExists(edRoot.Text)) {
-        return FailActivation({ServingFailure::kWebRootMissing,
-                               "Web root folder (" + edRoot.Text + ") not found.",
-                               "web root folder (" + edRoot.Text + ") not found"});
-    }
-    // A typo must not open the listeners to every address.
-    const auto address = ListenAddressOf(BindIP);
-    if (!address) {
-        return FailActivation({ServingFailure::kBadBindAddress,
-                               "BindIP " + BindIP + " is not an IPv4 address: nothing listens.",
-                               "BindIP " + BindIP + " is not an IPv4 address"});
-    }
-    try {
-        LogEnabled = cbEnableLog.Checked;
-        context_->request_log.SetEnabled(LogEnabled);
-        context_->session_list.SetEnabled(LogEnabled);
-
-        auto daemon = http::TTCPHttpDaemon::Create();
-        daemon->Port = PortNumberOf(edPort.Text);
-        daemon->IP = *address;
-        daemon->Limits = context_->limits;
-        daemon->Clock = context_->services.clock;
-        daemon->ReportError = [context = context_](std::string_view message) {
-            context->request_log.Append(std::string(message));
-        };
-        // HTTPS first, so the plain listener redirects only to a port that listens.
-        if (tls_.port != 0 && !ActivateTls(*daemon)) return;
-        daemon->Handler = MakeRequestHandler(tls_daemon_ && tls_.redirect ? tls_.port : 0);
-        daemon->Start();
-        // Start has bound by the time it returns; only now does anything listen.
-        if (const platform::Result<void> listening = ListeningOf(*daemon); !listening.ok()) {
-            daemon->Terminate();
-            StopTls();
-            return FailActivation(CannotListen("HTTP", daemon->IP, daemon->Port, listening.Error()));
-        }
-        daemon_ = daemon;
-        context_->request_log.Append("Listening for HTTP connections on " + daemon->IP + ":" + edPort.Text);
-        if (tls_daemon_) {
-            context_->request_log.Append("Listening for HTTPS connections on " + tls_daemon_->IP + ":" +
-                                         std::to_string(tls_.port));
-        }
-        ShowListeningState();
-        if (context_->SettingsFresh) {
-            context_->SettingsFresh = false;
-        } else {
-            corvane::ReadCorvaneSettings(context_->corvane);
-        }
-        RefreshMailboxInventory();
-    } catch (const std::exception& error) {
-        StopTls();
-        FailActivation({ServingFailure::kCannotListen,
-                        "Exception " + std::string(text::ClassNameOf(error)) + " in Activate. Error is:\"" +
-                            error.what() + "\".",
-                        error.what()});
-    }
-}
-
-void TfmHTTPServerMain::FailActivation(NotListening why) {
-    SetActive(false);
-    context_->request_log.Append(why.line);
-    activation_failure_ = std::move(why);
-    ShowListeningState();
-}
-
 void TfmHTTPServerMain::ShowListeningState() {
     std::string hint(kApplicationTitle);
-    if (activation_failure_) {
-        const std::string said = "not listening: " + activation_failure_->brief;
+    if (const auto& failure = server_.ActivationFailure()) {
+        const std::string said = "not listening: " + failure->brief;
         Caption = said;
         StatusText = " " + said + " ";
         hint += " (" + said + ")";
     } else {
-        Caption = (daemon_ ? "active " : "inactive ") + ModeText();
+        Caption = (server_.Active() ? "active " : "inactive ") + ModeText();
         StatusText = std::string(kStatusBarTitle);
     }
     if (setup_.tray_icon) setup_.tray_icon->SetHint(hint);
 }
 
-bool TfmHTTPServerMain::ActivateTls(const http::TTCPHttpDaemon& plain) {
-    const auto beside_ini = [this](const std::string& name) {
-        const bool absolute =
-            name.starts_with('/') || name.starts_with('\\') || (name.size() > 1 && name[1] == ':');
-        return absolute ? name : tls_.folder + name;
-    };
-    platform::TlsSettings settings;
-    settings.certificate_thumbprint = tls_.thumbprint;
-    const platform::Files& files = *context_->services.files;
-    // The file's text, or nothing, with the activation failed, when it cannot be read.
-    const auto read_pem = [&](const char* key, const std::string& name) -> std::optional<std::string> {
-        platform::Result<std::string> read = files.ReadFile(beside_ini(name));
-        if (read.ok()) return std::move(read).Value();
-        const std::string& why = read.Error().text;
-        FailActivation(HttpsNotStarted("HTTPS not started: " + std::string(key) + " " + name +
-                                       " cannot be read." + (why.empty() ? "" : " " + why)));
-        return std::nullopt;
-    };
-    if (!tls_.certificate.empty()) {
-        auto pem = read_pem("TLSCertificate", tls_.certificate);
-        if (!pem) return false;
-        settings.certificate_pem = std::move(*pem);
-    }
-    if (!tls_.key.empty()) {
-        auto pem = read_pem("TLSKey", tls_.key);
-        if (!pem) return false;
-        settings.key_pem = std::move(*pem);
-    }
-    auto tls = platform::MakeTlsServerContext(settings);
-    // The key is not kept beyond the context that holds it.
-    std::fill(settings.key_pem.begin(), settings.key_pem.end(), '\0');
-    if (!tls.ok()) {
-        FailActivation(HttpsNotStarted("HTTPS not started: " + tls.Error().text));
-        return false;
-    }
-    auto daemon = http::TTCPHttpDaemon::Create();
-    daemon->Port = tls_.port;
-    daemon->IP = plain.IP;
-    daemon->Handler = MakeRequestHandler(0);
-    daemon->Limits = context_->limits;
-    daemon->Clock = context_->services.clock;
-    daemon->ReportError = plain.ReportError;
-    daemon->Tls = std::move(tls).Value();
-    daemon->Start();
-    // Start has bound by the time it returns.
-    if (const platform::Result<void> listening = ListeningOf(*daemon); !listening.ok()) {
-        daemon->Terminate();
-        FailActivation(CannotListen("HTTPS", daemon->IP, tls_.port, listening.Error()));
-        return false;
-    }
-    tls_daemon_ = daemon;
-    return true;
-}
-
-void TfmHTTPServerMain::StopTls() {
-    if (!tls_daemon_) return;
-    tls_daemon_->Terminate();
-    stopping_.push_back(std::move(tls_daemon_));
-    tls_daemon_.reset();
-}
-
-void TfmHTTPServerMain::Deactivate() {
-    StopTls();
-    if (daemon_) {
-        daemon_->Terminate();
-        stopping_.push_back(std::move(daemon_));
-        daemon_.reset();
-        context_->request_log.Append("Stop listening.");
-    }
-    ShowListeningState();
-}
-
-http::RequestHandler TfmHTTPServerMain::MakeRequestHandler(int redirect_to_tls_port) const {
-    // The handler keeps the context alive for the requests still running after a deactivation.
-    std::optional<http::PageCharset> page_charset;
-    if (context_->PageCharset) {
-        const mail::CharsetId to = *context_->PageCharset;
-        page_charset =
-            http::PageCharset{std::string(mail::CharsetToName(to)), [to](std::string_view text) {
-                                  return mail::ConvertCharsetText(text, mail::CurrentCharset(), to);
-                              }};
-    }
-    auto site = std::make_shared<const http::RequestSite>(
-        http::RequestSite{*context_->services.files, edRoot.Text, cbAuthentication.Checked,
-                          context_->request_log, page_charset, redirect_to_tls_port});
-    return [context = context_, site](http::Request request) {
-        // Everything past here compares and stores text in the charset of Corvane's files.
-        if (context->PageCharset) {
-            for (auto& param : request.params)
-                param = mail::FormTextFromUtf8(param, mail::CurrentCharset(), platform::SystemIconv());
-        }
-        // One view of Corvane's settings for the whole request.
-        const auto settings = context->corvane.Settings();
-        const auto page_request = [&](const http::Request& finished) {
-            pages::PageRequest page(context->corvane, *settings, finished, context->ModulePauseControl,
-                                    nullptr, context->LogCut);
-            page.page_charset = context->PageCharset;
-            page.rendered_messages = &context->rendered_messages;
-            if (context->audit_trail) page.audit_trail = &*context->audit_trail;
-            return page;
-        };
-        http::RequestServices services;
-        services.postmaster_name = settings->PostmasterName;
-        services.check_login = [&](std::string_view user, std::string_view password) {
-            return corvane::CheckMailboxLogin(context->corvane, *settings, user, password);
-        };
-        services.login_name = [&](std::string_view user) {
-            return corvane::MailboxFolderName(*settings, user);
-        };
-        services.throttle = context->login_throttle.get();
-        services.login_failed = [&](const http::LoginFailure& failure) {
-            if (context->auth_log) context->auth_log->Record(failure);
-        };
-        services.pages.changes_something = [&](const http::Request& finished) {
-            return pages::ChangesSomething(page_request(finished), finished.params, site->root);
-        };
-        services.pages.answer = [&](const http::Request& finished) {
-            return pages::AnswerRequest(page_request(finished), finished.params, site->root);
-        };
-        return http::HandleRequest(std::move(request), *site, services);
-    };
-}
-
-void TfmHTTPServerMain::RefreshMailboxInventory() {
-    corvane::MailboxInventory(context_->corvane, *context_->corvane.Settings());
-}
-
 void TfmHTTPServerMain::StopListenerForShutdown() {
-    if (!cbActive.Checked || !daemon_) return;
-    const auto daemon = daemon_;
-    daemon->Terminate();
-    if (tls_daemon_) {
-        tls_daemon_->Terminate();
-        tls_daemon_->WaitFor(5000);
-        // Its last thread would free the TLS context by itself, maybe while the program's end
-        // frees the TLS library's locks; once the threads let go, it is freed here, before that.
-        for (int i = 0; i < 200 && tls_daemon_.use_count() > 1; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        tls_daemon_.reset();
-    }
-    if (!daemon->WaitFor(5000) && setup_.show_error)
+    if (!cbActive.Checked) return;
+    if (!server_.StopForShutdown() && setup_.show_error)
         setup_.show_error("Timoeout while stopping HTTP daemon thread");
 }
 

@@ -68,6 +68,13 @@ bool SameDay(const platform::LocalTime& a, const platform::LocalTime& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
+// The day a line of the file names with its time, which it begins with.
+platform::LocalTime DayOfLine(std::string_view line) {
+    platform::LocalTime day;
+    std::sscanf(std::string(line.substr(0, 10)).c_str(), "%4d-%2d-%2d", &day.year, &day.month, &day.day);
+    return day;
+}
+
 }  // namespace
 
 std::string DayFileName(std::string_view path, const platform::LocalTime& day) {
@@ -89,69 +96,36 @@ RequestLogFile::RequestLogFile(const platform::Files& files, std::shared_ptr<con
                            if (!appended.ok() && error) *error = platform::Describe(appended.Error());
                            return appended.ok();
                        })),
-      writer_([this] { Run(); }) {}
+      queue_(
+          [this](const std::vector<std::string>& lines) {
+              Write(lines);
+              return true;
+          },
+          [this](std::size_t count) {
+              return Stamp(clock_->Now()) + " [request] " + std::to_string(count) +
+                     " lines were not written: they came faster than the disk took them\r\n";
+          },
+          {.most_lines = kQueuedLines}) {}
 
 RequestLogFile::~RequestLogFile() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    writer_.join();
+    queue_.Stop(std::nullopt);
 }
 
 void RequestLogFile::Record(std::string_view list, std::string_view line) {
-    Queued queued{clock_->Now(), ""};
-    queued.text.reserve(line.size() + list.size() + 32);
-    queued.text.append(Stamp(queued.time)).append(" [").append(list).append("] ").append(line).append("\r\n");
-    {
-        std::lock_guard lock(mutex_);
-        ++queued_total_;
-        if (queue_.size() >= kQueuedLines) {
-            ++dropped_;
-            ++written_total_;
-            return;
-        }
-        queue_.push_back(std::move(queued));
-    }
-    changed_.notify_all();
+    std::string text;
+    text.reserve(line.size() + list.size() + 32);
+    text.append(Stamp(clock_->Now())).append(" [").append(list).append("] ").append(line).append("\r\n");
+    queue_.Push(std::move(text));
 }
 
 void RequestLogFile::Flush() {
-    std::unique_lock lock(mutex_);
-    const std::size_t wanted = queued_total_;
-    changed_.wait(lock, [&] { return written_total_ >= wanted || stopping_; });
+    queue_.Flush(std::nullopt);
 }
 
-void RequestLogFile::Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty() || dropped_ > 0; });
-        std::deque<Queued> lines;
-        lines.swap(queue_);
-        const std::size_t dropped = dropped_;
-        dropped_ = 0;
-        const bool stop = stopping_;
-        lock.unlock();
-        if (dropped > 0) {
-            Queued note{clock_->Now(), ""};
-            note.text = Stamp(note.time) + " [request] " + std::to_string(dropped) +
-                        " lines were not written: they came faster than the disk took them\r\n";
-            lines.push_front(std::move(note));
-        }
-        const std::size_t handled = lines.size() - (dropped > 0 ? 1 : 0);
-        if (!lines.empty()) Write(lines);
-        lock.lock();
-        written_total_ += handled;
-        changed_.notify_all();
-        if (stop && queue_.empty()) return;
-    }
-}
-
-void RequestLogFile::Write(std::deque<Queued>& lines) {
+void RequestLogFile::Write(const std::vector<std::string>& lines) {
     // One append per day's file in the batch.
     std::string bytes;
-    platform::LocalTime day = lines.front().time;
+    platform::LocalTime day = DayOfLine(lines.front());
     const auto write_day = [&] {
         const std::string file = DayFileName(path_, day);
         if (file != day_file_) {
@@ -167,12 +141,13 @@ void RequestLogFile::Write(std::deque<Queued>& lines) {
         if (written) failing_ = false;
         bytes.clear();
     };
-    for (const Queued& line : lines) {
-        if (!SameDay(line.time, day)) {
+    for (const std::string& line : lines) {
+        const platform::LocalTime line_day = DayOfLine(line);
+        if (!SameDay(line_day, day)) {
             write_day();
-            day = line.time;
+            day = line_day;
         }
-        bytes += line.text;
+        bytes += line;
     }
     write_day();
 }

@@ -4,20 +4,19 @@
 //
 //   2027-01-04T09:15:02+01:00 [request] Command GET / received from 192.0.2.7:50122
 //
-// Workers never wait for the disk: a line is queued, and one writer thread of its own appends the
-// lines to the file; a queue the disk cannot keep up with drops lines and says how many.
+// Workers never wait for the disk: a line is queued (a LineQueue of at most kQueuedLines), and the
+// queue's writer thread appends the lines to the file; a queue the disk cannot keep up with drops
+// lines and says how many.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <vector>
 
+#include "host/line_queue.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -51,12 +50,8 @@ public:
     void Flush();
 
 private:
-    struct Queued {
-        platform::LocalTime time;
-        std::string text;  // the file's line, with its end
-    };
-    void Run();
-    void Write(std::deque<Queued>& lines);
+    // The writer's: the lines of a batch, each into the file of the day its time names.
+    void Write(const std::vector<std::string>& lines);
     void RemoveOldFiles(const platform::LocalTime& today);
 
     const platform::Files& files_;
@@ -65,19 +60,10 @@ private:
     const int keep_days_;
     const std::function<void(std::string_view)> report_;
     const Append append_;
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Queued> queue_;
-    std::size_t dropped_ = 0;
-    std::size_t queued_total_ = 0;   // lines ever queued or dropped
-    std::size_t written_total_ = 0;  // of those, handled by the writer
-    bool stopping_ = false;
-
-    // The writer's own.
     std::string day_file_;
     bool failing_ = false;
-    std::thread writer_;
+    // Last, so that the writer it starts finds everything else made.
+    LineQueue queue_;
 };
 
 }  // namespace host

@@ -10,8 +10,8 @@
 #include "corvane/command_pipe.h"
 #include "corvane/corvane_context.h"
 #include "corvane/log_files.h"
-#include "host/auth_log.h"
 #include "host/request_log_file.h"
+#include "http/auth_log.h"
 #include "http/login_throttle.h"
 #include "http/request_limits.h"
 #include "mail/charsets.h"
@@ -51,7 +51,7 @@ struct ServerContext {
     http::RequestLimits limits;
     // Failed logins, kept across activations; made once http.ini has been read.
     std::unique_ptr<http::LoginThrottle> login_throttle;
-    std::unique_ptr<AuthLog> auth_log;
+    std::unique_ptr<http::AuthLog> auth_log;
     bool IsServiceMode = false;
     bool ModulePauseControl = false;
     int LogCut = corvane::kDefaultLogCut;  // http.ini: bytes of a log read when it is shown

@@ -13,25 +13,29 @@ int HexValue(char c) {
     return -1;
 }
 
-std::string_view NameOf(std::string_view line) {
-    return line.substr(0, line.find('='));
-}
-
 }  // namespace
 
-std::string ParamValue(const Params& params, std::string_view name) {
-    for (const auto& line : params) {
+Params::Params(std::initializer_list<std::string_view> lines) {
+    for (const std::string_view line : lines) {
         const auto split = text::SplitAt(line, '=');
-        if (text::EqualsIgnoreCase(split.before, name)) return std::string(split.after);
+        Add(std::string(split.before), std::string(split.after));
     }
-    return {};
+}
+
+const Param* Params::Find(std::string_view name) const {
+    for (const Param& param : params_) {
+        if (text::EqualsIgnoreCase(param.name, name)) return &param;
+    }
+    return nullptr;
+}
+
+std::string ParamValue(const Params& params, std::string_view name) {
+    const Param* param = params.Find(name);
+    return param ? param->value : std::string();
 }
 
 bool HasParam(const Params& params, std::string_view name) {
-    for (const auto& line : params) {
-        if (text::EqualsIgnoreCase(NameOf(line), name)) return true;
-    }
-    return false;
+    return params.Find(name) != nullptr;
 }
 
 std::string PercentDecode(std::string_view value) {
@@ -75,12 +79,13 @@ void DecodeParameters(std::string_view encoded, Params& params) {
         }
         value = PercentDecode(value);
         if (value.empty()) continue;
-        params.push_back(std::string(name_value.before) + "=" + value);
+        params.Add(std::string(name_value.before), std::move(value));
     }
 }
 
 bool ParamIs(const Params& params, std::string_view name, std::string_view value) {
-    return HasParam(params, name) && ParamValue(params, name) == value;
+    const Param* param = params.Find(name);
+    return param != nullptr && param->value == value;
 }
 
 }  // namespace http

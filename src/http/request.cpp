@@ -28,7 +28,7 @@ void ParseTarget(Request& request) {
     RequestTarget target = SplitRequestTarget(request.target);
     request.path = std::move(target.Path);
     request.query = std::move(target.Query);
-    request.params.clear();
+    request.params = {};
     DecodeParameters(request.query, request.params);
     if (request.IsPost() && !request.body.empty()) DecodeParameters(request.body, request.params);
 }

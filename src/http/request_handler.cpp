@@ -1,7 +1,6 @@
 // The request handler.
 #include "http/request_handler.h"
 
-#include "http/cross_site.h"
 #include "http/file_server.h"
 #include "http/small_pages.h"
 #include "http/tls_redirect.h"
@@ -39,62 +38,20 @@ Response AuthenticationFailed() {
     return OwnPage(401, AuthenticationFailedPage(), kRealm);
 }
 
-// Whether the request's login lets it in; a failed or refused attempt is counted and reported.
-bool LoggedIn(const Request& request, const RequestServices& services, int& delay_ms) {
-    const std::string user = text::CutTo(request.user, 80);
-    const std::string password = text::CutTo(request.password, 80);
-    const bool attempt = !user.empty() || !password.empty();
-    const std::string name = services.login_name ? services.login_name(user) : text::Trim(user);
-    const auto report = [&](LoginFailure::Reason reason) {
-        if (services.login_failed) services.login_failed({request.client_ip, name, reason});
-    };
-    if (attempt && services.throttle) {
-        const LoginDecision decision = services.throttle->Decide(name, request.client_ip);
-        if (decision.refused) {
-            delay_ms = decision.delay_ms;
-            report(LoginFailure::Reason::kThrottled);
-            return false;
-        }
-    }
-    if (services.check_login && services.check_login(user, password)) return true;
-    if (attempt) {
-        if (services.throttle) services.throttle->RecordFailure(name, request.client_ip);
-        report(LoginFailure::Reason::kWrongPassword);
-    }
-    return false;
-}
-
 }  // namespace
-
-std::string_view LoginFailureReasonText(LoginFailure::Reason reason) {
-    switch (reason) {
-        case LoginFailure::Reason::kWrongPassword:
-            return "wrong-password";
-        case LoginFailure::Reason::kThrottled:
-            return "throttled";
-    }
-    return "unknown";
-}
-
-bool IsAdministrator(std::string_view current_user, std::string_view postmaster_name) {
-    return !current_user.empty() && text::ToUpper(current_user) == postmaster_name;
-}
 
 std::string ParametersLogLine(const Params& params) {
     std::string line = "  Parameters: ";
-    for (const auto& param : params) {
-        const auto split = text::SplitAt(param, '=');
-        if (text::FindIgnoreCase(split.before, "passw") != std::string_view::npos) {
-            line.append(split.before).append("=*****");
-        } else {
-            line.append(param);
-        }
+    for (const Param& param : params) {
+        line.append(param.name).append("=");
+        line.append(text::FindIgnoreCase(param.name, "passw") != std::string_view::npos ? "*****"
+                                                                                        : param.value);
         line += ' ';
     }
     return line;
 }
 
-Response HandleRequest(Request request, const RequestSite& site, const RequestServices& services) {
+Response HandleRequest(Request request, const RequestSite& site, const PageSource& pages) {
     const std::string method = MethodOf(request);
     // Before the login check: the credentials of a login asked for here would cross in the clear.
     if (site.redirect_to_tls_port != 0) {
@@ -108,23 +65,20 @@ Response HandleRequest(Request request, const RequestSite& site, const RequestSe
     }
     if (request.path == kLogoutPath) return LogOut(request, method, site);
     if (site.require_authentication) {
-        int delay_ms = 0;
-        if (!LoggedIn(request, services, delay_ms)) {
+        const LoginResult login = LogIn(request, pages, site.logins);
+        if (!login.in) {
             Response refused = AuthenticationFailed();
-            refused.delay_ms = delay_ms;
+            refused.delay_ms = login.delay_ms;
             return refused;
         }
     }
     request.current_user = CurrentUserOf(request, site.require_authentication);
-    request.administrator = IsAdministrator(request.current_user, services.postmaster_name);
+    request.administrator = IsAdministrator(request.current_user, pages.PostmasterName());
     const bool action_request = request.HasParameters();
     const bool start_page = !action_request && request.path == "/" && site.require_authentication;
     // The log shows the parameters as the request sent them.
     const bool log = site.request_log.Enabled();
     const std::string parameters_line = action_request && log ? ParametersLogLine(request.params) : "";
-    // The first "template" entry wins, so one the caller sent stays in force.
-    if ((action_request || start_page) && !request.administrator)
-        request.params.push_back("template=usermbox.html");
     const Request& finished = request;
 
     if (log) {
@@ -132,29 +86,23 @@ Response HandleRequest(Request request, const RequestSite& site, const RequestSe
                                 finished.client_ip + ":" + std::to_string(finished.client_port));
     }
 
-    if (action_request && services.pages.changes_something && services.pages.changes_something(finished)) {
-        const std::string host = finished.HeaderValue("Host");
-        const std::string origin = finished.HeaderValue("Origin");
-        const std::string referer = finished.HeaderValue("Referer");
-        const std::string fetch_site = finished.HeaderValue("Sec-Fetch-Site");
-        if (IsCrossSite({host, origin, referer, fetch_site})) {
-            if (log) site.request_log.Append("  Cross-site request refused");
-            return OwnPage(403, CrossSitePage());
-        }
+    if (action_request && pages.JudgeChange(finished) == ChangeVerdict::kRefuseCrossSite) {
+        if (log) site.request_log.Append("  Cross-site request refused");
+        return OwnPage(403, CrossSitePage());
     }
 
     if (!action_request && !start_page)
         return ServeFile(finished, method, {site.files, site.root, site.request_log});
     if (action_request && log) site.request_log.Append(parameters_line);
-    PageAnswer answer = services.pages.answer ? services.pages.answer(finished) : GeneratedPage{};
+    PageAnswer answer = pages.Answer(finished);
     Response response;
     if (auto* own = std::get_if<Response>(&answer)) {
         response = std::move(*own);
     } else {
         const GeneratedPage& page = std::get<GeneratedPage>(answer);
-        response =
-            RunTemplateEngine(finished.params, page.html,
-                              {site.files, site.root, site.page_charset ? &*site.page_charset : nullptr});
+        response = RunTemplateEngine(
+            finished.params, page.html,
+            {site.files, site.root, site.page_charset ? &*site.page_charset : nullptr}, page.template_name);
         response.status = page.status;
     }
     // Pages and downloads show mail and settings, which must not stay in a shared cache, nor show

@@ -52,14 +52,12 @@ std::string DeclaringCharset(std::string_view head, std::string_view name) {
 
 }  // namespace
 
-std::string CurrentUserOf(const Request& request, bool require_authentication) {
-    return require_authentication ? text::CutTo(request.user, 80) : std::string();
-}
-
-Response RunTemplateEngine(const Params& params, std::string_view html, const TemplateSite& site) {
+Response RunTemplateEngine(const Params& params, std::string_view html, const TemplateSite& site,
+                           std::string_view template_name) {
+    // The caller's own choice wins.
     const std::string name = HasParam(params, "template")
                                  ? text::CutTo(ParamValue(params, "template"), kMaxTemplateName)
-                                 : "template.html";
+                                 : std::string(template_name);
 
     // A template name from the request names a file in the web root and nowhere else.
     std::string template_text;

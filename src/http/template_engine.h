@@ -5,22 +5,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "http/params.h"
-#include "http/request.h"
 #include "http/response.h"
 #include "platform/files.h"
 
 namespace http {
 
-// What the pages made of a request: HTML for the template's marker, or an answer of their own
-// (a download).
-struct GeneratedPage {
-    std::string html;
-    int status = 200;  // 404 for a page about something that does not exist
-};
-using PageAnswer = std::variant<GeneratedPage, Response>;
+inline constexpr std::string_view kDefaultTemplate = "template.html";
 
 // The charset generated pages are sent in, when it is not the system's (PageCharset of http.ini).
 struct PageCharset {
@@ -35,14 +27,11 @@ struct TemplateSite {
     const PageCharset* page_charset = nullptr;  // none: the system's, which the templates declare
 };
 
-// The page in the template named by the first "template" parameter (default "template.html").
-// Every line of the head and of the page is sent with CR LF, as the template's tail is. With a
-// page charset, the html is in it already; the template is converted, its head declares that
-// charset, and the Content-type names it.
-Response RunTemplateEngine(const Params& params, std::string_view html, const TemplateSite& site);
-
-// The authenticated user of the request: the Basic user (at most 80 characters) when
-// authentication is on, else nobody.
-std::string CurrentUserOf(const Request& request, bool require_authentication);
+// The page in the template named by the first "template" parameter, else in the one the page
+// asks for. Every line of the head and of the page is sent with CR LF, as the template's tail is.
+// With a page charset, the html is in it already; the template is converted, its head declares
+// that charset, and the Content-type names it.
+Response RunTemplateEngine(const Params& params, std::string_view html, const TemplateSite& site,
+                           std::string_view template_name = kDefaultTemplate);
 
 }  // namespace http

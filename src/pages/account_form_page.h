@@ -2,19 +2,13 @@
 // typed and the refusal beside its field, or the result above the form, empty for the next one.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include <span>
 
-#include "http/params.h"
-#include "pages/html.h"
-#include "pages/page_request.h"
+#include "pages/routes.h"
 
 namespace pages {
 
-// Whether the request is the Create of the model's form: "newuser" or "newalias", with "save".
-bool IsAccountFormSave(std::string_view model, const http::Params& params);
-// The save carried out, and the model's fragment shown with its outcome.
-Html BuildAccountFormPage(const PageRequest& request, const http::Params& params, std::string_view model,
-                          std::string_view fragment);
+// The forms' rows: the models "newuser" and "newalias" with "save", whatever action they name.
+std::span<const Route> AccountFormRoutes();
 
 }  // namespace pages

@@ -2,9 +2,9 @@
 #include "pages/account_forms.h"
 
 #include "corvane/alias_file.h"
+#include "corvane/aliases.h"
 #include "corvane/command_pipe.h"
 #include "corvane/users.h"
-#include "pages/audit_record.h"
 #include "pages/page_frame.h"
 #include "pages/unstorable_text.h"
 #include "text/text.h"
@@ -44,16 +44,17 @@ SaveOutcome SavePasswordForm(const PageRequest& request, const http::Params& par
         case corvane::ChangeOutcome::kFailed:
             return SaveOutcome::Refused(Html("<font color=\"red\">Password update has failed.</font><BR>"));
         case corvane::ChangeOutcome::kUnconfirmed: {
-            RecordInAuditTrail(request, mailbox, "password change sent to Corvane, not confirmed");
             Html sent("<H3>Password change ");
             sent << corvane::kSentNotConfirmed << ".</H3>";
-            return SaveOutcome::Done(std::move(sent));
+            return SaveOutcome::Done(
+                std::move(sent),
+                AuditNote{std::string(mailbox), "password change sent to Corvane, not confirmed"});
         }
         case corvane::ChangeOutcome::kDone:
             break;
     }
-    RecordInAuditTrail(request, mailbox, "password changed");
-    return SaveOutcome::Done(Html("<H3>Password has been changed.</H3>"));
+    return SaveOutcome::Done(Html("<H3>Password has been changed.</H3>"),
+                             AuditNote{std::string(mailbox), "password changed"});
 }
 
 SaveOutcome SaveNewUserForm(const PageRequest& request, const http::Params& params) {
@@ -77,18 +78,17 @@ SaveOutcome SaveNewUserForm(const PageRequest& request, const http::Params& para
         case corvane::ChangeOutcome::kFailed:
             return SaveOutcome::Refused(UnableToSave("Failed to create new user."));
         case corvane::ChangeOutcome::kUnconfirmed: {
-            RecordInAuditTrail(request, account, "user sent to Corvane, not confirmed: " + full_name);
             Html sent("<H3>New user <U>");
             sent << account << "</U> " << corvane::kSentNotConfirmed << ".</H3><BR>";
-            return SaveOutcome::Done(std::move(sent));
+            return SaveOutcome::Done(std::move(sent),
+                                     AuditNote{account, "user sent to Corvane, not confirmed: " + full_name});
         }
         case corvane::ChangeOutcome::kDone:
             break;
     }
-    RecordInAuditTrail(request, account, "user created: " + full_name);
     Html created("<H3>New user <U>");
     created << account << "</U> created.</H3><BR>";
-    return SaveOutcome::Done(std::move(created));
+    return SaveOutcome::Done(std::move(created), AuditNote{account, "user created: " + full_name});
 }
 
 SaveOutcome SaveNewAliasForm(const PageRequest& request, const http::Params& params) {
@@ -108,29 +108,26 @@ SaveOutcome SaveNewAliasForm(const PageRequest& request, const http::Params& par
     if (alias.find('|') != std::string::npos)
         return SaveOutcome::Refused(UnableToSave("An alias cannot hold a vertical bar."), "alias");
 
-    corvane::TPipeClientWrapper* pipe = request.corvane.pipe;
-    if (pipe != nullptr && pipe->Connected()) {
-        const auto id = corvane::TPipeClientWrapper::NewRequestId();
-        pipe->SendCommand(corvane::kCommandAlias, id, alias + "|" + address);
-        const auto answer = pipe->WaitReply(id);
-        RecordInAuditTrail(request, "",
-                           "alias sent to Corvane: " + alias + " for " + address +
-                               (answer ? ", reply: " + *answer : ", not confirmed"));
+    const corvane::AliasOutcome outcome =
+        corvane::AddAlias(request.corvane, request.settings, alias, address);
+    if (outcome.sent_to_corvane) {
         Html reply;
-        if (answer) {
-            reply << *answer << "<BR>";
+        if (outcome.reply) {
+            reply << *outcome.reply << "<BR>";
         } else {
             reply << "<H3>New alias <U>" << alias << "</U> " << corvane::kSentNotConfirmed << ".</H3><BR>";
         }
-        return SaveOutcome::Done(std::move(reply));
+        return SaveOutcome::Done(
+            std::move(reply),
+            AuditNote{"", "alias sent to Corvane: " + alias + " for " + address +
+                              (outcome.reply ? ", reply: " + *outcome.reply : ", not confirmed")});
     }
     // An alias already in the file is the usual cause.
-    if (!corvane::CreateAlias(request.corvane, request.settings, alias, address))
-        return SaveOutcome::Refused(UnableToSave("Failed to create alias."));
-    RecordInAuditTrail(request, "", "alias created: " + alias + " for " + address);
+    if (!outcome.created) return SaveOutcome::Refused(UnableToSave("Failed to create alias."));
     Html created("<H3>New alias <U>");
     created << alias << "</U> created.</H3><BR>";
-    return SaveOutcome::Done(std::move(created));
+    return SaveOutcome::Done(std::move(created),
+                             AuditNote{"", "alias created: " + alias + " for " + address});
 }
 
 Html HandleNewUserForm(const PageRequest& request, const http::Params& params) {

@@ -1,5 +1,6 @@
 // The handlers of the password, new-user and new-alias forms: they check what the form sent,
-// change Corvane's users or aliases, and give one result text for the page.
+// change Corvane's users or aliases, and give one result text for the page and, for a change, the
+// audit trail's entry.
 #pragma once
 
 #include <string_view>

@@ -58,4 +58,24 @@ Html BuildAliasList(const PageRequest& request, const http::Params& params) {
     return page;
 }
 
+namespace {
+
+RouteView BuildAliasListView(const RouteCall& call, const ActOutcome&) {
+    return {BuildAliasList(call.request, call.params)};
+}
+
+constexpr Route kRoutes[] = {
+    {.name = "alias list",
+     .who = Who::kAdministrator,
+     .action = "aliases",
+     .changes = Changes::kNothing,
+     .view = BuildAliasListView},
+};
+
+}  // namespace
+
+std::span<const Route> AliasListRoutes() {
+    return kRoutes;
+}
+
 }  // namespace pages

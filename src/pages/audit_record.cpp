@@ -12,6 +12,11 @@ void RecordInAuditTrail(const PageRequest& request, std::string_view mailbox, st
         corvane::LogMessage(request.corvane, "Audit trail: " + error, false);
 }
 
+void RecordInAuditTrail(const PageRequest& request, const std::vector<AuditNote>& notes) {
+    for (const AuditNote& note : notes)
+        RecordInAuditTrail(request, note.mailbox, note.change);
+}
+
 bool IsReadByAdministrator(const PageRequest& request, std::string_view mailbox) {
     return request.administrator && text::ToUpper(mailbox) != text::ToUpper(request.current_user);
 }

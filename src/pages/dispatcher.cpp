@@ -5,16 +5,7 @@
 
 #include "corvane/read_file.h"
 #include "http/small_pages.h"
-#include "mail/charset_conversion.h"
-#include "pages/account_form_page.h"
-#include "pages/alias_list_page.h"
-#include "pages/control_fragment.h"
-#include "pages/log_links.h"
-#include "pages/mailbox_list_page.h"
-#include "pages/mailbox_page.h"
-#include "pages/message_list_page.h"
-#include "pages/reader_page.h"
-#include "pages/status_page.h"
+#include "pages/page_charset.h"
 #include "text/path_component.h"
 #include "text/text.h"
 
@@ -22,42 +13,6 @@ namespace pages {
 namespace {
 
 constexpr std::size_t kMaxModelOrAction = 8;
-constexpr Markup kUnknownRequest = "<H2>Unknown request</H2>";
-
-// Where a request goes, by the role of the user and its "model" and "action".
-struct Route {
-    std::string model;
-    std::string action = "mailbox";
-    bool default_sections = false;  // the status page with the status, queue and disk sections
-    std::string fragment;           // the model's fragment file in the web root, when it exists
-};
-
-Route RouteOf(const PageRequest& request, const http::Params& params, std::string_view web_root) {
-    Route route;
-    const std::string action = text::CutTo(http::ParamValue(params, "action"), kMaxModelOrAction);
-    if (request.administrator) {
-        route.model = text::CutTo(http::ParamValue(params, "model"), kMaxModelOrAction);
-        route.action = action;
-        if (route.model == "status" || (route.model.empty() && route.action.empty())) {
-            route.model.clear();
-            route.action = "tools";
-            route.default_sections = true;
-        }
-    } else if (!request.current_user.empty() && action == "exec") {
-        // The reader's save links reach an owner's own messages; everything else an owner asks
-        // for is the mailbox page.
-        route.action = "exec";
-    }
-    // A model names a fragment file in the web root and nowhere else.
-    if (!route.model.empty() && text::IsOnePathComponent(route.model)) {
-        std::string fragment = std::string(web_root) + "\\" + route.model + ".sub";
-        if (request.corvane.machine.files.FileExists(fragment)) {
-            route.fragment = std::move(fragment);
-            if (route.model == "control") route.action = "tools";
-        }
-    }
-    return route;
-}
 
 // The parameters that hold a whole number, with the least each may be. Above its range a number
 // is taken as the nearest it may be (a page beyond the last shows the last), but text, a number
@@ -71,26 +26,16 @@ constexpr NumberParameter kNumberParameters[] = {
 
 std::optional<http::Response> RefusedNumber(const http::Params& params) {
     for (const auto& parameter : kNumberParameters) {
-        if (!http::HasParam(params, parameter.name)) continue;
-        const std::string value = http::ParamValue(params, parameter.name);
-        const auto number = text::ParseInt32(text::TrimView(value));
+        const http::Param* param = params.Find(parameter.name);
+        if (param == nullptr) continue;
+        const auto number = text::ParseInt32(text::TrimView(param->value));
         if (number && *number >= parameter.least) continue;
         return http::SmallPageAnswer(
             400, http::BadRequestPage("The parameter " + std::string(parameter.name) +
                                       " must be a whole number from " + std::to_string(parameter.least) +
-                                      " on, not \"" + value + "\"."));
+                                      " on, not \"" + param->value + "\"."));
     }
     return std::nullopt;
-}
-
-// An owner's download is of their own mailbox and of no folder of their choosing: the account
-// becomes their own, and a "maildir" goes.
-void KeepToOwnMailbox(http::Params& params, std::string_view owner) {
-    std::erase_if(params, [](const std::string& line) {
-        const std::string_view name = text::SplitAt(line, '=').before;
-        return text::EqualsIgnoreCase(name, "account") || text::EqualsIgnoreCase(name, "maildir");
-    });
-    params.insert(params.begin(), "account=" + std::string(owner));
 }
 
 // The fragment's lines stay apart from the page's, as lines of their own.
@@ -99,105 +44,100 @@ void EndLine(std::string& html) {
     html += html.back() == '\r' ? "\n" : "\r\n";
 }
 
-// The page's text is Corvane's, in the system's charset, but for what the reader decoded for the page.
-std::string InPageCharset(const PageRequest& request, Html html) {
-    if (!request.page_charset) return std::move(html).str();
-    const mail::CharsetId files = FilesCharsetOf(request);
-    return html.InPageCharset(
-        [&](std::string_view text) { return mail::ConvertCharsetText(text, files, *request.page_charset); });
+const Route* FirstMatch(const PageRequest& request, const RouteQuery& query, bool model_rows) {
+    for (const Route& route : RouteTable()) {
+        if (route.model.empty() == model_rows) continue;
+        if (Admits(route.who, request) && Matches(route, query)) return &route;
+    }
+    return nullptr;
 }
 
-// The reader's page after what the fragment put before it; a message it was asked for and does
-// not have makes it a 404.
-http::GeneratedPage ReaderAnswer(const PageRequest& request, Html html, ReaderPage reader) {
-    html << std::move(reader.html);
-    http::GeneratedPage page{InPageCharset(request, std::move(html))};
-    if (reader.no_such_message) page.status = 404;
-    return page;
+RouteView BlankView(const RouteCall&, const ActOutcome&) {
+    return {Html("<BR><BR><BR><BR><BR><BR>")};
 }
+
+RouteView UnknownView(const RouteCall&, const ActOutcome&) {
+    return {Html("<H2>Unknown request</H2>")};
+}
+
+constexpr Route kRoutes[] = {
+    // A model's fragment alone, such as a form or a menu.
+    {.name = "blank",
+     .who = Who::kAdministrator,
+     .action = "",
+     .changes = Changes::kNothing,
+     .view = BlankView},
+    {.name = "unknown request",
+     .who = Who::kAdministrator,
+     .action = kAnyAction,
+     .changes = Changes::kNothing,
+     .view = UnknownView},
+};
 
 }  // namespace
 
-DispatchedAction DispatchAction(const PageRequest& request, http::Params& params, std::string_view web_root) {
+std::span<const Route> DispatcherRoutes() {
+    return kRoutes;
+}
+
+ChosenRoute ChooseRoute(const PageRequest& request, const http::Params& params, std::string_view web_root) {
+    ChosenRoute chosen;
+    const std::string action = text::CutTo(http::ParamValue(params, "action"), kMaxModelOrAction);
+    if (request.administrator) {
+        chosen.model = text::CutTo(http::ParamValue(params, "model"), kMaxModelOrAction);
+        // The administrator's start is the status page.
+        if (chosen.model.empty() && action.empty()) chosen.model = "status";
+    }
+    // A model names a fragment file in the web root and nowhere else.
+    if (!chosen.model.empty() && text::IsOnePathComponent(chosen.model)) {
+        std::string fragment = std::string(web_root) + "\\" + chosen.model + ".sub";
+        if (request.corvane.machine.files.FileExists(fragment)) chosen.fragment = std::move(fragment);
+    }
+    RouteQuery query{chosen.model, !chosen.fragment.empty(), action, params, request.method};
+    chosen.route = FirstMatch(request, query, true);
+    if (chosen.route == nullptr) chosen.route = FirstMatch(request, query, false);
+    if (chosen.route == nullptr) {
+        // Everything else anybody but the administrator asks for is the mailbox page.
+        query.action = "mailbox";
+        chosen.route = FirstMatch(request, query, false);
+    }
+    // The status page has no fragment.
+    if (chosen.route->fragment == Fragment::kNone) chosen.fragment.clear();
+    return chosen;
+}
+
+http::PageAnswer DispatchAction(const PageRequest& request, const http::Params& params,
+                                std::string_view web_root) {
     if (auto refused = RefusedNumber(params)) return std::move(*refused);
-    const Route route = RouteOf(request, params, web_root);
-    if (route.default_sections) {
-        // After the request's own parameters, so that its own sections come first.
-        params.push_back("service=status");
-        params.push_back("service=queue");
-        params.push_back("service=disk");
-        if (request.audit_trail != nullptr) params.push_back("service=audit");
+    const ChosenRoute chosen = ChooseRoute(request, params, web_root);
+    const Route& route = *chosen.route;
+    RouteCall call{request, params, route};
+    if (!chosen.fragment.empty()) {
+        call.fragment = corvane::ReadFileToString(request.corvane.machine.files, chosen.fragment);
+        if (route.fill_fragment) call.fragment = route.fill_fragment(request, std::move(call.fragment));
+        EndLine(call.fragment);
     }
-    Html html;
-    if (!route.fragment.empty()) {
-        std::string fragment = corvane::ReadFileToString(request.corvane.machine.files, route.fragment);
-        if (route.model == "control") {
-            fragment = FillControlFragment(request, std::move(fragment));
-            params.push_back("statusicon=1");
-        }
-        EndLine(fragment);
-        // The form's page itself, so that a refusal shows the form again as it was filled in.
-        if (request.administrator && route.action == "tools" && IsAccountFormSave(route.model, params)) {
-            return http::GeneratedPage{
-                InPageCharset(request, BuildAccountFormPage(request, params, route.model, fragment))};
-        }
-        html = Html::Trusted(std::move(fragment));
-    }
+    if (route.mailbox) call.mailbox = route.mailbox(request, params);
 
-    if (route.action.empty()) {
-        html << "<BR><BR><BR><BR><BR><BR>";
-    } else if (route.action == "tools") {
-        html << BuildStatusPage(request, params);
-    } else if (route.action == "users") {
-        // The mailbox list took the place of the small picker the pop-up showed.
-        html << BuildMailboxList(request, params);
-    } else if (route.action == "aliases") {
-        html << BuildAliasList(request, params);
-    } else if (route.action == "logs") {
-        html << BuildLogsPage(request, params);
-    } else if (route.action == "mailbox") {
-        const std::string service = http::ParamValue(params, "service");
-        if (service == "readmail") {
-            return ReaderAnswer(request, std::move(html), BuildReaderPage(request, params));
-        } else if (service == "messages") {
-            html << BuildMessageList(request, params);
-        } else {
-            html << BuildMailboxPage(request, params);
-        }
-    } else if (route.action == "readmail") {
-        return ReaderAnswer(request, std::move(html), BuildReaderPage(request, params));
-    } else if (route.action == "exec") {
-        if (!request.administrator) KeepToOwnMailbox(params, request.current_user);
-        return PrepareDownload(request, params);
-    } else {
-        html << kUnknownRequest;
+    ActOutcome outcome;
+    if (route.act && (!call.mailbox || call.mailbox->Granted())) {
+        outcome = route.act(call);
+        if (route.audits.changes) RecordInAuditTrail(request, outcome.audit);
     }
-    return http::GeneratedPage{InPageCharset(request, std::move(html))};
+    RouteView view = route.view(call, outcome);
+    if (route.audits.reads_of_others) RecordInAuditTrail(request, view.reads);
+    if (view.own_answer) return std::move(*view.own_answer);
+
+    Html page;
+    if (route.fragment == Fragment::kBeforePage) page = Html::Trusted(std::move(call.fragment));
+    page << view.html;
+    return http::GeneratedPage{InPageCharset(request, std::move(page)), view.status,
+                               std::string(request.administrator ? kAdministratorTemplate : kOwnerTemplate)};
 }
 
-bool ChangesSomething(const PageRequest& request, const http::Params& params, std::string_view web_root) {
-    const Route route = RouteOf(request, params, web_root);
-    if (!route.fragment.empty() && IsAccountFormSave(route.model, params)) return true;
-    if (route.action == "tools") return StatusPageChangesSomething(params);
-    if (route.action == "mailbox") {
-        const std::string service = http::ParamValue(params, "service");
-        if (service == "readmail") return ReaderPageChangesSomething(params);
-        // The message list only reads.
-        if (service == "messages") return false;
-        return MailboxPageChangesSomething(params);
-    }
-    if (route.action == "readmail") return ReaderPageChangesSomething(params);
-    // The lists, the logs and the downloads only read.
-    return false;
-}
-
-http::PageAnswer AnswerRequest(const PageRequest& request, const http::Params& params,
-                               std::string_view web_root) {
-    http::Params working = params;
-    DispatchedAction action = DispatchAction(request, working, web_root);
-    if (const auto* download = std::get_if<Download>(&action)) return StreamDownload(request, *download);
-    if (auto* refused = std::get_if<http::Response>(&action)) return std::move(*refused);
-    return std::get<http::GeneratedPage>(std::move(action));
+http::ChangeVerdict JudgeRequest(const PageRequest& request, const http::Request& sent,
+                                 std::string_view web_root) {
+    return JudgeChange(*ChooseRoute(request, sent.params, web_root).route, sent.params, sent);
 }
 
 }  // namespace pages

@@ -1,33 +1,45 @@
-// The choice of the page builder by the role of the user and the "model", "action" and "service"
-// parameters, with the optional page fragments of the web root.
+// The choice of the route by the role of the user and the "model", "action" and "service"
+// parameters, and the answer it gives: its act, then its view, with the model's fragment of the
+// web root before it, in the template for the user's role.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
-#include <variant>
 
+#include "http/page_source.h"
 #include "http/params.h"
-#include "http/template_engine.h"
-#include "pages/message_download.h"
+#include "http/request.h"
 #include "pages/page_request.h"
+#include "pages/routes.h"
 
 namespace pages {
 
-// What the dispatcher decided: a page for the template, a download, or a refusal of its own (a
-// parameter that should be a number and is not).
-using DispatchedAction = std::variant<http::GeneratedPage, Download, http::Response>;
+// The template of the administrator's pages, and of everybody else's.
+inline constexpr std::string_view kAdministratorTemplate = "template.html";
+inline constexpr std::string_view kOwnerTemplate = "usermbox.html";
 
-// The page for the request, or the download it asks for with the message file the access rule
-// found; a parameter that holds a number ("page", "days", "streampart", "viewpart") and holds
-// something else, or less than it may, is answered with 400. The dispatcher may append lines to
-// params (the status page's default sections).
-DispatchedAction DispatchAction(const PageRequest& request, http::Params& params, std::string_view web_root);
+// The route a request chose, with the fragment of its model.
+struct ChosenRoute {
+    const Route* route = nullptr;
+    std::string model;     // as the dispatcher took it: the administrator's only, cut to 8 characters
+    std::string fragment;  // the model's fragment file in the web root, when it exists
+};
 
-// Whether the page that answers these parameters changes something, as that page declares it.
-bool ChangesSomething(const PageRequest& request, const http::Params& params, std::string_view web_root);
+// Only the administrator chooses by model and by every action; anybody else's request is the
+// mailbox pages', but for an owner's download of their own messages.
+ChosenRoute ChooseRoute(const PageRequest& request, const http::Params& params, std::string_view web_root);
 
-// The pages' answer to a request with parameters: the page for the template, or the download's
-// own response.
-http::PageAnswer AnswerRequest(const PageRequest& request, const http::Params& params,
-                               std::string_view web_root);
+// The answer of the route the request chooses. A parameter that holds a number ("page", "days",
+// "streampart", "viewpart") and holds something else, or less than it may, is answered with 400.
+http::PageAnswer DispatchAction(const PageRequest& request, const http::Params& params,
+                                std::string_view web_root);
+
+// Whether the request may change what the route it chooses changes.
+http::ChangeVerdict JudgeRequest(const PageRequest& request, const http::Request& sent,
+                                 std::string_view web_root);
+
+// The dispatcher's own rows: the blank page of a model without an action, and the unknown request.
+std::span<const Route> DispatcherRoutes();
 
 }  // namespace pages

@@ -55,4 +55,24 @@ Html BuildLogsPage(const PageRequest& request, const http::Params& params) {
     return page;
 }
 
+namespace {
+
+RouteView BuildLogsPageView(const RouteCall& call, const ActOutcome&) {
+    return {BuildLogsPage(call.request, call.params)};
+}
+
+constexpr Route kRoutes[] = {
+    {.name = "logs page",
+     .who = Who::kAdministrator,
+     .action = "logs",
+     .changes = Changes::kNothing,
+     .view = BuildLogsPageView},
+};
+
+}  // namespace
+
+std::span<const Route> LogsPageRoutes() {
+    return kRoutes;
+}
+
 }  // namespace pages

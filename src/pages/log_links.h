@@ -9,6 +9,7 @@
 
 #include "pages/html.h"
 #include "pages/page_request.h"
+#include "pages/routes.h"
 
 namespace pages {
 
@@ -24,5 +25,8 @@ Html LogLinks(const PageRequest& request, std::string_view current_key);
 
 // The administrator's page that lists the logs, with the log search and the message trace.
 Html BuildLogsPage(const PageRequest& request, const http::Params& params);
+
+// The logs page's row: the administrator's action "logs"; its search and trace change nothing.
+std::span<const Route> LogsPageRoutes();
 
 }  // namespace pages

@@ -56,7 +56,9 @@ MailboxAccess CheckMailboxAccess(const PageRequest& request, const http::Params&
     const corvane::CorvaneSettings& settings = request.settings;
     const std::string_view current_user = request.current_user;
     MailboxAccess access;
-    access.Mailbox = text::Trim(text::CutTo(text::TrimView(http::ParamValue(params, "account")), 80));
+    const std::string account =
+        options.account ? std::string(*options.account) : http::ParamValue(params, "account");
+    access.Mailbox = text::Trim(text::CutTo(text::TrimView(account), 80));
     if (access.Mailbox.empty()) access.Mailbox = text::Trim(current_user);
     if (access.Mailbox.empty()) return access;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,8 @@ struct MailboxAccess {
 };
 
 struct MailboxAccessOptions {
+    // The mailbox named instead of the "account" parameter (an owner's own, whatever they ask for).
+    std::optional<std::string_view> account = std::nullopt;
     // A mailbox folder named directly, such as one that is not in the user list: the
     // administrator's is taken without the folder and password tests when, links resolved, it lies
     // below the mailbox root; anybody else's, and any other, is refused.

@@ -91,4 +91,24 @@ Html BuildMailboxList(const PageRequest& request, const http::Params& params) {
     return page;
 }
 
+namespace {
+
+RouteView BuildMailboxListView(const RouteCall& call, const ActOutcome&) {
+    return {BuildMailboxList(call.request, call.params)};
+}
+
+constexpr Route kRoutes[] = {
+    {.name = "mailbox list",
+     .who = Who::kAdministrator,
+     .action = "users",
+     .changes = Changes::kNothing,
+     .view = BuildMailboxListView},
+};
+
+}  // namespace
+
+std::span<const Route> MailboxListRoutes() {
+    return kRoutes;
+}
+
 }  // namespace pages

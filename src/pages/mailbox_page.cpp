@@ -35,10 +35,9 @@ std::string AutoreplyChange(const http::Params& params) {
 
 std::string ForwardingChange(const http::Params& params) {
     std::string addresses;
-    for (const auto& line : params) {
-        const auto split = text::SplitAt(line, '=');
-        const std::string_view address = text::TrimView(split.after);
-        if (!split.found || split.before != "fwd" || address.empty()) continue;
+    for (const http::Param& param : params) {
+        const std::string_view address = text::TrimView(param.value);
+        if (param.name != "fwd" || address.empty()) continue;
         addresses += addresses.empty() ? "" : ", ";
         addresses += address;
     }
@@ -55,8 +54,14 @@ Html HiddenService(Markup service) {
 
 class MailboxPage {
 public:
-    MailboxPage(const PageRequest& request, http::Params& params, const MailboxAccess& access)
-        : request_(request), params_(params), mailbox_(access.Mailbox), folder_(access.Folder) {}
+    MailboxPage(const PageRequest& request, const http::Params& params, const MailboxAccess& access,
+                const ActOutcome& outcome)
+        : request_(request),
+          params_(params),
+          mailbox_(access.Mailbox),
+          folder_(access.Folder),
+          outcome_(outcome.save),
+          figures_(outcome.mailbox_before) {}
 
     Html Build();
 
@@ -71,7 +76,6 @@ private:
                text::ToUpper(mailbox_) == text::ToUpper(request_.current_user);
     }
 
-    void Save();
     void AutoreplyForm();
     void ForwardingForm();
     void PasswordForm();
@@ -85,12 +89,14 @@ private:
     }
 
     const PageRequest& request_;
-    http::Params& params_;
+    const http::Params& params_;
     const std::string& mailbox_;
     const std::string& folder_;
+    const std::optional<SaveOutcome>& outcome_;  // the save's, when the request saved a form
+    // The mailbox's figures as the save found them; none: as they are now.
+    const std::optional<corvane::MailboxFigures>& figures_;
     Html html_;
     bool has_form_ = false;
-    std::optional<SaveOutcome> outcome_;  // the save's, when the request saved a form
 };
 
 Html MailboxPage::Build() {
@@ -104,15 +110,18 @@ Html MailboxPage::Build() {
              "type=\"hidden\" name=\"account\" value=\""
           << mailbox_ << "\">";
     const corvane::MailboxFigures figures =
-        corvane::CountMailboxFiles(request_.corvane.machine.files, folder_ + "\\");
+        figures_ ? *figures_ : corvane::CountMailboxFiles(request_.corvane.machine.files, folder_ + "\\");
     html_ << "Messages in inbox: " << figures.message_count
           << "<BR>Mailbox size: " << MailboxSizeText(figures.total_bytes);
-    Save();
+    // Above the forms: what was done, or a refusal that is about no one field.
+    if (outcome_ && outcome_->field.empty()) html_ << outcome_->text;
     html_ << SectionBoxClose(1);
 
     if (http::ParamIs(params_, "service", "autoreply")) AutoreplyForm();
     if (http::ParamIs(params_, "service", "forward")) ForwardingForm();
-    if (http::ParamIs(params_, "service", "modpasswd")) PasswordForm();
+    // A change stands alone: the password form is shown again only to be filled in anew.
+    const bool password_changed = outcome_ && !outcome_->refused;
+    if (http::ParamIs(params_, "service", "modpasswd") && !password_changed) PasswordForm();
 
     html_ << SectionSeparator();
     if (has_form_) {
@@ -126,44 +135,6 @@ Html MailboxPage::Build() {
         html_ << SectionSeparator() << AuditSection(request_, AuditScope::kOwnMailbox, mailbox_);
     html_ << SectionSeparator() << BackRow(BackRowForm::kMailboxPage) << "</TABLE>\r\n" << PageFrameClose();
     return std::move(html_);
-}
-
-void MailboxPage::Save() {
-    corvane::CorvaneContext& context = request_.corvane;
-    if (!http::HasParam(params_, "save")) {
-        if (http::ParamIs(params_, "service", "removelock") && RemoveImapLock(context, folder_, html_))
-            RecordInAuditTrail(request_, mailbox_, "IMAP lock removed");
-        return;
-    }
-    if (http::ParamIs(params_, "service", "autoreply")) {
-        using Controls = StoredField::Controls;
-        outcome_ = UnstorableTextRefusal(
-            request_, params_,
-            {{.name = "areply", .label = "The autoreply text", .controls = Controls::kAll},
-             {.name = "arStart", .label = "The start date"},
-             {.name = "arEnd", .label = "The end date"},
-             {.name = "exceptions",
-              .label = "The addresses never to send autoreply to",
-              .controls = Controls::kLineBreaks}});
-        if (!outcome_->refused) outcome_ = SaveAutoreply(context, params_, folder_);
-        if (!outcome_->refused) RecordInAuditTrail(request_, mailbox_, AutoreplyChange(params_));
-    }
-    if (http::ParamIs(params_, "service", "forward")) {
-        outcome_ = UnstorableTextRefusal(request_, params_, {{"fwd", "A forwarding address"}});
-        if (!outcome_->refused) outcome_ = SaveForward(context, params_, folder_);
-        if (!outcome_->refused) RecordInAuditTrail(request_, mailbox_, ForwardingChange(params_));
-    }
-    if (http::ParamIs(params_, "service", "modpasswd")) {
-        outcome_ = SavePasswordForm(request_, params_, mailbox_);
-        // A change stands alone: the password form is shown again only to be filled in anew.
-        if (!outcome_->refused) {
-            std::erase_if(params_, [](const std::string& line) {
-                return text::EqualsIgnoreCase(text::SplitAt(line, '=').before, "service");
-            });
-        }
-    }
-    // Above the forms: what was done, or a refusal that is about no one field.
-    if (outcome_ && outcome_->field.empty()) html_ << outcome_->text;
 }
 
 void MailboxPage::AutoreplyForm() {
@@ -236,9 +207,8 @@ void MailboxPage::ForwardingForm() {
     if (Exists("FORWARD")) html_ << "<H2>Message forwarding:</H2>";
     if (ShowsTyped()) {
         // Every field as it was sent, the empty ones too, so each stands where it was typed.
-        for (const auto& line : params_) {
-            const auto split = text::SplitAt(line, '=');
-            if (split.found && split.before == "fwd") field(TypedText(request_, split.after));
+        for (const http::Param& param : params_) {
+            if (param.name == "fwd") field(TypedText(request_, param.value));
         }
         if (fields == 0) field(Html());
         delete_after = http::HasParam(params_, "deletemsg");
@@ -277,30 +247,151 @@ void MailboxPage::PasswordForm() {
 
 }  // namespace
 
-bool MailboxPageChangesSomething(const http::Params& params) {
-    for (const auto& line : params) {
-        const auto split = text::SplitAt(line, '=');
-        if (text::EqualsIgnoreCase(split.before, "save")) return true;
-        if (text::EqualsIgnoreCase(split.before, "service") &&
-            text::EqualsIgnoreCase(split.after, "removelock"))
-            return true;
-    }
-    return false;
-}
+namespace {
 
-Html BuildMailboxPage(const PageRequest& request, http::Params& params) {
-    const MailboxAccess access = CheckMailboxAccess(
+// The mailbox the page is about, with the access rule applied, told in the session list.
+MailboxAccess SettingsMailbox(const PageRequest& request, const http::Params& params) {
+    return CheckMailboxAccess(
         request, params, {.after_owner_test = [&](std::string_view mailbox) {
             corvane::LogMessage(request.corvane, "Getting mailbox info for " + std::string(mailbox), false);
         }});
+}
+
+// A change of the mailbox's files: the page shows the mailbox's figures as the change found them,
+// and what it did beside them.
+ActOutcome MailboxChange(SaveOutcome saved, corvane::MailboxFigures before) {
+    ActOutcome outcome;
+    outcome.mailbox_before = before;
+    if (saved.audit) outcome.audit.push_back(*saved.audit);
+    outcome.save = std::move(saved);
+    return outcome;
+}
+
+corvane::MailboxFigures FiguresOf(const RouteCall& call) {
+    return corvane::CountMailboxFiles(call.request.corvane.machine.files, call.mailbox->Folder + "\\");
+}
+
+ActOutcome SaveAutoreplyAct(const RouteCall& call) {
+    const auto before = FiguresOf(call);
+    const MailboxAccess& mailbox = *call.mailbox;
+    using Controls = StoredField::Controls;
+    SaveOutcome saved =
+        UnstorableTextRefusal(call.request, call.params,
+                              {{.name = "areply", .label = "The autoreply text", .controls = Controls::kAll},
+                               {.name = "arStart", .label = "The start date"},
+                               {.name = "arEnd", .label = "The end date"},
+                               {.name = "exceptions",
+                                .label = "The addresses never to send autoreply to",
+                                .controls = Controls::kLineBreaks}});
+    if (!saved.refused) saved = SaveAutoreply(call.request.corvane, call.params, mailbox.Folder);
+    if (!saved.refused) saved.audit = AuditNote{mailbox.Mailbox, AutoreplyChange(call.params)};
+    return MailboxChange(std::move(saved), before);
+}
+
+ActOutcome SaveForwardAct(const RouteCall& call) {
+    const auto before = FiguresOf(call);
+    const MailboxAccess& mailbox = *call.mailbox;
+    SaveOutcome saved = UnstorableTextRefusal(call.request, call.params, {{"fwd", "A forwarding address"}});
+    if (!saved.refused) saved = SaveForward(call.request.corvane, call.params, mailbox.Folder);
+    if (!saved.refused) saved.audit = AuditNote{mailbox.Mailbox, ForwardingChange(call.params)};
+    return MailboxChange(std::move(saved), before);
+}
+
+ActOutcome ChangePasswordAct(const RouteCall& call) {
+    const auto before = FiguresOf(call);
+    return MailboxChange(SavePasswordForm(call.request, call.params, call.mailbox->Mailbox), before);
+}
+
+ActOutcome RemoveLockAct(const RouteCall& call) {
+    const auto before = FiguresOf(call);
+    Html text;
+    const bool removed = RemoveImapLock(call.request.corvane, call.mailbox->Folder, text);
+    std::optional<AuditNote> audit;
+    if (removed) audit = AuditNote{call.mailbox->Mailbox, "IMAP lock removed"};
+    return MailboxChange(SaveOutcome::Done(std::move(text), std::move(audit)), before);
+}
+
+RouteView MailboxPageView(const RouteCall& call, const ActOutcome& outcome) {
+    const MailboxAccess& access = *call.mailbox;
     if (!access.Granted()) {
         // The refusal still ends with the back link and the frame's closing pieces.
         Html refusal = access.RefusalText();
         refusal << SectionSeparator() << BackRow(BackRowForm::kMailboxPage) << "</TABLE>\r\n"
                 << PageFrameClose();
-        return refusal;
+        return {std::move(refusal)};
     }
-    return MailboxPage(request, params, access).Build();
+    return {MailboxPage(call.request, call.params, access, outcome).Build()};
+}
+
+// Every row is the mailbox page; the saves and the lock removal change the mailbox's files first.
+constexpr Route kRoutes[] = {
+    {.name = "autoreply save",
+     .who = Who::kAnybody,
+     .action = "mailbox",
+     .service = "autoreply",
+     .with = "save",
+     .changes = Changes::kState,
+     .audits = {.changes = true},
+     .mailbox = SettingsMailbox,
+     .act = SaveAutoreplyAct,
+     .view = MailboxPageView},
+    {.name = "forwarding save",
+     .who = Who::kAnybody,
+     .action = "mailbox",
+     .service = "forward",
+     .with = "save",
+     .changes = Changes::kState,
+     .audits = {.changes = true},
+     .mailbox = SettingsMailbox,
+     .act = SaveForwardAct,
+     .view = MailboxPageView},
+    {.name = "password change",
+     .who = Who::kAnybody,
+     .action = "mailbox",
+     .service = "modpasswd",
+     .with = "save",
+     .changes = Changes::kState,
+     .audits = {.changes = true},
+     .mailbox = SettingsMailbox,
+     .act = ChangePasswordAct,
+     .view = MailboxPageView},
+    // A save of no form the page knows saves nothing, but is taken for a change all the same:
+    // refusing too much from another site costs nothing.
+    {.name = "other save",
+     .who = Who::kAnybody,
+     .action = "mailbox",
+     .with = "save",
+     .changes = Changes::kState,
+     .mailbox = SettingsMailbox,
+     .view = MailboxPageView},
+    {.name = "lock removal",
+     .who = Who::kAnybody,
+     .action = "mailbox",
+     .service = "removelock",
+     .changes = Changes::kState,
+     .audits = {.changes = true},
+     .mailbox = SettingsMailbox,
+     .act = RemoveLockAct,
+     .view = MailboxPageView},
+    {.name = "mailbox page",
+     .who = Who::kAnybody,
+     .action = "mailbox",
+     .changes = Changes::kNothing,
+     .mailbox = SettingsMailbox,
+     .view = MailboxPageView},
+};
+
+}  // namespace
+
+Html BuildMailboxPage(const PageRequest& request, const http::Params& params) {
+    const Route& page = kRoutes[std::size(kRoutes) - 1];
+    RouteCall call{request, params, page};
+    call.mailbox = SettingsMailbox(request, params);
+    return MailboxPageView(call, {}).html;
+}
+
+std::span<const Route> MailboxPageRoutes() {
+    return kRoutes;
 }
 
 }  // namespace pages

@@ -90,10 +90,9 @@ SaveOutcome SaveForward(corvane::CorvaneContext& context, const http::Params& pa
     const MailboxFolder mailbox(context, folder);
     corvane::ForwardSettings forward;
     std::size_t field = 0;
-    for (const auto& line : params) {
-        const auto split = text::SplitAt(line, '=');
-        if (!split.found || split.before != "fwd") continue;
-        const std::string address(text::TrimView(split.after));
+    for (const http::Param& param : params) {
+        if (param.name != "fwd") continue;
+        const std::string address(text::TrimView(param.value));
         if (!address.empty() && !corvane::IsForwardingAddress(address)) {
             Html reason;
             reason << address << Markup(" is not an e-mail address (name@domain).");

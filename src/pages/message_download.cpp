@@ -75,9 +75,19 @@ private:
     mail::TMailWrapper wrapper_;
 };
 
+MailboxAccess NamedMailbox(const PageRequest& request, const http::Params& params) {
+    const std::string maildir = text::Trim(http::ParamValue(params, "maildir"));
+    return CheckMailboxAccess(request, params, {.maildir = maildir});
+}
+
 }  // namespace
 
 Download PrepareDownload(const PageRequest& request, const http::Params& params) {
+    return PrepareDownload(request, params, NamedMailbox(request, params));
+}
+
+Download PrepareDownload(const PageRequest& request, const http::Params& params,
+                         const MailboxAccess& access) {
     Download download;
     download.kind =
         http::HasParam(params, "streammsg") ? DownloadKind::kWholeMessage : DownloadKind::kSinglePart;
@@ -89,8 +99,6 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params)
         download.kind = DownloadKind::kViewedPart;
         download.part = http::ParamValue(params, "viewpart");
     }
-    const std::string maildir = text::Trim(http::ParamValue(params, "maildir"));
-    const MailboxAccess access = CheckMailboxAccess(request, params, {.maildir = maildir});
     download.mailbox = access.Mailbox;
     using Outcome = MailboxAccess::Outcome;
     switch (access.outcome) {
@@ -125,11 +133,11 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params)
     download.MsgPath = path;
     if (IsReadByAdministrator(request, access.Owner)) {
         const std::string part = " part " + text::CutTo(download.part, 20);
-        RecordInAuditTrail(
-            request, access.Owner,
-            download.kind == DownloadKind::kWholeMessage ? "message downloaded: " + download.msg_id
-            : download.kind == DownloadKind::kViewedPart ? "part viewed: " + download.msg_id + part
-                                                         : "part downloaded: " + download.msg_id + part);
+        download.read = AuditNote{access.Owner, download.kind == DownloadKind::kWholeMessage
+                                                    ? "message downloaded: " + download.msg_id
+                                                : download.kind == DownloadKind::kViewedPart
+                                                    ? "part viewed: " + download.msg_id + part
+                                                    : "part downloaded: " + download.msg_id + part};
     }
     return download;
 }
@@ -184,6 +192,38 @@ http::Response StreamDownload(const PageRequest& request, const Download& downlo
     }
     response.headers.emplace_back(kNoSniff);
     return response;
+}
+
+namespace {
+
+// An owner's download is of their own mailbox and of no folder of their choosing.
+MailboxAccess DownloadMailbox(const PageRequest& request, const http::Params& params) {
+    if (request.administrator) return NamedMailbox(request, params);
+    return CheckMailboxAccess(request, params, {.account = request.current_user});
+}
+
+RouteView DownloadView(const RouteCall& call, const ActOutcome&) {
+    const Download download = PrepareDownload(call.request, call.params, *call.mailbox);
+    RouteView view;
+    view.own_answer = StreamDownload(call.request, download);
+    if (download.read) view.reads.push_back(*download.read);
+    return view;
+}
+
+constexpr Route kRoutes[] = {
+    {.name = "download",
+     .who = Who::kOwner,
+     .action = "exec",
+     .changes = Changes::kNothing,
+     .audits = {.reads_of_others = true},
+     .mailbox = DownloadMailbox,
+     .view = DownloadView},
+};
+
+}  // namespace
+
+std::span<const Route> DownloadRoutes() {
+    return kRoutes;
 }
 
 }  // namespace pages

@@ -2,11 +2,16 @@
 // message file, the streaming makes the answer.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 
 #include "http/params.h"
 #include "http/response.h"
+#include "pages/audit_record.h"
+#include "pages/mailbox_access.h"
 #include "pages/page_request.h"
+#include "pages/routes.h"
 
 namespace pages {
 
@@ -36,10 +41,15 @@ struct Download {
     std::string part;    // "streampart" or "viewpart": the part's walk position, as sent
     DownloadRefusal refusal = DownloadRefusal::kNone;
     std::string mailbox;  // as far as the access rule worked it out
+    // What the audit trail records: the administrator's download of another's message.
+    std::optional<AuditNote> read = std::nullopt;
 };
 
-// Finds the message file; a refused request prepares none and says why.
+// Finds the message file in the mailbox the access rule granted (without one, the mailbox
+// "account" names, or for the administrator the folder "maildir" names); a refused request
+// prepares none and says why.
 Download PrepareDownload(const PageRequest& request, const http::Params& params);
+Download PrepareDownload(const PageRequest& request, const http::Params& params, const MailboxAccess& access);
 
 // The whole message as its lines with CR LF, named after "msgid"; or the part at its walk
 // position, transfer-decoded and a text converted to the pages' charset (the system's unless
@@ -49,5 +59,8 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params)
 // have. The part number has been checked to be a number (the dispatcher answers 400 otherwise); a
 // part number that is not one raises std::invalid_argument.
 http::Response StreamDownload(const PageRequest& request, const Download& download);
+
+// The downloads' row: the action "exec", the administrator's of any mailbox, an owner's of their own.
+std::span<const Route> DownloadRoutes();
 
 }  // namespace pages

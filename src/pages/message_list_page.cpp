@@ -85,7 +85,7 @@ void AppendMessageRow(Html& table, const PageRequest& request, const mail::MailL
 
 }  // namespace
 
-Html BuildMessageList(const PageRequest& request, const http::Params& params) {
+Html BuildMessageList(const PageRequest& request, const http::Params& params, std::vector<AuditNote>* reads) {
     const MailboxAccess access = CheckMailboxAccess(request, params);
     if (!access.Granted()) {
         Html refusal = access.RefusalText();
@@ -115,9 +115,9 @@ Html BuildMessageList(const PageRequest& request, const http::Params& params) {
         return page;
     }
     // Senders and subjects tell as much about a mailbox as the messages do, for its owner to learn of.
-    if (IsReadByAdministrator(request, access.Mailbox))
-        RecordInAuditTrail(request, access.Mailbox,
-                           "message list read: " + std::to_string(first + 1) + " to " + std::to_string(last));
+    if (reads != nullptr && IsReadByAdministrator(request, access.Mailbox))
+        reads->push_back({access.Mailbox,
+                          "message list read: " + std::to_string(first + 1) + " to " + std::to_string(last)});
     page << "<p class=\"list-count\">Messages " << first + 1 << " to " << last << " of " << count << "</p>"
          << PagingLinks(links, page_number);
 
@@ -129,6 +129,30 @@ Html BuildMessageList(const PageRequest& request, const http::Params& params) {
                          entries[static_cast<std::size_t>(i)]);
     page << "</tbody></table>" << PagingLinks(links, page_number) << "</TD></TR>" << PageEnd();
     return page;
+}
+
+namespace {
+
+RouteView MessageListView(const RouteCall& call, const ActOutcome&) {
+    RouteView view;
+    view.html = BuildMessageList(call.request, call.params, &view.reads);
+    return view;
+}
+
+constexpr Route kRoutes[] = {
+    {.name = "message list",
+     .who = Who::kAnybody,
+     .action = "mailbox",
+     .service = "messages",
+     .changes = Changes::kNothing,
+     .audits = {.reads_of_others = true},
+     .view = MessageListView},
+};
+
+}  // namespace
+
+std::span<const Route> MessageListRoutes() {
+    return kRoutes;
 }
 
 }  // namespace pages

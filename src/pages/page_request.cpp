@@ -1,7 +1,7 @@
 // What every page builder of one request works with.
 #include "pages/page_request.h"
 
-#include "http/request_handler.h"
+#include "http/auth.h"
 
 namespace pages {
 
@@ -12,6 +12,7 @@ PageRequest::PageRequest(corvane::CorvaneContext& corvane_in, const corvane::Cor
       settings(settings_in),
       current_user(request.current_user),
       administrator(request.administrator),
+      method(http::MethodOf(request)),
       module_pause_control(module_pause_control_in),
       mail_locale(mail_locale_in),
       log_cut(log_cut_in),

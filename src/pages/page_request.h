@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "audit/audit_trail.h"
@@ -27,6 +28,7 @@ struct PageRequest {
     const corvane::CorvaneSettings& settings;  // one view of Corvane's settings for the whole request
     std::string_view current_user;             // the authenticated user; empty when logins are off
     bool administrator = false;
+    std::string method;  // the request's, as the handler compares it; empty for a user named directly
     bool module_pause_control = false;  // ModulePauseControl of http.ini
     // The charset, time zone and formats messages are shown in; the system's when not given.
     const mail::MailLocale* mail_locale = nullptr;

@@ -104,19 +104,13 @@ void AppendMessageBlock(Html& page, const MessageListing& listing, const platfor
 
 }  // namespace
 
-bool ReaderPageChangesSomething(const http::Params& params) {
-    // Any letter case, as the parameter is looked up.
-    return http::HasParam(params, "delmsg");
-}
-
 std::vector<std::string> DeleteMarkedMessages(const platform::Files& files, const http::Params& params,
                                               std::string_view folder) {
     std::vector<std::string> deleted;
     if (!http::HasParam(params, "delmsg")) return deleted;
-    for (const auto& line : params) {
-        const auto split = text::SplitAt(line, '=');
-        if (!split.found || split.before != "selected") continue;
-        const std::string name = text::CutTo(text::TrimView(split.after), kMaxFileName);
+    for (const http::Param& param : params) {
+        if (param.name != "selected") continue;
+        const std::string name = text::CutTo(text::TrimView(param.value), kMaxFileName);
         // A marked name is a file of this folder and nowhere else.
         if (!text::IsOnePathComponent(name)) continue;
         const std::string path = std::string(folder) + "\\" + name;
@@ -125,15 +119,23 @@ std::vector<std::string> DeleteMarkedMessages(const platform::Files& files, cons
     return deleted;
 }
 
-ReaderPage BuildReaderPage(const PageRequest& request, http::Params& params) {
+MailboxAccess ReaderMailbox(const PageRequest& request, const http::Params& params) {
+    const std::string maildir =
+        text::Trim(text::CutTo(text::TrimView(http::ParamValue(params, "maildir")), kMaxName));
+    return CheckMailboxAccess(request, params, {.maildir = maildir});
+}
+
+ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& params) {
+    return BuildReaderPage(request, params, ReaderMailbox(request, params));
+}
+
+ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& params,
+                           const MailboxAccess& access) {
     corvane::CorvaneContext& context = request.corvane;
     Html page(PageFrameOpen());
     page << "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\r\n"
             "<tr><td align=\"left\">";
 
-    const std::string maildir =
-        text::Trim(text::CutTo(text::TrimView(http::ParamValue(params, "maildir")), kMaxName));
-    const MailboxAccess access = CheckMailboxAccess(request, params, {.maildir = maildir});
     if (!access.Granted()) {
         page << access.RefusalText();
         using Outcome = MailboxAccess::Outcome;
@@ -145,12 +147,6 @@ ReaderPage BuildReaderPage(const PageRequest& request, http::Params& params) {
     // The mailbox whose folder is read: its owner learns of it, by whatever name it was reached.
     const std::string& owner = access.Owner;
 
-    if (const auto deleted = DeleteMarkedMessages(context.machine.files, params, folder); !deleted.empty()) {
-        std::string change = "messages deleted:";
-        for (const auto& name : deleted)
-            change += " " + name;
-        RecordInAuditTrail(request, owner, change);
-    }
     page << MailboxLinks(request, mailbox);
 
     // The password is not sent back: only the administrator pages on, and needs none.
@@ -206,11 +202,11 @@ ReaderPage BuildReaderPage(const PageRequest& request, http::Params& params) {
     const int last = first + shown - 1;
 
     page << "Showing messages " << first << " to " << last << "<BR></STRONG>\r\n";
+    std::vector<AuditNote> reads;
     if (IsReadByAdministrator(request, owner)) {
-        RecordInAuditTrail(request, owner,
-                           opened.empty()
-                               ? "messages read: " + std::to_string(first) + " to " + std::to_string(last)
-                               : "message read: " + shown_files.front()->name);
+        reads.push_back(
+            {owner, opened.empty() ? "messages read: " + std::to_string(first) + " to " + std::to_string(last)
+                                   : "message read: " + shown_files.front()->name});
     }
     for (std::size_t i = 0; i < shown_files.size(); ++i)
         AppendMessageBlock(page, listing, *shown_files[i], "hdrs" + std::to_string(i + 1));
@@ -225,7 +221,71 @@ ReaderPage BuildReaderPage(const PageRequest& request, http::Params& params) {
              << "\"><INPUT type=\"submit\" name=\"continue\" value=\"Show more\">";
     }
     page << "</form>" << PageEnd();
-    return {std::move(page)};
+    return {std::move(page), false, std::move(reads)};
+}
+
+namespace {
+
+ActOutcome DeleteMarkedAct(const RouteCall& call) {
+    const MailboxAccess& access = *call.mailbox;
+    ActOutcome outcome;
+    const auto deleted = DeleteMarkedMessages(call.request.corvane.machine.files, call.params, access.Folder);
+    if (deleted.empty()) return outcome;
+    std::string change = "messages deleted:";
+    for (const auto& name : deleted)
+        change += " " + name;
+    // The mailbox whose folder it is: its owner learns of it, by whatever name it was reached.
+    outcome.audit.push_back({access.Owner, std::move(change)});
+    return outcome;
+}
+
+RouteView ReaderView(const RouteCall& call, const ActOutcome&) {
+    ReaderPage reader = BuildReaderPage(call.request, call.params, *call.mailbox);
+    return {std::move(reader.html), reader.no_such_message ? 404 : 200, std::nullopt,
+            std::move(reader.reads)};
+}
+
+constexpr Route kRoutes[] = {
+    {.name = "reader deletion",
+     .who = Who::kAdministrator,
+     .action = "readmail",
+     .with = "delmsg",
+     .changes = Changes::kState,
+     .audits = {.changes = true, .reads_of_others = true},
+     .mailbox = ReaderMailbox,
+     .act = DeleteMarkedAct,
+     .view = ReaderView},
+    {.name = "reader",
+     .who = Who::kAdministrator,
+     .action = "readmail",
+     .changes = Changes::kNothing,
+     .audits = {.reads_of_others = true},
+     .mailbox = ReaderMailbox,
+     .view = ReaderView},
+    {.name = "mailbox reader deletion",
+     .who = Who::kAnybody,
+     .action = "mailbox",
+     .service = "readmail",
+     .with = "delmsg",
+     .changes = Changes::kState,
+     .audits = {.changes = true, .reads_of_others = true},
+     .mailbox = ReaderMailbox,
+     .act = DeleteMarkedAct,
+     .view = ReaderView},
+    {.name = "mailbox reader",
+     .who = Who::kAnybody,
+     .action = "mailbox",
+     .service = "readmail",
+     .changes = Changes::kNothing,
+     .audits = {.reads_of_others = true},
+     .mailbox = ReaderMailbox,
+     .view = ReaderView},
+};
+
+}  // namespace
+
+std::span<const Route> ReaderRoutes() {
+    return kRoutes;
 }
 
 }  // namespace pages

@@ -10,13 +10,14 @@
 #include "corvane/queue_report.h"
 #include "corvane/settings_reader.h"
 #include "corvane/window_inspection.h"
-#include "http/request_handler.h"
 #include "pages/account_forms.h"
 #include "pages/audit_record.h"
 #include "pages/audit_section.h"
+#include "pages/control_fragment.h"
 #include "pages/log_links.h"
 #include "pages/log_search_page.h"
 #include "pages/log_summary_section.h"
+#include "pages/module_status.h"
 #include "pages/page_frame.h"
 #include "pages/queue_section.h"
 #include "platform/services.h"
@@ -27,84 +28,6 @@ namespace {
 
 using corvane::ModuleState;
 using corvane::WindowModule;
-
-// Corvane's modules by the letter its status replies give them.
-struct ReplyModule {
-    char letter;
-    std::string_view name;
-};
-constexpr ReplyModule kReplyModules[] = {
-    {'@', "Core process"},         {'S', "SMTP server"},
-    {'P', "POP3 server"},          {'E', "SMTP end-to-end client"},
-    {'C', "SMTP relay client"},    {'D', "POP3 client"},
-    {'H', "PH directory service"}, {'F', "Finger protocol server"},
-    {'W', "PopPass server"},       {'X', "Corvane scheduler"},
-    {'I', "IMAP4 server"},         {'B', "HTTP server"},
-};
-
-// The module lines shown from window inspection, in their order.
-struct InspectedModule {
-    Markup label;
-    WindowModule module;
-};
-constexpr InspectedModule kInspectedModules[] = {
-    {"Core process - ", WindowModule::kCore},
-    {"SMTP server - ", WindowModule::kSmtpServer},
-    {"POP3 server - ", WindowModule::kPop3Server},
-    {"IMAP4 server - ", WindowModule::kImapServer},
-    {"SMTP end-to-end client - ", WindowModule::kSmtpEndToEnd},
-    {"SMTP relay client - ", WindowModule::kSmtpRelay},
-    {"POP3 client - ", WindowModule::kPop3Client},
-    {"HTTP server - ", WindowModule::kHttpServer},
-    {"PopPass server - ", WindowModule::kPopPass},
-};
-
-// The pause and unpause buttons, with the module letter each one sends.
-struct PauseTarget {
-    std::string_view key;
-    char letter;
-    int protocol_bit;
-    Markup label;  // after "Pause " / "Unpause "; the two SMTP clients by the names the status gives them
-};
-constexpr PauseTarget kPauseTargets[] = {
-    {"smtp", 'S', 0, "SMTP server"},        {"smtpe", 'E', 2, "SMTP end-to-end client"},
-    {"smtpc", 'C', 3, "SMTP relay client"}, {"pop3", 'P', 1, "POP3 server"},
-    {"imap", 'I', 9, "IMAP4 server"},
-};
-
-Markup Display(ModuleState state) {
-    switch (state) {
-        case ModuleState::msRunning:
-            return "<font color=\"green\">running</font>";
-        case ModuleState::msPaused:
-            return "<font color=\"yellow\">paused</font>";
-        case ModuleState::msNotActive:
-            return "<font color=\"white\">not active</font>";
-        case ModuleState::msNotRunning:
-            break;
-    }
-    return "<font color=\"red\">not running</font>";
-}
-
-ModuleState StateOfWord(std::string_view word) {
-    if (word == "Online") return ModuleState::msRunning;
-    if (word == "Offline") return ModuleState::msPaused;
-    if (word == "Not active") return ModuleState::msNotActive;
-    return ModuleState::msNotRunning;
-}
-
-// One line of the reply to the status command.
-Html StatusReplyLine(std::string_view line) {
-    if (line.size() < 9) return Html("<font color=\"magenta\">Unknown error</font>");
-    std::string name = "Unknown module (" + std::string(line.substr(0, 1)) + ")";
-    for (const auto& module : kReplyModules) {
-        if (module.letter == line[0]) name = std::string(module.name);
-    }
-    const std::string word = text::CutTo(line.substr(3), 10);
-    Html html;
-    html << text::CutTo(name + " - ", 28) << Display(StateOfWord(word)) << "<BR>";
-    return html;
-}
 
 // The server state a command leads to, for the commands that change it.
 std::optional<std::string_view> StateAfter(std::string_view command) {
@@ -118,10 +41,6 @@ std::optional<std::string_view> StateAfter(std::string_view command) {
 // until the command took effect, but no longer than a status request waits for its reply.
 constexpr int kOutcomeLooks = 10;
 constexpr int kOutcomeLookMs = 250;
-
-bool Configured(std::uint16_t loaded_protocols, int protocol_bit) {
-    return protocol_bit < 0 || (loaded_protocols >> protocol_bit & 1u) != 0;
-}
 
 // What the page computes once before its sections.
 struct PageState {
@@ -137,30 +56,70 @@ struct SentCommand {
     bool pipe_was_up = false;  // a restart is done when Corvane's command interface is back
 };
 
+// What a section's act did, for its view.
+struct SectionOutcome {
+    bool acted = false;  // the change was made, or sent to Corvane
+    bool confirmed = true;
+    std::optional<std::string> reply = std::nullopt;  // Corvane's, to a pause or unpause
+    Html result = {};                                 // a form handler's result text
+    std::vector<AuditNote> audit = {};
+};
+
+class StatusPage;
+
+// One section of the page, chosen by a parameter: its name exactly, and for "service" its value
+// (cut to 20 characters) exactly; a section without a value takes any.
+struct Section {
+    std::string_view name;
+    std::string_view value;
+    Changes changes;
+    bool audits = false;  // what its act changed goes to the audit trail
+    SectionOutcome (StatusPage::*act)(std::string_view value) = nullptr;
+    void (StatusPage::*view)(std::string_view value, const SectionOutcome& outcome) = nullptr;
+};
+
 class StatusPage {
 public:
     StatusPage(const PageRequest& request, const http::Params& params) : request_(request), params_(params) {}
 
-    Html Build();
+    // The sections of the request's parameters, then those of the added ones, in their order.
+    Html Build(std::span<const RouteParam> added);
+
+    // The sections' acts and views.
+    SectionOutcome NewUserAct(std::string_view);
+    SectionOutcome NewAliasAct(std::string_view);
+    void FormResultView(std::string_view, const SectionOutcome& outcome) { html_ << outcome.result; }
+    void StatusView(std::string_view, const SectionOutcome&);
+    void QueueView(std::string_view, const SectionOutcome&);
+    void DiskView(std::string_view, const SectionOutcome&);
+    void AuditView(std::string_view, const SectionOutcome&);
+    SectionOutcome CommandAct(std::string_view command);
+    void CommandView(std::string_view command, const SectionOutcome& outcome);
+    void StatusIconView(std::string_view, const SectionOutcome&);
+    SectionOutcome PollAct(std::string_view key);
+    void PollView(std::string_view key, const SectionOutcome& outcome);
+    SectionOutcome PauseAct(std::string_view key) { return PauseOrUnpause(key, true); }
+    SectionOutcome UnpauseAct(std::string_view key) { return PauseOrUnpause(key, false); }
+    void PauseView(std::string_view key, const SectionOutcome& outcome) { PausingView(key, outcome, true); }
+    void UnpauseView(std::string_view key, const SectionOutcome& outcome) {
+        PausingView(key, outcome, false);
+    }
+    void LogView(std::string_view key, const SectionOutcome&);
 
 private:
     corvane::CorvaneContext& Corvane() const { return request_.corvane; }
     const corvane::CorvaneSettings& Settings() const { return request_.settings; }
     void Log(std::string_view text) const { corvane::LogMessage(Corvane(), text, false); }
 
+    void RunSection(std::string_view name, std::string_view value);
     void ReadCorvaneState();
     bool Reached(const SentCommand& sent);
     void AwaitCommandOutcome();
     std::string_view ServerState();
     Html StatusIcon();
-    void StatusSection();
-    void QueueSection();
-    void DiskSection();
-    void CommandSection(std::string_view command);
-    void PollSection(std::string_view key);
-    void PauseSection(std::string_view key, bool pause);
-    void LogSection(std::string_view key);
     void PauseForms();
+    SectionOutcome PauseOrUnpause(std::string_view key, bool pause);
+    void PausingView(std::string_view key, const SectionOutcome& outcome, bool pause);
     // Corvane's reply; nothing when it did not answer within the wait.
     std::optional<std::string> PipeRequest(int command, std::optional<std::string_view> parameter = {});
     // A request of this page went unanswered while the command interface is still connected:
@@ -175,39 +134,59 @@ private:
     Html html_;
 };
 
-Html StatusPage::Build() {
+// The sections by their parameters; a change's act comes before its view, at the section's place,
+// so that the sections after it show what it did.
+constexpr Section kSections[] = {
+    {"service", "status", Changes::kNothing, false, nullptr, &StatusPage::StatusView},
+    {"service", "queue", Changes::kNothing, false, nullptr, &StatusPage::QueueView},
+    {"service", "disk", Changes::kNothing, false, nullptr, &StatusPage::DiskView},
+    {"service", "audit", Changes::kNothing, false, nullptr, &StatusPage::AuditView},
+    {"service", "newuser", Changes::kState, true, &StatusPage::NewUserAct, &StatusPage::FormResultView},
+    {"service", "alias", Changes::kState, true, &StatusPage::NewAliasAct, &StatusPage::FormResultView},
+    {"control", "", Changes::kState, true, &StatusPage::CommandAct, &StatusPage::CommandView},
+    {"statusicon", "", Changes::kNothing, false, nullptr, &StatusPage::StatusIconView},
+    {"poll", "", Changes::kState, true, &StatusPage::PollAct, &StatusPage::PollView},
+    {"pause", "", Changes::kState, true, &StatusPage::PauseAct, &StatusPage::PauseView},
+    {"unpause", "", Changes::kState, true, &StatusPage::UnpauseAct, &StatusPage::UnpauseView},
+    {"log", "", Changes::kNothing, false, nullptr, &StatusPage::LogView},
+};
+
+constexpr std::size_t kMaxService = 20;
+
+// The section a parameter chooses; with loose, names and values in any letter case.
+const Section* SectionOf(std::string_view name, std::string_view value, bool loose) {
+    const auto same = [loose](std::string_view a, std::string_view b) {
+        return loose ? text::EqualsIgnoreCase(a, b) : a == b;
+    };
+    for (const Section& section : kSections) {
+        if (!same(section.name, name)) continue;
+        if (section.value.empty() || same(section.value, value.substr(0, kMaxService))) return &section;
+    }
+    return nullptr;
+}
+
+Html StatusPage::Build(std::span<const RouteParam> added) {
     if (!request_.administrator) return AccessDeniedText(AccessDeniedForm::kWithBackLink);
     ReadCorvaneState();
 
     html_ << PageFrameOpen() << InnerTableOpen();
-    for (const auto& param : params_) {
-        const auto split = text::SplitAt(param, '=');
-        const std::string_view name = split.before;
-        const std::string_view value = split.after;
-        if (name == "service") {
-            const std::string service = text::CutTo(value, 20);
-            if (service == "status") StatusSection();
-            if (service == "queue") QueueSection();
-            if (service == "disk") DiskSection();
-            if (service == "newuser") html_ << HandleNewUserForm(request_, params_);
-            if (service == "alias") html_ << HandleNewAliasForm(request_, params_);
-            if (service == "audit" && request_.audit_trail != nullptr)
-                html_ << SectionSeparator() << AuditSection(request_, AuditScope::kWholeServer);
-        } else if (name == "control") {
-            CommandSection(value);
-        } else if (name == "statusicon") {
-            AwaitCommandOutcome();
-            html_ << "<H3 align=\"left\">Corvane status: " << StatusIcon() << "</H3>";
-        } else if (name == "poll") {
-            PollSection(value);
-        } else if (name == "pause" || name == "unpause") {
-            PauseSection(value, name == "pause");
-        } else if (name == "log") {
-            LogSection(value);
-        }
-    }
+    for (const http::Param& param : params_)
+        RunSection(param.name, param.value);
+    for (const RouteParam& param : added)
+        RunSection(param.name, param.value);
     html_ << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n" << PageFrameClose();
     return std::move(html_);
+}
+
+void StatusPage::RunSection(std::string_view name, std::string_view value) {
+    const Section* section = SectionOf(name, value, false);
+    if (section == nullptr) return;
+    SectionOutcome outcome;
+    if (section->act) {
+        outcome = (this->*section->act)(value);
+        if (section->audits) RecordInAuditTrail(request_, outcome.audit);
+    }
+    (this->*section->view)(value, outcome);
 }
 
 void StatusPage::ReadCorvaneState() {
@@ -269,7 +248,31 @@ std::optional<std::string> StatusPage::PipeRequest(int command, std::optional<st
     return reply;
 }
 
-void StatusPage::StatusSection() {
+SectionOutcome StatusPage::NewUserAct(std::string_view) {
+    SaveOutcome saved = SaveNewUserForm(request_, params_);
+    SectionOutcome outcome{.acted = !saved.refused, .result = std::move(saved.text)};
+    if (saved.audit) outcome.audit.push_back(std::move(*saved.audit));
+    return outcome;
+}
+
+SectionOutcome StatusPage::NewAliasAct(std::string_view) {
+    SaveOutcome saved = SaveNewAliasForm(request_, params_);
+    SectionOutcome outcome{.acted = !saved.refused, .result = std::move(saved.text)};
+    if (saved.audit) outcome.audit.push_back(std::move(*saved.audit));
+    return outcome;
+}
+
+void StatusPage::AuditView(std::string_view, const SectionOutcome&) {
+    if (request_.audit_trail != nullptr)
+        html_ << SectionSeparator() << AuditSection(request_, AuditScope::kWholeServer);
+}
+
+void StatusPage::StatusIconView(std::string_view, const SectionOutcome&) {
+    AwaitCommandOutcome();
+    html_ << "<H3 align=\"left\">Corvane status: " << StatusIcon() << "</H3>";
+}
+
+void StatusPage::StatusView(std::string_view, const SectionOutcome&) {
     AwaitCommandOutcome();
     Log("Getting Corvane status");
     state_.loaded_protocols = corvane::ReadLoadedProtocols(Corvane(), Settings());
@@ -306,12 +309,12 @@ void StatusPage::StatusSection() {
         }
         if (request_.module_pause_control) PauseForms();
     } else {
-        for (const auto& module : kInspectedModules) {
+        for (const auto& module : InspectedModules()) {
             const auto& info = corvane::WindowInfoOf(module.module);
             const ModuleState module_state = corvane::ModuleStateOf(
                 Corvane().machine.windows, state_.windows.Module(module.module), info.pause_box,
-                Configured(state_.loaded_protocols, info.protocol_bit));
-            html_ << module.label << Display(module_state) << "<BR>";
+                IsConfigured(state_.loaded_protocols, info.protocol_bit));
+            html_ << module.label << ModuleStateDisplay(module_state) << "<BR>";
         }
     }
     html_ << SectionBoxClose(2) << SectionSeparator();
@@ -320,8 +323,8 @@ void StatusPage::StatusSection() {
 void StatusPage::PauseForms() {
     Html pause_buttons;
     Html unpause_buttons;
-    for (const auto& target : kPauseTargets) {
-        if (!Configured(state_.loaded_protocols, target.protocol_bit)) continue;
+    for (const auto& target : PauseTargets()) {
+        if (!IsConfigured(state_.loaded_protocols, target.protocol_bit)) continue;
         // A label of its own, so that a click on the text chooses the button.
         pause_buttons << "<label class=\"choice\"><input type=\"radio\" name=\"pause\" value=\"" << target.key
                       << "\">Pause " << target.label << "</label>";
@@ -334,14 +337,14 @@ void StatusPage::PauseForms() {
           << unpause_buttons << "</p><input type=\"Submit\" value=\"Unpause\"></form>";
 }
 
-void StatusPage::QueueSection() {
+void StatusPage::QueueView(std::string_view, const SectionOutcome&) {
     Log("Getting queue status");
     html_ << SectionBoxOpen("30%") << "<H2>Mail queue status</H2>";
     html_ << RenderQueueReport(corvane::ReadQueueReport(Corvane(), Settings()));
     html_ << SectionBoxClose(2) << SectionSeparator();
 }
 
-void StatusPage::DiskSection() {
+void StatusPage::DiskView(std::string_view, const SectionOutcome&) {
     Log("Getting disk usage");
     const std::string& root = Settings().MailboxRoot;
     const std::string drive = root.size() >= 2 && root[1] == ':' ? root.substr(0, 2) : std::string();
@@ -361,40 +364,50 @@ void StatusPage::DiskSection() {
     platform::TrimWorkingSet();
 }
 
-void StatusPage::CommandSection(std::string_view command) {
+SectionOutcome StatusPage::CommandAct(std::string_view command) {
     const bool loader = http::HasParam(params_, "loader");
     const corvane::ChangeOutcome outcome =
         corvane::ExecuteAdminCommand(Corvane(), Settings(), command, loader, state_.windows.FrameWindow);
     const bool confirmed = outcome != corvane::ChangeOutcome::kUnconfirmed;
     if (!confirmed) unanswered_ = true;
-    RecordInAuditTrail(request_, "",
-                       "server command: " + std::string(command) + (loader ? " (through loader.exe)" : "") +
-                           (confirmed ? "" : ", not confirmed"));
     if (const auto state_after = StateAfter(command))
         sent_ = SentCommand{*state_after, state_.command_interface};
+    return {
+        .acted = true,
+        .confirmed = confirmed,
+        .audit = {{"", "server command: " + std::string(command) + (loader ? " (through loader.exe)" : "") +
+                           (confirmed ? "" : ", not confirmed")}}};
+}
+
+void StatusPage::CommandView(std::string_view command, const SectionOutcome& outcome) {
     html_ << "<H2>Server command sent</H2>";
-    if (confirmed) {
+    if (outcome.confirmed) {
         html_ << "Command <u>" << command << "</u> has been sent to server.";
     } else {
         html_ << "Command <u>" << command << "</u> " << corvane::kSentNotConfirmed << ".";
     }
 }
 
-void StatusPage::PollSection(std::string_view key) {
-    if (state_.as_service) {
-        html_ << "Poll function not available when Corvane is running as service<BR>";
-        return;
-    }
-    if (key.empty()) return;
+SectionOutcome StatusPage::PollAct(std::string_view key) {
+    if (state_.as_service || key.empty()) return {};
     platform::WindowHandle target = 0;
     if (key == "core") target = state_.windows.Module(WindowModule::kCore);
     if (key == "pop3") target = state_.windows.Module(WindowModule::kPop3Client);
     if (key == "smtpe") target = state_.windows.Module(WindowModule::kSmtpEndToEnd);
     if (key == "smtpc") target = state_.windows.Module(WindowModule::kSmtpRelay);
+    if (target == 0) return {};
+    corvane::ClickDialogButton(Corvane().machine.windows, target, 201);
+    return {.acted = true, .audit = {{"", "poll: " + std::string(key)}}};
+}
+
+void StatusPage::PollView(std::string_view key, const SectionOutcome& outcome) {
+    if (state_.as_service) {
+        html_ << "Poll function not available when Corvane is running as service<BR>";
+        return;
+    }
+    if (key.empty()) return;
     html_ << SectionSeparator() << SectionBoxOpen("30%") << "<H2>Polling</H2>";
-    if (target != 0) {
-        corvane::ClickDialogButton(Corvane().machine.windows, target, 201);
-        RecordInAuditTrail(request_, "", "poll: " + std::string(key));
+    if (outcome.acted) {
         html_ << key << " poll request sent";
     } else {
         html_ << key << " polling failed - control not found";
@@ -402,37 +415,40 @@ void StatusPage::PollSection(std::string_view key) {
     html_ << "<P>" << SectionBoxClose(2) << SectionSeparator();
 }
 
-void StatusPage::PauseSection(std::string_view key, bool pause) {
+SectionOutcome StatusPage::PauseOrUnpause(std::string_view key, bool pause) {
+    if (!state_.command_interface || key.empty()) return {};
+    std::optional<char> letter;
+    for (const auto& target : PauseTargets()) {
+        if (target.key == key) letter = target.letter;
+    }
+    if (!letter) return {};
+    const std::string parameter(1, *letter);
+    auto reply = PipeRequest(pause ? corvane::kCommandPause : corvane::kCommandUnpause, parameter);
+    std::string change = (pause ? "pause: " : "unpause: ") + std::string(key) +
+                         (reply ? ", reply: " + *reply : ", not confirmed");
+    return {.acted = true, .reply = std::move(reply), .audit = {{"", std::move(change)}}};
+}
+
+void StatusPage::PausingView(std::string_view key, const SectionOutcome& outcome, bool pause) {
     if (!state_.command_interface) {
         html_ << (pause ? Markup("Pause") : Markup("Unpause"))
               << " function only available when the command interface daemon is loaded<BR>";
         return;
     }
     if (key.empty()) return;
-    std::optional<char> letter;
-    for (const auto& target : kPauseTargets) {
-        if (target.key == key) letter = target.letter;
-    }
     html_ << SectionSeparator() << SectionBoxOpen("30%")
           << (pause ? Markup("<H2>Pausing</H2>") : Markup("<H2>Unpausing</H2>"));
-    if (letter) {
-        const std::string parameter(1, *letter);
-        const auto reply = PipeRequest(pause ? corvane::kCommandPause : corvane::kCommandUnpause, parameter);
-        RecordInAuditTrail(request_, "",
-                           (pause ? "pause: " : "unpause: ") + std::string(key) +
-                               (reply ? ", reply: " + *reply : ", not confirmed"));
-        if (reply) {
-            html_ << *reply;
-        } else {
-            html_ << key << " " << corvane::kSentNotConfirmed << ".";
-        }
-    } else {
+    if (!outcome.acted) {
         html_ << key << (pause ? Markup(" pause failed") : Markup(" unpause failed"));
+    } else if (outcome.reply) {
+        html_ << *outcome.reply;
+    } else {
+        html_ << key << " " << corvane::kSentNotConfirmed << ".";
     }
     html_ << "<P>" << SectionBoxClose(2) << SectionSeparator();
 }
 
-void StatusPage::LogSection(std::string_view key) {
+void StatusPage::LogView(std::string_view key, const SectionOutcome&) {
     html_ << "<TR><td align=\"left\">" << LogLinks(request_, key)
           << LogSearchForms(request_, params_, key, false);
     const corvane::LogFileChoice choice = corvane::FindLogFile(Corvane(), Settings(), key);
@@ -467,23 +483,64 @@ void StatusPage::LogSection(std::string_view key) {
 
 }  // namespace
 
-bool StatusPageChangesSomething(const http::Params& params) {
+bool StatusPageChanges(const http::Params& params) {
     // Names and values in any letter case, more than the page itself takes: refusing too much
     // from another site costs nothing.
-    for (const auto& line : params) {
-        const auto split = text::SplitAt(line, '=');
-        for (const std::string_view name : {"control", "pause", "unpause", "poll"}) {
-            if (text::EqualsIgnoreCase(split.before, name)) return true;
-        }
-        if (text::EqualsIgnoreCase(split.before, "service") &&
-            (text::EqualsIgnoreCase(split.after, "newuser") || text::EqualsIgnoreCase(split.after, "alias")))
-            return true;
+    for (const http::Param& param : params) {
+        const Section* section = SectionOf(param.name, param.value, true);
+        if (section != nullptr && section->changes != Changes::kNothing) return true;
     }
     return false;
 }
 
 Html BuildStatusPage(const PageRequest& request, const http::Params& params) {
-    return StatusPage(request, params).Build();
+    return StatusPage(request, params).Build({});
+}
+
+namespace {
+
+// The administrator's start: the request's own sections first.
+constexpr RouteParam kDefaultSections[] = {
+    {"service", "status"}, {"service", "queue"}, {"service", "disk"}, {"service", "audit"}};
+// The server control form's page: the state after the command it sent.
+constexpr RouteParam kStatusIconSection[] = {{"statusicon", "1"}};
+
+RouteView StatusPageView(const RouteCall& call, const ActOutcome&) {
+    return {StatusPage(call.request, call.params).Build(call.route.added_params)};
+}
+
+constexpr Route kRoutes[] = {
+    {.name = "status page",
+     .who = Who::kAdministrator,
+     .model = "status",
+     .changes = Changes::kByParameters,
+     .changes_when = StatusPageChanges,
+     .audits = {.changes = true},
+     .view = StatusPageView,
+     .fragment = Fragment::kNone,
+     .added_params = kDefaultSections},
+    {.name = "server control",
+     .who = Who::kAdministrator,
+     .model = "control",
+     .changes = Changes::kByParameters,
+     .changes_when = StatusPageChanges,
+     .audits = {.changes = true},
+     .view = StatusPageView,
+     .fill_fragment = FillControlFragment,
+     .added_params = kStatusIconSection},
+    {.name = "tools",
+     .who = Who::kAdministrator,
+     .action = "tools",
+     .changes = Changes::kByParameters,
+     .changes_when = StatusPageChanges,
+     .audits = {.changes = true},
+     .view = StatusPageView},
+};
+
+}  // namespace
+
+std::span<const Route> StatusPageRoutes() {
+    return kRoutes;
 }
 
 }  // namespace pages

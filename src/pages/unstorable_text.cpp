@@ -24,11 +24,11 @@ SaveOutcome ControlCharacterRefusal(const http::Params& params, const StoredFiel
     if (field.controls == StoredField::Controls::kAll) return {};
     const bool lines = field.controls == StoredField::Controls::kLineBreaks;
     std::size_t occurrence = 0;
-    for (const auto& line : params) {
-        const auto split = text::SplitAt(line, '=');
-        if (!split.found || !text::EqualsIgnoreCase(split.before, field.name)) continue;
+    for (const http::Param& param : params) {
+        if (!text::EqualsIgnoreCase(param.name, field.name)) continue;
         // A value of one line is stored trimmed, blanks and control characters at its ends gone.
-        if (text::HoldsControlCharacter(lines ? split.after : text::TrimView(split.after), lines)) {
+        if (text::HoldsControlCharacter(lines ? std::string_view(param.value) : text::TrimView(param.value),
+                                        lines)) {
             Html reason(field.label);
             reason << (lines ? Markup(" holds a control character other than a line break")
                              : Markup(" holds a control character"))
@@ -50,11 +50,10 @@ SaveOutcome UnstorableTextRefusal(const PageRequest& request, const http::Params
         std::vector<char32_t> unheld;
         std::size_t occurrence = 0;
         std::size_t first_unheld = 0;
-        for (const auto& line : params) {
-            const auto split = text::SplitAt(line, '=');
-            if (!split.found || !text::EqualsIgnoreCase(split.before, field.name)) continue;
+        for (const http::Param& param : params) {
+            if (!text::EqualsIgnoreCase(param.name, field.name)) continue;
             const auto characters =
-                mail::UnheldCharacterReferences(split.after, files, platform::SystemIconv());
+                mail::UnheldCharacterReferences(param.value, files, platform::SystemIconv());
             if (unheld.empty() && !characters.empty()) first_unheld = occurrence;
             for (const char32_t c : characters) {
                 if (std::find(unheld.begin(), unheld.end(), c) == unheld.end()) unheld.push_back(c);

@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/operator_window.h"
+#include "host/operator_window.h"
 
 namespace testing_support {
 
-class FakeOperatorWindow final : public platform::OperatorWindow {
+class FakeOperatorWindow final : public host::OperatorWindow {
 public:
-    using Control = platform::OperatorControl;
+    using Control = host::OperatorControl;
 
-    explicit FakeOperatorWindow(platform::OperatorWindowEvents events_in) : events(std::move(events_in)) {}
+    explicit FakeOperatorWindow(host::OperatorWindowEvents events_in) : events(std::move(events_in)) {}
 
     void SetCaption(std::string_view text) override { caption = text; }
     void SetStatusText(std::string_view text) override { status_text = text; }
     void SetText(Control field, std::string_view text) override { texts[field] = text; }
     void SetChecked(Control box, bool value) override { checked[box] = value; }
     void SetEnabled(Control control, bool value) override { enabled[control] = value; }
-    void UpdateLog(platform::OperatorLog log, const platform::LogListUpdate& update, int keep) override {
+    void UpdateLog(host::OperatorLog log, const host::LogListUpdate& update, int keep) override {
         auto& lines = logs[log];
         if (update.reset) lines.clear();
         lines.insert(lines.end(), update.lines.begin(), update.lines.end());
@@ -45,13 +45,13 @@ public:
     void DeliverWake() { events.woken(); }
     void DeliverTimer() { events.timer_elapsed(); }
 
-    platform::OperatorWindowEvents events;
+    host::OperatorWindowEvents events;
     std::string caption;
     std::string status_text;
     std::map<Control, std::string> texts;
     std::map<Control, bool> checked;
     std::map<Control, bool> enabled;
-    std::map<platform::OperatorLog, std::vector<std::string>> logs;
+    std::map<host::OperatorLog, std::vector<std::string>> logs;
     int log_updates = 0;
     bool visible = false;
     int shows = 0;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/tray_icon.h"
-#include "platform/win32/operator_window_ids.h"
+#include "platform/win32/tray_window_ids.h"
 
 namespace platform {
 namespace {

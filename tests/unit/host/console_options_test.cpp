@@ -1,4 +1,4 @@
-#include "host/console_front_end.h"
+#include "host/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@
 
 namespace {
 
-using Control = platform::OperatorControl;
+using Control = host::OperatorControl;
 using Lines = std::vector<std::string>;
-using platform::OperatorLog;
+using host::OperatorLog;
 using platform::TrayMouse;
 using testing_support::FakeOperatorWindow;
 using testing_support::FakeTrayIcon;
@@ -45,7 +45,7 @@ protected:
         setup.services.service_manager = std::make_shared<testing_support::FakeServiceManager>();
         setup.executable_path = (dir_.path() / "bin/corvane-http").string();
         host::DesktopParts parts;
-        parts.make_window = [this](platform::OperatorWindowEvents events) {
+        parts.make_window = [this](host::OperatorWindowEvents events) {
             auto window = std::make_unique<FakeOperatorWindow>(std::move(events));
             window_ = window.get();
             return window;

@@ -9,6 +9,7 @@
 #include "http/request_handler.h"
 #include "support/http_client.h"
 #include "support/temp_dir.h"
+#include "test_pages.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ protected:
 
     void Start(std::string root) {
         site_ = std::make_unique<http::RequestSite>(http::RequestSite{files_, std::move(root), false, log_});
-        server_ = std::make_unique<http_testing::RunningDaemon>(
-            [this](http::Request request) { return http::HandleRequest(std::move(request), *site_, {}); });
+        server_ = std::make_unique<http_testing::RunningDaemon>([this](http::Request request) {
+            return http::HandleRequest(std::move(request), *site_, pages_);
+        });
     }
 
     testing_support::HttpReply Request(std::string_view line) {
@@ -44,6 +46,7 @@ protected:
     platform::Files files_;
     text::LogList log_{1000};
     std::unique_ptr<http::RequestSite> site_;
+    const http_testing::TestPages pages_;
     std::unique_ptr<http_testing::RunningDaemon> server_;
 };
 

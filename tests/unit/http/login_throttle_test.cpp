@@ -9,6 +9,7 @@
 #include "http/request_handler.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
+#include "test_pages.h"
 
 namespace {
 
@@ -35,11 +36,11 @@ protected:
     LoginThrottling() {
         dir_.Write("index.html", "home");
         clock_->ticks = 1'000'000;
-        services_.check_login = [this](std::string_view, std::string_view password) {
+        pages_.check_login = [this](std::string_view, std::string_view password) {
             ++checks_;
             return password == "right";
         };
-        services_.login_failed = [this](const http::LoginFailure& failure) {
+        site_.logins.login_failed = [this](const http::LoginFailure& failure) {
             reported_.push_back(std::string(failure.peer) + " " + std::string(failure.user) + " " +
                                 std::string(http::LoginFailureReasonText(failure.reason)));
         };
@@ -62,7 +63,7 @@ protected:
             http::ParseTarget(request);
             const int checks_before = checks_;
             const auto reported_before = reported_.size();
-            const http::Response response = http::HandleRequest(std::move(request), site_, services_);
+            const http::Response response = http::HandleRequest(std::move(request), site_, pages_);
 
             EXPECT_EQ(response.status, step.outcome == Outcome::kIn ? 200 : 401);
             EXPECT_EQ(response.delay_ms, step.delay_ms);
@@ -89,7 +90,7 @@ protected:
     std::shared_ptr<testing_support::FakeClock> clock_ = std::make_shared<testing_support::FakeClock>();
     // Three failures within a minute, to keep the sequences short.
     std::unique_ptr<http::LoginThrottle> throttle_;
-    http::RequestServices services_;
+    http_testing::TestPages pages_;
     int checks_ = 0;
     std::vector<std::string> reported_;
 };
@@ -175,7 +176,7 @@ TEST_F(LoginThrottling, SequencesOfAttempts) {
     for (const auto& c_ : cases) {
         SCOPED_TRACE(c_.name);
         throttle_ = std::make_unique<http::LoginThrottle>(http::LoginThrottleSettings{3, 60}, clock_);
-        services_.throttle = throttle_.get();
+        site_.logins.throttle = throttle_.get();
         clock_->ticks += 10'000'000;
         Run(c_.steps);
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/params_printer.h"
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -9,7 +11,7 @@ using Lines = std::vector<std::string>;
 TEST(DecodeParameters, DecodesValuesKeepsNamesAndDropsEmptyValues) {
     struct Case {
         std::string encoded;
-        Lines params;
+        http::Params params;
     };
     const Case cases[] = {
         {"a=1&b=&c=x+y%21", {"a=1", "c=x y!"}},

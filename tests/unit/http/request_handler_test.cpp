@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/params_printer.h"
+
 #include "support/temp_dir.h"
+#include "test_pages.h"
 
 namespace {
 
@@ -23,19 +26,20 @@ class RequestHandler : public ::testing::Test {
 protected:
     RequestHandler() {
         dir_.Write("index.html", "home");
-        services_.postmaster_name = "ADMIN";
-        services_.check_login = [this](std::string_view user, std::string_view password) {
+        pages_.postmaster_name = "ADMIN";
+        pages_.check_login = [this](std::string_view user, std::string_view password) {
             logins_.push_back(std::string(user) + ":" + std::string(password));
             return password == "right";
         };
         // Pages that change something for a save or a lock removal.
-        services_.pages.changes_something = [](const http::Request& request) {
+        pages_.changes_something = [](const http::Request& request) {
             return http::HasParam(request.params, "save") ||
                    http::ParamIs(request.params, "service", "removelock");
         };
-        services_.pages.answer = [this](const http::Request& request) -> http::PageAnswer {
+        pages_.answer = [this](const http::Request& request) -> http::PageAnswer {
             dispatched_params_ = request.params;
             dispatched_user_ = request.current_user;
+            dispatched_administrator_ = request.administrator;
             return http::GeneratedPage{"<p>page</p>"};
         };
     }
@@ -55,8 +59,8 @@ protected:
         request.password = std::move(password);
         request.body = std::move(body);
         http::ParseTarget(request);
-        dispatched_params_.clear();
-        response_ = http::HandleRequest(std::move(request), site_, services_);
+        dispatched_params_ = {};
+        response_ = http::HandleRequest(std::move(request), site_, pages_);
         return response_.status;
     }
 
@@ -64,12 +68,13 @@ protected:
     platform::Files files_;
     text::LogList log_{1000};
     http::RequestSite site_{files_, dir_.str(), true, log_};
-    http::RequestServices services_;
+    http_testing::TestPages pages_;
     Lines headers_;
     http::Response response_;
     Lines logins_;
     http::Params dispatched_params_;
     std::string dispatched_user_;
+    bool dispatched_administrator_ = false;
 };
 
 TEST_F(RequestHandler, FailedLoginGets401WithTheChallengeAndNothingIsLogged) {
@@ -95,38 +100,38 @@ TEST_F(RequestHandler, ActionRequestsAreLoggedWithPasswordsHiddenAndGoToThePages
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Command POST / received from :0");
     EXPECT_EQ(lines[1], "  Parameters: action=mailbox account=bob password=***** PassWord2=***** save=1 ");
-    EXPECT_EQ(dispatched_params_, (Lines{"action=mailbox", "account=bob", "password=s3cret", "PassWord2=x",
-                                         "save=1", "template=usermbox.html"}));
+    EXPECT_EQ(dispatched_params_,
+              (http::Params{"action=mailbox", "account=bob", "password=s3cret", "PassWord2=x", "save=1"}));
     EXPECT_EQ(dispatched_user_, "bob");
     EXPECT_NE(response_.body.find("<p>page</p>\r\n"), std::string::npos);
 }
 
-TEST_F(RequestHandler, OnlyTheAuthenticatedPostmasterKeepsTheAdministratorsTemplate) {
+// The pages choose the template by the role the handler worked out.
+TEST_F(RequestHandler, OnlyTheAuthenticatedPostmasterIsTheAdministrator) {
     struct Case {
         std::string request;
         std::string user;
         bool authentication;
-        bool usermbox;
+        bool administrator;
     };
     const Case cases[] = {
-        {"GET /?action=tools", "Admin", true, false},  // compared in upper case
-        {"GET /", "admin", true, false},               // the start page
-        {"GET /?action=tools", "bob", true, true},
-        {"GET /?action=tools", "Admin", false, true},  // unauthenticated credentials count for nothing
+        {"GET /?action=tools", "Admin", true, true},  // compared in upper case
+        {"GET /", "admin", true, true},               // the start page
+        {"GET /?action=tools", "bob", true, false},
+        {"GET /?action=tools", "Admin", false, false},  // unauthenticated credentials count for nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request + " " + c.user);
         site_.require_authentication = c.authentication;
+        dispatched_administrator_ = !c.administrator;
         EXPECT_EQ(Handle(c.request, c.user, "right"), 200);
-        const bool has_usermbox =
-            !dispatched_params_.empty() && dispatched_params_.back() == "template=usermbox.html";
-        EXPECT_EQ(has_usermbox, c.usermbox);
+        EXPECT_EQ(dispatched_administrator_, c.administrator);
     }
     // With no postmaster known, nobody becomes the administrator.
-    services_.postmaster_name.clear();
+    pages_.postmaster_name.clear();
     site_.require_authentication = true;
     Handle("GET /?action=tools", "", "right");
-    EXPECT_EQ(dispatched_params_.back(), "template=usermbox.html");
+    EXPECT_FALSE(dispatched_administrator_);
 }
 
 TEST_F(RequestHandler, AChangeSentFromAnotherSitesPageIsRefused) {
@@ -159,12 +164,12 @@ TEST_F(RequestHandler, AChangeSentFromAnotherSitesPageIsRefused) {
                      {"Host: mail.example:8080", "Referer: http://mail.example:8080/?action=mailbox"}),
               200);
     EXPECT_EQ(handle("GET /?action=mailbox&service=removelock", {"Host: mail.example:8080"}), 200);
-    EXPECT_EQ(dispatched_params_.front(), "action=mailbox");
+    EXPECT_EQ(dispatched_params_.front().Line(), "action=mailbox");
 }
 
 // A download is the pages' own answer: no template around it, and not of the HTML type.
 TEST_F(RequestHandler, AnAnswerOfThePagesOwnIsSentAsItIs) {
-    services_.pages.answer = [](const http::Request&) -> http::PageAnswer {
+    pages_.answer = [](const http::Request&) -> http::PageAnswer {
         return http::Response{200, {"Content-type: message/rfc822"}, "message", {}};
     };
     EXPECT_EQ(Handle("GET /?action=exec&streammsg=1", "admin", "right"), 200);
@@ -217,9 +222,17 @@ TEST_F(RequestHandler, TheLogoutAddressRefusesEveryLoginWithTheChallenge) {
     EXPECT_NE(response_.body.find("<a href=\"/\">Back to the start page</a>"), std::string::npos);
 }
 
-TEST_F(RequestHandler, CallersTemplateComesFirstAndWins) {
+// The template the page asks for, unless the caller names one.
+TEST_F(RequestHandler, CallersTemplateWinsOverThePagesOwn) {
+    dir_.Write("usermbox.html", "owner<!--####-->");
+    dir_.Write("mine.html", "mine<!--####-->");
+    pages_.answer = [](const http::Request&) -> http::PageAnswer {
+        return http::GeneratedPage{"<p>page</p>", 200, "usermbox.html"};
+    };
+    Handle("GET /?action=mailbox", "bob", "right");
+    EXPECT_EQ(response_.body.substr(0, 7), "owner\r\n");
     Handle("GET /?template=mine.html", "bob", "right");
-    EXPECT_EQ(dispatched_params_, (Lines{"template=mine.html", "template=usermbox.html"}));
+    EXPECT_EQ(response_.body.substr(0, 6), "mine\r\n");
 }
 
 TEST_F(RequestHandler, WithoutAuthenticationTheStartPageIsTheIndexFile) {
@@ -236,15 +249,16 @@ TEST_F(RequestHandler, WithoutAuthenticationTheStartPageIsTheIndexFile) {
 
 TEST_F(RequestHandler, BodyParametersFollowTheQueryOnlyForPost) {
     Handle("POST /?a=1", "bob", "right", "b=2&c=3");
-    EXPECT_EQ(dispatched_params_, (Lines{"a=1", "b=2", "c=3", "template=usermbox.html"}));
+    EXPECT_EQ(dispatched_params_, (http::Params{"a=1", "b=2", "c=3"}));
     Handle("PUT /?a=1", "bob", "right", "b=2");
-    EXPECT_EQ(dispatched_params_, (Lines{"a=1", "template=usermbox.html"}));
-    // A body that is not form data gives whatever items it happens to hold.
-    Handle("POST /", "bob", "right", std::string("\0\xff=\x01&&==&%", 10));
-    EXPECT_EQ(dispatched_params_.back(), "template=usermbox.html");
+    EXPECT_EQ(dispatched_params_, (http::Params{"a=1"}));
+    // A body that is not form data gives whatever items it happens to hold: trimmed of control
+    // characters, the first has no value left.
+    EXPECT_EQ(Handle("POST /", "bob", "right", std::string("\0\xff=\x01&&==&%", 10)), 200);
+    EXPECT_EQ(dispatched_params_, (http::Params{"=="}));
     // A POST without query but with a body is an action request too.
     Handle("POST /", "bob", "right", "b=2");
-    EXPECT_EQ(dispatched_params_, (Lines{"b=2", "template=usermbox.html"}));
+    EXPECT_EQ(dispatched_params_, (http::Params{"b=2"}));
 }
 
 }  // namespace

@@ -109,11 +109,4 @@ TEST_F(TemplateEngine, APageCharsetOfItsOwnIsDeclaredAndTheTemplateConvertedToIt
                                            "<p>\xC3\xA9 as generated</p>", "<p>\xC3\xA9 charset=tail</p>"}));
 }
 
-TEST(CurrentUserOf, IsTheAuthenticatedOneCutTo80) {
-    http::Request request;
-    request.user = std::string(100, 'u');
-    EXPECT_EQ(http::CurrentUserOf(request, true), std::string(80, 'u'));
-    EXPECT_EQ(http::CurrentUserOf(request, false), "");
-}
-
 }  // namespace

@@ -34,10 +34,7 @@ protected:
     std::string Create(std::string_view model, std::string_view service, http::Params typed) {
         http::Params params = {"action=tools", "service=" + std::string(service),
                                "model=" + std::string(model), "save=Create"};
-        params.insert(params.end(), typed.begin(), typed.end());
-        const pages::PageRequest request(context_, settings_, "admin");
-        auto action = pages::DispatchAction(request, params, WebRoot());
-        return std::get<http::GeneratedPage>(std::move(action)).html;
+        return Answered({context_, settings_, "admin"}, Concatenated(params, typed));
     }
 };
 
@@ -87,7 +84,7 @@ TEST_F(AccountFormPage, ARefusedNewUserKeepsWhatWasTypedWithTheReasonBesideItsFi
          Refusal("Failed to create new user.")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed.front() + " " + c.typed[1]);
+        SCOPED_TRACE(c.typed.front().Line() + " " + c.typed[1].Line());
         const std::string page = Create("newuser", "newuser", c.typed);
         EXPECT_NE(page.find("<td>" + c.name), std::string::npos) << page;
         EXPECT_NE(page.find("<td>" + c.full), std::string::npos) << page;
@@ -139,7 +136,7 @@ TEST_F(AccountFormPage, ARefusedNewAliasKeepsWhatWasTypedWithTheReasonBesideItsF
          ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed.front());
+        SCOPED_TRACE(c.typed.front().Line());
         const std::string page = Create("newalias", "alias", c.typed);
         EXPECT_NE(page.find("<td>" + c.alias), std::string::npos) << page;
         EXPECT_NE(page.find("<td>" + c.address), std::string::npos) << page;

@@ -53,7 +53,7 @@ TEST_F(AccountForms, NewUserChecksComeInOrder) {
          "<H3>New user <U>carol</U> created.</H3><BR>"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.params.front());
+        SCOPED_TRACE(c.params.front().Line());
         EXPECT_EQ(Text(pages::HandleNewUserForm(Request(), c.params)), c.result);
     }
     EXPECT_EQ(ReadWholeFile(temp_.path() / "MAIL" / "CMAIL.USR"),
@@ -79,7 +79,7 @@ TEST_F(AccountForms, NewAliasesGoToTheAliasFileWhileCorvaneIsDown) {
         {{"alias=<INFO>", "realaddress=bob"}, Refusal("Failed to create alias.")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.params.front().substr(0, 20));
+        SCOPED_TRACE(c.params.front().Line().substr(0, 20));
         EXPECT_EQ(Text(pages::HandleNewAliasForm(Request(), c.params)), c.result);
     }
     EXPECT_EQ(Aliases(), (Lines{"<Info>=alice", longest + "=bob@example.test"}));

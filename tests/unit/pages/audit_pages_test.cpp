@@ -40,7 +40,7 @@ protected:
         return request;
     }
     std::string Answer(const http::Params& params, std::string_view user) {
-        const http::PageAnswer answer = pages::AnswerRequest(Request(user), params, WebRoot());
+        const http::PageAnswer answer = pages::DispatchAction(Request(user), params, WebRoot());
         if (const auto* page = std::get_if<http::GeneratedPage>(&answer)) return page->html;
         return {};
     }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 
+#include "pages/message_download.h"
 #include "pages/page_frame.h"
 #include "pages_fixture.h"
 #include "support/source_paths.h"
@@ -31,29 +32,62 @@ Lines AfterHead(std::string_view html) {
 class Dispatcher : public pages_testing::Installation {
 protected:
     // The page's lines after the template's head; for a download, no lines at all.
-    Lines Dispatch(http::Params& params, std::string_view user) {
-        const auto action = pages::DispatchAction({context_, settings_, user}, params, WebRoot());
-        const auto* page = std::get_if<http::GeneratedPage>(&action);
+    Lines Dispatch(const http::Params& params, std::string_view user) {
+        const auto answer = pages::DispatchAction({context_, settings_, user}, params, WebRoot());
+        const auto* page = std::get_if<http::GeneratedPage>(&answer);
         return page ? AfterHead(page->html) : Lines{};
     }
-    // The download the request asks for, if it is one.
-    std::optional<pages::Download> DownloadOf(http::Params params, std::string_view user) {
-        auto action = pages::DispatchAction({context_, settings_, user}, params, WebRoot());
-        if (auto* download = std::get_if<pages::Download>(&action)) return std::move(*download);
-        return std::nullopt;
+    // The download the request asks for, if it is one, with the message file its route found.
+    std::optional<pages::Download> DownloadOf(const http::Params& params, std::string_view user) {
+        const pages::PageRequest request(context_, settings_, user);
+        const pages::Route& route = *pages::ChooseRoute(request, params, WebRoot()).route;
+        if (route.action != "exec") return std::nullopt;
+        return pages::PrepareDownload(request, params, route.mailbox(request, params));
+    }
+    // The parameters the chosen route adds after the request's own.
+    Lines AddedBy(const http::Params& params, std::string_view user) {
+        Lines added;
+        for (const auto& param :
+             pages::ChooseRoute({context_, settings_, user}, params, WebRoot()).route->added_params)
+            added.push_back(std::string(param.name) + "=" + std::string(param.value));
+        return added;
+    }
+    bool Changes(const http::Params& params, std::string_view user) {
+        return pages::ChangesState(*pages::ChooseRoute({context_, settings_, user}, params, WebRoot()).route,
+                                   params);
     }
 };
 
 TEST_F(Dispatcher, AdministratorWithoutModelOrActionGetsTheToolsSectionsAfterItsOwn) {
     for (const char* first : {"service=log", "model=status"}) {
         SCOPED_TRACE(first);
-        http::Params params = {first};
-        Dispatch(params, "Admin");
-        EXPECT_EQ(params, (Lines{first, "service=status", "service=queue", "service=disk"}));
+        EXPECT_EQ(AddedBy({first}, "Admin"),
+                  (Lines{"service=status", "service=queue", "service=disk", "service=audit"}));
     }
-    http::Params other = {"action=users"};
-    Dispatch(other, "Admin");
-    EXPECT_EQ(other, Lines{"action=users"});
+    EXPECT_EQ(AddedBy({"action=users"}, "Admin"), Lines{});
+}
+
+// The administrator's pages come in the administrator's template, everybody else's in the owners'.
+TEST_F(Dispatcher, ThePageNamesTheTemplateOfTheUsersRole) {
+    struct Case {
+        http::Params params;
+        const char* user;
+        const char* template_name;
+    };
+    const Case cases[] = {
+        {{"action=tools"}, "Admin", "template.html"},
+        {{}, "admin", "template.html"},  // the start page
+        {{"action=mailbox"}, "admin", "template.html"},
+        {{"action=mailbox"}, "bob", "usermbox.html"},
+        {{"action=tools"}, "bob", "usermbox.html"},
+        {{"action=mailbox", "account=bob", "password=bobpw"}, "", "usermbox.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + (c.params.empty() ? "" : " " + c.params.front().Line()));
+        const auto answer = pages::DispatchAction({context_, settings_, c.user}, c.params, WebRoot());
+        ASSERT_TRUE(std::holds_alternative<http::GeneratedPage>(answer));
+        EXPECT_EQ(std::get<http::GeneratedPage>(answer).template_name, c.template_name);
+    }
 }
 
 // The web root's own server control form.
@@ -120,7 +154,7 @@ TEST_F(Dispatcher, ModelsInsertTheirFragmentAndControlTurnsToTheTools) {
     EXPECT_EQ(with_fragment[1], "<h2>Control</h2>");
     EXPECT_NE(with_fragment[5].find("<H3 align=\"left\">Corvane status: "),
               std::string::npos);  // the tools page
-    EXPECT_EQ(control, (Lines{"model=control", "statusicon=1"}));
+    EXPECT_EQ(AddedBy(control, "admin"), (Lines{"statusicon=1"}));
 
     temp_.Write("secret.sub", "outside the web root");
     http::Params escape = {"model=..\\secret"};
@@ -166,7 +200,7 @@ TEST_F(Dispatcher, EveryoneButTheAdministratorReachesTheMailboxBranch) {
              "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.params.front() + " as " + c.user);
+        SCOPED_TRACE(c.params.front().Line() + " as " + c.user);
         http::Params params = c.params;
         EXPECT_EQ(Dispatch(params, c.user), c.output);
     }
@@ -249,7 +283,7 @@ TEST_F(Dispatcher, TheReaderAndDownloadsByRole) {
         {{"action=exec", elsewhere, "msgid=00000001.CNM", "streammsg=1"}, "admin", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.params[1] + " as " + c.user);
+        SCOPED_TRACE(c.params[1].Line() + " as " + c.user);
         const auto decided = DownloadOf(c.params, c.user);
         ASSERT_TRUE(decided);
         EXPECT_EQ(decided->MsgPath, c.msg_path);
@@ -273,7 +307,7 @@ TEST_F(Dispatcher, TheListsAndTheLogsPageAreTheAdministratorsActions) {
         {{"action=mailbox", "service=messages", "account=bob"}, "<H2>Messages: bob</H2>"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.params.back());
+        SCOPED_TRACE(c.params.back().Line());
         http::Params params = c.params;
         std::string page;
         for (const auto& line : Dispatch(params, "admin"))
@@ -309,8 +343,8 @@ TEST_F(Dispatcher, ChangingRequestsAreTheSavesControlsAndDeletions) {
         {{"action=mailbox", "service=messages", "page=2"}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.params.back());
-        EXPECT_EQ(pages::ChangesSomething({context_, settings_, "admin"}, c.params, WebRoot()), c.changes);
+        SCOPED_TRACE(c.params.back().Line());
+        EXPECT_EQ(Changes(c.params, "admin"), c.changes);
     }
     // An owner's request is the mailbox page's, or the reader's, whatever action it names.
     const Case owner_cases[] = {
@@ -320,23 +354,21 @@ TEST_F(Dispatcher, ChangingRequestsAreTheSavesControlsAndDeletions) {
         {{"action=exec", "msgid=00000001.CNM", "streammsg=1"}, false},
     };
     for (const auto& c : owner_cases) {
-        SCOPED_TRACE(c.params.back());
-        EXPECT_EQ(pages::ChangesSomething({context_, settings_, "bob"}, c.params, WebRoot()), c.changes);
+        SCOPED_TRACE(c.params.back().Line());
+        EXPECT_EQ(Changes(c.params, "bob"), c.changes);
     }
     // The control fragment leads to the status page.
     temp_.Write("web/control.sub", "<h2>Control</h2>");
-    EXPECT_TRUE(pages::ChangesSomething({context_, settings_, "admin"}, {"model=control", "control=exit"},
-                                        WebRoot()));
+    EXPECT_TRUE(Changes({"model=control", "control=exit"}, "admin"));
     // The new-user and new-alias forms' Create, whatever action it names.
     temp_.Write("web/newuser.sub", "<form></form>");
     temp_.Write("web/newalias.sub", "<form></form>");
     for (const char* model : {"model=newuser", "model=newalias"}) {
         SCOPED_TRACE(model);
         for (const char* action : {"action=tools", "action=users", "action=logs"}) {
-            EXPECT_TRUE(pages::ChangesSomething({context_, settings_, "admin"},
-                                                {model, action, "save=Create"}, WebRoot()));
+            EXPECT_TRUE(Changes({model, action, "save=Create"}, "admin"));
         }
-        EXPECT_FALSE(pages::ChangesSomething({context_, settings_, "admin"}, {model}, WebRoot()));
+        EXPECT_FALSE(Changes({model}, "admin"));
     }
 }
 

@@ -45,7 +45,7 @@ TEST_F(MailboxAccess, OwnersAdministratorAndPasswordsOpenMailboxes) {
         {{"account=bob/../bob", "password=bobpw"}, "", Outcome::kNotFound, "bob/../bob"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE((c.params.empty() ? std::string() : c.params[0]) + " as " + c.user);
+        SCOPED_TRACE((c.params.empty() ? std::string() : c.params[0].Line()) + " as " + c.user);
         const auto access = pages::CheckMailboxAccess({context_, settings_, c.user}, c.params);
         EXPECT_EQ(access.outcome, c.outcome);
         EXPECT_EQ(access.Mailbox, c.mailbox);

@@ -30,9 +30,9 @@ class MailboxPage : public pages_testing::Installation {
 protected:
     MailboxPage() { temp_.Write("MAIL/CMAIL.USR", "U;Admin;Postmaster\r\nU;bob;Bob <Example>\r\n"); }
 
-    std::string Page(http::Params params, std::string_view user = "bob") {
-        params.insert(params.begin(), "action=mailbox");
-        return Text(pages::BuildMailboxPage({context_, settings_, user}, params));
+    // The page as the dispatcher answers it, its save made first.
+    std::string Page(const http::Params& params, std::string_view user = "bob") {
+        return Answered({context_, settings_, user}, Concatenated({"action=mailbox"}, params));
     }
     void Put(const Files& files) {
         for (const auto& [name, contents] : files)
@@ -165,13 +165,11 @@ TEST_F(MailboxPage, AutoreplySavesWriteTheFilesOfTheirKind) {
           {"AREPLY", "kept"}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.params.front());
+        SCOPED_TRACE(c.params.front().Line());
         for (const char* name : kSettingsFiles)
             std::filesystem::remove(temp_.path() / "MAIL" / "bob" / name);
         Put(before);
-        http::Params params = c.params;
-        params.insert(params.begin(), {"service=autoreply", "save=Save"});
-        const std::string page = Page(params);
+        const std::string page = Page(Concatenated({"service=autoreply", "save=Save"}, c.params));
         EXPECT_EQ(page.find("Unable to save"), std::string::npos);
         EXPECT_EQ(SettingsFiles(), c.after);
     }
@@ -232,10 +230,8 @@ TEST_F(MailboxPage, ASaveSaysSoAboveTheFormReadBackFromTheFiles) {
         {{"service=forward", "fwd="}, "<label>Delete message after forwarding"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.params.at(1));
-        http::Params params = c.params;
-        params.push_back("save=Save");
-        const std::string page = Page(params);
+        SCOPED_TRACE(c.params[1].Line());
+        const std::string page = Page(Concatenated(c.params, {"save=Save"}));
         EXPECT_NE(page.find(saved), std::string::npos) << page;
         EXPECT_NE(page.find(c.read_back), std::string::npos) << page;
     }
@@ -312,7 +308,7 @@ TEST_F(MailboxPage, ForwardingIsWrittenAndReadBack) {
     // Hundreds of fields give as many lines; only empty fields switch forwarding off.
     http::Params many = {"service=forward", "save=Save"};
     for (int i = 0; i < 500; ++i)
-        many.push_back("fwd=user" + std::to_string(i) + "@example.test");
+        many.Add("fwd", "user" + std::to_string(i) + "@example.test");
     Page(many);
     EXPECT_EQ(SettingsFiles().at("FORWARD").substr(0, 33), "Forward-To : user0@example.test\r\n");
     EXPECT_TRUE(SettingsFiles().at("FORWARD").ends_with("user499@example.test\r\nDeliver-Also : Y\r\n"));

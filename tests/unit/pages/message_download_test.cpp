@@ -73,7 +73,7 @@ TEST_F(MessageDownload, PreparationFindsTheMessageOnlyWhenAccessIsGrantedAndSays
          Refusal::kAccessDenied},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.user + ": " + c.params.back());
+        SCOPED_TRACE(c.user + ": " + c.params.back().Line());
         const pages::Download download = pages::PrepareDownload(Request(c.user), c.params);
         EXPECT_EQ(download.refusal, c.refusal);
         EXPECT_EQ(download.MsgPath, c.refusal == Refusal::kNone ? BobMessage() : "");

@@ -18,9 +18,9 @@ using pages_testing::Text;
 
 class MessageList : public pages_testing::Installation {
 protected:
-    std::string List(http::Params params, std::string_view user = "admin") {
-        params.insert(params.begin(), "account=bob");
-        return Text(pages::BuildMessageList({context_, settings_, user, false, &locale_}, params));
+    std::string List(const http::Params& params, std::string_view user = "admin") {
+        return Text(pages::BuildMessageList({context_, settings_, user, false, &locale_},
+                                            Concatenated({"account=bob"}, params)));
     }
 
     // Message files of bob's mailbox, 00000001.CNM and on, each with its number as subject.

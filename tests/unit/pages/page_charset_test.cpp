@@ -46,9 +46,8 @@ protected:
         request.page_charset = page_charset_;
         return request;
     }
-    std::string Mailbox(http::Params params, std::string_view user = "bob") {
-        params.insert(params.begin(), "action=mailbox");
-        return Text(pages::BuildMailboxPage(Request(user), params));
+    std::string Mailbox(const http::Params& params, std::string_view user = "bob") {
+        return Answered(Request(user), Concatenated({"action=mailbox"}, params));
     }
     std::string Tools(const http::Params& params) {
         return Text(pages::BuildStatusPage(Request("admin"), params));
@@ -148,9 +147,8 @@ TEST_F(PageCharset, Utf8PagesShowTheFilesTextAndTheMessagesInUtf8) {
     temp_.Write("MAIL/bob/00000001.CNM",
                 mail_testing::Stored("From: =?KOI8-R?B?8NLJ18XU?= <ivan@example.ru>\nSubject: x\n\n"
                                      "plain \xF1\n"));
-    const auto page = [&](http::Params params, std::string_view user) {
-        const auto action = pages::DispatchAction(Request(user), params, WebRoot());
-        return std::get<http::GeneratedPage>(action).html;
+    const auto page = [&](const http::Params& params, std::string_view user) {
+        return Answered(Request(user), params);
     };
     page_charset_ = mail::CharsetId::kUtf8;
     const std::string settings = page({"action=mailbox", "account=bob"}, "admin");

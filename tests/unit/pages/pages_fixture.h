@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "corvane/corvane_context.h"
+#include "pages/dispatcher.h"
+#include "pages/page_request.h"
+#include "support/params_printer.h"
 #include "support/temp_dir.h"
 #include "support/test_machine.h"
 
@@ -26,6 +29,20 @@ protected:
     }
 
     std::string WebRoot() const { return temp_.str() + "\\web"; }
+
+    // The HTML the dispatcher answers the request with: the route's act, then its page; empty
+    // for an answer of the route's own, such as a download.
+    std::string Answered(const pages::PageRequest& request, const http::Params& params) const {
+        const http::PageAnswer answer = pages::DispatchAction(request, params, WebRoot());
+        const auto* page = std::get_if<http::GeneratedPage>(&answer);
+        return page ? page->html : std::string();
+    }
+    // The parameters with others before them.
+    static http::Params Concatenated(http::Params first, const http::Params& then) {
+        for (const http::Param& param : then)
+            first.Add(param);
+        return first;
+    }
 
     // What the new-user and new-alias forms need: the user list, Maiser's password, the queue and
     // the alias file's place.

@@ -20,15 +20,15 @@ class ReaderPage : public pages_testing::Installation {
 protected:
     // The page as the server builds it, with the messages its cache kept; every page is checked
     // against the one built without a cache, before and after the cache has seen it.
-    std::string Build(http::Params params, std::string_view user = "admin") {
+    // The reader as the dispatcher answers it, its deletion made first.
+    std::string Build(const http::Params& params, std::string_view user = "admin") {
+        const http::Params reader = Concatenated({"action=mailbox", "service=readmail"}, params);
         pages::PageRequest request(context_, settings_, user, false, &locale_);
-        http::Params uncached_params = params;
-        const std::string uncached = Text(pages::BuildReaderPage(request, uncached_params).html);
+        const std::string uncached = Answered(request, reader);
         request.rendered_messages = &cache_;
-        http::Params cached_params = params;
-        const std::string cached = Text(pages::BuildReaderPage(request, cached_params).html);
+        const std::string cached = Answered(request, reader);
         EXPECT_EQ(cached, uncached) << "the first time the cache sees the messages";
-        EXPECT_EQ(Text(pages::BuildReaderPage(request, params).html), cached) << "built from the cache";
+        EXPECT_EQ(Answered(request, reader), cached) << "built from the cache";
         return cached;
     }
 
@@ -225,7 +225,7 @@ TEST_F(ReaderPage, RefusalsEndThePageAsTheyShould) {
         {{"account=bob", "maildir=/tmp"}, "", denied},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.user + " " + (c.params.empty() ? "" : c.params.back()));
+        SCOPED_TRACE(c.user + " " + (c.params.empty() ? "" : c.params.back().Line()));
         EXPECT_EQ(Build(c.params, c.user), open + c.after_open);
     }
 

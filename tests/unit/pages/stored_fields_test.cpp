@@ -49,7 +49,7 @@ protected:
     }
 
     std::string Answer(const http::Params& params, std::string_view user) {
-        const http::PageAnswer answer = pages::AnswerRequest({context_, settings_, user}, params, WebRoot());
+        const http::PageAnswer answer = pages::DispatchAction({context_, settings_, user}, params, WebRoot());
         return std::get<http::GeneratedPage>(answer).html;
     }
 };
@@ -80,12 +80,14 @@ const Form kForward{
 // The form with one parameter's value replaced.
 http::Params With(const Form& form, std::string_view name, std::string_view value,
                   std::size_t occurrence = 0) {
-    http::Params params = form.params;
-    for (auto& line : params) {
-        if (!line.starts_with(std::string(name) + "=")) continue;
-        if (occurrence-- == 0) {
-            line = std::string(name) + "=" + std::string(value);
-            break;
+    http::Params params;
+    bool replaced = false;
+    for (const http::Param& param : form.params) {
+        if (!replaced && param.name == name && occurrence-- == 0) {
+            params.Add(param.name, std::string(value));
+            replaced = true;
+        } else {
+            params.Add(param);
         }
     }
     return params;

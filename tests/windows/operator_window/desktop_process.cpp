@@ -5,12 +5,14 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/win32/operator_window_ids.h"
+#include "host/win32/operator_window_ids.h"
+#include "platform/win32/tray_window_ids.h"
 #include "support/source_paths.h"
 
 namespace operator_window_test {
 namespace {
 
+using namespace host::win32;
 using namespace platform::win32;
 
 std::string WindowsPath(const std::string& posix_path) {

@@ -6,12 +6,14 @@
 #include <tuple>
 
 #include "desktop_process.h"
-#include "platform/win32/operator_window_ids.h"
+#include "host/win32/operator_window_ids.h"
+#include "platform/win32/tray_window_ids.h"
 #include "support/http_client.h"
 
 namespace {
 
 using namespace operator_window_test;
+using namespace host::win32;
 using namespace platform::win32;
 
 class DesktopProgram : public ::testing::Test {

@@ -12,9 +12,10 @@
 
 #include "desktop_process.h"
 #include "host/desktop_front_end.h"
-#include "platform/operator_window.h"
+#include "host/operator_window.h"
+#include "host/win32/operator_window_ids.h"
 #include "platform/tray_icon.h"
-#include "platform/win32/operator_window_ids.h"
+#include "platform/win32/tray_window_ids.h"
 #include "support/fake_registry.h"
 #include "support/fake_service_manager.h"
 #include "support/http_client.h"
@@ -24,8 +25,9 @@
 namespace {
 
 using namespace operator_window_test;
+using namespace host::win32;
 using namespace platform::win32;
-using platform::OperatorControl;
+using host::OperatorControl;
 
 void Pump() {
     MSG message{};
@@ -62,7 +64,7 @@ HWND ThreadWindow(DWORD thread_id, const char* window_class) {
 class OperatorWindowParts : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::OperatorWindowEvents events;
+        host::OperatorWindowEvents events;
         events.check_box_clicked = [this](OperatorControl box, bool checked) {
             clicks_.emplace_back(box, checked);
         };
@@ -77,7 +79,7 @@ protected:
         events.minimize_requested = [this] { ++minimizes_; };
         events.woken = [this] { woken_on_.push_back(GetCurrentThreadId()); };
         events.timer_elapsed = [this] { ++timers_; };
-        window_ = platform::MakeOperatorWindow(std::move(events));
+        window_ = host::MakeOperatorWindow(std::move(events));
         ASSERT_NE(window_, nullptr);
         hwnd_ = ThreadWindow(GetCurrentThreadId(), kOperatorWindowClass);
         ASSERT_NE(hwnd_, nullptr);
@@ -92,7 +94,7 @@ protected:
         return frame.right - frame.left;
     }
 
-    std::unique_ptr<platform::OperatorWindow> window_;
+    std::unique_ptr<host::OperatorWindow> window_;
     HWND hwnd_ = nullptr;
     std::vector<std::pair<OperatorControl, bool>> clicks_;
     std::string typed_;
@@ -133,8 +135,8 @@ TEST_F(OperatorWindowParts, ALogListKeepsTheNewestLinesWithTheLastOneCurrent) {
     std::vector<std::string> lines;
     for (int i = 1; i <= 60; ++i)
         lines.push_back("line " + std::to_string(i));
-    window_->UpdateLog(platform::OperatorLog::Request, {false, {lines.begin(), lines.begin() + 30}}, 50);
-    window_->UpdateLog(platform::OperatorLog::Request, {false, {lines.begin() + 30, lines.end()}}, 50);
+    window_->UpdateLog(host::OperatorLog::Request, {false, {lines.begin(), lines.begin() + 30}}, 50);
+    window_->UpdateLog(host::OperatorLog::Request, {false, {lines.begin() + 30, lines.end()}}, 50);
     const HWND list = Child(kRequestLogId);
     const auto shown = ListLines(list);
     ASSERT_EQ(shown.size(), 50u);
@@ -142,7 +144,7 @@ TEST_F(OperatorWindowParts, ALogListKeepsTheNewestLinesWithTheLastOneCurrent) {
     EXPECT_EQ(shown.back(), "line 60");
     EXPECT_EQ(SendMessageA(list, LB_GETCARETINDEX, 0, 0), 49);
 
-    window_->UpdateLog(platform::OperatorLog::Request, {true, {"fresh"}}, 50);
+    window_->UpdateLog(host::OperatorLog::Request, {true, {"fresh"}}, 50);
     EXPECT_EQ(ListLines(list), std::vector<std::string>{"fresh"});
     EXPECT_TRUE(ListLines(Child(kSessionListId)).empty());
 }

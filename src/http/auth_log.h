@@ -14,18 +14,18 @@
 #include <mutex>
 #include <string>
 
-#include "http/request_handler.h"
+#include "http/auth.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "text/log_list.h"
 
-namespace host {
+namespace http {
 
 // "login failed: peer=... user="..." reason=...", without time or line end.
-std::string LoginFailureText(const http::LoginFailure& failure);
+std::string LoginFailureText(const LoginFailure& failure);
 
 // The file's line: the time (ISO 8601 with its offset from UTC), a blank, the text and "\n".
-std::string AuthLogLine(const platform::LocalTime& time, const http::LoginFailure& failure);
+std::string AuthLogLine(const platform::LocalTime& time, const LoginFailure& failure);
 
 class AuthLog {
 public:
@@ -34,7 +34,7 @@ public:
             text::LogList& session_list)
         : files_(files), clock_(std::move(clock)), file_(std::move(file)), session_list_(session_list) {}
 
-    void Record(const http::LoginFailure& failure) const;
+    void Record(const LoginFailure& failure) const;
 
 private:
     const platform::Files& files_;
@@ -44,4 +44,4 @@ private:
     mutable std::mutex append_;
 };
 
-}  // namespace host
+}  // namespace http

@@ -1,10 +1,10 @@
 // POSIX has no desktop of its own: no operator window, so the console front end runs.
-#include "platform/operator_window.h"
+#include "host/operator_window.h"
 
-namespace platform {
+namespace host {
 
 std::unique_ptr<OperatorWindow> MakeOperatorWindow(OperatorWindowEvents) {
     return nullptr;
 }
 
-}  // namespace platform
+}  // namespace host

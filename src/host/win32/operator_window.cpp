@@ -8,12 +8,14 @@
 #include <array>
 #include <string>
 
-#include "platform/operator_window.h"
-#include "platform/win32/operator_window_ids.h"
+#include "host/operator_window.h"
+#include "host/win32/operator_window_ids.h"
+#include "platform/win32/tray_window_ids.h"
 
-namespace platform {
+namespace host {
 namespace {
 
+using namespace host::win32;
 using namespace platform::win32;
 
 constexpr UINT kWakeMessage = WM_APP + 1;
@@ -517,4 +519,4 @@ std::unique_ptr<OperatorWindow> MakeOperatorWindow(OperatorWindowEvents events) 
     return window;
 }
 
-}  // namespace platform
+}  // namespace host

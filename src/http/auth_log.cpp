@@ -1,10 +1,10 @@
 // The record of failed logins.
-#include "host/auth_log.h"
+#include "http/auth_log.h"
 
 #include <cstdio>
 #include <mutex>
 
-namespace host {
+namespace http {
 namespace {
 
 std::string LogSafe(std::string_view value) {
@@ -25,12 +25,12 @@ std::string LogSafe(std::string_view value) {
 
 }  // namespace
 
-std::string LoginFailureText(const http::LoginFailure& failure) {
+std::string LoginFailureText(const LoginFailure& failure) {
     return "login failed: peer=" + LogSafe(failure.peer) + " user=\"" + LogSafe(failure.user) +
-           "\" reason=" + std::string(http::LoginFailureReasonText(failure.reason));
+           "\" reason=" + std::string(LoginFailureReasonText(failure.reason));
 }
 
-std::string AuthLogLine(const platform::LocalTime& time, const http::LoginFailure& failure) {
+std::string AuthLogLine(const platform::LocalTime& time, const LoginFailure& failure) {
     const int offset = time.utc_offset_minutes < 0 ? -time.utc_offset_minutes : time.utc_offset_minutes;
     char stamp[40];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", time.year, time.month,
@@ -39,7 +39,7 @@ std::string AuthLogLine(const platform::LocalTime& time, const http::LoginFailur
     return std::string(stamp) + " " + LoginFailureText(failure) + "\n";
 }
 
-void AuthLog::Record(const http::LoginFailure& failure) const {
+void AuthLog::Record(const LoginFailure& failure) const {
     session_list_.Append(LoginFailureText(failure));
     if (file_.empty()) return;
     // One write per line, and one at a time within the server: under Wine the system's append let
@@ -52,4 +52,4 @@ void AuthLog::Record(const http::LoginFailure& failure) const {
     if (!written.ok()) session_list_.Append(platform::Describe(written.Error()));
 }
 
-}  // namespace host
+}  // namespace http

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace host {
 
 enum class OperatorControl { Port, Root, Active, Authentication, EnableLog };
 enum class OperatorLog { Request, Session };
@@ -73,4 +73,4 @@ public:
 // could not be made.
 std::unique_ptr<OperatorWindow> MakeOperatorWindow(OperatorWindowEvents events);
 
-}  // namespace platform
+}  // namespace host

@@ -1,0 +1,68 @@
+// The pages' side of the server.
+#include "pages/page_server.h"
+
+#include "corvane/password_file.h"
+#include "corvane/users.h"
+#include "pages/dispatcher.h"
+#include "pages/page_charset.h"
+#include "pages/page_request.h"
+
+namespace pages {
+namespace {
+
+// One request's questions, answered with the view of Corvane's settings it began with.
+class RequestPages : public http::PageSource {
+public:
+    RequestPages(const PageServerSetup& setup, std::shared_ptr<const corvane::CorvaneSettings> settings)
+        : setup_(setup), settings_(std::move(settings)) {}
+
+    std::string LoginName(std::string_view user) const override {
+        return corvane::MailboxFolderName(*settings_, user);
+    }
+    bool CheckLogin(std::string_view user, std::string_view password) const override {
+        return corvane::CheckMailboxLogin(setup_.corvane, *settings_, user, password);
+    }
+    std::string PostmasterName() const override { return settings_->PostmasterName; }
+    http::ChangeVerdict JudgeChange(const http::Request& request) const override {
+        return JudgeRequest(PageRequestOf(request), request, setup_.web_root);
+    }
+    http::PageAnswer Answer(const http::Request& request) const override {
+        return DispatchAction(PageRequestOf(request), request.params, setup_.web_root);
+    }
+
+private:
+    PageRequest PageRequestOf(const http::Request& request) const {
+        PageRequest page(setup_.corvane, *settings_, request, setup_.module_pause_control, nullptr,
+                         setup_.log_cut);
+        page.page_charset = setup_.page_charset;
+        page.rendered_messages = setup_.rendered_messages;
+        page.audit_trail = setup_.audit_trail;
+        return page;
+    }
+
+    const PageServerSetup& setup_;
+    const std::shared_ptr<const corvane::CorvaneSettings> settings_;
+};
+
+}  // namespace
+
+PageServer::PageServer(PageServerSetup setup)
+    : setup_(std::move(setup)),
+      site_{setup_.corvane.machine.files,
+            setup_.web_root,
+            setup_.require_authentication,
+            setup_.request_log,
+            TemplatesInPageCharset(setup_.page_charset),
+            setup_.redirect_to_tls_port,
+            {setup_.login_throttle, [log = setup_.auth_log](const http::LoginFailure& failure) {
+                 if (log) log->Record(failure);
+             }}} {}
+
+http::Response PageServer::Handle(http::Request request) const {
+    // Everything past here compares and stores text in the charset of Corvane's files.
+    request.params = ParamsInFilesCharset(std::move(request.params), setup_.page_charset);
+    const RequestPages pages(setup_, setup_.corvane.Settings());
+    return http::HandleRequest(std::move(request), site_, pages);
+}
+
+}  // namespace pages
