@@ -3,6 +3,20 @@
 # Corvane installation, with the stand-in for Corvane serving that copy. PORT chooses another
 # port than 8080, TLS_PORT another HTTPS port than 8443.
 set -euo pipefail
+case ${1:-} in
+    "") ;;
+    --help)
+        echo "usage: [PORT=N] [TLS_PORT=N] $0"
+        echo "  builds the release preset, copies demo/ to demo-run/ with new passwords, starts the"
+        echo "  stand-in for Corvane and serves in the foreground until Ctrl-C"
+        echo "  PORT: the HTTP port (8080), TLS_PORT: the HTTPS port (8443)"
+        exit 0
+        ;;
+    *)
+        echo "usage: [PORT=N] [TLS_PORT=N] $0   (--help says more)" >&2
+        exit 2
+        ;;
+esac
 cd "$(dirname "$0")"
 top=$(pwd)
 port=${PORT:-8080}
