@@ -117,9 +117,12 @@ TEST(DocsConfiguration, TheKeyTableHoldsEveryKeyTheProgramReadsWithItsDefault) {
         SCOPED_TRACE(key);
         EXPECT_TRUE(read.contains(key)) << "the table names a key the program does not read";
         EXPECT_TRUE(std::regex_search(row.since, date)) << "its Since is no date: " << row.since;
-        // A key the program ignores, misspelt in the table or the code, would change nothing.
-        const std::string other = row.default_value == "1" ? "2" : "1";
-        EXPECT_NE(Describe(key + "=" + other + "\r\n"), defaults) << "setting it changes nothing";
+        // A key the program ignores, misspelt in the table or the code, would change nothing, whatever
+        // its value (a switch may know only one value other than its default).
+        bool read_somehow = false;
+        for (const char* other : {"1", "0", "2", "x"})
+            read_somehow = read_somehow || Describe(key + "=" + other + "\r\n") != defaults;
+        EXPECT_TRUE(read_somehow) << "setting it changes nothing";
         if (row.default_value) {
             EXPECT_EQ(Describe(key + "=" + *row.default_value + "\r\n"), defaults)
                 << "its default in the table, \"" << *row.default_value << "\", is not the program's";
