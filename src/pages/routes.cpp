@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "http/cross_site.h"
+#include "http/proof_of_intent.h"
 #include "pages/account_form_page.h"
 #include "pages/alias_list_page.h"
 #include "pages/dispatcher.h"
@@ -83,12 +83,7 @@ bool ChangesState(const Route& route, const http::Params& params) {
 http::ChangeVerdict JudgeChange(const Route& route, const http::Params& params,
                                 const http::Request& request) {
     if (!ChangesState(route, params)) return http::ChangeVerdict::kServe;
-    const std::string host = request.HeaderValue("Host");
-    const std::string origin = request.HeaderValue("Origin");
-    const std::string referer = request.HeaderValue("Referer");
-    const std::string fetch_site = request.HeaderValue("Sec-Fetch-Site");
-    if (http::IsCrossSite({host, origin, referer, fetch_site})) return http::ChangeVerdict::kRefuseCrossSite;
-    return http::ChangeVerdict::kServe;
+    return http::JudgeIntent(request);
 }
 
 }  // namespace pages
