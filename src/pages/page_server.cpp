@@ -37,6 +37,9 @@ private:
         page.page_charset = setup_.page_charset;
         page.rendered_messages = setup_.rendered_messages;
         page.audit_trail = setup_.audit_trail;
+        page.sessions = setup_.sign_in.sessions;
+        // The second factor is set up and turned off through the sign-in page's sessions alone.
+        if (setup_.sign_in.mode == http::SignInMode::kPage) page.secrets = setup_.sign_in.secrets;
         return page;
     }
 
@@ -54,9 +57,12 @@ PageServer::PageServer(PageServerSetup setup)
             setup_.request_log,
             TemplatesInPageCharset(setup_.page_charset),
             setup_.redirect_to_tls_port,
-            {setup_.login_throttle, [log = setup_.auth_log](const http::LoginFailure& failure) {
+            {setup_.login_throttle,
+             [log = setup_.auth_log](const http::LoginFailure& failure) {
                  if (log) log->Record(failure);
-             }}} {}
+             },
+             setup_.sign_in.secrets},
+            setup_.sign_in} {}
 
 http::Response PageServer::Handle(http::Request request) const {
     // Everything past here compares and stores text in the charset of Corvane's files.
