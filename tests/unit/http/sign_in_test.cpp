@@ -165,10 +165,11 @@ TEST_F(Secrets, KeepASecondFactorPrivatelyTakeEachCodeOnceAndSurviveAReload) {
     const std::string file = testing_support::ReadWholeFile(Path());
     EXPECT_EQ(file.find(codes.Value()[0]), std::string::npos) << "recovery codes are stored as hashes";
 
-    // One step of drift either way; a code once taken, or an older one, is refused.
+    // One step of drift; the code that confirmed the key, a code once taken, or an older one is
+    // refused.
+    EXPECT_FALSE(secrets.CheckCode("alice", crypto::TotpCode(secret, Step())));
     EXPECT_FALSE(secrets.CheckCode("alice", crypto::TotpCode(secret, Step() + 2)));
-    EXPECT_TRUE(secrets.CheckCode("ALICE", crypto::TotpCode(secret, Step() - 1)));
-    EXPECT_TRUE(secrets.CheckCode("alice", crypto::TotpCode(secret, Step() + 1)));
+    EXPECT_TRUE(secrets.CheckCode("ALICE", crypto::TotpCode(secret, Step() + 1)));
     EXPECT_FALSE(secrets.CheckCode("alice", crypto::TotpCode(secret, Step() + 1)));
     EXPECT_FALSE(secrets.CheckCode("alice", crypto::TotpCode(secret, Step())));
     EXPECT_FALSE(secrets.CheckCode("bob", crypto::TotpCode(secret, Step())));
