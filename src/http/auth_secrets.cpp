@@ -164,15 +164,18 @@ platform::Result<void> AuthSecrets::Save() const {
     return files_.ReplacePrivateFileContents(path_, FileText());
 }
 
-platform::Result<std::vector<std::string>> AuthSecrets::TurnOn(std::string_view user, std::string_view secret) {
+platform::Result<std::vector<std::string>> AuthSecrets::TurnOn(std::string_view user,
+                                                               std::string_view secret) {
     // The name heads a section of its own line.
     if (user.empty() || text::HoldsControlCharacter(user) || secret.empty())
-        return platform::SystemError{platform::ErrorKind::kInvalidInput, 0, "No second factor for that name."};
+        return platform::SystemError{platform::ErrorKind::kInvalidInput, 0,
+                                     "No second factor for that name."};
     // The code that confirmed the key is of this step at the latest: it signs nobody in again.
     SecondFactor factor{std::string(secret), {}, crypto::TotpStep(UnixSeconds(clock_->Now()))};
     std::vector<std::string> codes;
     for (int i = 0; i < kRecoveryCodes; ++i) {
-        platform::Result<std::string> random = platform::SystemRandomBytes(kRecoveryCodeLetters * 5 / 8 + kSaltBytes);
+        platform::Result<std::string> random =
+            platform::SystemRandomBytes(kRecoveryCodeLetters * 5 / 8 + kSaltBytes);
         if (!random.ok()) return std::move(random).Error();
         std::string letters =
             crypto::EncodeBase32(std::string_view(random.Value()).substr(0, kRecoveryCodeLetters * 5 / 8));
@@ -183,7 +186,8 @@ platform::Result<std::vector<std::string>> AuthSecrets::TurnOn(std::string_view 
         codes.push_back(code);
     }
     std::lock_guard lock(mutex_);
-    if (!usable_) return platform::SystemError{platform::ErrorKind::kOther, 0, "The secrets file could not be read."};
+    if (!usable_)
+        return platform::SystemError{platform::ErrorKind::kOther, 0, "The secrets file could not be read."};
     const std::string key = text::ToUpper(user);
     const auto previous = users_.find(key);
     std::optional<SecondFactor> kept;

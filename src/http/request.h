@@ -38,9 +38,9 @@ struct Request {
     std::string body;
     std::string client_ip;
     int client_port = 0;
-    std::string local_ip;  // the address the client reached
+    std::string local_ip;   // the address the client reached
     bool over_tls = false;  // it came to the HTTPS listener
-    std::string user;      // the Basic credentials, as sent (trimmed)
+    std::string user;       // the Basic credentials, as sent (trimmed)
     std::string password;
     Params params;  // the query's, then a POST body's
 

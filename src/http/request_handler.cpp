@@ -49,7 +49,8 @@ bool HidesValue(std::string_view name) {
            text::EqualsIgnoreCase(name, "pending");
 }
 
-constexpr std::string_view kPublicExtensions[] = {"css", "js", "gif", "png", "jpg", "jpeg", "svg", "ico", "bmp", "webp"};
+constexpr std::string_view kPublicExtensions[] = {"css",  "js",  "gif", "png", "jpg",
+                                                  "jpeg", "svg", "ico", "bmp", "webp"};
 
 }  // namespace
 
@@ -109,7 +110,8 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
         const std::optional<SessionView> session = page_sign_in ? SessionOf(request, sign_in) : std::nullopt;
         if (page_sign_in && request.path == kSignInPath) {
             LogCommand(request, method, site);
-            if (action_request && site.request_log.Enabled()) site.request_log.Append(ParametersLogLine(request.params));
+            if (action_request && site.request_log.Enabled())
+                site.request_log.Append(ParametersLogLine(request.params));
             return HandleSignIn(request, sign_in_site, pages);
         }
         if (session) {
@@ -153,7 +155,8 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
                 if (log) site.request_log.Append("  Change refused: no proof of intent");
                 return OwnPage(403, NoProofOfIntentPage());
             case ChangeVerdict::kRefuseReadOnly:
-                if (log) site.request_log.Append("  Change refused: a second factor's user with a password alone");
+                if (log)
+                    site.request_log.Append("  Change refused: a second factor's user with a password alone");
                 return OwnPage(403, ReadsOnlyPage());
         }
     }
