@@ -705,7 +705,7 @@ namespace {
 // The sign-in page against the real binary: a password with a letter outside ASCII, typed as
 // UTF-8 into the page or a browser's login box, matches the file's code page; a script's Basic
 // login reads, and changes only with its header; the session's cookie and sign-out.
-TEST_F(Server, SignInPageSessionsAndPasswordsTypedAsUtf8) {
+TEST_F(Server, SmokeSignInPageSessionsAndPasswordsTypedAsUtf8) {
     using testing_support::BasicAuthorization;
     using testing_support::GetRequest;
     SetPassword("alice", "caf\xE9");  // "café" in the files' code page, 1252
