@@ -90,6 +90,7 @@ void TTCPHttpThrd::Execute() {
     request_.client_ip = ClientIP;
     request_.client_port = ClientPort;
     request_.local_ip = Sock.GetLocalSinIP();
+    request_.over_tls = setup_->tls != nullptr;
     ParseTarget(request_);
     const std::string method = request_.method;
     const std::string target = request_.target;

@@ -24,8 +24,10 @@ using PageAnswer = std::variant<GeneratedPage, Response>;
 
 // Whether a request is served as far as the change it asks for goes.
 enum class ChangeVerdict {
-    kServe,            // it changes nothing, or it comes from this site's own pages or from no page
+    kServe,            // it changes nothing, or it proves that its user meant the change
     kRefuseCrossSite,  // it changes something and comes from another site's page
+    kRefuseNoProof,    // it changes something and shows no proof of intent
+    kRefuseReadOnly,   // a user with a second factor signed in by password alone changes nothing
 };
 
 class PageSource {

@@ -1,6 +1,7 @@
 // The template engine.
 #include "http/template_engine.h"
 
+#include "http/form_tokens.h"
 #include "text/path_component.h"
 #include "text/text.h"
 
@@ -93,6 +94,7 @@ Response RunTemplateEngine(const Params& params, std::string_view html, const Te
     } else {
         body.append("</body></html>\r\n");
     }
+    if (!site.form_token.empty()) body = WithFormTokens(body, site.form_token);
     return response;
 }
 

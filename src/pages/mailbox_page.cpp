@@ -18,6 +18,7 @@
 #include "pages/mailbox_size_text.h"
 #include "pages/page_frame.h"
 #include "pages/save_outcome.h"
+#include "pages/second_factor_page.h"
 #include "pages/unstorable_text.h"
 #include "text/text.h"
 
@@ -130,6 +131,8 @@ Html MailboxPage::Build() {
                  "value=\"Reset\"></TD></TR>";
     }
     html_ << "</form>\r\n";
+    if (Html second_factor = SecondFactorSection(request_, mailbox_, IsOwner()); !second_factor.empty())
+        html_ << SectionSeparator() << second_factor;
     // The owner learns of every change and of every read by the administrator.
     if (IsOwner() && request_.audit_trail != nullptr)
         html_ << SectionSeparator() << AuditSection(request_, AuditScope::kOwnMailbox, mailbox_);
@@ -241,7 +244,11 @@ void MailboxPage::PasswordForm() {
     html_ << "<H2>Password:</H2>" << ReasonBeside("accountpasswd")
           << "<label>Account password: <input type=\"password\" size=\"48\" "
              "name=\"accountpasswd\" value=\"\" autocomplete=\"new-password\"></label><BR>";
-    if (IsOwner()) html_ << "<I>(You will be prompted again for the new password after clicking Save.)</I>";
+    if (IsOwner() && request_.signed_in.by == http::SignedIn::By::kSession) {
+        html_ << "<I>(You stay signed in here; your other sessions end.)</I>";
+    } else if (IsOwner()) {
+        html_ << "<I>(You will be prompted again for the new password after clicking Save.)</I>";
+    }
     html_ << SectionBoxClose(1);
 }
 
@@ -299,7 +306,16 @@ ActOutcome SaveForwardAct(const RouteCall& call) {
 
 ActOutcome ChangePasswordAct(const RouteCall& call) {
     const auto before = FiguresOf(call);
-    return MailboxChange(SavePasswordForm(call.request, call.params, call.mailbox->Mailbox), before);
+    SaveOutcome saved = SavePasswordForm(call.request, call.params, call.mailbox->Mailbox);
+    // Whoever knew the old password is signed out everywhere; the session that changed it stays.
+    if (!saved.refused && call.request.sessions != nullptr)
+        call.request.sessions->EndOthers(call.mailbox->Mailbox, call.request.signed_in.session_key);
+    return MailboxChange(std::move(saved), before);
+}
+
+ActOutcome TurnOffSecondFactorAct(const RouteCall& call) {
+    const auto before = FiguresOf(call);
+    return MailboxChange(TurnOffSecondFactor(call.request, call.mailbox->Mailbox), before);
 }
 
 ActOutcome RemoveLockAct(const RouteCall& call) {
@@ -372,6 +388,15 @@ constexpr Route kRoutes[] = {
      .audits = {.changes = true},
      .mailbox = SettingsMailbox,
      .act = RemoveLockAct,
+     .view = MailboxPageView},
+    {.name = "second factor turn-off",
+     .who = Who::kAdministrator,
+     .action = "mailbox",
+     .service = "secondfactoroff",
+     .changes = Changes::kState,
+     .audits = {.changes = true},
+     .mailbox = SettingsMailbox,
+     .act = TurnOffSecondFactorAct,
      .view = MailboxPageView},
     {.name = "mailbox page",
      .who = Who::kAnybody,

@@ -3,9 +3,12 @@
 
 #include "corvane/password_file.h"
 #include "corvane/users.h"
+#include "mail/charsets.h"
+#include "mail/form_text.h"
 #include "pages/dispatcher.h"
 #include "pages/page_charset.h"
 #include "pages/page_request.h"
+#include "platform/iconv.h"
 
 namespace pages {
 namespace {
@@ -19,7 +22,13 @@ public:
     std::string LoginName(std::string_view user) const override {
         return corvane::MailboxFolderName(*settings_, user);
     }
+    // A password typed into a browser comes as UTF-8 (the sign-in page's form, and most browsers'
+    // Basic login), the files hold it in their code page: tried so first, then as it was sent.
     bool CheckLogin(std::string_view user, std::string_view password) const override {
+        const std::string in_files =
+            mail::FormTextFromUtf8(password, mail::CurrentCharset(), platform::SystemIconv());
+        if (in_files != password && corvane::CheckMailboxLogin(setup_.corvane, *settings_, user, in_files))
+            return true;
         return corvane::CheckMailboxLogin(setup_.corvane, *settings_, user, password);
     }
     std::string PostmasterName() const override { return settings_->PostmasterName; }
@@ -37,6 +46,9 @@ private:
         page.page_charset = setup_.page_charset;
         page.rendered_messages = setup_.rendered_messages;
         page.audit_trail = setup_.audit_trail;
+        page.sessions = setup_.sign_in.sessions;
+        // The second factor is set up and turned off through the sign-in page's sessions alone.
+        if (setup_.sign_in.mode == http::SignInMode::kPage) page.secrets = setup_.sign_in.secrets;
         return page;
     }
 
@@ -54,9 +66,12 @@ PageServer::PageServer(PageServerSetup setup)
             setup_.request_log,
             TemplatesInPageCharset(setup_.page_charset),
             setup_.redirect_to_tls_port,
-            {setup_.login_throttle, [log = setup_.auth_log](const http::LoginFailure& failure) {
+            {setup_.login_throttle,
+             [log = setup_.auth_log](const http::LoginFailure& failure) {
                  if (log) log->Record(failure);
-             }}} {}
+             },
+             setup_.sign_in.secrets},
+            setup_.sign_in} {}
 
 http::Response PageServer::Handle(http::Request request) const {
     // Everything past here compares and stores text in the charset of Corvane's files.

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "http/cross_site.h"
+#include "http/proof_of_intent.h"
 #include "pages/account_form_page.h"
 #include "pages/alias_list_page.h"
 #include "pages/dispatcher.h"
@@ -13,6 +13,7 @@
 #include "pages/message_download.h"
 #include "pages/message_list_page.h"
 #include "pages/reader_page.h"
+#include "pages/second_factor_page.h"
 #include "pages/status_page.h"
 
 namespace pages {
@@ -24,16 +25,17 @@ std::span<const Route> RouteTable() {
     // dispatcher's blank page and unknown request come last.
     static const std::vector<Route> table = [] {
         const std::span<const Route> pages[] = {
-            StatusPageRoutes(),   // the start page, the server control form's page and "tools"
-            AccountFormRoutes(),  // the new-user and new-alias forms' Create
-            MailboxListRoutes(),  // "users"
-            AliasListRoutes(),    // "aliases"
-            LogsPageRoutes(),     // "logs"
-            ReaderRoutes(),       // "readmail", and the service "readmail" of the mailbox pages
-            MessageListRoutes(),  // the service "messages"
-            DownloadRoutes(),     // "exec"
-            MailboxPageRoutes(),  // every other "mailbox", and what anybody else asks for
-            DispatcherRoutes(),   // a model's fragment alone, and the unknown request
+            StatusPageRoutes(),    // the start page, the server control form's page and "tools"
+            AccountFormRoutes(),   // the new-user and new-alias forms' Create
+            MailboxListRoutes(),   // "users"
+            AliasListRoutes(),     // "aliases"
+            LogsPageRoutes(),      // "logs"
+            ReaderRoutes(),        // "readmail", and the service "readmail" of the mailbox pages
+            MessageListRoutes(),   // the service "messages"
+            DownloadRoutes(),      // "exec"
+            SecondFactorRoutes(),  // the service "secondfactor": a user's own setup
+            MailboxPageRoutes(),   // every other "mailbox", and what anybody else asks for
+            DispatcherRoutes(),    // a model's fragment alone, and the unknown request
         };
         std::vector<Route> rows;
         for (const auto& page : pages)
@@ -83,12 +85,7 @@ bool ChangesState(const Route& route, const http::Params& params) {
 http::ChangeVerdict JudgeChange(const Route& route, const http::Params& params,
                                 const http::Request& request) {
     if (!ChangesState(route, params)) return http::ChangeVerdict::kServe;
-    const std::string host = request.HeaderValue("Host");
-    const std::string origin = request.HeaderValue("Origin");
-    const std::string referer = request.HeaderValue("Referer");
-    const std::string fetch_site = request.HeaderValue("Sec-Fetch-Site");
-    if (http::IsCrossSite({host, origin, referer, fetch_site})) return http::ChangeVerdict::kRefuseCrossSite;
-    return http::ChangeVerdict::kServe;
+    return http::JudgeIntent(request);
 }
 
 }  // namespace pages

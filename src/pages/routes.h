@@ -121,9 +121,10 @@ bool Admits(Who who, const PageRequest& request);
 // Whether the route changes state for these parameters, as its row declares it.
 bool ChangesState(const Route& route, const http::Params& params);
 
-// Whether the request may change what the route changes: a change sent from another site's page
-// is refused; everything else is served. Every rule about changes reads the row here, so that a
-// rule added later (a session's form token) holds for every changing route at once.
+// Whether the request may change what the route changes: a change sent from another site's page,
+// one without proof of intent (http::JudgeIntent) and one of a second factor's user signed in by
+// password alone are refused; everything else is served. Every rule about changes reads the row
+// here, so that it holds for every changing route at once.
 http::ChangeVerdict JudgeChange(const Route& route, const http::Params& params, const http::Request& request);
 
 // What a request matches rows by: the model and action as the dispatcher took them, and the

@@ -139,6 +139,11 @@ public:
     // Writes to a temporary file in the same folder and renames it over path, so a crash leaves
     // the old or the new content.
     Result<void> ReplaceFileContents(std::string_view path, std::string_view contents) const;
+    // The same for a file of secrets, which only the server's account may read or change: on POSIX
+    // mode 0600; on Windows an access list of the account the server runs as and the
+    // Administrators alone, not inherited from the folder. The temporary file has it from the
+    // start, so the secrets are never readable by others, not even for a moment.
+    Result<void> ReplacePrivateFileContents(std::string_view path, std::string_view contents) const;
 
     // Appends bytes to the end of the file, created when missing, with one write of the system's
     // append mode, so appends from several threads or processes never interleave.
@@ -159,6 +164,8 @@ public:
     std::optional<std::string> NativePath(std::string_view path) const;
 
 private:
+    Result<void> Replace(std::string_view path, std::string_view contents, bool owner_only) const;
+
     DriveMap drives_;
 };
 

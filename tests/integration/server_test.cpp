@@ -222,7 +222,7 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     const auto deleted =
         Exchange(port_, GetRequest("/?action=readmail&account=Admin&maildir=" + settings_folder +
                                        "&delmsg=Delete&selected=outside.txt",
-                                   admin));
+                                   admin + "X-Requested-With: test\r\n"));
     EXPECT_NE(deleted.body.find("<h1>Access denied</h1>"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / "outside.txt"));
 
@@ -288,11 +288,12 @@ TEST_F(Server, SmokeMailboxSavesNewAliasesAndTheCrossSiteRefusal) {
     dir_.Write("corvane/corvane.ini", ini);
     const std::string demo_aliases = ReadWholeFile(corvane / "ALIAS.DAT");
     StartListening("", {});
+    // A script's form: Basic credentials and X-Requested-With.
     const auto post = [this](std::string_view user, std::string_view query, std::string_view headers = "") {
-        return Exchange(port_, "POST / HTTP/1.0\r\n" +
-                                   BasicAuthorization(user, user == "Admin" ? "adminpw" : "alicepw") +
-                                   std::string(headers) + "Content-Length: " + std::to_string(query.size()) +
-                                   "\r\n\r\n" + std::string(query));
+        return Exchange(
+            port_, "POST / HTTP/1.0\r\n" + BasicAuthorization(user, user == "Admin" ? "adminpw" : "alicepw") +
+                       "X-Requested-With: test\r\n" + std::string(headers) +
+                       "Content-Length: " + std::to_string(query.size()) + "\r\n\r\n" + std::string(query));
     };
 
     for (const char* address : {"first%40example.test", "second%40example.test"})
@@ -345,7 +346,7 @@ TEST_F(Server, SmokeBrokenCredentialsAndNamesGetA401AndTheServerGoesOn) {
 
 TEST_F(Server, SmokeFailedLoginsAreLoggedAndThrottledWithoutThePassword) {
     SetPassword("alice", "alicepw");
-    StartListening("LoginFailuresAllowed=2\r\nAuthLogFile=auth.log\r\n", {});
+    StartListening("LoginFailuresAllowed=2\r\nLoginFailuresPerAddress=2\r\nAuthLogFile=auth.log\r\n", {});
     const auto login = [&](std::string_view user, std::string_view password) {
         return Exchange(port_,
                         testing_support::GetRequest("/", testing_support::BasicAuthorization(user, password)))
@@ -694,6 +695,65 @@ TEST_F(Https, SmokeIdleConnectionsAndHalfHandshakesEndAtHeaderTimeout) {
     EXPECT_TRUE(half_hello.ClosedWithin(20000));
     ASSERT_TRUE(slow_body.Send("a=b&c"));
     EXPECT_EQ(testing_support::ParseReply(slow_body.ReadAll()).status, 200);
+    Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// The sign-in page against the real binary: a password with a letter outside ASCII, typed as
+// UTF-8 into the page or a browser's login box, matches the file's code page; a script's Basic
+// login reads, and changes only with its header; the session's cookie and sign-out.
+TEST_F(Server, SmokeSignInPageSessionsAndPasswordsTypedAsUtf8) {
+    using testing_support::BasicAuthorization;
+    using testing_support::GetRequest;
+    SetPassword("alice", "caf\xE9");  // "café" in the files' code page, 1252
+    StartListening("SignIn=page\r\n", {});
+
+    const auto page = Exchange(port_, GetRequest("/?action=mailbox&service=forward"));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("name=\"next\" value=\"/?action=mailbox&amp;service=forward\""),
+              std::string::npos)
+        << page.body;
+    const auto sign_in = [this](std::string_view password) {
+        const std::string form = "next=%2F%3Faction%3Dmailbox&user=alice&password=" + std::string(password);
+        return Exchange(port_,
+                        "POST /signin HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                        "Content-Length: " +
+                            std::to_string(form.size()) + "\r\n\r\n" + form);
+    };
+    EXPECT_EQ(sign_in("cafe").status, 200) << "a wrong password shows the form again";
+    const auto in = sign_in("caf%C3%A9");
+    ASSERT_EQ(in.status, 303) << in.raw;
+    EXPECT_EQ(in.Header("Location"), "/?action=mailbox");
+    std::string session;
+    for (const std::string& line : in.headers) {
+        if (line.starts_with("Set-Cookie: corvane_session=")) session = line.substr(12, line.find(';') - 12);
+    }
+    ASSERT_EQ(session.size(), std::string("corvane_session=").size() + 64) << in.raw;
+    const std::string cookie = "Cookie: " + session + "\r\n";
+    EXPECT_NE(Exchange(port_, GetRequest("/?action=mailbox&service=forward", cookie))
+                  .body.find("name=\"formtoken\""),
+              std::string::npos);
+
+    // Basic credentials as UTF-8 and in the code page; a change needs the script's header.
+    for (const std::string password : {"caf\xC3\xA9", "caf\xE9"}) {
+        SCOPED_TRACE(password);
+        const std::string basic = BasicAuthorization("alice", password);
+        EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox&service=forward", basic)).status, 200);
+        EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox&service=removelock", basic)).status, 403);
+        EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox&service=removelock",
+                                             basic + "X-Requested-With: script\r\n"))
+                      .status,
+                  200);
+    }
+
+    // Signed out, the cookie is worth nothing.
+    EXPECT_EQ(Exchange(port_, GetRequest("/logout", cookie)).status, 200);
+    EXPECT_NE(
+        Exchange(port_, GetRequest("/?action=mailbox&service=forward", cookie)).body.find("<h1>Sign in</h1>"),
+        std::string::npos);
     Stop();
 }
 

@@ -345,6 +345,14 @@ SystemError NoFolder(std::string_view what, std::string_view path) {
 }  // namespace
 
 Result<void> Files::ReplaceFileContents(std::string_view path, std::string_view contents) const {
+    return Replace(path, contents, false);
+}
+
+Result<void> Files::ReplacePrivateFileContents(std::string_view path, std::string_view contents) const {
+    return Replace(path, contents, true);
+}
+
+Result<void> Files::Replace(std::string_view path, std::string_view contents, bool owner_only) const {
     const auto native = NativePath(path);
     if (!native) return NoFolder("Cannot create file", path);
     const std::size_t slash = native->find_last_of('/');
@@ -355,8 +363,15 @@ Result<void> Files::ReplaceFileContents(std::string_view path, std::string_view 
     std::string temp = folder + temporary_files::TemporaryNameFor(name, unique);
     posix::UniqueFd fd(mkstemps(temp.data(), static_cast<int>(temporary_files::kSuffix.size())));
     if (!fd.valid()) return ChangeFailure("Cannot create file", path, errno);
+    // A private file is 0600 whatever the old one had; others keep the old file's mode.
     struct stat old {};
-    fchmod(fd.get(), stat(native->c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    const mode_t mode = owner_only ? 0600 : stat(native->c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (fchmod(fd.get(), mode) != 0 && owner_only) {
+        const int failure = errno;
+        fd.Reset();
+        unlink(temp.c_str());
+        return ChangeFailure("Cannot write file", path, failure);
+    }
     std::size_t written = 0;
     while (written < contents.size()) {
         const ssize_t n = write(fd.get(), contents.data() + written, contents.size() - written);

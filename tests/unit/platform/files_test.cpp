@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file_access.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -566,6 +567,31 @@ TEST(FilesReplace, FailsWithoutLeavingATemporaryFile) {
     EXPECT_FALSE(ReplaceFileContents(f.files, f.root + "\\Nowhere\\PASSWD.CV", "x", &error));
     EXPECT_NE(error, "");
     EXPECT_EQ(Entries(f.dir.path()), std::vector<std::string>{"Mail"});
+}
+
+// A file of secrets is the server's account's alone from its first byte on, whatever the file it
+// replaces let others do, and is replaced as any other file.
+TEST(FilesReplacePrivate, OnlyTheServersAccountMayOpenIt) {
+    namespace fs = std::filesystem;
+    WindowsFolder f;
+    const fs::path open_to_all = f.dir.Write("open.ini", "old");
+#ifndef _WIN32
+    fs::permissions(open_to_all, fs::perms::all);
+#endif
+    ASSERT_NE(test_files::AccessBeyondOwner(open_to_all.string()), "");
+    for (const char* name : {"open.ini", "new.ini"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(f.files.ReplacePrivateFileContents(f.root + "\\" + name, "secret").ok());
+        EXPECT_EQ(testing_support::ReadWholeFile(f.dir.path() / name), "secret");
+        if (test_files::AccessIsShown()) {
+            EXPECT_EQ(test_files::AccessBeyondOwner((f.dir.path() / name).string()), "");
+        }
+        ASSERT_TRUE(f.files.ReplacePrivateFileContents(f.root + "\\" + name, "secret again").ok());
+        EXPECT_EQ(testing_support::ReadWholeFile(f.dir.path() / name), "secret again");
+    }
+    auto names = Entries(f.dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"new.ini", "open.ini"}));
 }
 
 // A rewrite that died between write and rename leaves its temporary file, of one recognisable
