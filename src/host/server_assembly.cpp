@@ -86,6 +86,8 @@ ServerConfiguration ConfigureServer(ServerContext& context, const HostSetup& set
         context.session_list.SetRecord(
             [&file = *file](std::string_view line) { file.Record("session", line); });
     }
+    context.MetricsToken = text::Trim(ini.MetricsToken);
+    context.metrics_cache = std::make_unique<pages::MetricsCache>(ini.MetricsCacheSeconds);
     configuration.tls = {ini.TLSPort,
                          text::Trim(ini.TLSCertificate),
                          text::Trim(ini.TLSKey),
@@ -144,6 +146,9 @@ http::RequestHandler MakeRequestHandler(const std::shared_ptr<ServerContext>& sh
         .login_throttle = context.login_throttle.get(),
         .auth_log = context.auth_log.get(),
         .redirect_to_tls_port = redirect_to_tls_port,
+        .counters = context.counters.get(),
+        .metrics_cache = context.metrics_cache.get(),
+        .metrics_token = context.MetricsToken,
     });
     return [pages](http::Request request) { return pages->Handle(std::move(request)); };
 }

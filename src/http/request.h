@@ -42,6 +42,7 @@ struct Request {
     bool over_tls = false;  // it came to the HTTPS listener
     std::string user;      // the Basic credentials, as sent (trimmed)
     std::string password;
+    std::string bearer_token;  // of "Authorization: Bearer", as sent (trimmed)
     Params params;  // the query's, then a POST body's
 
     // Worked out by the request handler.

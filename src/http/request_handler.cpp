@@ -1,6 +1,7 @@
 // The request handler.
 #include "http/request_handler.h"
 
+#include "crypto/constant_time.h"
 #include "http/file_server.h"
 #include "http/proof_of_intent.h"
 #include "http/sign_in_pages.h"
@@ -49,9 +50,23 @@ bool HidesValue(std::string_view name) {
            text::EqualsIgnoreCase(name, "pending");
 }
 
+// A refusal of the handler's own: its small page, or for the API the same in JSON.
+Response Refusal(const Request& request, int status, std::string page, std::string_view error) {
+    if (!IsApiPath(request.path)) return OwnPage(status, std::move(page));
+    Response response;
+    response.status = status;
+    response.headers = {"Content-Type: application/json; charset=utf-8", std::string(kNoStore)};
+    response.body = "{\"error\":\"" + std::string(error) + "\"}\n";
+    return response;
+}
+
 constexpr std::string_view kPublicExtensions[] = {"css", "js", "gif", "png", "jpg", "jpeg", "svg", "ico", "bmp", "webp"};
 
 }  // namespace
+
+bool IsApiPath(std::string_view path) {
+    return path.starts_with("/api/");
+}
 
 bool IsPublicWebFile(std::string_view path) {
     const std::string_view name = path.substr(path.find_last_of("/\\") + 1);
@@ -85,6 +100,13 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
         }
         return redirect;
     }
+    // A scraper proves itself by its token alone, and is asked for no login.
+    const bool metrics = request.path == kMetricsPath;
+    if (metrics && !site.metrics_token.empty() && !request.bearer_token.empty() &&
+        crypto::ConstantTimeEquals(request.bearer_token, site.metrics_token)) {
+        LogCommand(request, method, site);
+        return pages.Metrics();
+    }
     const SignInSettings& sign_in = site.sign_in;
     const bool page_sign_in = site.require_authentication && sign_in.mode == SignInMode::kPage &&
                               sign_in.sessions != nullptr && sign_in.pending != nullptr;
@@ -93,7 +115,8 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
         LogCommand(request, method, site);
         return SignOut(request, sign_in);
     }
-    const bool action_request = request.HasParameters();
+    const bool api_request = IsApiPath(request.path);
+    const bool action_request = request.HasParameters() || api_request;
     const bool start_page = !action_request && request.path == "/" && site.require_authentication;
     const bool file_request = !action_request && !start_page && request.path != kSignInPath;
     // The sign-in page's style, scripts and images, for which no login is asked or counted: a
@@ -115,13 +138,16 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
         if (session) {
             request.current_user = text::CutTo(session->user, 80);
             request.signed_in = {SignedIn::By::kSession, session->key, session->form_token};
-        } else if (page_sign_in && request.user.empty() && request.password.empty()) {
+        } else if (page_sign_in && request.user.empty() && request.password.empty() && !api_request &&
+                   !metrics) {
             LogCommand(request, method, site);
             return SignInPage(request, sign_in_site);
         } else {
             const LoginResult login = LogIn(request, pages, site.logins);
             if (!login.in) {
-                Response refused = AuthenticationFailed();
+                Response refused = api_request ? Refusal(request, 401, {}, "Authentication failed.")
+                                               : AuthenticationFailed();
+                refused.realm = kRealm;
                 refused.delay_ms = login.delay_ms;
                 return refused;
             }
@@ -142,19 +168,25 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
 
     LogCommand(finished, method, site);
 
+    if (metrics) {
+        if (finished.administrator) return pages.Metrics();
+        return OwnPage(403, AccessDeniedPage());
+    }
     if (action_request) {
         switch (pages.JudgeChange(finished)) {
             case ChangeVerdict::kServe:
                 break;
             case ChangeVerdict::kRefuseCrossSite:
                 if (log) site.request_log.Append("  Cross-site request refused");
-                return OwnPage(403, CrossSitePage());
+                return Refusal(finished, 403, CrossSitePage(), "A change from another site is refused.");
             case ChangeVerdict::kRefuseNoProof:
                 if (log) site.request_log.Append("  Change refused: no proof of intent");
-                return OwnPage(403, NoProofOfIntentPage());
+                return Refusal(finished, 403, NoProofOfIntentPage(),
+                               "A change needs proof of intent: a token, the form token or X-Requested-With.");
             case ChangeVerdict::kRefuseReadOnly:
                 if (log) site.request_log.Append("  Change refused: a second factor's user with a password alone");
-                return OwnPage(403, ReadsOnlyPage());
+                return Refusal(finished, 403, ReadsOnlyPage(),
+                               "Signed in by password alone, a user with a second factor changes nothing.");
         }
     }
 

@@ -3,6 +3,7 @@
 
 #include "corvane/password_file.h"
 #include "corvane/users.h"
+#include "pages/api_routes.h"
 #include "pages/dispatcher.h"
 #include "pages/page_charset.h"
 #include "pages/page_request.h"
@@ -24,10 +25,23 @@ public:
     }
     std::string PostmasterName() const override { return settings_->PostmasterName; }
     http::ChangeVerdict JudgeChange(const http::Request& request) const override {
+        if (IsApiPath(request.path)) return JudgeApiRequest(PageRequestOf(request), request);
         return JudgeRequest(PageRequestOf(request), request, setup_.web_root);
     }
     http::PageAnswer Answer(const http::Request& request) const override {
+        if (IsApiPath(request.path)) return DispatchApi(PageRequestOf(request), request);
         return DispatchAction(PageRequestOf(request), request.params, setup_.web_root);
+    }
+
+    http::Response Metrics() const override {
+        const PageRequest request(setup_.corvane, *settings_, std::string_view{});
+        const CorvaneFigures figures =
+            setup_.metrics_cache ? setup_.metrics_cache->Figures(request) : ReadCorvaneFigures(request);
+        http::Response response;
+        response.headers = {"Content-Type: " + std::string(kMetricsContentType)};
+        response.body = MetricsText(figures, setup_.counters ? setup_.counters->Read() : http::ServerCounters::Snapshot{},
+                                    platform::ReadProcessFigures());
+        return response;
     }
 
 private:
@@ -54,9 +68,13 @@ PageServer::PageServer(PageServerSetup setup)
             setup_.request_log,
             TemplatesInPageCharset(setup_.page_charset),
             setup_.redirect_to_tls_port,
-            {setup_.login_throttle, [log = setup_.auth_log](const http::LoginFailure& failure) {
+            {setup_.login_throttle,
+             [log = setup_.auth_log, counters = setup_.counters](const http::LoginFailure& failure) {
                  if (log) log->Record(failure);
-             }}} {}
+                 if (counters) counters->CountLoginFailure(failure.reason);
+             }}} {
+    site_.metrics_token = setup_.metrics_token;
+}
 
 http::Response PageServer::Handle(http::Request request) const {
     // Everything past here compares and stores text in the charset of Corvane's files.

@@ -44,6 +44,20 @@ constexpr RowRule kRowRules[] = {
     {"mailbox page", Who::kAnybody, false},
     {"blank", Who::kAdministrator, false},
     {"unknown request", Who::kAdministrator, false},
+    {"api status", Who::kAdministrator, false},
+    {"api queues", Who::kAdministrator, false},
+    {"api mailboxes", Who::kAdministrator, false},
+    {"api mailbox", Who::kAnybody, false},
+    {"api aliases", Who::kAdministrator, false},
+    {"api autoreply", Who::kAnybody, true},
+    {"api forwarding", Who::kAnybody, true},
+    {"api new user", Who::kAdministrator, true},
+    {"api new alias", Who::kAdministrator, true},
+    {"api pause", Who::kAdministrator, true},
+    {"api unpause", Who::kAdministrator, true},
+    {"api poll", Who::kAdministrator, true},
+    {"api command", Who::kAdministrator, true},
+    {"api description", Who::kAnybody, false},
 };
 
 // Parameters that choose the row, by its own fields, with a server command for the status page.
