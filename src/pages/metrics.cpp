@@ -42,7 +42,8 @@ public:
         text_.append("# TYPE ").append(name).append(" ").append(type).append("\n");
     }
     // labels: name="value" pairs, values escaped here.
-    void Sample(std::string_view name, std::initializer_list<std::pair<std::string_view, std::string_view>> labels,
+    void Sample(std::string_view name,
+                std::initializer_list<std::pair<std::string_view, std::string_view>> labels,
                 std::string_view value) {
         text_.append(name);
         if (labels.size() != 0) {
@@ -78,10 +79,14 @@ std::string EscapeLabelValue(std::string_view value) {
     std::string escaped;
     escaped.reserve(value.size());
     for (const char c : value) {
-        if (c == '\\') escaped += "\\\\";
-        else if (c == '"') escaped += "\\\"";
-        else if (c == '\n') escaped += "\\n";
-        else escaped += c;
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '"')
+            escaped += "\\\"";
+        else if (c == '\n')
+            escaped += "\\n";
+        else
+            escaped += c;
     }
     return escaped;
 }
@@ -92,6 +97,7 @@ CorvaneFigures ReadCorvaneFigures(const PageRequest& request) {
     const auto utf8 = [&request](std::string_view text) {
         return mail::ConvertCharsetText(text, FilesCharsetOf(request), mail::CharsetId::kUtf8);
     };
+    corvane::LogMessage(context, "Reading Corvane's figures for the metrics", false);
     CorvaneFigures figures;
     figures.version = utf8(request.settings.CorvaneVersion);
     figures.host = utf8(request.settings.HostName);
@@ -130,24 +136,27 @@ std::string MetricsText(const CorvaneFigures& corvane, const http::ServerCounter
     out.Family("corvane_up", "gauge", "Whether Corvane answered its status request (1) or not (0).");
     out.Sample("corvane_up", corvane.up ? 1 : 0);
     out.Family("corvane_info", "gauge", "Corvane's version, host name and how it runs.");
-    out.Sample("corvane_info", {{"version", corvane.version}, {"host", corvane.host}, {"mode", corvane.mode}}, "1");
+    out.Sample("corvane_info", {{"version", corvane.version}, {"host", corvane.host}, {"mode", corvane.mode}},
+               "1");
     out.Family("corvane_module_state", "gauge",
                "Each module's state: 0 not active, 1 running, 2 paused, 3 unknown.");
     for (const auto& module : corvane.modules)
         out.Sample("corvane_module_state", {{"module", module.name}}, std::to_string(module.state));
 
     out.Family("corvane_queue_messages", "gauge", "Messages waiting in the queue.");
-    WriteQueue(out, "corvane_queue_messages", corvane,
-               [](const corvane::QueueFigures& queue, std::int64_t) { return std::to_string(queue.messages); });
+    WriteQueue(out, "corvane_queue_messages", corvane, [](const corvane::QueueFigures& queue, std::int64_t) {
+        return std::to_string(queue.messages);
+    });
     out.Family("corvane_queue_bytes", "gauge", "Bytes of the queue's files.");
     WriteQueue(out, "corvane_queue_bytes", corvane,
                [](const corvane::QueueFigures& queue, std::int64_t) { return std::to_string(queue.bytes); });
     out.Family("corvane_queue_oldest_seconds", "gauge", "Age of the queue's oldest message; 0 when empty.");
-    WriteQueue(out, "corvane_queue_oldest_seconds", corvane, [](const corvane::QueueFigures& queue, std::int64_t now) {
-        if (!queue.oldest) return std::string("0");
-        const std::int64_t age = now - http::UnixSeconds(*queue.oldest);
-        return std::to_string(age > 0 ? age : 0);
-    });
+    WriteQueue(out, "corvane_queue_oldest_seconds", corvane,
+               [](const corvane::QueueFigures& queue, std::int64_t now) {
+                   if (!queue.oldest) return std::string("0");
+                   const std::int64_t age = now - http::UnixSeconds(*queue.oldest);
+                   return std::to_string(age > 0 ? age : 0);
+               });
 
     if (corvane.mailboxes) {
         out.Family("corvane_mailboxes", "gauge", "Mailboxes, as the user list counts them.");
@@ -163,8 +172,9 @@ std::string MetricsText(const CorvaneFigures& corvane, const http::ServerCounter
     out.Family("corvane_http_requests_total", "counter", "Answers sent, by status code.");
     for (std::size_t i = 0; i < counters.requests.size(); ++i) {
         if (counters.requests[i] == 0) continue;
-        const std::string code =
-            i < http::ServerCounters::kCodes.size() ? std::to_string(http::ServerCounters::kCodes[i]) : "other";
+        const std::string code = i < http::ServerCounters::kCodes.size()
+                                     ? std::to_string(http::ServerCounters::kCodes[i])
+                                     : "other";
         out.Sample("corvane_http_requests_total", {{"code", code}}, std::to_string(counters.requests[i]));
     }
     out.Family("corvane_http_request_duration_seconds", "histogram",
@@ -172,9 +182,11 @@ std::string MetricsText(const CorvaneFigures& corvane, const http::ServerCounter
     std::uint64_t cumulative = 0;
     for (std::size_t i = 0; i < counters.buckets.size(); ++i) {
         cumulative += counters.buckets[i];
-        const std::string bound =
-            i < http::ServerCounters::kDurationBounds.size() ? Number(http::ServerCounters::kDurationBounds[i]) : "+Inf";
-        out.Sample("corvane_http_request_duration_seconds_bucket", {{"le", bound}}, std::to_string(cumulative));
+        const std::string bound = i < http::ServerCounters::kDurationBounds.size()
+                                      ? Number(http::ServerCounters::kDurationBounds[i])
+                                      : "+Inf";
+        out.Sample("corvane_http_request_duration_seconds_bucket", {{"le", bound}},
+                   std::to_string(cumulative));
     }
     out.Sample("corvane_http_request_duration_seconds_sum", {}, Number(counters.duration_sum));
     out.Sample("corvane_http_request_duration_seconds_count", {}, std::to_string(cumulative));
@@ -188,14 +200,16 @@ std::string MetricsText(const CorvaneFigures& corvane, const http::ServerCounter
     }
     out.Family("corvane_tls_handshakes_total", "counter", "TLS handshakes, by result.");
     out.Sample("corvane_tls_handshakes_total", {{"result", "ok"}}, std::to_string(counters.handshakes_ok));
-    out.Sample("corvane_tls_handshakes_total", {{"result", "failed"}}, std::to_string(counters.handshakes_failed));
+    out.Sample("corvane_tls_handshakes_total", {{"result", "failed"}},
+               std::to_string(counters.handshakes_failed));
 
     if (process.resident_bytes >= 0) {
         out.Family("process_resident_memory_bytes", "gauge", "Resident memory size in bytes.");
         out.Sample("process_resident_memory_bytes", process.resident_bytes);
     }
     if (process.start_time_seconds >= 0) {
-        out.Family("process_start_time_seconds", "gauge", "Start time of the process since the Unix epoch in seconds.");
+        out.Family("process_start_time_seconds", "gauge",
+                   "Start time of the process since the Unix epoch in seconds.");
         out.Sample("process_start_time_seconds", {}, Number(process.start_time_seconds));
     }
     if (process.open_descriptors >= 0) {
