@@ -177,11 +177,11 @@ QueueFiguresReport ReadQueueFigures(const platform::Files& files, const CorvaneS
             figures.bytes += entry.size;
             if (!IsDataFile(entry.name)) continue;
             ++figures.messages;
-            if (!figures.oldest || std::tie(entry.modified.year, entry.modified.month, entry.modified.day,
-                                            entry.modified.hour, entry.modified.minute, entry.modified.second) <
-                                       std::tie(figures.oldest->year, figures.oldest->month, figures.oldest->day,
-                                                figures.oldest->hour, figures.oldest->minute,
-                                                figures.oldest->second))
+            if (!figures.oldest ||
+                std::tie(entry.modified.year, entry.modified.month, entry.modified.day, entry.modified.hour,
+                         entry.modified.minute, entry.modified.second) <
+                    std::tie(figures.oldest->year, figures.oldest->month, figures.oldest->day,
+                             figures.oldest->hour, figures.oldest->minute, figures.oldest->second))
                 figures.oldest = entry.modified;
         }
         return figures;

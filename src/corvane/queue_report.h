@@ -44,8 +44,8 @@ struct QueueReport {
 
 // A queue's figures from its folder's listing alone: what a monitor asks for every few seconds.
 struct QueueFigures {
-    std::uint64_t messages = 0;  // data files
-    std::uint64_t bytes = 0;     // of every counted file
+    std::uint64_t messages = 0;                 // data files
+    std::uint64_t bytes = 0;                    // of every counted file
     std::optional<platform::LocalTime> oldest;  // the earliest last write of a data file
 };
 struct QueueFiguresReport {

@@ -47,7 +47,8 @@ void ListIn(const platform::Files& files, const std::string& folder, bool smtp_q
     for (const auto& entry : files.ListFolder(folder).ValueOr({})) {
         // As the queue report counts them.
         if (entry.is_folder || entry.hidden || entry.system || !entry.name.ends_with(".QDF")) continue;
-        ListedMessage message{smtp_queue, entry.name.substr(0, kIdLength), {}, {}, entry.size, entry.modified};
+        ListedMessage message{smtp_queue,    entry.name.substr(0, kIdLength), {}, {}, entry.size,
+                              entry.modified};
         const platform::Result<std::string> control =
             files.ReadFile(folder + "\\" + message.id + ".QCF", platform::Sharing::kFullSharing);
         if (control.ok()) {

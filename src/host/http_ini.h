@@ -36,7 +36,7 @@ struct HttpIni {
     std::string TLSCertificate;
     std::string TLSKey;
     std::string TLSCertificateThumbprint;
-    std::string RedirectToTLS = "0";   // "1": plain requests are redirected to TLSPort
+    std::string RedirectToTLS = "0";  // "1": plain requests are redirected to TLSPort
     // /metrics: served to a scraper that sends this as its bearer token (empty: to none but the
     // administrator), and the seconds a scrape's figures of Corvane are kept for the next.
     std::string MetricsToken;

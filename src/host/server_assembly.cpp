@@ -35,7 +35,8 @@ ServerConfiguration ConfigureServer(ServerContext& context, const HostSetup& set
         if (!setup.http_ini_path.empty())
             configuration.settings_error = "The settings file " + ini_path + " does not exist.";
     } else if (!read.ok()) {
-        configuration.settings_error = "The settings file " + ini_path + " cannot be read. " + read.Error().text;
+        configuration.settings_error =
+            "The settings file " + ini_path + " cannot be read. " + read.Error().text;
     }
     const std::string contents = read.ValueOr({});
     auto text = platform::SettingsFileText(contents);

@@ -38,12 +38,12 @@ struct Request {
     std::string body;
     std::string client_ip;
     int client_port = 0;
-    std::string local_ip;  // the address the client reached
+    std::string local_ip;   // the address the client reached
     bool over_tls = false;  // it came to the HTTPS listener
-    std::string user;      // the Basic credentials, as sent (trimmed)
+    std::string user;       // the Basic credentials, as sent (trimmed)
     std::string password;
     std::string bearer_token;  // of "Authorization: Bearer", as sent (trimmed)
-    Params params;  // the query's, then a POST body's
+    Params params;             // the query's, then a POST body's
 
     // Worked out by the request handler.
     std::string current_user;  // the authenticated user, at most 80 characters; empty when logins are off

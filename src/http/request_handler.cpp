@@ -60,7 +60,8 @@ Response Refusal(const Request& request, int status, std::string page, std::stri
     return response;
 }
 
-constexpr std::string_view kPublicExtensions[] = {"css", "js", "gif", "png", "jpg", "jpeg", "svg", "ico", "bmp", "webp"};
+constexpr std::string_view kPublicExtensions[] = {"css",  "js",  "gif", "png", "jpg",
+                                                  "jpeg", "svg", "ico", "bmp", "webp"};
 
 }  // namespace
 
@@ -132,7 +133,8 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
         const std::optional<SessionView> session = page_sign_in ? SessionOf(request, sign_in) : std::nullopt;
         if (page_sign_in && request.path == kSignInPath) {
             LogCommand(request, method, site);
-            if (action_request && site.request_log.Enabled()) site.request_log.Append(ParametersLogLine(request.params));
+            if (action_request && site.request_log.Enabled())
+                site.request_log.Append(ParametersLogLine(request.params));
             return HandleSignIn(request, sign_in_site, pages);
         }
         if (session) {
@@ -181,10 +183,12 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
                 return Refusal(finished, 403, CrossSitePage(), "A change from another site is refused.");
             case ChangeVerdict::kRefuseNoProof:
                 if (log) site.request_log.Append("  Change refused: no proof of intent");
-                return Refusal(finished, 403, NoProofOfIntentPage(),
-                               "A change needs proof of intent: a token, the form token or X-Requested-With.");
+                return Refusal(
+                    finished, 403, NoProofOfIntentPage(),
+                    "A change needs proof of intent: a token, the form token or X-Requested-With.");
             case ChangeVerdict::kRefuseReadOnly:
-                if (log) site.request_log.Append("  Change refused: a second factor's user with a password alone");
+                if (log)
+                    site.request_log.Append("  Change refused: a second factor's user with a password alone");
                 return Refusal(finished, 403, ReadsOnlyPage(),
                                "Signed in by password alone, a user with a second factor changes nothing.");
         }

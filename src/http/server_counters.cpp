@@ -9,7 +9,8 @@ void ServerCounters::CountRequest(int status, double seconds) {
     const auto code = std::find(kCodes.begin(), kCodes.end(), status);
     requests_[static_cast<std::size_t>(code - kCodes.begin())].fetch_add(1, std::memory_order_relaxed);
     const auto bound = std::lower_bound(kDurationBounds.begin(), kDurationBounds.end(), seconds);
-    buckets_[static_cast<std::size_t>(bound - kDurationBounds.begin())].fetch_add(1, std::memory_order_relaxed);
+    buckets_[static_cast<std::size_t>(bound - kDurationBounds.begin())].fetch_add(1,
+                                                                                  std::memory_order_relaxed);
     duration_sum_us_.fetch_add(static_cast<std::uint64_t>(std::max(0.0, seconds) * 1e6),
                                std::memory_order_relaxed);
 }

@@ -29,7 +29,7 @@ public:
     void ConnectionClosed() { connections_.fetch_sub(1, std::memory_order_relaxed); }
 
     struct Snapshot {
-        std::array<std::uint64_t, kCodes.size() + 1> requests{};  // by kCodes, then other
+        std::array<std::uint64_t, kCodes.size() + 1> requests{};          // by kCodes, then other
         std::array<std::uint64_t, kDurationBounds.size() + 1> buckets{};  // each bucket's own, +Inf last
         double duration_sum = 0;
         std::int64_t connections = 0;

@@ -27,8 +27,8 @@ http::Response JsonRefusal(int status, std::string_view error, std::string_view 
 
 std::string PlainText(std::string_view html) {
     static constexpr std::pair<std::string_view, std::string_view> kReferences[] = {
-        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&#x27;", "'"},
-        {"&nbsp;", " "}};
+        {"&amp;", "&"}, {"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
+        {"&#39;", "'"}, {"&#x27;", "'"}, {"&nbsp;", " "}};
     std::string plain;
     bool in_tag = false;
     for (std::size_t i = 0; i < html.size(); ++i) {

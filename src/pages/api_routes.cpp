@@ -52,8 +52,9 @@ std::optional<RouteView> AccessRefusal(const RouteCall& call) {
                        : outcome == Outcome::kNameMissing   ? 400
                        : outcome == Outcome::kPasswordError ? 401
                                                             : 403;
-    return RouteView{.own_answer = JsonRefusal(status, Utf8Of(call.request, PlainText(call.mailbox->RefusalText().str())),
-                                               outcome == Outcome::kNameMissing ? "account" : "")};
+    return RouteView{
+        .own_answer = JsonRefusal(status, Utf8Of(call.request, PlainText(call.mailbox->RefusalText().str())),
+                                  outcome == Outcome::kNameMissing ? "account" : "")};
 }
 
 RouteView StatusView(const RouteCall& call, const ActOutcome&) {
@@ -71,14 +72,16 @@ RouteView StatusView(const RouteCall& call, const ActOutcome&) {
 RouteView QueuesView(const RouteCall& call, const ActOutcome&) {
     const std::int64_t now = http::UnixSeconds(call.request.corvane.machine.clock.Now());
     Json messages = Json::array();
-    for (const auto& message : corvane::ListQueuedMessages(call.request.corvane.machine.files, call.request.settings)) {
-        messages.push_back({{"queue", message.smtp_queue ? "smtp" : "mail"},
-                            {"id", Utf8Of(call.request, message.id)},
-                            {"from", Utf8Of(call.request, message.sender)},
-                            {"to", Utf8Of(call.request, message.first_recipient)},
-                            {"size", message.size},
-                            {"age_seconds", std::max<std::int64_t>(0, now - http::UnixSeconds(message.modified))},
-                            {"trace", "/api/v1/trace?find=" + Utf8Of(call.request, message.id)}});
+    for (const auto& message :
+         corvane::ListQueuedMessages(call.request.corvane.machine.files, call.request.settings)) {
+        messages.push_back(
+            {{"queue", message.smtp_queue ? "smtp" : "mail"},
+             {"id", Utf8Of(call.request, message.id)},
+             {"from", Utf8Of(call.request, message.sender)},
+             {"to", Utf8Of(call.request, message.first_recipient)},
+             {"size", message.size},
+             {"age_seconds", std::max<std::int64_t>(0, now - http::UnixSeconds(message.modified))},
+             {"trace", "/api/v1/trace?find=" + Utf8Of(call.request, message.id)}});
     }
     return Answer(200, {{"messages", messages}});
 }
@@ -122,15 +125,20 @@ RouteView MailboxView(const RouteCall& call, const ActOutcome&) {
     const PageRequest& request = call.request;
     const platform::Files& files = request.corvane.machine.files;
     const std::string folder = call.mailbox->Folder + "\\";
-    const auto read = [&](std::string_view name) { return corvane::ReadFileToString(files, folder + std::string(name)); };
+    const auto read = [&](std::string_view name) {
+        return corvane::ReadFileToString(files, folder + std::string(name));
+    };
     const auto exists = [&](std::string_view name) { return files.FileExists(folder + std::string(name)); };
     Json autoreply = {{"active", false}, {"text", ""}, {"start", ""}, {"end", ""}};
     if (exists("AREPLY.CFG")) {
         const corvane::AutoreplyDates dates = corvane::ReadAutoreplyDates(read("AREPLY.CFG"));
         autoreply["start"] = dates.start;
         autoreply["end"] = dates.end;
-        if (exists("AR.TXT")) autoreply = Json{{"active", true}, {"text", Utf8Of(request, read("AR.TXT"))},
-                                               {"start", dates.start}, {"end", dates.end}};
+        if (exists("AR.TXT"))
+            autoreply = Json{{"active", true},
+                             {"text", Utf8Of(request, read("AR.TXT"))},
+                             {"start", dates.start},
+                             {"end", dates.end}};
     } else if (exists("AREPLY.CV")) {
         autoreply["active"] = true;
         autoreply["text"] = Utf8Of(request, read("AREPLY.CV"));
@@ -139,15 +147,16 @@ RouteView MailboxView(const RouteCall& call, const ActOutcome&) {
     }
     const corvane::ForwardSettings forward = corvane::ReadForwardFile(read("FORWARD"));
     const corvane::MailboxFigures figures = corvane::CountMailboxFiles(files, folder);
-    return Answer(200, {{"name", Utf8Of(request, call.mailbox->Mailbox)},
-                        {"full_name", Utf8Of(request, corvane::LookupFullName(files, request.settings,
-                                                                              call.mailbox->Mailbox))},
-                        {"messages", figures.message_count},
-                        {"bytes", figures.total_bytes},
-                        {"autoreply", autoreply},
-                        {"forwarding", {{"addresses", Strings(request, forward.addresses)},
-                                        {"delete_after", forward.delete_after}}},
-                        {"locked", exists("mailboxp.lck")}});
+    return Answer(
+        200, {{"name", Utf8Of(request, call.mailbox->Mailbox)},
+              {"full_name",
+               Utf8Of(request, corvane::LookupFullName(files, request.settings, call.mailbox->Mailbox))},
+              {"messages", figures.message_count},
+              {"bytes", figures.total_bytes},
+              {"autoreply", autoreply},
+              {"forwarding",
+               {{"addresses", Strings(request, forward.addresses)}, {"delete_after", forward.delete_after}}},
+              {"locked", exists("mailboxp.lck")}});
 }
 
 RouteView AliasesView(const RouteCall& call, const ActOutcome&) {
@@ -156,12 +165,14 @@ RouteView AliasesView(const RouteCall& call, const ActOutcome&) {
     std::string bytes;
     std::string error;
     if (!request.settings.AliasFile.empty() &&
-        !corvane::ReadAliasFile(request.corvane.machine.files, request.settings.AliasFile, lines, bytes, error))
+        !corvane::ReadAliasFile(request.corvane.machine.files, request.settings.AliasFile, lines, bytes,
+                                error))
         return {.own_answer = JsonRefusal(500, Utf8Of(request, error))};
     Json aliases = Json::array();
     for (const auto& line : lines) {
         const auto split = text::SplitAt(line, '=');
-        aliases.push_back({{"alias", Utf8Of(request, split.before)}, {"address", Utf8Of(request, split.after)}});
+        aliases.push_back(
+            {{"alias", Utf8Of(request, split.before)}, {"address", Utf8Of(request, split.after)}});
     }
     return Answer(200, {{"aliases", aliases}});
 }
@@ -198,7 +209,8 @@ ActOutcome CommandAct(const RouteCall& call) {
 }
 
 // The JSON Schemas of the answers, for the description.
-constexpr std::string_view kStatusAnswer = R"({"type": "object", "required": ["up", "version", "host", "mode", "modules"],
+constexpr std::string_view kStatusAnswer =
+    R"({"type": "object", "required": ["up", "version", "host", "mode", "modules"],
  "properties": {"up": {"type": "boolean"}, "version": {"type": "string"}, "host": {"type": "string"},
   "mode": {"enum": ["service", "program"]},
   "modules": {"type": "array", "items": {"type": "object", "required": ["name", "state"],
@@ -233,10 +245,13 @@ constexpr std::string_view kChangeAnswer = R"({"type": "object", "required": ["d
  "properties": {"done": {"const": true}, "result": {"type": "string"}}})";
 constexpr std::string_view kDescriptionAnswer = R"({"type": "object", "required": ["openapi", "paths"]})";
 
-constexpr ApiField kAutoreplyFields[] = {
-    {"active", "active", "boolean"}, {"text", "areply"}, {"start", "arStart"}, {"end", "arEnd"},
-    {"exceptions", "exceptions"}};
-constexpr ApiField kForwardingFields[] = {{"addresses", "fwd", "array"}, {"delete_after", "deletemsg", "boolean"}};
+constexpr ApiField kAutoreplyFields[] = {{"active", "active", "boolean"},
+                                         {"text", "areply"},
+                                         {"start", "arStart"},
+                                         {"end", "arEnd"},
+                                         {"exceptions", "exceptions"}};
+constexpr ApiField kForwardingFields[] = {{"addresses", "fwd", "array"},
+                                          {"delete_after", "deletemsg", "boolean"}};
 constexpr ApiField kUserFields[] = {
     {"name", "accountname"}, {"full_name", "fullname"}, {"password", "accountpasswd"}};
 constexpr ApiField kAliasFields[] = {{"alias", "alias"}, {"address", "realaddress"}};
@@ -465,9 +480,12 @@ ApiChoice ChooseApiRoute(const PageRequest& request, const http::Request& sent) 
         break;
     }
     if (choice.route == nullptr) {
-        if (!path_known) choice.refusal = JsonRefusal(404, "No such address.");
-        else if (refused_user) choice.refusal = JsonRefusal(403, "Access denied.");
-        else choice.refusal = JsonRefusal(405, "The address does not take that method.");
+        if (!path_known)
+            choice.refusal = JsonRefusal(404, "No such address.");
+        else if (refused_user)
+            choice.refusal = JsonRefusal(403, "Access denied.");
+        else
+            choice.refusal = JsonRefusal(405, "The address does not take that method.");
         return choice;
     }
     // Every value the API takes is UTF-8, as JSON is.

@@ -39,16 +39,20 @@ Json BodySchema(const Route& route) {
 }
 
 Json Operation(const Route& route) {
-    const Json error_answer = {{"description", "Refused"},
-                               {"content", {{"application/json", {{"schema", {{"$ref", "#/components/schemas/Error"}}}}}}}};
-    Json operation = {
-        {"operationId", std::string(route.name)},
-        {"summary", std::string(route.summary)},
-        {"x-who", route.who == Who::kAdministrator ? "administrator" : route.who == Who::kOwner ? "owner" : "anybody"},
-        {"responses",
-         {{"200", {{"description", "Done"}, {"content", {{"application/json", {{"schema", Json::parse(route.answer)}}}}}}},
-          {"4XX", error_answer},
-          {"5XX", error_answer}}}};
+    const Json error_answer = {
+        {"description", "Refused"},
+        {"content", {{"application/json", {{"schema", {{"$ref", "#/components/schemas/Error"}}}}}}}};
+    Json operation = {{"operationId", std::string(route.name)},
+                      {"summary", std::string(route.summary)},
+                      {"x-who", route.who == Who::kAdministrator ? "administrator"
+                                : route.who == Who::kOwner       ? "owner"
+                                                                 : "anybody"},
+                      {"responses",
+                       {{"200",
+                         {{"description", "Done"},
+                          {"content", {{"application/json", {{"schema", Json::parse(route.answer)}}}}}}},
+                        {"4XX", error_answer},
+                        {"5XX", error_answer}}}};
     Json parameters = PathParameters(route.path);
     for (const RouteParam& param : route.query)
         parameters.push_back({{"name", std::string(param.name)},
@@ -70,24 +74,26 @@ Json OpenApiDocument() {
         if (route.path.empty()) continue;
         paths[std::string(route.path)][Lower(route.method)] = Operation(route);
     }
-    return {
-        {"openapi", "3.1.0"},
-        {"info",
-         {{"title", "Corvane web tools API"},
-          {"version", "1"},
-          {"description", "Corvane's state, queues, mailboxes and aliases, and the changes of the web pages. "
-                          "A change needs proof of intent: a bearer token, a session's form token "
-                          "(formtoken in the query), or an X-Requested-With header beside Basic credentials."}}},
-        {"servers", Json::array({{{"url", "/"}}})},
-        {"security", Json::array({{{"bearer", Json::array()}}, {{"basic", Json::array()}}})},
-        {"paths", paths},
-        {"components",
-         {{"securitySchemes", {{"bearer", {{"type", "http"}, {"scheme", "bearer"}}}, {"basic", {{"type", "http"}, {"scheme", "basic"}}}}},
-          {"schemas",
-           {{"Error",
-             {{"type", "object"},
-              {"required", Json::array({"error"})},
-              {"properties", {{"error", {{"type", "string"}}}, {"field", {{"type", "string"}}}}}}}}}}}};
+    return {{"openapi", "3.1.0"},
+            {"info",
+             {{"title", "Corvane web tools API"},
+              {"version", "1"},
+              {"description",
+               "Corvane's state, queues, mailboxes and aliases, and the changes of the web pages. "
+               "A change needs proof of intent: a bearer token, a session's form token "
+               "(formtoken in the query), or an X-Requested-With header beside Basic credentials."}}},
+            {"servers", Json::array({{{"url", "/"}}})},
+            {"security", Json::array({{{"bearer", Json::array()}}, {{"basic", Json::array()}}})},
+            {"paths", paths},
+            {"components",
+             {{"securitySchemes",
+               {{"bearer", {{"type", "http"}, {"scheme", "bearer"}}},
+                {"basic", {{"type", "http"}, {"scheme", "basic"}}}}},
+              {"schemas",
+               {{"Error",
+                 {{"type", "object"},
+                  {"required", Json::array({"error"})},
+                  {"properties", {{"error", {{"type", "string"}}}, {"field", {{"type", "string"}}}}}}}}}}}};
 }
 
 }  // namespace pages

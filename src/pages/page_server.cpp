@@ -39,8 +39,9 @@ public:
             setup_.metrics_cache ? setup_.metrics_cache->Figures(request) : ReadCorvaneFigures(request);
         http::Response response;
         response.headers = {"Content-Type: " + std::string(kMetricsContentType)};
-        response.body = MetricsText(figures, setup_.counters ? setup_.counters->Read() : http::ServerCounters::Snapshot{},
-                                    platform::ReadProcessFigures());
+        response.body =
+            MetricsText(figures, setup_.counters ? setup_.counters->Read() : http::ServerCounters::Snapshot{},
+                        platform::ReadProcessFigures());
         return response;
     }
 

@@ -77,7 +77,8 @@ bool PathMatches(std::string_view pattern, std::string_view path, http::Params* 
 
 bool Matches(const Route& route, const RouteQuery& query) {
     if (!route.path.empty() || !query.path.empty()) {
-        if (route.path.empty() || query.path.empty() || !PathMatches(route.path, query.path, nullptr)) return false;
+        if (route.path.empty() || query.path.empty() || !PathMatches(route.path, query.path, nullptr))
+            return false;
         return route.method.empty() || route.method == query.method;
     }
     if (!route.model.empty()) {

@@ -109,10 +109,10 @@ struct Route {
     // An API row's path under /api/v1/, whose "{name}" pieces are parameters of that name; a row
     // with a path is chosen by its path and method alone, and never for a page.
     std::string_view path = {};
-    std::string_view summary = {};         // what an API row does, for its description
-    std::span<const ApiField> body = {};   // an API row's JSON body
+    std::string_view summary = {};           // what an API row does, for its description
+    std::span<const ApiField> body = {};     // an API row's JSON body
     std::span<const RouteParam> query = {};  // an API row's query parameters, with what each means
-    std::string_view answer = {};          // the JSON Schema of an API row's answer, as JSON text
+    std::string_view answer = {};            // the JSON Schema of an API row's answer, as JSON text
     Changes changes = Changes::kUndeclared;
     bool (*changes_when)(const http::Params& params) = nullptr;  // for Changes::kByParameters
     Audits audits = {};

@@ -556,8 +556,8 @@ ActOutcome StatusSectionAct(const RouteCall& call, std::string_view section) {
     ActOutcome outcome;
     outcome.audit = std::move(acted.audit);
     if (!acted.acted) {
-        outcome.save = SaveOutcome::Refused(Html("Not done: nothing of that name can be ") << section
-                                                                                          << " now.");
+        outcome.save =
+            SaveOutcome::Refused(Html("Not done: nothing of that name can be ") << section << " now.");
         outcome.save->field = section;
     } else if (const bool asks_reply = section == "pause" || section == "unpause";
                !acted.confirmed ||

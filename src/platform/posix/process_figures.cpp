@@ -14,7 +14,8 @@ ProcessFigures ReadProcessFigures() {
     std::ifstream statm("/proc/self/statm");
     long long pages_total = 0;
     long long pages_resident = 0;
-    if (statm >> pages_total >> pages_resident) figures.resident_bytes = pages_resident * sysconf(_SC_PAGESIZE);
+    if (statm >> pages_total >> pages_resident)
+        figures.resident_bytes = pages_resident * sysconf(_SC_PAGESIZE);
     // The folder of the process's own entry is made when the process starts.
     struct stat entry {};
     if (stat("/proc/self", &entry) == 0)
