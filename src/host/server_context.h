@@ -12,9 +12,13 @@
 #include "corvane/log_files.h"
 #include "host/request_log_file.h"
 #include "http/auth_log.h"
+#include "http/auth_secrets.h"
 #include "http/login_throttle.h"
+#include "http/pending_sign_ins.h"
 #include "http/request_limits.h"
 #include "http/server_counters.h"
+#include "http/sessions.h"
+#include "http/sign_in.h"
 #include "mail/charsets.h"
 #include "pages/metrics.h"
 #include "pages/rendered_message_cache.h"
@@ -54,6 +58,12 @@ struct ServerContext {
     // Failed logins, kept across activations; made once http.ini has been read.
     std::unique_ptr<http::LoginThrottle> login_throttle;
     std::unique_ptr<http::AuthLog> auth_log;
+    // The sign-in page's sessions and half-done sign-ins, in memory only: a restart ends them;
+    // the secrets file's store; and how http.ini sets the sign-in (its stores point to these).
+    std::unique_ptr<http::SessionStore> sessions;
+    std::unique_ptr<http::PendingSignIns> pending_sign_ins;
+    std::unique_ptr<http::AuthSecrets> auth_secrets;
+    http::SignInSettings sign_in;
     bool IsServiceMode = false;
     bool ModulePauseControl = false;
     int LogCut = corvane::kDefaultLogCut;  // http.ini: bytes of a log read when it is shown

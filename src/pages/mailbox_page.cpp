@@ -241,7 +241,11 @@ void MailboxPage::PasswordForm() {
     html_ << "<H2>Password:</H2>" << ReasonBeside("accountpasswd")
           << "<label>Account password: <input type=\"password\" size=\"48\" "
              "name=\"accountpasswd\" value=\"\" autocomplete=\"new-password\"></label><BR>";
-    if (IsOwner()) html_ << "<I>(You will be prompted again for the new password after clicking Save.)</I>";
+    if (IsOwner() && request_.signed_in.by == http::SignedIn::By::kSession) {
+        html_ << "<I>(You stay signed in here; your other sessions end.)</I>";
+    } else if (IsOwner()) {
+        html_ << "<I>(You will be prompted again for the new password after clicking Save.)</I>";
+    }
     html_ << SectionBoxClose(1);
 }
 
@@ -303,7 +307,11 @@ namespace {
 
 ActOutcome ChangePasswordAct(const RouteCall& call) {
     const auto before = FiguresOf(call);
-    return MailboxChange(SavePasswordForm(call.request, call.params, call.mailbox->Mailbox), before);
+    SaveOutcome saved = SavePasswordForm(call.request, call.params, call.mailbox->Mailbox);
+    // Whoever knew the old password is signed out everywhere; the session that changed it stays.
+    if (!saved.refused && call.request.sessions != nullptr)
+        call.request.sessions->EndOthers(call.mailbox->Mailbox, call.request.signed_in.session_key);
+    return MailboxChange(std::move(saved), before);
 }
 
 ActOutcome RemoveLockAct(const RouteCall& call) {

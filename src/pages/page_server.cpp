@@ -52,6 +52,9 @@ private:
         page.page_charset = setup_.page_charset;
         page.rendered_messages = setup_.rendered_messages;
         page.audit_trail = setup_.audit_trail;
+        page.sessions = setup_.sign_in.sessions;
+        // The second factor is set up and turned off through the sign-in page's sessions alone.
+        if (setup_.sign_in.mode == http::SignInMode::kPage) page.secrets = setup_.sign_in.secrets;
         return page;
     }
 
@@ -73,7 +76,9 @@ PageServer::PageServer(PageServerSetup setup)
              [log = setup_.auth_log, counters = setup_.counters](const http::LoginFailure& failure) {
                  if (log) log->Record(failure);
                  if (counters) counters->CountLoginFailure(failure.reason);
-             }}} {
+             },
+             setup_.sign_in.secrets},
+            setup_.sign_in} {
     site_.metrics_token = setup_.metrics_token;
 }
 

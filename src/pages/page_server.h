@@ -16,6 +16,7 @@
 #include "http/request_handler.h"
 #include "http/response.h"
 #include "http/server_counters.h"
+#include "http/sign_in.h"
 #include "mail/charsets.h"
 #include "pages/metrics.h"
 #include "pages/rendered_message_cache.h"
@@ -39,6 +40,8 @@ struct PageServerSetup {
     const audit::AuditTrail* audit_trail = nullptr;
     http::LoginThrottle* login_throttle = nullptr;
     const http::AuthLog* auth_log = nullptr;
+    // The sign-in page, its sessions and the secrets file; mode basic: the browser's login box.
+    http::SignInSettings sign_in = {};
     // RedirectToTLS of http.ini while HTTPS listens: every request is sent to this port; 0: none.
     int redirect_to_tls_port = 0;
     // /metrics: the server's counters, the cache of Corvane's figures and MetricsToken of http.ini.

@@ -94,10 +94,11 @@ describe('changing requests from a page of another origin', () => {
     const base = () => `http://127.0.0.1:${port}`;
     const mailFile = (...names) => path.join(corvane, 'MAIL', ...names);
 
-    // A request of the test itself, as a script or curl sends it: no Origin, Referer or Sec-Fetch-*.
-    function plainGet(user, target) {
+    // A request of the test itself, as a script or curl sends it: no Origin, Referer or Sec-Fetch-*,
+    // and the given further headers.
+    function plainGet(user, target, headers = {}) {
         return new Promise((resolve, reject) => {
-            http.get(`${base()}${target}`, { auth: `${user}:${passwords[user]}` }, (response) => {
+            http.get(`${base()}${target}`, { auth: `${user}:${passwords[user]}`, headers }, (response) => {
                 let body = '';
                 response.setEncoding('latin1');
                 response.on('data', (chunk) => { body += chunk; });
@@ -308,11 +309,17 @@ describe('changing requests from a page of another origin', () => {
     }
 
     for (const action of actions) {
-        it(`serves ${action.what} to a plain request without Origin, Referer and Sec-Fetch-Site`, async () => {
+        it(`refuses ${action.what} to a script without X-Requested-With, and serves it with one`, async () => {
             action.prepare?.();
             const { plain } = action.values;
-            assert.ok(!action.applied(action.state(), plain), 'the case starts before the change');
-            const { status } = await plainGet(action.user, `/?${new URLSearchParams(action.params(plain))}`);
+            const stored = action.state();
+            assert.ok(!action.applied(stored, plain), 'the case starts before the change');
+            const target = `/?${new URLSearchParams(action.params(plain))}`;
+            const bare = await plainGet(action.user, target);
+            assert.equal(bare.status, 403);
+            assert.match(bare.body, /403\. Change refused/);
+            assert.deepEqual(action.state(), stored, 'nothing should change without the header');
+            const { status } = await plainGet(action.user, target, { 'X-Requested-With': 'script' });
             assert.equal(status, 200);
             assert.ok(action.applied(action.state(), plain), 'the change should be made');
         });

@@ -339,8 +339,9 @@ describe('the mailbox settings and account forms in a browser', () => {
                 await open(page, '/?action=mailbox&account=Admin&service=modpasswd');
                 assert.equal(await page.locator('input[name="accountpasswd"]').count(), 0,
                     'the postmaster\'s password form is not offered');
-                // Sent anyway, the change is still refused.
+                // Sent anyway (by a script, which names itself), the change is still refused.
                 const answer = await page.request.post(`${base()}/`, {
+                    headers: { 'X-Requested-With': 'test' },
                     form: {
                         action: 'mailbox', account: 'Admin', service: 'modpasswd', save: 'Save', accountpasswd: 'x',
                     },

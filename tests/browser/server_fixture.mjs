@@ -70,9 +70,10 @@ function buildInstallation(root, port, passwords, settings) {
     const ini = path.join(root, 'http.ini');
     // Every user of these tests logs in from 127.0.0.1, and some tests send an old login on purpose,
     // so the failures allowed from one address are many (a test's own line comes first and wins).
+    // The browser's login box unless a test signs in through the page (SignIn=page).
     fs.writeFileSync(ini, `[Defaults]\r\nBindPort=${port}\r\nBindIP=127.0.0.1\r\nAutostart=1\r\n` +
         `WebRoot=${web}\r\nCorvDir=${corvane}\r\n${settings.map((line) => `${line}\r\n`).join('')}` +
-        'LoginFailuresAllowed=1000\r\n');
+        'LoginFailuresAllowed=1000\r\nLoginFailuresPerAddress=1000\r\nSignIn=basic\r\n');
     return { corvane, ini };
 }
 

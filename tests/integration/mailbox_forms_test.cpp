@@ -165,7 +165,11 @@ TEST_F(MailboxForms, ChangesSentFromAnotherSitesPageAreRefused) {
     }
     EXPECT_EQ(CorvaneSees("--show-mailbox alice") + CorvaneSees("--show-mailbox bob"), before);
     EXPECT_EQ(CorvaneSees("--show-aliases").find("thief"), std::string::npos);
-    // A request from no page at all is served.
+    // A request from no page at all needs a script's header; with it, it is served.
+    const auto bare = Post("action=mailbox&account=bob&service=removelock");
+    EXPECT_EQ(bare.status, 403);
+    EXPECT_NE(bare.body.find("<h1>403. Change refused</h1>"), std::string::npos);
+    EXPECT_NE(CorvaneSees("--show-mailbox bob").find("imap-lock: yes"), std::string::npos);
     EXPECT_NE(Page("action=mailbox&account=bob&service=removelock").find("IMAP lock removed."),
               std::string::npos);
 }

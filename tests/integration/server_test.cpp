@@ -222,7 +222,7 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     const auto deleted =
         Exchange(port_, GetRequest("/?action=readmail&account=Admin&maildir=" + settings_folder +
                                        "&delmsg=Delete&selected=outside.txt",
-                                   admin));
+                                   admin + "X-Requested-With: test\r\n"));
     EXPECT_NE(deleted.body.find("<h1>Access denied</h1>"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / "outside.txt"));
 
@@ -288,11 +288,12 @@ TEST_F(Server, SmokeMailboxSavesNewAliasesAndTheCrossSiteRefusal) {
     dir_.Write("corvane/corvane.ini", ini);
     const std::string demo_aliases = ReadWholeFile(corvane / "ALIAS.DAT");
     StartListening("", {});
+    // A script's form: Basic credentials and X-Requested-With.
     const auto post = [this](std::string_view user, std::string_view query, std::string_view headers = "") {
-        return Exchange(port_, "POST / HTTP/1.0\r\n" +
-                                   BasicAuthorization(user, user == "Admin" ? "adminpw" : "alicepw") +
-                                   std::string(headers) + "Content-Length: " + std::to_string(query.size()) +
-                                   "\r\n\r\n" + std::string(query));
+        return Exchange(
+            port_, "POST / HTTP/1.0\r\n" + BasicAuthorization(user, user == "Admin" ? "adminpw" : "alicepw") +
+                       "X-Requested-With: test\r\n" + std::string(headers) +
+                       "Content-Length: " + std::to_string(query.size()) + "\r\n\r\n" + std::string(query));
     };
 
     for (const char* address : {"first%40example.test", "second%40example.test"})
@@ -345,7 +346,7 @@ TEST_F(Server, SmokeBrokenCredentialsAndNamesGetA401AndTheServerGoesOn) {
 
 TEST_F(Server, SmokeFailedLoginsAreLoggedAndThrottledWithoutThePassword) {
     SetPassword("alice", "alicepw");
-    StartListening("LoginFailuresAllowed=2\r\nAuthLogFile=auth.log\r\n", {});
+    StartListening("LoginFailuresAllowed=2\r\nLoginFailuresPerAddress=2\r\nAuthLogFile=auth.log\r\n", {});
     const auto login = [&](std::string_view user, std::string_view password) {
         return Exchange(port_,
                         testing_support::GetRequest("/", testing_support::BasicAuthorization(user, password)))

@@ -29,6 +29,11 @@ inline std::string DescribeHttpIni(const host::HttpIni& ini) {
     out << " TLSPort=" << ini.TLSPort << " TLSCertificate=" << ini.TLSCertificate << " TLSKey=" << ini.TLSKey
         << " TLSCertificateThumbprint=" << ini.TLSCertificateThumbprint
         << " RedirectToTLS=" << ini.RedirectToTLS;
+    out << " LoginFailuresPerAddress=" << ini.LoginThrottle.failures_per_address << " SignIn=" << ini.SignIn
+        << " SessionIdleTimeout=" << ini.Sessions.idle_minutes
+        << " SessionLifetime=" << ini.Sessions.lifetime_minutes
+        << " BasicChangesNeedHeader=" << ini.BasicChangesNeedHeader
+        << " RequireSecondFactor=" << ini.RequireSecondFactor << " AuthSecretsFile=" << ini.AuthSecretsFile;
     return out.str();
 }
 
