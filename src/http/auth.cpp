@@ -38,7 +38,8 @@ LoginResult LogIn(const LoginAttempt& attempt, const PageSource& pages, const Lo
         if (rules.login_failed) rules.login_failed({attempt.request.client_ip, result.name, reason});
     };
     if (tried && rules.throttle) {
-        const LoginDecision decision = rules.throttle->Decide(result.name, attempt.request.client_ip, result.device_id);
+        const LoginDecision decision =
+            rules.throttle->Decide(result.name, attempt.request.client_ip, result.device_id);
         if (decision.refused) {
             report(LoginFailure::Reason::kThrottled);
             result.delay_ms = decision.delay_ms;
@@ -50,7 +51,8 @@ LoginResult LogIn(const LoginAttempt& attempt, const PageSource& pages, const Lo
         return result;
     }
     if (tried) {
-        if (rules.throttle) rules.throttle->RecordFailure(result.name, attempt.request.client_ip, result.device_id);
+        if (rules.throttle)
+            rules.throttle->RecordFailure(result.name, attempt.request.client_ip, result.device_id);
         report(LoginFailure::Reason::kWrongPassword);
     }
     return result;

@@ -31,7 +31,8 @@ std::optional<std::string> CookieValue(const Request& request, std::string_view 
     return std::nullopt;
 }
 
-std::string SetCookieLine(std::string_view name, std::string_view value, bool over_tls, long long max_age_seconds) {
+std::string SetCookieLine(std::string_view name, std::string_view value, bool over_tls,
+                          long long max_age_seconds) {
     std::string line = "Set-Cookie: " + std::string(name) + "=" + std::string(value) + "; Path=/";
     if (max_age_seconds >= 0) line += "; Max-Age=" + std::to_string(max_age_seconds);
     line += "; HttpOnly; SameSite=Strict";

@@ -23,6 +23,7 @@ std::optional<std::string> CookieValue(const Request& request, std::string_view 
 // "Set-Cookie: ..." for a cookie no page's script may read and no other site's request carries:
 // HttpOnly, SameSite=Strict, Path=/, Secure over HTTPS; max_age_seconds 0 removes it, a negative
 // one makes it last as long as the browser runs.
-std::string SetCookieLine(std::string_view name, std::string_view value, bool over_tls, long long max_age_seconds);
+std::string SetCookieLine(std::string_view name, std::string_view value, bool over_tls,
+                          long long max_age_seconds);
 
 }  // namespace http

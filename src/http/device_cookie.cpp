@@ -12,13 +12,15 @@ namespace {
 constexpr std::size_t kIdBytes = 16;
 
 std::string Signature(std::string_view key, std::string_view user, std::string_view id) {
-    return crypto::ToHex(crypto::DigestBytes(crypto::HmacSha256(key, "device\n" + text::ToUpper(user) + "\n" + std::string(id))));
+    return crypto::ToHex(crypto::DigestBytes(
+        crypto::HmacSha256(key, "device\n" + text::ToUpper(user) + "\n" + std::string(id))));
 }
 
 }  // namespace
 
 std::string DeviceCookieName(std::string_view key, std::string_view user) {
-    const std::string mac = crypto::ToHex(crypto::DigestBytes(crypto::HmacSha256(key, "name\n" + text::ToUpper(user))));
+    const std::string mac =
+        crypto::ToHex(crypto::DigestBytes(crypto::HmacSha256(key, "name\n" + text::ToUpper(user))));
     return "corvane_device_" + mac.substr(0, 16);
 }
 
@@ -27,7 +29,8 @@ std::string NewDeviceCookieValue(std::string_view key, std::string_view user) {
     return id + "." + Signature(key, user, id);
 }
 
-std::optional<std::string> VerifiedDeviceId(std::string_view key, std::string_view user, std::string_view value) {
+std::optional<std::string> VerifiedDeviceId(std::string_view key, std::string_view user,
+                                            std::string_view value) {
     const std::size_t dot = value.find('.');
     if (key.empty() || dot != kIdBytes * 2) return std::nullopt;
     const std::string_view id = value.substr(0, dot);

@@ -21,6 +21,7 @@ std::string NewDeviceCookieValue(std::string_view key, std::string_view user);
 
 // The device's id when value is a cookie the key signed for user; the signature is compared in
 // constant time.
-std::optional<std::string> VerifiedDeviceId(std::string_view key, std::string_view user, std::string_view value);
+std::optional<std::string> VerifiedDeviceId(std::string_view key, std::string_view user,
+                                            std::string_view value);
 
 }  // namespace http

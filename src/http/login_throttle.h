@@ -20,9 +20,9 @@
 namespace http {
 
 struct LoginThrottleSettings {
-    int failures_allowed = 5;               // LoginFailuresAllowed: per name, and per device cookie
-    int window_seconds = 300;               // LoginFailureWindow
-    int failures_per_address = 50;          // LoginFailuresPerAddress
+    int failures_allowed = 5;       // LoginFailuresAllowed: per name, and per device cookie
+    int window_seconds = 300;       // LoginFailureWindow
+    int failures_per_address = 50;  // LoginFailuresPerAddress
 };
 
 struct LoginDecision {

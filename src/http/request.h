@@ -17,6 +17,7 @@ struct SignedIn {
         kNobody,   // logins are off, or the request is answered before any
         kSession,  // the session cookie of the sign-in page
         kBasic,    // Basic credentials (a script, or the browser's login box with SignIn=basic)
+        kToken,    // an API token of the secrets file, sent as "Authorization: Bearer"
     };
     By by = By::kNobody;
     std::string session_key;  // the session's name in the store (not its cookie); empty without one

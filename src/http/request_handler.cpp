@@ -137,7 +137,20 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
                 site.request_log.Append(ParametersLogLine(request.params));
             return HandleSignIn(request, sign_in_site, pages);
         }
-        if (session) {
+        const std::optional<std::string> token_user =
+            !request.bearer_token.empty() && sign_in.secrets != nullptr
+                ? sign_in.secrets->TokenUser(request.bearer_token)
+                : std::nullopt;
+        if (!request.bearer_token.empty() && !token_user) {
+            LogCommand(request, method, site);
+            if (site.request_log.Enabled()) site.request_log.Append("  Token refused");
+            return Refusal(request, 401, AuthenticationFailedPage(),
+                           "The token is not one of this server's.");
+        }
+        if (token_user) {
+            request.current_user = text::CutTo(*token_user, 80);
+            request.signed_in.by = SignedIn::By::kToken;
+        } else if (session) {
             request.current_user = text::CutTo(session->user, 80);
             request.signed_in = {SignedIn::By::kSession, session->key, session->form_token};
         } else if (page_sign_in && request.user.empty() && request.password.empty() && !api_request &&

@@ -28,7 +28,8 @@ constexpr std::string_view kNoSecrets =
 
 // A page of the sign-in in signin.html; no request may choose another template for it.
 Response SignInAnswer(const SignInSite& site, std::string_view html, int status = 200) {
-    Response response = RunTemplateEngine({}, html, {site.files, site.root, site.page_charset}, kSignInTemplate);
+    Response response =
+        RunTemplateEngine({}, html, {site.files, site.root, site.page_charset}, kSignInTemplate);
     response.status = status;
     response.headers.emplace_back("Cache-Control: no-store");
     ForbidFraming(response.headers);
@@ -47,8 +48,8 @@ Response SeeOther(std::string_view location) {
 void OpenSession(Response& response, const Request& request, const SignInSite& site, std::string_view user,
                  std::string_view device_id) {
     const SessionStore::Opened opened = site.settings.sessions->Open(user);
-    response.headers.push_back(SetCookieLine(CookieName(kSessionCookie, request.over_tls), opened.cookie_value,
-                                             request.over_tls, -1));
+    response.headers.push_back(SetCookieLine(CookieName(kSessionCookie, request.over_tls),
+                                             opened.cookie_value, request.over_tls, -1));
     if (site.settings.secrets != nullptr && site.settings.secrets->Usable() && device_id.empty()) {
         const std::string key = site.settings.secrets->DeviceKey();
         response.headers.push_back(SetCookieLine(CookieName(DeviceCookieName(key, user), request.over_tls),
@@ -82,13 +83,15 @@ Response HandleCode(const Request& request, const SignInSite& site, std::string_
             pending.Remove(token);
             RecordLoginFailure(request, sign_in->user, sign_in->device_id, LoginFailure::Reason::kWrongCode,
                                site.logins);
-            return SignInAnswer(site, SignInFormHtml(sign_in->next, "Too many wrong codes. Please sign in again."));
+            return SignInAnswer(site,
+                                SignInFormHtml(sign_in->next, "Too many wrong codes. Please sign in again."));
         }
         pending.Update(token, *sign_in);
         const std::string_view again = "That code is not right. Please try again.";
-        return SignInAnswer(site, sign_in->enrolment_secret.empty()
-                                      ? SecondFactorPromptHtml(token, again)
-                                      : SignInEnrolmentHtml(token, sign_in->user, sign_in->enrolment_secret, again));
+        return SignInAnswer(
+            site, sign_in->enrolment_secret.empty()
+                      ? SecondFactorPromptHtml(token, again)
+                      : SignInEnrolmentHtml(token, sign_in->user, sign_in->enrolment_secret, again));
     }
     pending.Remove(token);
     if (sign_in->enrolment_secret.empty()) {
@@ -96,7 +99,8 @@ Response HandleCode(const Request& request, const SignInSite& site, std::string_
         OpenSession(response, request, site, sign_in->user, sign_in->device_id);
         return response;
     }
-    platform::Result<std::vector<std::string>> codes = secrets->TurnOn(sign_in->user, sign_in->enrolment_secret);
+    platform::Result<std::vector<std::string>> codes =
+        secrets->TurnOn(sign_in->user, sign_in->enrolment_secret);
     if (!codes.ok())
         return SignInAnswer(site, SignInFormHtml(sign_in->next, "The second factor could not be stored. " +
                                                                     std::string(kNoSecrets)));
@@ -125,7 +129,8 @@ Response HandlePassword(const Request& request, const SignInSite& site, const Pa
     }
     if (secrets != nullptr && NeedsSecondFactor(login.name, pages.PostmasterName(), site.settings)) {
         const std::string secret = NewSecret();
-        const std::string token = site.settings.pending->Add({login.name, next, login.device_id, 0, secret, 0});
+        const std::string token =
+            site.settings.pending->Add({login.name, next, login.device_id, 0, secret, 0});
         return SignInAnswer(site, SignInEnrolmentHtml(token, login.name, secret));
     }
     Response response = SeeOther(next);
@@ -138,8 +143,8 @@ Response HandlePassword(const Request& request, const SignInSite& site, const Pa
 std::string SafeNext(std::string_view next) {
     // "//host" and "/\host" name another host to a browser; a line end would split the header.
     if (next.empty() || next.size() > kMaxNext || next.front() != '/' || next.starts_with("//") ||
-        next.starts_with("/\\") || next.find('\\') != std::string_view::npos || text::HoldsControlCharacter(next) ||
-        next.find(' ') != std::string_view::npos)
+        next.starts_with("/\\") || next.find('\\') != std::string_view::npos ||
+        text::HoldsControlCharacter(next) || next.find(' ') != std::string_view::npos)
         return "/";
     const std::string_view path = next.substr(0, next.find('?'));
     if (path == kSignInPath || path == kLogoutPath) return "/";
@@ -153,7 +158,8 @@ std::optional<SessionView> SessionOf(const Request& request, const SignInSetting
     return settings.sessions->Find(*cookie);
 }
 
-bool NeedsSecondFactor(std::string_view name, std::string_view postmaster_name, const SignInSettings& settings) {
+bool NeedsSecondFactor(std::string_view name, std::string_view postmaster_name,
+                       const SignInSettings& settings) {
     if (settings.secrets == nullptr) return false;
     if (!settings.secrets->Usable() || settings.secrets->HasSecondFactor(name)) return true;
     const std::string upper = text::ToUpper(name);
@@ -177,8 +183,8 @@ Response HandleSignIn(const Request& request, const SignInSite& site, const Page
         return SignInAnswer(site, SignInFormHtml("/"));
     }
     // Another site's form must not sign a browser in, not even as someone else.
-    if (IsCrossSite({request.HeaderValue("Host"), request.HeaderValue("Origin"), request.HeaderValue("Referer"),
-                     request.HeaderValue("Sec-Fetch-Site")})) {
+    if (IsCrossSite({request.HeaderValue("Host"), request.HeaderValue("Origin"),
+                     request.HeaderValue("Referer"), request.HeaderValue("Sec-Fetch-Site")})) {
         Response refused = SmallPageAnswer(403, CrossSitePage());
         refused.headers.emplace_back("Cache-Control: no-store");
         ForbidFraming(refused.headers);
@@ -194,7 +200,8 @@ Response SignOut(const Request& request, const SignInSettings& settings) {
     Response response = SmallPageAnswer(200, SignedOutPage());
     response.headers.emplace_back("Cache-Control: no-store");
     ForbidFraming(response.headers);
-    response.headers.push_back(SetCookieLine(CookieName(kSessionCookie, request.over_tls), "", request.over_tls, 0));
+    response.headers.push_back(
+        SetCookieLine(CookieName(kSessionCookie, request.over_tls), "", request.over_tls, 0));
     return response;
 }
 

@@ -26,7 +26,7 @@ enum class SignInMode {
 };
 
 struct SignInSettings {
-    SignInMode mode = SignInMode::kBasic;  // http.ini's default is page; the host sets it
+    SignInMode mode = SignInMode::kBasic;   // http.ini's default is page; the host sets it
     bool basic_changes_need_header = true;  // BasicChangesNeedHeader
     // RequireSecondFactor: upper-cased user names, "ADMINISTRATOR" for the postmaster, that must
     // enrol a second factor at their next sign-in.
@@ -50,7 +50,8 @@ std::optional<SessionView> SessionOf(const Request& request, const SignInSetting
 
 // Whether name must have a second factor: it has one, or RequireSecondFactor names it (or the
 // administrator, and it is the postmaster); a store that could not be read asks it of everybody.
-bool NeedsSecondFactor(std::string_view name, std::string_view postmaster_name, const SignInSettings& settings);
+bool NeedsSecondFactor(std::string_view name, std::string_view postmaster_name,
+                       const SignInSettings& settings);
 
 // The sign-in form in the web root's signin.html, for a request that has no session: a right
 // login then goes to the address the request asked for (a GET's), else to the start page.

@@ -23,7 +23,8 @@ std::string CodeField(std::string_view id) {
 }
 
 std::string Hidden(std::string_view name, std::string_view value) {
-    return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + text::HtmlEscape(value) + "\">";
+    return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + text::HtmlEscape(value) +
+           "\">";
 }
 
 constexpr std::string_view kFormOpen = "<form method=\"POST\" action=\"/signin\" accept-charset=\"UTF-8\">";
@@ -38,7 +39,8 @@ std::string SignInFormHtml(std::string_view next, std::string_view message, std:
            "autocapitalize=\"none\" spellcheck=\"false\" required value=\"" +
            text::HtmlEscape(user) +
            "\">\r\n<label class=\"field\" for=\"signin-password\">Password</label>\r\n"
-           "<input type=\"password\" id=\"signin-password\" name=\"password\" autocomplete=\"current-password\" "
+           "<input type=\"password\" id=\"signin-password\" name=\"password\" "
+           "autocomplete=\"current-password\" "
            "required>\r\n<p><button type=\"submit\">Sign in</button></p>\r\n</form>\r\n</section>";
 }
 
@@ -68,7 +70,8 @@ std::string RecoveryCodesHtml(const std::vector<std::string>& codes, std::string
         "<ul class=\"recovery-codes\">\r\n";
     for (const std::string& code : codes)
         html += "<li><code>" + text::HtmlEscape(code) + "</code></li>\r\n";
-    html += "</ul>\r\n<p><a class=\"button\" href=\"" + text::HtmlEscape(next) + "\">Continue</a></p>\r\n</section>";
+    html += "</ul>\r\n<p><a class=\"button\" href=\"" + text::HtmlEscape(next) +
+            "\">Continue</a></p>\r\n</section>";
     return html;
 }
 

@@ -45,19 +45,19 @@ std::string SignedOutPage() {
 }
 
 std::string ReadsOnlyPage() {
-    return SmallPage("Error",
-                     std::string("<h1>403. Changes need the sign-in page</h1><p>This user has a second factor: "
-                                 "with a password alone (HTTP Basic) it can only read. Sign in through the "
-                                 "sign-in page to change something.</p>") +
-                         std::string(kBackToStart));
+    return SmallPage(
+        "Error", std::string("<h1>403. Changes need the sign-in page</h1><p>This user has a second factor: "
+                             "with a password alone (HTTP Basic) it can only read. Sign in through the "
+                             "sign-in page to change something.</p>") +
+                     std::string(kBackToStart));
 }
 
 std::string NoProofOfIntentPage() {
-    return SmallPage("Error",
-                     std::string("<h1>403. Change refused</h1><p>Nothing was changed: the request did not show "
-                                 "that it comes from this server's own pages. Use the server's forms, or send "
-                                 "the header X-Requested-With from a script.</p>") +
-                         std::string(kBackToStart));
+    return SmallPage(
+        "Error", std::string("<h1>403. Change refused</h1><p>Nothing was changed: the request did not show "
+                             "that it comes from this server's own pages. Use the server's forms, or send "
+                             "the header X-Requested-With from a script.</p>") +
+                     std::string(kBackToStart));
 }
 
 std::string AccessDeniedPage() {

@@ -55,6 +55,7 @@ private:
         page.sessions = setup_.sign_in.sessions;
         // The second factor is set up and turned off through the sign-in page's sessions alone.
         if (setup_.sign_in.mode == http::SignInMode::kPage) page.secrets = setup_.sign_in.secrets;
+        page.api_tokens = setup_.sign_in.secrets;
         return page;
     }
 

@@ -8,6 +8,7 @@
 #include "pages/account_form_page.h"
 #include "pages/alias_list_page.h"
 #include "pages/api_routes.h"
+#include "pages/api_token_page.h"
 #include "pages/dispatcher.h"
 #include "pages/log_links.h"
 #include "pages/mailbox_list_page.h"
@@ -34,6 +35,7 @@ std::span<const Route> RouteTable() {
             ReaderRoutes(),       // "readmail", and the service "readmail" of the mailbox pages
             MessageListRoutes(),  // the service "messages"
             DownloadRoutes(),     // "exec"
+            ApiTokenRoutes(),     // the service "apitokens" of the mailbox pages
             MailboxPageRoutes(),  // every other "mailbox", and what anybody else asks for
             DispatcherRoutes(),   // a model's fragment alone, and the unknown request
             ApiRoutes(),          // /api/v1/, chosen by path and method alone

@@ -219,5 +219,51 @@ TEST_F(WithStandin, ApiChangesAreThePagesActs) {
     EXPECT_NE(trail.find("autoreply saved: on from 20270101 to 20270102"), std::string::npos) << trail;
 }
 
+// A token made on the settings page works as its user's login and proof of intent, is kept only as
+// a hash, and stops working at once when revoked.
+TEST_F(WithStandin, ApiTokensAreMadeShownOnceAndRevokedAtOnce) {
+    StartStandin();
+    StartServer();
+    const auto made = Post("action=mailbox&service=apitokens&make=1", "alice", "X-Requested-With: test\r\n");
+    const std::string_view mark = "<code class=\"api-token\">";
+    const std::size_t at = made.body.find(mark);
+    ASSERT_NE(at, std::string::npos) << made.body;
+    const std::string token =
+        made.body.substr(at + mark.size(), made.body.find('<', at + mark.size()) - at - mark.size());
+    const std::string id = token.substr(0, token.find('.'));
+    ASSERT_EQ(token.size(), 16 + 1 + 64) << token;
+    const std::string secrets = testing_support::ReadWholeFile(dir_.path() / "auth-secrets.ini");
+    EXPECT_EQ(secrets.find(token.substr(17)), std::string::npos) << "the token's secret is stored";
+    EXPECT_NE(secrets.find("[Tokens alice]\r\nToken=" + id + ":"), std::string::npos) << secrets;
+    // The list shows the id alone.
+    const std::string list = Post("action=mailbox&service=apitokens", "alice").body;
+    EXPECT_NE(list.find(id), std::string::npos);
+    EXPECT_EQ(list.find(token.substr(17)), std::string::npos);
+
+    const auto with_token = [&](std::string_view method, std::string_view path, std::string_view body = "") {
+        return Exchange(port_, std::string(method) + " " + std::string(path) + " HTTP/1.0\r\n" +
+                                   Bearer(token) + "Content-Length: " + std::to_string(body.size()) +
+                                   "\r\n\r\n" + std::string(body));
+    };
+    EXPECT_EQ(with_token("GET", "/api/v1/mailboxes/alice").status, 200);
+    EXPECT_EQ(with_token("GET", "/api/v1/mailboxes/Admin").status, 403);
+    EXPECT_EQ(with_token("GET", "/api/v1/status").status, 403);
+    // The token is the proof of intent: no header beside it.
+    EXPECT_EQ(with_token("POST", "/api/v1/mailboxes/alice/forwarding", R"({"addresses": ["a@example.test"]})")
+                  .status,
+              200);
+    EXPECT_NE(CorvaneSees("--show-mailbox alice").find("a@example.test"), std::string::npos);
+
+    Post("action=mailbox&service=apitokens&revoke=" + id, "alice", "X-Requested-With: test\r\n");
+    const auto revoked = with_token("GET", "/api/v1/mailboxes/alice");
+    EXPECT_EQ(revoked.status, 401);
+    EXPECT_NE(revoked.body.find("\"error\":"), std::string::npos) << revoked.body;
+    EXPECT_EQ(testing_support::ReadWholeFile(dir_.path() / "auth-secrets.ini").find(id), std::string::npos);
+    const std::string trail = testing_support::ReadWholeFile(dir_.path() / "audit.log");
+    EXPECT_NE(trail.find("API token made: " + id), std::string::npos) << trail;
+    EXPECT_NE(trail.find("API token revoked: " + id), std::string::npos) << trail;
+    EXPECT_EQ(trail.find(token.substr(17)), std::string::npos);
+}
+
 }  // namespace
 }  // namespace integration_testing

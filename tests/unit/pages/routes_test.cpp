@@ -58,6 +58,9 @@ constexpr RowRule kRowRules[] = {
     {"api poll", Who::kAdministrator, true},
     {"api command", Who::kAdministrator, true},
     {"api description", Who::kAnybody, false},
+    {"api token make", Who::kOwner, true},
+    {"api token revoke", Who::kOwner, true},
+    {"api tokens", Who::kOwner, false},
 };
 
 // Parameters that choose the row, by its own fields, with a server command for the status page.
