@@ -12,11 +12,14 @@
 #include "corvane/user_list.h"
 #include "http/auth_secrets.h"
 #include "http/request_handler.h"
+#include "mail/mail_wrapper.h"
 #include "pages/account_form_page.h"
 #include "pages/api_json.h"
 #include "pages/audit_record.h"
 #include "pages/dispatcher.h"
+#include "pages/log_search_page.h"
 #include "pages/mailbox_page.h"
+#include "pages/message_list_page.h"
 #include "pages/metrics.h"
 #include "pages/openapi.h"
 #include "pages/page_charset.h"
@@ -81,7 +84,7 @@ RouteView QueuesView(const RouteCall& call, const ActOutcome&) {
              {"to", Utf8Of(call.request, message.first_recipient)},
              {"size", message.size},
              {"age_seconds", std::max<std::int64_t>(0, now - http::UnixSeconds(message.modified))},
-             {"trace", "/api/v1/trace?find=" + Utf8Of(call.request, message.id)}});
+             {"trace", "/api/v1/trace?days=7&find=" + Utf8Of(call.request, message.id)}});
     }
     return Answer(200, {{"messages", messages}});
 }
@@ -177,6 +180,71 @@ RouteView AliasesView(const RouteCall& call, const ActOutcome&) {
     return Answer(200, {{"aliases", aliases}});
 }
 
+RouteView MessagesView(const RouteCall& call, const ActOutcome&) {
+    if (auto refused = AccessRefusal(call)) return std::move(*refused);
+    const MailboxAccess& access = *call.mailbox;
+    PageRequest in_utf8 = call.request;
+    in_utf8.page_charset = mail::CharsetId::kUtf8;
+    const mail::MailLocale locale = MailLocaleOf(in_utf8);
+    const platform::Files& files = call.request.corvane.machine.files;
+    std::vector<platform::FolderEntry> entries = files.ListFolder(access.Folder).ValueOr({});
+    std::erase_if(entries,
+                  [](const platform::FolderEntry& entry) { return !corvane::IsListedMessage(entry); });
+    // Corvane numbers its message files upwards, so the newest come first by name.
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name > b.name; });
+    const int count = static_cast<int>(entries.size());
+    const int pages = std::max(1, (count + kMessageListPageSize - 1) / kMessageListPageSize);
+    const int page =
+        std::clamp(text::ParseInt32(http::ParamValue(call.params, "page")).value_or(1), 1, pages);
+    const int first = (page - 1) * kMessageListPageSize;
+    const int last = std::min(first + kMessageListPageSize, count);
+    Json messages = Json::array();
+    for (int i = first; i < last; ++i) {
+        const platform::FolderEntry& entry = entries[static_cast<std::size_t>(i)];
+        Json message = {{"file", Utf8Of(call.request, entry.name)}, {"size", entry.size}};
+        mail::TMailWrapper wrapper(files, locale);
+        wrapper.MessageFile = access.Folder + "\\" + entry.name;
+        try {
+            wrapper.LoadHeader();
+            message["from"] = wrapper.From();
+            message["subject"] = wrapper.Subject();
+            message["date"] = wrapper.Date();
+        } catch (const std::exception&) {
+            message["error"] = "The message could not be read.";
+        }
+        messages.push_back(std::move(message));
+    }
+    RouteView view =
+        Answer(200, {{"page", page}, {"pages", pages}, {"count", count}, {"messages", messages}});
+    if (count > 0 && IsReadByAdministrator(call.request, access.Mailbox))
+        view.reads.push_back({access.Mailbox, "message list read: " + std::to_string(first + 1) + " to " +
+                                                  std::to_string(last)});
+    return view;
+}
+
+RouteView LogLinesView(const RouteCall& call, std::string_view text_param, bool with_module) {
+    const corvane::LogSearchQuery query = LogSearchQueryOf(call.params, text_param, with_module);
+    if (query.text.empty()) return {.own_answer = JsonRefusal(400, "Nothing to look for.", text_param)};
+    const corvane::LogSearchResult result = RunLogSearch(call.request, query);
+    Json lines = Json::array();
+    for (const auto& match : result.matches) {
+        const corvane::LogSearchFile& file = result.files[match.file];
+        lines.push_back({{"module", file.module},
+                         {"file", Utf8Of(call.request, file.name)},
+                         {"stamp", match.stamp},
+                         {"line", Utf8Of(call.request, match.line)}});
+    }
+    return Answer(200, {{"lines", lines}, {"truncated", result.truncated}});
+}
+
+RouteView LogSearchView(const RouteCall& call, const ActOutcome&) {
+    return LogLinesView(call, "find", true);
+}
+
+RouteView TraceView(const RouteCall& call, const ActOutcome&) {
+    return LogLinesView(call, "find", false);
+}
+
 RouteView DescriptionView(const RouteCall&, const ActOutcome&) {
     return Answer(200, OpenApiDocument());
 }
@@ -241,6 +309,18 @@ constexpr std::string_view kMailboxAnswer = R"({"type": "object",
 constexpr std::string_view kAliasesAnswer = R"({"type": "object", "required": ["aliases"],
  "properties": {"aliases": {"type": "array", "items": {"type": "object", "required": ["alias", "address"],
   "properties": {"alias": {"type": "string"}, "address": {"type": "string"}}}}}})";
+constexpr std::string_view kMessagesAnswer =
+    R"({"type": "object", "required": ["page", "pages", "count", "messages"],
+ "properties": {"page": {"type": "integer", "minimum": 1}, "pages": {"type": "integer", "minimum": 1},
+  "count": {"type": "integer", "minimum": 0},
+  "messages": {"type": "array", "items": {"type": "object", "required": ["file", "size"],
+   "properties": {"file": {"type": "string"}, "size": {"type": "integer", "minimum": 0}, "from": {"type": "string"},
+    "subject": {"type": "string"}, "date": {"type": "string"}, "error": {"type": "string"}}}}}})";
+constexpr std::string_view kLogLinesAnswer = R"({"type": "object", "required": ["lines", "truncated"],
+ "properties": {"truncated": {"type": "boolean"},
+  "lines": {"type": "array", "items": {"type": "object", "required": ["module", "file", "stamp", "line"],
+   "properties": {"module": {"type": "string"}, "file": {"type": "string"}, "stamp": {"type": "string"},
+    "line": {"type": "string"}}}}}})";
 constexpr std::string_view kChangeAnswer = R"({"type": "object", "required": ["done"],
  "properties": {"done": {"const": true}, "result": {"type": "string"}}})";
 constexpr std::string_view kDescriptionAnswer = R"({"type": "object", "required": ["openapi", "paths"]})";
@@ -256,6 +336,13 @@ constexpr ApiField kUserFields[] = {
     {"name", "accountname"}, {"full_name", "fullname"}, {"password", "accountpasswd"}};
 constexpr ApiField kAliasFields[] = {{"alias", "alias"}, {"address", "realaddress"}};
 constexpr ApiField kCommandFields[] = {{"loader", "loader", "boolean"}};
+
+constexpr RouteParam kPageQuery[] = {{"page", "the page, from 1"}};
+constexpr RouteParam kLogSearchQuery[] = {{"find", "the text to find"},
+                                          {"module", "the module's log, empty for every log"},
+                                          {"days", "today and the days before, 1 to 31"}};
+constexpr RouteParam kTraceQuery[] = {{"find", "a message id or an address"},
+                                      {"days", "today and the days before, 1 to 31"}};
 
 // The parameters the page's form sends beside its fields, which its act reads.
 constexpr RouteParam kAutoreplySave[] = {{"service", "autoreply"}, {"save", "1"}};
@@ -299,6 +386,38 @@ constexpr Route kRoutes[] = {
      .changes = Changes::kNothing,
      .mailbox = SettingsMailbox,
      .view = MailboxView,
+     .fragment = Fragment::kNone},
+    {.name = "api messages",
+     .who = Who::kAnybody,
+     .method = "GET",
+     .path = "/api/v1/mailboxes/{account}/messages",
+     .summary = "A mailbox's messages, newest first, 20 a page",
+     .query = kPageQuery,
+     .answer = kMessagesAnswer,
+     .changes = Changes::kNothing,
+     .audits = {.reads_of_others = true},
+     .mailbox = SettingsMailbox,
+     .view = MessagesView,
+     .fragment = Fragment::kNone},
+    {.name = "api log search",
+     .who = Who::kAdministrator,
+     .method = "GET",
+     .path = "/api/v1/logs/search",
+     .summary = "The lines of Corvane's logs that hold a text, newest first",
+     .query = kLogSearchQuery,
+     .answer = kLogLinesAnswer,
+     .changes = Changes::kNothing,
+     .view = LogSearchView,
+     .fragment = Fragment::kNone},
+    {.name = "api trace",
+     .who = Who::kAdministrator,
+     .method = "GET",
+     .path = "/api/v1/trace",
+     .summary = "A message id's or an address's lines in every log, newest first",
+     .query = kTraceQuery,
+     .answer = kLogLinesAnswer,
+     .changes = Changes::kNothing,
+     .view = TraceView,
      .fragment = Fragment::kNone},
     {.name = "api aliases",
      .who = Who::kAdministrator,

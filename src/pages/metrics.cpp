@@ -1,7 +1,7 @@
 // The metrics page.
 #include "pages/metrics.h"
 
-#include <cstdio>
+#include <charconv>
 #include <exception>
 
 #include "corvane/command_pipe.h"
@@ -28,11 +28,12 @@ int MetricState(corvane::ModuleState state) {
     return 3;
 }
 
-// A number as the text format takes it: integers without a point, others as C prints them.
+// A number as the text format takes it, in the fewest digits that read back as the same double:
+// a bucket's bound stays 0.005, not 0.0050000000000000001.
 std::string Number(double value) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
 }
 
 class MetricsWriter {
