@@ -1,8 +1,9 @@
 // The process figures on Windows: the working set, the creation time and the handle count.
 #include "platform/process_figures.h"
 
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
 
 namespace platform {
 
