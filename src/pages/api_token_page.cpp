@@ -60,7 +60,9 @@ ActOutcome RevokeTokenAct(const RouteCall& call) {
 RouteView TokenPageView(const RouteCall& call, const ActOutcome& outcome) {
     const PageRequest& request = call.request;
     Html page(PageFrameOpen());
-    page << InnerTableOpen() << SectionBoxOpen("100%") << "<H2>API tokens</H2>";
+    page << InnerTableOpen() << SectionBoxOpen("100%") << "<H2>API tokens";
+    if (!request.current_user.empty()) page << ": " << request.current_user;
+    page << "</H2>";
     if (outcome.save) page << outcome.save->text;
     if (auto refused = Unusable(request)) {
         page << refused->text;
