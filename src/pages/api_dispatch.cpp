@@ -4,7 +4,7 @@
 
 #include "http/request_handler.h"
 #include "pages/api_json.h"
-#include "pages/api_routes.h"  // IWYU pragma: associated
+#include "pages/api_routes.h"
 #include "pages/dispatcher.h"
 #include "pages/page_charset.h"
 #include "text/text.h"
