@@ -18,6 +18,7 @@
 #include "pages/mailbox_size_text.h"
 #include "pages/page_frame.h"
 #include "pages/save_outcome.h"
+#include "pages/second_factor_page.h"
 #include "pages/unstorable_text.h"
 #include "text/text.h"
 
@@ -130,6 +131,8 @@ Html MailboxPage::Build() {
                  "value=\"Reset\"></TD></TR>";
     }
     html_ << "</form>\r\n";
+    if (Html second_factor = SecondFactorSection(request_, mailbox_, IsOwner()); !second_factor.empty())
+        html_ << SectionSeparator() << second_factor;
     // The owner learns of every change and of every read by the administrator.
     if (IsOwner() && request_.audit_trail != nullptr)
         html_ << SectionSeparator() << AuditSection(request_, AuditScope::kOwnMailbox, mailbox_);
@@ -314,6 +317,11 @@ ActOutcome ChangePasswordAct(const RouteCall& call) {
     return MailboxChange(std::move(saved), before);
 }
 
+ActOutcome TurnOffSecondFactorAct(const RouteCall& call) {
+    const auto before = FiguresOf(call);
+    return MailboxChange(TurnOffSecondFactor(call.request, call.mailbox->Mailbox), before);
+}
+
 ActOutcome RemoveLockAct(const RouteCall& call) {
     const auto before = FiguresOf(call);
     Html text;
@@ -384,6 +392,15 @@ constexpr Route kRoutes[] = {
      .audits = {.changes = true},
      .mailbox = SettingsMailbox,
      .act = RemoveLockAct,
+     .view = MailboxPageView},
+    {.name = "second factor turn-off",
+     .who = Who::kAdministrator,
+     .action = "mailbox",
+     .service = "secondfactoroff",
+     .changes = Changes::kState,
+     .audits = {.changes = true},
+     .mailbox = SettingsMailbox,
+     .act = TurnOffSecondFactorAct,
      .view = MailboxPageView},
     {.name = "mailbox page",
      .who = Who::kAnybody,

@@ -16,6 +16,7 @@
 #include "pages/message_download.h"
 #include "pages/message_list_page.h"
 #include "pages/reader_page.h"
+#include "pages/second_factor_page.h"
 #include "pages/status_page.h"
 
 namespace pages {
@@ -27,18 +28,19 @@ std::span<const Route> RouteTable() {
     // dispatcher's blank page and unknown request come last.
     static const std::vector<Route> table = [] {
         const std::span<const Route> pages[] = {
-            StatusPageRoutes(),   // the start page, the server control form's page and "tools"
-            AccountFormRoutes(),  // the new-user and new-alias forms' Create
-            MailboxListRoutes(),  // "users"
-            AliasListRoutes(),    // "aliases"
-            LogsPageRoutes(),     // "logs"
-            ReaderRoutes(),       // "readmail", and the service "readmail" of the mailbox pages
-            MessageListRoutes(),  // the service "messages"
-            DownloadRoutes(),     // "exec"
-            ApiTokenRoutes(),     // the service "apitokens" of the mailbox pages
-            MailboxPageRoutes(),  // every other "mailbox", and what anybody else asks for
-            DispatcherRoutes(),   // a model's fragment alone, and the unknown request
-            ApiRoutes(),          // /api/v1/, chosen by path and method alone
+            StatusPageRoutes(),    // the start page, the server control form's page and "tools"
+            AccountFormRoutes(),   // the new-user and new-alias forms' Create
+            MailboxListRoutes(),   // "users"
+            AliasListRoutes(),     // "aliases"
+            LogsPageRoutes(),      // "logs"
+            ReaderRoutes(),        // "readmail", and the service "readmail" of the mailbox pages
+            MessageListRoutes(),   // the service "messages"
+            DownloadRoutes(),      // "exec"
+            SecondFactorRoutes(),  // the service "secondfactor": a user's own setup
+            ApiTokenRoutes(),      // the service "apitokens" of the mailbox pages
+            MailboxPageRoutes(),   // every other "mailbox", and what anybody else asks for
+            DispatcherRoutes(),    // a model's fragment alone, and the unknown request
+            ApiRoutes(),           // /api/v1/, chosen by path and method alone
         };
         std::vector<Route> rows;
         for (const auto& page : pages)

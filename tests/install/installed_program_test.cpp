@@ -67,10 +67,11 @@ TEST(InstalledTree, HoldsTheProgramItsWebRootItsSettingsAndTheServiceAndNothingE
 }
 
 // What the installed http.ini sets apart from the program's defaults: the installed web root,
-// pages in UTF-8, and an audit trail where the service may write.
+// pages in UTF-8, and an audit trail and the sign-in's secrets where the service may write.
 std::string InstalledChoices() {
     return "[Defaults]\nWebRoot=" + kWebRoot +
-           "\nPageCharset=UTF-8\nAuditLogFile=/var/lib/corvane-http/audit.log\n";
+           "\nPageCharset=UTF-8\nAuditLogFile=/var/lib/corvane-http/audit.log\n"
+           "AuthSecretsFile=/var/lib/corvane-http/auth-secrets.ini\n";
 }
 
 TEST(InstalledHttpIni, HoldsEveryKeyAtTheProgramsDefaultButItsOwnChoices) {
@@ -103,13 +104,20 @@ TEST(InstalledHttpIni, HoldsEveryKeyAtTheProgramsDefaultButItsOwnChoices) {
                             "TLSPort",
                             ";TLSCertificate",
                             ";TLSKey",
-                            "RedirectToTLS"}) {
+                            "RedirectToTLS",
+                            "LoginFailuresPerAddress",
+                            "SignIn",
+                            "SessionIdleTimeout",
+                            "SessionLifetime",
+                            "BasicChangesNeedHeader",
+                            "RequireSecondFactor",
+                            "AuthSecretsFile"}) {
         EXPECT_NE(text.find("\n" + std::string(key) + "="), std::string::npos) << key;
     }
 }
 
 TEST(InstalledHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
-    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ReadWholeFile(kHttpIni), 25));
+    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ReadWholeFile(kHttpIni), 32));
 }
 
 TEST(InstalledService, RunsTheInstalledProgramOnTheInstalledSettingsWithItsLogInTheJournal) {
@@ -119,7 +127,7 @@ TEST(InstalledService, RunsTheInstalledProgramOnTheInstalledSettingsWithItsLogIn
 }
 
 // The unit and http.ini are edited apart; the service must still be let write where the
-// settings point: Corvane's folder, and the audit trail's.
+// settings point: Corvane's folder, and the audit trail's and the secrets file's.
 TEST(InstalledService, MayWriteWhereTheInstalledSettingsPoint) {
     const std::string unit = ReadWholeFile(kPrefix / kUnit);
     const host::HttpIni ini = host::ParseHttpIni(ReadWholeFile(kHttpIni));
@@ -132,6 +140,8 @@ TEST(InstalledService, MayWriteWhereTheInstalledSettingsPoint) {
     EXPECT_EQ(UnitSetting(unit, "ReadWritePaths"), corvane_folder);
 
     EXPECT_EQ(fs::path(ini.AuditLogFile).parent_path(),
+              fs::path("/var/lib") / UnitSetting(unit, "StateDirectory"));
+    EXPECT_EQ(fs::path(ini.AuthSecretsFile).parent_path(),
               fs::path("/var/lib") / UnitSetting(unit, "StateDirectory"));
     EXPECT_EQ(UnitSetting(unit, "User"), "corvane-http");
     EXPECT_NE(ReadWholeFile(kPrefix / "lib/sysusers.d/corvane-http.conf").find("\nu corvane-http "),

@@ -40,7 +40,10 @@ constexpr RowRule kRowRules[] = {
     {"forwarding save", Who::kAnybody, true},
     {"password change", Who::kAnybody, true},
     {"other save", Who::kAnybody, true},
+    {"second factor confirmation", Who::kOwner, true},
+    {"second factor setup", Who::kOwner, false},
     {"lock removal", Who::kAnybody, true},
+    {"second factor turn-off", Who::kAdministrator, true},
     {"mailbox page", Who::kAnybody, false},
     {"blank", Who::kAdministrator, false},
     {"unknown request", Who::kAdministrator, false},
@@ -119,6 +122,19 @@ TEST(RouteTable, EveryChangeFromAnotherSiteIsRefusedAndEveryReadServed) {
                   changes ? http::ChangeVerdict::kRefuseCrossSite : http::ChangeVerdict::kServe);
         EXPECT_EQ(pages::JudgeChange(route, params, SentFrom("http://mail.example:8080")),
                   http::ChangeVerdict::kServe);
+        // No source named: a change needs the session's token or a script's header.
+        http::Request bare;
+        bare.headers = {"Host: mail.example:8080"};
+        bare.signed_in = {http::SignedIn::By::kSession, "key", "token"};
+        EXPECT_EQ(pages::JudgeChange(route, params, bare),
+                  changes ? http::ChangeVerdict::kRefuseNoProof : http::ChangeVerdict::kServe);
+        bare.params = params;
+        bare.params.Add("formtoken", "token");
+        EXPECT_EQ(pages::JudgeChange(route, params, bare), http::ChangeVerdict::kServe);
+        bare.params = params;
+        bare.params.Add("formtoken", "not the token");
+        EXPECT_EQ(pages::JudgeChange(route, params, bare),
+                  changes ? http::ChangeVerdict::kRefuseNoProof : http::ChangeVerdict::kServe);
     }
     // A row that says nothing is taken to change state.
     const Route undeclared{.name = "a page that forgot to say", .who = Who::kAnybody, .action = "new"};
