@@ -22,7 +22,9 @@ std::optional<http::Response> TakeBody(const Route& route, std::string_view body
     if (text::TrimView(body).empty()) return std::nullopt;
     const Json json = Json::parse(body, nullptr, false);
     if (json.is_discarded() || !json.is_object()) return JsonRefusal(400, "The body is no JSON object.");
-    for (const auto& [name, value] : json.items()) {
+    for (const auto& entry : json.items()) {
+        const std::string& name = entry.key();
+        const Json& value = entry.value();
         const auto field = std::find_if(route.body.begin(), route.body.end(),
                                         [&name](const ApiField& known) { return known.json == name; });
         if (field == route.body.end()) return JsonRefusal(400, "No such field.", name);
