@@ -184,7 +184,8 @@ platform::Result<std::vector<std::string>> AuthSecrets::TurnOn(std::string_view 
     if (user.empty() || text::HoldsControlCharacter(user) || secret.empty())
         return platform::SystemError{platform::ErrorKind::kInvalidInput, 0,
                                      "No second factor for that name."};
-    SecondFactor factor{std::string(secret), {}, 0};
+    // The code that confirmed the key is of this step at the latest: it signs nobody in again.
+    SecondFactor factor{std::string(secret), {}, crypto::TotpStep(UnixSeconds(clock_->Now()))};
     std::vector<std::string> codes;
     for (int i = 0; i < kRecoveryCodes; ++i) {
         platform::Result<std::string> random =

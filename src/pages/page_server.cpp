@@ -3,10 +3,13 @@
 
 #include "corvane/password_file.h"
 #include "corvane/users.h"
+#include "mail/charsets.h"
+#include "mail/form_text.h"
 #include "pages/api_routes.h"
 #include "pages/dispatcher.h"
 #include "pages/page_charset.h"
 #include "pages/page_request.h"
+#include "platform/iconv.h"
 
 namespace pages {
 namespace {
@@ -20,7 +23,13 @@ public:
     std::string LoginName(std::string_view user) const override {
         return corvane::MailboxFolderName(*settings_, user);
     }
+    // A password typed into a browser comes as UTF-8 (the sign-in page's form, and most browsers'
+    // Basic login), the files hold it in their code page: tried so first, then as it was sent.
     bool CheckLogin(std::string_view user, std::string_view password) const override {
+        const std::string in_files =
+            mail::FormTextFromUtf8(password, mail::CurrentCharset(), platform::SystemIconv());
+        if (in_files != password && corvane::CheckMailboxLogin(setup_.corvane, *settings_, user, in_files))
+            return true;
         return corvane::CheckMailboxLogin(setup_.corvane, *settings_, user, password);
     }
     std::string PostmasterName() const override { return settings_->PostmasterName; }

@@ -699,3 +699,62 @@ TEST_F(Https, SmokeIdleConnectionsAndHalfHandshakesEndAtHeaderTimeout) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sign-in page against the real binary: a password with a letter outside ASCII, typed as
+// UTF-8 into the page or a browser's login box, matches the file's code page; a script's Basic
+// login reads, and changes only with its header; the session's cookie and sign-out.
+TEST_F(Server, SignInPageSessionsAndPasswordsTypedAsUtf8) {
+    using testing_support::BasicAuthorization;
+    using testing_support::GetRequest;
+    SetPassword("alice", "caf\xE9");  // "café" in the files' code page, 1252
+    StartListening("SignIn=page\r\n", {});
+
+    const auto page = Exchange(port_, GetRequest("/?action=mailbox&service=forward"));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("name=\"next\" value=\"/?action=mailbox&amp;service=forward\""),
+              std::string::npos)
+        << page.body;
+    const auto sign_in = [this](std::string_view password) {
+        const std::string form = "next=%2F%3Faction%3Dmailbox&user=alice&password=" + std::string(password);
+        return Exchange(port_,
+                        "POST /signin HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                        "Content-Length: " +
+                            std::to_string(form.size()) + "\r\n\r\n" + form);
+    };
+    EXPECT_EQ(sign_in("cafe").status, 200) << "a wrong password shows the form again";
+    const auto in = sign_in("caf%C3%A9");
+    ASSERT_EQ(in.status, 303) << in.raw;
+    EXPECT_EQ(in.Header("Location"), "/?action=mailbox");
+    std::string session;
+    for (const std::string& line : in.headers) {
+        if (line.starts_with("Set-Cookie: corvane_session=")) session = line.substr(12, line.find(';') - 12);
+    }
+    ASSERT_EQ(session.size(), std::string("corvane_session=").size() + 64) << in.raw;
+    const std::string cookie = "Cookie: " + session + "\r\n";
+    EXPECT_NE(Exchange(port_, GetRequest("/?action=mailbox&service=forward", cookie))
+                  .body.find("name=\"formtoken\""),
+              std::string::npos);
+
+    // Basic credentials as UTF-8 and in the code page; a change needs the script's header.
+    for (const std::string password : {"caf\xC3\xA9", "caf\xE9"}) {
+        SCOPED_TRACE(password);
+        const std::string basic = BasicAuthorization("alice", password);
+        EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox&service=forward", basic)).status, 200);
+        EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox&service=removelock", basic)).status, 403);
+        EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox&service=removelock",
+                                             basic + "X-Requested-With: script\r\n"))
+                      .status,
+                  200);
+    }
+
+    // Signed out, the cookie is worth nothing.
+    EXPECT_EQ(Exchange(port_, GetRequest("/logout", cookie)).status, 200);
+    EXPECT_NE(
+        Exchange(port_, GetRequest("/?action=mailbox&service=forward", cookie)).body.find("<h1>Sign in</h1>"),
+        std::string::npos);
+    Stop();
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 // Files through the ANSI file API: paths go to the system as they are.
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <aclapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -117,6 +119,14 @@ public:
 
     DWORD Failure() const { return failure_; }
     SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
+
+    // Sets the access list on a file once more, named and marked protected: a file system that
+    // keeps the list of CreateFile's attributes but not its protection (Wine's) holds it so too.
+    DWORD SetOn(const std::string& path) {
+        return SetNamedSecurityInfoA(const_cast<char*>(path.c_str()), SE_FILE_OBJECT,
+                                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                     nullptr, reinterpret_cast<PACL>(acl_.data()), nullptr);
+    }
 
 private:
     DWORD failure_ = ERROR_SUCCESS;
@@ -445,6 +455,14 @@ Result<void> Files::Replace(std::string_view path, std::string_view contents, bo
     win32::UniqueHandle file =
         CreateTemporaryFile(folder, name, temp, failure, security ? security->Attributes() : nullptr);
     if (!file.valid()) return ChangeFailure("Cannot create file", path, failure);
+    // Before a byte of the contents is in it.
+    if (security) {
+        if (const DWORD denied = security->SetOn(temp); denied != ERROR_SUCCESS) {
+            file.Reset();
+            DeleteFileA(temp.c_str());
+            return ChangeFailure("Cannot create file", path, denied);
+        }
+    }
     // A hidden or system file stays so after the replacement.
     const DWORD old_attributes = GetFileAttributesA(native->c_str());
     const DWORD kept = old_attributes == INVALID_FILE_ATTRIBUTES

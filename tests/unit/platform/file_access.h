@@ -9,4 +9,8 @@ namespace test_files {
 // open the file; otherwise what lets someone else in, or why it cannot be told.
 std::string AccessBeyondOwner(const std::string& path);
 
+// Whether the file system shows a file's access as it was set: not so under Wine, which keeps no
+// access list of a file on a Unix file system; only Windows shows the private files' lists.
+bool AccessIsShown();
+
 }  // namespace test_files

@@ -15,4 +15,8 @@ std::string AccessBeyondOwner(const std::string& path) {
     return {};
 }
 
+bool AccessIsShown() {
+    return true;
+}
+
 }  // namespace test_files

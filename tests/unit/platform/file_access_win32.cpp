@@ -54,4 +54,9 @@ std::string AccessBeyondOwner(const std::string& path) {
     return fault;
 }
 
+bool AccessIsShown() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return !(ntdll && GetProcAddress(ntdll, "wine_get_version"));
+}
+
 }  // namespace test_files
