@@ -139,15 +139,29 @@ describe('signing in through the page', () => {
         { what: 'a GET form', method: 'GET', form: true },
         { what: 'an auto-submitted POST form', method: 'POST', form: true },
     ];
+    // Every file of a folder with its content: a refused request must leave all of them as they were.
+    const folderFiles = (folder) => Object.fromEntries(fs.readdirSync(folder).sort()
+        .map((name) => [name, fs.readFileSync(path.join(folder, name), 'latin1')]));
     const actions = [
-        { what: 'the forwarding save', params: { action: 'mailbox', service: 'forward', save: 'Save', fwd: 'thief@evil.example' },
-            state: () => read(mailFile('alice', 'FORWARD')) },
-        { what: 'the autoreply save', params: { action: 'mailbox', service: 'autoreply', save: 'Save', active: 'on', areply: 'Gone.' },
-            state: () => read(mailFile('alice', 'AREPLY.CFG')) + read(mailFile('alice', 'AR.TXT')) },
-        { what: 'the password change', params: { action: 'mailbox', service: 'modpasswd', save: 'Save', accountpasswd: 'stolen' },
-            state: () => read(mailFile('alice', 'PASSWD.CV')) },
-        { what: 'the lock removal', params: { action: 'mailbox', service: 'removelock' },
-            prepare: () => fs.writeFileSync(mailFile('alice', 'IMAP.LCK'), ''), state: () => read(mailFile('alice', 'IMAP.LCK')) },
+        { what: 'the forwarding save', user: 'alice',
+            params: { action: 'mailbox', service: 'forward', save: 'Save', fwd: 'thief@evil.example' },
+            state: () => folderFiles(mailFile('alice')) },
+        { what: 'the autoreply save', user: 'alice',
+            params: { action: 'mailbox', service: 'autoreply', save: 'Save', active: 'on', areply: 'Gone.' },
+            state: () => folderFiles(mailFile('alice')) },
+        { what: 'the password change', user: 'alice',
+            params: { action: 'mailbox', service: 'modpasswd', save: 'Save', accountpasswd: 'stolen' },
+            state: () => folderFiles(mailFile('alice')) },
+        { what: 'the lock removal', user: 'bob', params: { action: 'mailbox', service: 'removelock' },
+            // bob's demo lock, put back where an earlier case might have removed it.
+            prepare: () => fs.cpSync(path.join(options.demo, 'MAIL', 'bob', 'mailboxp.lck'), mailFile('bob', 'mailboxp.lck')),
+            state: () => folderFiles(mailFile('bob')) },
+        { what: 'a message\'s deletion', user: 'Admin',
+            params: { action: 'readmail', account: 'Admin', selected: '00000001.CNM', delmsg: 'Delete' },
+            state: () => folderFiles(mailFile('Admin')) },
+        { what: 'a new alias', user: 'Admin',
+            params: { action: 'tools', service: 'alias', alias: 'thief', realaddress: 'thief@evil.example' },
+            state: () => read(path.join(corvane, 'ALIAS.DAT')) },
     ];
     let pageNumber = 0;
     for (const action of actions) {
@@ -163,7 +177,7 @@ describe('signing in through the page', () => {
                     : way.body(url);
                 hostile.pages.set(pagePath, `<!DOCTYPE html><html><head>${NO_REFERRER}</head><body>${body}</body></html>`);
                 await withPage(async (page) => {
-                    await signIn(page, 'alice');
+                    await signIn(page, action.user);
                     const answer = page.waitForResponse((response) => response.url().startsWith(`${base()}/?`) ||
                         (response.url() === `${base()}/` && response.request().method() === way.method));
                     await page.goto(`${evil()}${pagePath}`);
@@ -172,9 +186,9 @@ describe('signing in through the page', () => {
                     // The session's cookie is SameSite=Strict: the browser does not send it, and
                     // the request gets the sign-in page; nothing is served.
                     assert.notEqual(response.status(), 500);
-                    assert.doesNotMatch(await response.text(), /Unable to save|saved|removed/i);
+                    assert.doesNotMatch(await response.text(), /Unable to save|saved|removed|deleted|created/i);
                 });
-                assert.equal(action.state(), stored, 'nothing should change');
+                assert.deepEqual(action.state(), stored, 'nothing should change');
             });
         }
     }
