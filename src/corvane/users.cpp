@@ -107,8 +107,8 @@ bool CheckMailboxLogin(CorvaneContext& context, const CorvaneSettings& settings,
     const std::string own = GetMailboxPassword(context, settings, folder);
     // Both compared whole, so the time of the answer tells nothing of either password.
     const bool own_matches = !own.empty() && crypto::ConstantTimeEquals(given, own);
-    const bool postmaster_matches =
-        !settings.PostmasterPassword.empty() && crypto::ConstantTimeEquals(given, settings.PostmasterPassword);
+    const bool postmaster_matches = !settings.PostmasterPassword.empty() &&
+                                    crypto::ConstantTimeEquals(given, settings.PostmasterPassword);
     return own_matches || postmaster_matches;
 }
 

@@ -59,7 +59,8 @@ inline bool IsIniKeyLine(const std::string& line) {
 }
 
 // A misspelt key would be ignored without a word: each key line, set to another value (1, or 0
-// where it is 1) or taken out of its comment, must change what the program reads. There must be expected_keys of them.
+// where it is 1) or taken out of its comment, must change what the program reads. There must be expected_keys
+// of them.
 inline ::testing::AssertionResult EveryKeyLineIsRead(std::string_view text, int expected_keys) {
     const std::vector<std::string> lines = IniLines(text);
     const std::string line_end = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";

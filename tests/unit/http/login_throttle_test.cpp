@@ -230,6 +230,37 @@ TEST_F(LoginThrottling, SequencesOfAttempts) {
     }
 }
 
+// A browser that changed its password sends the old one for the style sheet, scripts and images of
+// the answer page: those are served without a login, and never count.
+TEST_F(LoginThrottling, WebRootFilesForABrowserWithAnOldLoginNeverCount) {
+    dir_.Write("corvane.css", "body {}");
+    dir_.Write("logo.svg", "<svg/>");
+    throttle_ = std::make_unique<http::LoginThrottle>(http::LoginThrottleSettings{3, 60, 5}, clock_);
+    site_.logins.throttle = throttle_.get();
+    const auto get = [&](std::string target, std::string password) {
+        http::Request request;
+        request.method = "GET";
+        request.target = std::move(target);
+        request.protocol = "HTTP/1.0";
+        request.user = "alice";
+        request.password = std::move(password);
+        request.client_ip = "192.0.2.1";
+        http::ParseTarget(request);
+        return http::HandleRequest(std::move(request), site_, pages_).status;
+    };
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(get("/corvane.css", "old"), 200);
+        EXPECT_EQ(get("/logo.svg", "old"), 200);
+    }
+    EXPECT_EQ(checks_, 0);
+    EXPECT_TRUE(reported_.empty());
+    EXPECT_EQ(get("/index.html", "right"), 200);
+    // A page of the web root still needs the login, and a wrong one counts.
+    EXPECT_EQ(get("/index.html", "old"), 401);
+    EXPECT_EQ(reported_.size(), 1u);
+}
+
 TEST(LoginThrottle, MemoryStaysBoundedUnderAFloodOfNewNamesAndAddresses) {
     auto clock = std::make_shared<testing_support::FakeClock>();
     http::LoginThrottle throttle({5, 300}, clock, 100);
