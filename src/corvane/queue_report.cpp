@@ -2,6 +2,7 @@
 // lines; the mailbox root holds one folder per mailbox and the user list CMAIL.USR.
 #include "corvane/queue_report.h"
 
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -165,6 +166,37 @@ QueueReport ReadQueueReport(CorvaneContext& context, const CorvaneSettings& sett
     }
     report.smtp_queue = ScanQueue(context.machine.files, settings.SmtpQueueDir);
     return report;
+}
+
+QueueFiguresReport ReadQueueFigures(const platform::Files& files, const CorvaneSettings& settings) {
+    const auto figures_of = [&files](const std::string& folder) -> std::optional<QueueFigures> {
+        if (!files.FolderExists(folder)) return std::nullopt;
+        QueueFigures figures;
+        for (const auto& entry : files.ListFolder(folder).ValueOr({})) {
+            if (!IsCounted(entry)) continue;
+            figures.bytes += entry.size;
+            if (!IsDataFile(entry.name)) continue;
+            ++figures.messages;
+            if (!figures.oldest ||
+                std::tie(entry.modified.year, entry.modified.month, entry.modified.day, entry.modified.hour,
+                         entry.modified.minute, entry.modified.second) <
+                    std::tie(figures.oldest->year, figures.oldest->month, figures.oldest->day,
+                             figures.oldest->hour, figures.oldest->minute, figures.oldest->second))
+                figures.oldest = entry.modified;
+        }
+        return figures;
+    };
+    QueueFiguresReport report;
+    report.mail_queue = figures_of(settings.MailQueueDir);
+    if (settings.SmtpQueueDir != settings.MailQueueDir) report.smtp_queue = figures_of(settings.SmtpQueueDir);
+    return report;
+}
+
+std::size_t CountMailboxes(const platform::Files& files, const CorvaneSettings& settings) {
+    const std::string& root = settings.MailboxRoot;
+    if (!files.FolderExists(root)) return 0;
+    const std::string user_file = root + "CMAIL.USR";
+    return files.FileExists(user_file) ? CountUserLines(files, user_file) : CountMailboxFolders(files, root);
 }
 
 void LogQueueReport(CorvaneContext& context, const CorvaneSettings& settings) {

@@ -42,6 +42,22 @@ struct QueueReport {
     std::optional<QueueFolderReport> smtp_queue;
 };
 
+// A queue's figures from its folder's listing alone: what a monitor asks for every few seconds.
+struct QueueFigures {
+    std::uint64_t messages = 0;                 // data files
+    std::uint64_t bytes = 0;                    // of every counted file
+    std::optional<platform::LocalTime> oldest;  // the earliest last write of a data file
+};
+struct QueueFiguresReport {
+    std::optional<QueueFigures> mail_queue;
+    std::optional<QueueFigures> smtp_queue;  // none, too, when it is the mail queue's folder
+};
+QueueFiguresReport ReadQueueFigures(const platform::Files& files, const CorvaneSettings& settings);
+
+// The number of mailboxes, as the inventory counts them: the lines of the user list, or without
+// one the mailbox folders. A user list that exists but cannot be opened raises FileOpenError.
+std::size_t CountMailboxes(const platform::Files& files, const CorvaneSettings& settings);
+
 // The page form: reads every data file's control file.
 QueueReport ReadQueueReport(CorvaneContext& context, const CorvaneSettings& settings);
 

@@ -114,6 +114,9 @@ HttpIni ParseHttpIni(std::string_view contents) {
     ini.TLSKey = ReadString(section, "TLSKey", "");
     ini.TLSCertificateThumbprint = ReadString(section, "TLSCertificateThumbprint", "");
     ini.RedirectToTLS = ReadString(section, "RedirectToTLS", "0");
+    ini.MetricsToken = ReadString(section, "MetricsToken", "");
+    ini.MetricsCacheSeconds = ReadInteger(section, "MetricsCacheSeconds", ini.MetricsCacheSeconds);
+    if (ini.MetricsCacheSeconds < 0) ini.MetricsCacheSeconds = 0;
 
     for (char drive = 'A'; drive <= 'Z'; ++drive) {
         const auto folder = Find(section, std::string("Drive") + drive);

@@ -45,7 +45,11 @@ struct HttpIni {
     bool BasicChangesNeedHeader = true;  // "0": Basic credentials change without X-Requested-With
     std::string RequireSecondFactor;     // user names, or "administrator", separated by commas
     std::string AuthSecretsFile = "auth-secrets.ini";  // relative to http.ini's folder unless absolute
-    platform::Files::DriveMap Drives;                  // DriveC and so on; used on POSIX only
+    // /metrics: served to a scraper that sends this as its bearer token (empty: to none but the
+    // administrator), and the seconds a scrape's figures of Corvane are kept for the next.
+    std::string MetricsToken;
+    int MetricsCacheSeconds = 5;
+    platform::Files::DriveMap Drives;  // DriveC and so on; used on POSIX only
 };
 
 // Parses the text of http.ini as Windows reads profile files: sections and keys without regard to

@@ -127,6 +127,8 @@ ServerConfiguration ConfigureServer(ServerContext& context, const HostSetup& set
             [&file = *file](std::string_view line) { file.Record("session", line); });
     }
     ConfigureSignIn(context, ini, FolderOf(ini_path));
+    context.MetricsToken = text::Trim(ini.MetricsToken);
+    context.metrics_cache = std::make_unique<pages::MetricsCache>(ini.MetricsCacheSeconds);
     configuration.tls = {ini.TLSPort,
                          text::Trim(ini.TLSCertificate),
                          text::Trim(ini.TLSKey),
@@ -186,6 +188,9 @@ http::RequestHandler MakeRequestHandler(const std::shared_ptr<ServerContext>& sh
         .auth_log = context.auth_log.get(),
         .sign_in = context.sign_in,
         .redirect_to_tls_port = redirect_to_tls_port,
+        .counters = context.counters.get(),
+        .metrics_cache = context.metrics_cache.get(),
+        .metrics_token = context.MetricsToken,
     });
     return [pages](http::Request request) { return pages->Handle(std::move(request)); };
 }

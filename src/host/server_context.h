@@ -16,9 +16,11 @@
 #include "http/login_throttle.h"
 #include "http/pending_sign_ins.h"
 #include "http/request_limits.h"
+#include "http/server_counters.h"
 #include "http/sessions.h"
 #include "http/sign_in.h"
 #include "mail/charsets.h"
+#include "pages/metrics.h"
 #include "pages/rendered_message_cache.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -76,6 +78,11 @@ struct ServerContext {
     // The reader's rendered messages: some hundreds of ordinary ones.
     static constexpr std::size_t kRenderedMessageBytes = std::size_t{2} << 20;
     pages::RenderedMessageCache rendered_messages{kRenderedMessageBytes};
+    // What every listener and worker counts, for /metrics; kept across activations.
+    const std::shared_ptr<http::ServerCounters> counters = std::make_shared<http::ServerCounters>();
+    // /metrics: MetricsToken of http.ini, and Corvane's figures kept for MetricsCacheSeconds.
+    std::string MetricsToken;
+    std::unique_ptr<pages::MetricsCache> metrics_cache;
 };
 
 }  // namespace host

@@ -17,6 +17,8 @@ namespace {
 constexpr std::size_t kDeviceKeyBytes = 32;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kRecoveryCodeLetters = 10;
+constexpr std::size_t kTokenIdDigits = 16;
+constexpr std::size_t kTokenSecretBytes = 32;
 
 std::optional<std::string> FromHex(std::string_view hex) {
     if (hex.size() % 2 != 0) return std::nullopt;
@@ -74,6 +76,7 @@ std::optional<std::string> AuthSecrets::Load() {
     usable_ = false;
     device_key_.clear();
     users_.clear();
+    tokens_.clear();
     const platform::Result<std::string> read = files_.ReadFile(path_);
     if (!read.ok() && !read.Failed(platform::ErrorKind::kNotFound)) return platform::Describe(read.Error());
     if (read.ok()) {
@@ -97,6 +100,12 @@ std::optional<std::string> AuthSecrets::Load() {
                 const auto bytes = FromHex(value);
                 if (!bytes || bytes->size() != kDeviceKeyBytes) return where + " holds no device key.";
                 device_key_ = *bytes;
+            } else if (section.starts_with("Tokens ") && section.size() > 7 && key == "Token") {
+                const auto token = text::SplitAt(value, ':');
+                if (!token.found || token.before.size() != kTokenIdDigits || !FromHex(token.before) ||
+                    token.after.size() != 64 || !FromHex(token.after))
+                    return where + " holds no token's hash.";
+                tokens_[std::string(token.before)] = {section.substr(7), std::string(token.after)};
             } else if (section.starts_with("User ") && section.size() > 5) {
                 SecondFactor& factor = users_[text::ToUpper(section.substr(5))];
                 if (key == "Secret") {
@@ -157,6 +166,11 @@ std::string AuthSecrets::FileText() const {
         for (const std::string& recovery : factor.recovery)
             out += "Recovery=" + recovery + "\r\n";
     }
+    std::map<std::string, std::string> token_lines;  // by user
+    for (const auto& [id, token] : tokens_)
+        token_lines[token.user] += "Token=" + id + ":" + token.hash + "\r\n";
+    for (const auto& [user, lines] : token_lines)
+        out += "[Tokens " + user + "]\r\n" + lines;
     return out;
 }
 
@@ -215,6 +229,56 @@ platform::Result<void> AuthSecrets::TurnOff(std::string_view user) {
         return saved;
     }
     return {};
+}
+
+platform::Result<std::string> AuthSecrets::MakeToken(std::string_view user) {
+    if (user.empty() || text::HoldsControlCharacter(user))
+        return platform::SystemError{platform::ErrorKind::kInvalidInput, 0, "No token for that name."};
+    platform::Result<std::string> random =
+        platform::SystemRandomBytes(kTokenIdDigits / 2 + kTokenSecretBytes);
+    if (!random.ok()) return std::move(random).Error();
+    const std::string id = crypto::ToHex(std::string_view(random.Value()).substr(0, kTokenIdDigits / 2));
+    const std::string secret = crypto::ToHex(std::string_view(random.Value()).substr(kTokenIdDigits / 2));
+    std::lock_guard lock(mutex_);
+    if (!usable_)
+        return platform::SystemError{platform::ErrorKind::kOther, 0, "The secrets file could not be read."};
+    tokens_[id] = {std::string(user), crypto::ToHex(crypto::DigestBytes(crypto::Sha256(secret)))};
+    if (platform::Result<void> saved = Save(); !saved.ok()) {
+        tokens_.erase(id);
+        return std::move(saved).Error();
+    }
+    return id + "." + secret;
+}
+
+platform::Result<void> AuthSecrets::RevokeToken(std::string_view user, std::string_view id) {
+    std::lock_guard lock(mutex_);
+    const auto found = tokens_.find(std::string(id));
+    if (found == tokens_.end() || !text::EqualsIgnoreCase(found->second.user, user)) return {};
+    const Token kept = found->second;
+    tokens_.erase(found);
+    if (platform::Result<void> saved = Save(); !saved.ok()) {
+        tokens_[std::string(id)] = kept;
+        return saved;
+    }
+    return {};
+}
+
+std::vector<std::string> AuthSecrets::TokenIds(std::string_view user) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> ids;
+    for (const auto& [id, token] : tokens_)
+        if (text::EqualsIgnoreCase(token.user, user)) ids.push_back(id);
+    return ids;
+}
+
+std::optional<std::string> AuthSecrets::TokenUser(std::string_view token) const {
+    const auto split = text::SplitAt(token, '.');
+    if (!split.found || split.after.empty()) return std::nullopt;
+    const std::string hash = crypto::ToHex(crypto::DigestBytes(crypto::Sha256(split.after)));
+    std::lock_guard lock(mutex_);
+    const auto found = tokens_.find(std::string(split.before));
+    if (found == tokens_.end() || !crypto::ConstantTimeEquals(found->second.hash, hash)) return std::nullopt;
+    return found->second.user;
 }
 
 bool AuthSecrets::ConfirmsSecret(std::string_view secret, std::string_view code) const {

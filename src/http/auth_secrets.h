@@ -10,6 +10,8 @@
 //   [User ALICE]
 //   Secret=<Base32>
 //   Recovery=<salt>:<hash>      (one line per unused code, both hexadecimal)
+//   [Tokens alice]
+//   Token=<id>:<hash>           (one line per API token: its id, and SHA-256 of its secret part)
 #pragma once
 
 #include <cstdint>
@@ -54,6 +56,14 @@ public:
     // after: the enrolment's proof that the app took it.
     bool ConfirmsSecret(std::string_view secret, std::string_view code) const;
 
+    // API tokens: "<id>.<secret>", the id 16 hexadecimal digits and the secret 256 random bits in
+    // 64; only the secret's SHA-256 is stored. MakeToken returns the token, to be shown once.
+    platform::Result<std::string> MakeToken(std::string_view user);
+    platform::Result<void> RevokeToken(std::string_view user, std::string_view id);
+    std::vector<std::string> TokenIds(std::string_view user) const;
+    // The user whose token it is, as it was made for them; none for a token revoked or never made.
+    std::optional<std::string> TokenUser(std::string_view token) const;
+
     // Text of the file for a store of these users, as Load reads it.
     std::string FileText() const;
 
@@ -73,6 +83,11 @@ private:
     bool usable_ = false;
     std::string device_key_;
     std::map<std::string, SecondFactor> users_;  // by upper-cased name
+    struct Token {
+        std::string user;  // as the token was made for them
+        std::string hash;  // hexadecimal SHA-256 of the secret part
+    };
+    std::map<std::string, Token> tokens_;  // by id
 };
 
 // The Unix time of a local time with its offset from UTC.

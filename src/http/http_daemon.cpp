@@ -19,6 +19,7 @@ void TTCPHttpDaemon::Start() {
     setup->clock = Clock ? Clock : std::make_shared<platform::SystemClock>();
     setup->report_error = ReportError;
     setup->tls = Tls;
+    setup->counters = Counters;
     setup_ = std::move(setup);
 
     // Bound before any thread starts, so that whoever logs "listening" next is telling the truth.

@@ -35,6 +35,7 @@ public:
     std::function<void(std::string_view)> ReportError;
     // Set for HTTPS: the listener then serves only TLS connections.
     std::shared_ptr<const platform::TlsServerContext> Tls;
+    std::shared_ptr<ServerCounters> Counters;  // none: nothing is counted
 
     // Binds and listens, then starts accepting on a thread of its own, which keeps the object
     // alive. A bind or listen failure is not raised: the thread then waits without accepting.

@@ -64,7 +64,15 @@ TTCPHttpThrd::TTCPHttpThrd(platform::Socket connection, const platform::SocketAd
     Sock.Attach(std::move(connection), peer);
 }
 
+void TTCPHttpThrd::CountAnswer(int status) const {
+    if (!setup_->counters) return;
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started_;
+    setup_->counters->CountRequest(status, taken.count());
+}
+
 void TTCPHttpThrd::Execute() {
+    started_ = std::chrono::steady_clock::now();
+    const OpenConnection open(setup_->counters.get());
     ClientIP = Sock.GetRemoteSinIP();
     ClientPort = Sock.GetRemoteSinPort();
     // A client that stops reading must not hold its worker for ever.
@@ -113,6 +121,7 @@ void TTCPHttpThrd::Execute() {
             request_end_ - std::chrono::steady_clock::now());
         std::string bytes = HeadOf(response, form, response.body.size());
         if (form.with_body) bytes += response.body;
+        CountAnswer(response.status);
         deferred_ = DeferredAnswer{
             std::move(bytes), static_cast<int>(std::clamp<long long>(left.count(), 0, response.delay_ms))};
         return;
@@ -131,7 +140,11 @@ TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
     Sock.InterPacketTimeout = false;
     // The handshake is part of the head's allowance, so a client stalling in it is dropped as one
     // stalling in its head is.
-    if (setup_->tls && !Sock.StartTls(*setup_->tls, head_deadline.LeftMs())) return ReadOutcome::kDropped;
+    if (setup_->tls) {
+        const bool shaken = Sock.StartTls(*setup_->tls, head_deadline.LeftMs());
+        if (setup_->counters) setup_->counters->CountHandshake(shaken);
+        if (!shaken) return ReadOutcome::kDropped;
+    }
     std::size_t budget = setup_->limits.MaxHeaderBytes;
 
     Sock.MaxLineLength = budget;
@@ -184,6 +197,8 @@ void TTCPHttpThrd::DecodeCredentials() {
         const auto split = text::SplitAt(decoded, ':');
         request_.user = text::Trim(split.before);
         request_.password = text::Trim(split.after);
+    } else if (text::EqualsIgnoreCase(scheme, "Bearer")) {
+        request_.bearer_token = text::Trim(authorization);
     } else {
         scheme_error_ = true;
         length_ = -1;
@@ -215,6 +230,7 @@ std::string TTCPHttpThrd::HeadOf(const Response& response, AnswerForm form, std:
 }
 
 void TTCPHttpThrd::SendResponse(const Response& response, AnswerForm form) {
+    CountAnswer(response.status);
     const std::uint64_t body_size = response.source ? response.source->size : response.body.size();
     std::string head = HeadOf(response, form, body_size);
     if (!form.with_body) {
@@ -262,6 +278,7 @@ void TTCPHttpThrd::SendFromSource(std::string head, const BodySource& source, st
 }
 
 void TTCPHttpThrd::Refuse(int code, std::string_view heading) {
+    CountAnswer(code);
     const std::string page = ErrorPage(heading);
     Sock.SendString(ResponseHead(code, ErrorPageHeaders(), page.size(), {}, setup_->clock->Now()) + page);
     if (Sock.LastError != 0) return;

@@ -46,6 +46,8 @@ public:
     // For a request whose user and role are worked out: whether the change it asks for may be made.
     virtual ChangeVerdict JudgeChange(const Request& request) const = 0;
     virtual PageAnswer Answer(const Request& request) const = 0;
+    // The answer to /metrics, for a scraper that proved itself, or the administrator.
+    virtual Response Metrics() const = 0;
 };
 
 }  // namespace http

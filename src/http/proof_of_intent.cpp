@@ -17,6 +17,8 @@ ChangeVerdict JudgeIntent(const Request& request) {
     if (IsCrossSite({host, origin, referer, fetch_site})) return ChangeVerdict::kRefuseCrossSite;
     if (request.signed_in.reads_only) return ChangeVerdict::kRefuseReadOnly;
     const SignedIn& signed_in = request.signed_in;
+    // A token is sent by a script that holds it, never by a browser on its own.
+    if (signed_in.by == SignedIn::By::kToken) return ChangeVerdict::kServe;
     if (signed_in.by == SignedIn::By::kSession && !signed_in.form_token.empty()) {
         const Param* token = request.params.Find(kFormTokenName);
         if (token != nullptr && crypto::ConstantTimeEquals(token->value, signed_in.form_token))

@@ -17,6 +17,7 @@ struct SignedIn {
         kNobody,   // logins are off, or the request is answered before any
         kSession,  // the session cookie of the sign-in page
         kBasic,    // Basic credentials (a script, or the browser's login box with SignIn=basic)
+        kToken,    // an API token of the secrets file, sent as "Authorization: Bearer"
     };
     By by = By::kNobody;
     std::string session_key;  // the session's name in the store (not its cookie); empty without one
@@ -42,7 +43,8 @@ struct Request {
     bool over_tls = false;  // it came to the HTTPS listener
     std::string user;       // the Basic credentials, as sent (trimmed)
     std::string password;
-    Params params;  // the query's, then a POST body's
+    std::string bearer_token;  // of "Authorization: Bearer", as sent (trimmed)
+    Params params;             // the query's, then a POST body's
 
     // Worked out by the request handler.
     std::string current_user;  // the authenticated user, at most 80 characters; empty when logins are off

@@ -1,6 +1,7 @@
 // The request handler.
 #include "http/request_handler.h"
 
+#include "crypto/constant_time.h"
 #include "http/file_server.h"
 #include "http/proof_of_intent.h"
 #include "http/sign_in_pages.h"
@@ -49,10 +50,24 @@ bool HidesValue(std::string_view name) {
            text::EqualsIgnoreCase(name, "pending");
 }
 
+// A refusal of the handler's own: its small page, or for the API the same in JSON.
+Response Refusal(const Request& request, int status, std::string page, std::string_view error) {
+    if (!IsApiPath(request.path)) return OwnPage(status, std::move(page));
+    Response response;
+    response.status = status;
+    response.headers = {"Content-Type: application/json; charset=utf-8", std::string(kNoStore)};
+    response.body = "{\"error\":\"" + std::string(error) + "\"}\n";
+    return response;
+}
+
 constexpr std::string_view kPublicExtensions[] = {"css",  "js",  "gif", "png", "jpg",
                                                   "jpeg", "svg", "ico", "bmp", "webp"};
 
 }  // namespace
+
+bool IsApiPath(std::string_view path) {
+    return path.starts_with("/api/");
+}
 
 bool IsPublicWebFile(std::string_view path) {
     const std::string_view name = path.substr(path.find_last_of("/\\") + 1);
@@ -86,6 +101,13 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
         }
         return redirect;
     }
+    // A scraper proves itself by its token alone, and is asked for no login.
+    const bool metrics = request.path == kMetricsPath;
+    if (metrics && !site.metrics_token.empty() && !request.bearer_token.empty() &&
+        crypto::ConstantTimeEquals(request.bearer_token, site.metrics_token)) {
+        LogCommand(request, method, site);
+        return pages.Metrics();
+    }
     const SignInSettings& sign_in = site.sign_in;
     const bool page_sign_in = site.require_authentication && sign_in.mode == SignInMode::kPage &&
                               sign_in.sessions != nullptr && sign_in.pending != nullptr;
@@ -94,7 +116,8 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
         LogCommand(request, method, site);
         return SignOut(request, sign_in);
     }
-    const bool action_request = request.HasParameters();
+    const bool api_request = IsApiPath(request.path);
+    const bool action_request = request.HasParameters() || api_request;
     const bool start_page = !action_request && request.path == "/" && site.require_authentication;
     const bool file_request = !action_request && !start_page && request.path != kSignInPath;
     // The sign-in page's style, scripts and images, for which no login is asked or counted: a
@@ -114,16 +137,32 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
                 site.request_log.Append(ParametersLogLine(request.params));
             return HandleSignIn(request, sign_in_site, pages);
         }
-        if (session) {
+        const std::optional<std::string> token_user =
+            !request.bearer_token.empty() && sign_in.secrets != nullptr
+                ? sign_in.secrets->TokenUser(request.bearer_token)
+                : std::nullopt;
+        if (!request.bearer_token.empty() && !token_user) {
+            LogCommand(request, method, site);
+            if (site.request_log.Enabled()) site.request_log.Append("  Token refused");
+            return Refusal(request, 401, AuthenticationFailedPage(),
+                           "The token is not one of this server's.");
+        }
+        if (token_user) {
+            request.current_user = text::CutTo(*token_user, 80);
+            request.signed_in.by = SignedIn::By::kToken;
+        } else if (session) {
             request.current_user = text::CutTo(session->user, 80);
             request.signed_in = {SignedIn::By::kSession, session->key, session->form_token};
-        } else if (page_sign_in && request.user.empty() && request.password.empty()) {
+        } else if (page_sign_in && request.user.empty() && request.password.empty() && !api_request &&
+                   !metrics) {
             LogCommand(request, method, site);
             return SignInPage(request, sign_in_site);
         } else {
             const LoginResult login = LogIn(request, pages, site.logins);
             if (!login.in) {
-                Response refused = AuthenticationFailed();
+                Response refused = api_request ? Refusal(request, 401, {}, "Authentication failed.")
+                                               : AuthenticationFailed();
+                refused.realm = kRealm;
                 refused.delay_ms = login.delay_ms;
                 return refused;
             }
@@ -144,20 +183,27 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
 
     LogCommand(finished, method, site);
 
+    if (metrics) {
+        if (finished.administrator) return pages.Metrics();
+        return OwnPage(403, AccessDeniedPage());
+    }
     if (action_request) {
         switch (pages.JudgeChange(finished)) {
             case ChangeVerdict::kServe:
                 break;
             case ChangeVerdict::kRefuseCrossSite:
                 if (log) site.request_log.Append("  Cross-site request refused");
-                return OwnPage(403, CrossSitePage());
+                return Refusal(finished, 403, CrossSitePage(), "A change from another site is refused.");
             case ChangeVerdict::kRefuseNoProof:
                 if (log) site.request_log.Append("  Change refused: no proof of intent");
-                return OwnPage(403, NoProofOfIntentPage());
+                return Refusal(
+                    finished, 403, NoProofOfIntentPage(),
+                    "A change needs proof of intent: a token, the form token or X-Requested-With.");
             case ChangeVerdict::kRefuseReadOnly:
                 if (log)
                     site.request_log.Append("  Change refused: a second factor's user with a password alone");
-                return OwnPage(403, ReadsOnlyPage());
+                return Refusal(finished, 403, ReadsOnlyPage(),
+                               "Signed in by password alone, a user with a second factor changes nothing.");
         }
     }
 

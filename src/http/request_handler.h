@@ -24,6 +24,13 @@ inline constexpr std::string_view kRealm = "Mailbox http tools";
 // the login, and says so.
 inline constexpr std::string_view kLogoutPath = "/logout";
 
+// /metrics: for the bearer of MetricsToken, or the administrator.
+inline constexpr std::string_view kMetricsPath = "/metrics";
+
+// The JSON API's addresses, which the pages answer whatever parameters they carry, and whose
+// refusals are JSON.
+bool IsApiPath(std::string_view path);
+
 // What the handler reads of the operator's settings; fixed while the listener is active.
 struct RequestSite {
     const platform::Files& files;
@@ -35,6 +42,7 @@ struct RequestSite {
     int redirect_to_tls_port = 0;
     LoginRules logins = {};
     SignInSettings sign_in = {};
+    std::string metrics_token = {};  // MetricsToken of http.ini; empty: /metrics is the administrator's alone
 };
 
 // Whether the web root file a path names is one that a browser without a session may fetch (and

@@ -106,6 +106,19 @@ ChosenRoute ChooseRoute(const PageRequest& request, const http::Params& params, 
     return chosen;
 }
 
+RouteView RunRoute(RouteCall& call) {
+    const Route& route = call.route;
+    if (route.mailbox) call.mailbox = route.mailbox(call.request, call.params);
+    ActOutcome outcome;
+    if (route.act && (!call.mailbox || call.mailbox->Granted())) {
+        outcome = route.act(call);
+        if (route.audits.changes) RecordInAuditTrail(call.request, outcome.audit);
+    }
+    RouteView view = route.view(call, outcome);
+    if (route.audits.reads_of_others) RecordInAuditTrail(call.request, view.reads);
+    return view;
+}
+
 http::PageAnswer DispatchAction(const PageRequest& request, const http::Params& params,
                                 std::string_view web_root) {
     if (auto refused = RefusedNumber(params)) return std::move(*refused);
@@ -117,15 +130,7 @@ http::PageAnswer DispatchAction(const PageRequest& request, const http::Params& 
         if (route.fill_fragment) call.fragment = route.fill_fragment(request, std::move(call.fragment));
         EndLine(call.fragment);
     }
-    if (route.mailbox) call.mailbox = route.mailbox(request, params);
-
-    ActOutcome outcome;
-    if (route.act && (!call.mailbox || call.mailbox->Granted())) {
-        outcome = route.act(call);
-        if (route.audits.changes) RecordInAuditTrail(request, outcome.audit);
-    }
-    RouteView view = route.view(call, outcome);
-    if (route.audits.reads_of_others) RecordInAuditTrail(request, view.reads);
+    RouteView view = RunRoute(call);
     if (view.own_answer) return std::move(*view.own_answer);
 
     Html page;

@@ -254,8 +254,6 @@ void MailboxPage::PasswordForm() {
 
 }  // namespace
 
-namespace {
-
 // The mailbox the page is about, with the access rule applied, told in the session list.
 MailboxAccess SettingsMailbox(const PageRequest& request, const http::Params& params) {
     return CheckMailboxAccess(
@@ -263,6 +261,8 @@ MailboxAccess SettingsMailbox(const PageRequest& request, const http::Params& pa
             corvane::LogMessage(request.corvane, "Getting mailbox info for " + std::string(mailbox), false);
         }});
 }
+
+namespace {
 
 // A change of the mailbox's files: the page shows the mailbox's figures as the change found them,
 // and what it did beside them.
@@ -277,6 +277,8 @@ ActOutcome MailboxChange(SaveOutcome saved, corvane::MailboxFigures before) {
 corvane::MailboxFigures FiguresOf(const RouteCall& call) {
     return corvane::CountMailboxFiles(call.request.corvane.machine.files, call.mailbox->Folder + "\\");
 }
+
+}  // namespace
 
 ActOutcome SaveAutoreplyAct(const RouteCall& call) {
     const auto before = FiguresOf(call);
@@ -303,6 +305,8 @@ ActOutcome SaveForwardAct(const RouteCall& call) {
     if (!saved.refused) saved.audit = AuditNote{mailbox.Mailbox, ForwardingChange(call.params)};
     return MailboxChange(std::move(saved), before);
 }
+
+namespace {
 
 ActOutcome ChangePasswordAct(const RouteCall& call) {
     const auto before = FiguresOf(call);

@@ -48,6 +48,8 @@ struct PageRequest {
     http::SessionStore* sessions = nullptr;
     // The second factors; none: nobody has one.
     http::AuthSecrets* secrets = nullptr;
+    // Where the users' API tokens are kept, whatever the sign-in; none: no tokens.
+    http::AuthSecrets* api_tokens = nullptr;
 };
 
 // The charset, time zone and formats of the request's messages, shown in the page's charset.

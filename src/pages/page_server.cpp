@@ -5,6 +5,7 @@
 #include "corvane/users.h"
 #include "mail/charsets.h"
 #include "mail/form_text.h"
+#include "pages/api_routes.h"
 #include "pages/dispatcher.h"
 #include "pages/page_charset.h"
 #include "pages/page_request.h"
@@ -33,10 +34,24 @@ public:
     }
     std::string PostmasterName() const override { return settings_->PostmasterName; }
     http::ChangeVerdict JudgeChange(const http::Request& request) const override {
+        if (IsApiPath(request.path)) return JudgeApiRequest(PageRequestOf(request), request);
         return JudgeRequest(PageRequestOf(request), request, setup_.web_root);
     }
     http::PageAnswer Answer(const http::Request& request) const override {
+        if (IsApiPath(request.path)) return DispatchApi(PageRequestOf(request), request);
         return DispatchAction(PageRequestOf(request), request.params, setup_.web_root);
+    }
+
+    http::Response Metrics() const override {
+        const PageRequest request(setup_.corvane, *settings_, std::string_view{});
+        const CorvaneFigures figures =
+            setup_.metrics_cache ? setup_.metrics_cache->Figures(request) : ReadCorvaneFigures(request);
+        http::Response response;
+        response.headers = {"Content-Type: " + std::string(kMetricsContentType)};
+        response.body =
+            MetricsText(figures, setup_.counters ? setup_.counters->Read() : http::ServerCounters::Snapshot{},
+                        platform::ReadProcessFigures());
+        return response;
     }
 
 private:
@@ -49,6 +64,7 @@ private:
         page.sessions = setup_.sign_in.sessions;
         // The second factor is set up and turned off through the sign-in page's sessions alone.
         if (setup_.sign_in.mode == http::SignInMode::kPage) page.secrets = setup_.sign_in.secrets;
+        page.api_tokens = setup_.sign_in.secrets;
         return page;
     }
 
@@ -67,11 +83,14 @@ PageServer::PageServer(PageServerSetup setup)
             TemplatesInPageCharset(setup_.page_charset),
             setup_.redirect_to_tls_port,
             {setup_.login_throttle,
-             [log = setup_.auth_log](const http::LoginFailure& failure) {
+             [log = setup_.auth_log, counters = setup_.counters](const http::LoginFailure& failure) {
                  if (log) log->Record(failure);
+                 if (counters) counters->CountLoginFailure(failure.reason);
              },
              setup_.sign_in.secrets},
-            setup_.sign_in} {}
+            setup_.sign_in} {
+    site_.metrics_token = setup_.metrics_token;
+}
 
 http::Response PageServer::Handle(http::Request request) const {
     // Everything past here compares and stores text in the charset of Corvane's files.

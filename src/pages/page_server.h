@@ -15,8 +15,10 @@
 #include "http/request.h"
 #include "http/request_handler.h"
 #include "http/response.h"
+#include "http/server_counters.h"
 #include "http/sign_in.h"
 #include "mail/charsets.h"
+#include "pages/metrics.h"
 #include "pages/rendered_message_cache.h"
 #include "text/log_list.h"
 
@@ -42,6 +44,10 @@ struct PageServerSetup {
     http::SignInSettings sign_in = {};
     // RedirectToTLS of http.ini while HTTPS listens: every request is sent to this port; 0: none.
     int redirect_to_tls_port = 0;
+    // /metrics: the server's counters, the cache of Corvane's figures and MetricsToken of http.ini.
+    http::ServerCounters* counters = nullptr;
+    MetricsCache* metrics_cache = nullptr;
+    std::string metrics_token;
 };
 
 class PageServer {

@@ -60,6 +60,14 @@ enum class Fragment {
     kNone,        // the row's model has none, and is chosen without one
 };
 
+// A field of an API request's JSON body and the page's parameter it stands for: the API's
+// changes go through the page's act, which reads the page's parameters.
+struct ApiField {
+    std::string_view json;
+    std::string_view param;
+    std::string_view type = "string";  // "string", "boolean" (true: the parameter is there) or "array"
+};
+
 // One request as a route sees it: chosen, with the fragment of its model and, for a route about a
 // mailbox, the mailbox access rule's outcome.
 struct RouteCall {
@@ -98,6 +106,13 @@ struct Route {
     std::string_view service = {};  // the "service" parameter, exactly
     std::string_view with = {};     // a parameter that must be there ("save", "delmsg")
     std::string_view method = {};   // the request's method; empty: any
+    // An API row's path under /api/v1/, whose "{name}" pieces are parameters of that name; a row
+    // with a path is chosen by its path and method alone, and never for a page.
+    std::string_view path = {};
+    std::string_view summary = {};           // what an API row does, for its description
+    std::span<const ApiField> body = {};     // an API row's JSON body
+    std::span<const RouteParam> query = {};  // an API row's query parameters, with what each means
+    std::string_view answer = {};            // the JSON Schema of an API row's answer, as JSON text
     Changes changes = Changes::kUndeclared;
     bool (*changes_when)(const http::Params& params) = nullptr;  // for Changes::kByParameters
     Audits audits = {};
@@ -135,7 +150,12 @@ struct RouteQuery {
     std::string_view action;
     const http::Params& params;
     std::string_view method;
+    std::string_view path = {};  // an API request's path; empty for a page
 };
+
+// Whether the path is one the pattern of an API row stands for; its "{name}" pieces, decoded, go
+// to captured as parameters of those names.
+bool PathMatches(std::string_view pattern, std::string_view path, http::Params* captured);
 
 // Whether the row is chosen for the query, by its choice fields alone (not by who may use it).
 bool Matches(const Route& route, const RouteQuery& query);

@@ -85,6 +85,9 @@ public:
     // The sections of the request's parameters, then those of the added ones, in their order.
     Html Build(std::span<const RouteParam> added);
 
+    // The act of one changing section alone, as the API asks for it.
+    SectionOutcome ActAlone(std::string_view name, std::string_view value);
+
     // The sections' acts and views.
     SectionOutcome NewUserAct(std::string_view);
     SectionOutcome NewAliasAct(std::string_view);
@@ -176,6 +179,13 @@ Html StatusPage::Build(std::span<const RouteParam> added) {
         RunSection(param.name, param.value);
     html_ << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n" << PageFrameClose();
     return std::move(html_);
+}
+
+SectionOutcome StatusPage::ActAlone(std::string_view name, std::string_view value) {
+    const Section* section = SectionOf(name, value, false);
+    if (section == nullptr || section->act == nullptr) return {};
+    ReadCorvaneState();
+    return (this->*section->act)(value);
 }
 
 void StatusPage::RunSection(std::string_view name, std::string_view value) {
@@ -538,6 +548,26 @@ constexpr Route kRoutes[] = {
 };
 
 }  // namespace
+
+ActOutcome StatusSectionAct(const RouteCall& call, std::string_view section) {
+    StatusPage page(call.request, call.params);
+    const std::string value = http::ParamValue(call.params, section);
+    SectionOutcome acted = page.ActAlone(section, value);
+    ActOutcome outcome;
+    outcome.audit = std::move(acted.audit);
+    if (!acted.acted) {
+        outcome.save =
+            SaveOutcome::Refused(Html("Not done: nothing of that name can be ") << section << " now.");
+        outcome.save->field = section;
+    } else if (const bool asks_reply = section == "pause" || section == "unpause";
+               !acted.confirmed ||
+               (asks_reply && (!acted.reply || corvane::TPipeClientWrapper::IsRefusal(*acted.reply)))) {
+        outcome.save = SaveOutcome::Refused(Html("Sent, but Corvane did not confirm it."));
+    } else {
+        outcome.save = SaveOutcome::Done(Html("Done."));
+    }
+    return outcome;
+}
 
 std::span<const Route> StatusPageRoutes() {
     return kRoutes;

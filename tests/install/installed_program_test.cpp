@@ -111,13 +111,15 @@ TEST(InstalledHttpIni, HoldsEveryKeyAtTheProgramsDefaultButItsOwnChoices) {
                             "SessionLifetime",
                             "BasicChangesNeedHeader",
                             "RequireSecondFactor",
-                            "AuthSecretsFile"}) {
+                            "AuthSecretsFile",
+                            ";MetricsToken",
+                            "MetricsCacheSeconds"}) {
         EXPECT_NE(text.find("\n" + std::string(key) + "="), std::string::npos) << key;
     }
 }
 
 TEST(InstalledHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
-    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ReadWholeFile(kHttpIni), 32));
+    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ReadWholeFile(kHttpIni), 34));
 }
 
 TEST(InstalledService, RunsTheInstalledProgramOnTheInstalledSettingsWithItsLogInTheJournal) {

@@ -560,8 +560,15 @@ TEST_F(Server, SmokeEveryAnswerButAWebRootFileForbidsFraming) {
         EXPECT_EQ("Content-Security-Policy: " + reply.Header("Content-Security-Policy"), c.policy);
     }
     // Refused for too many connections from one address, once the server has taken both held ones.
-    testing_support::RawConnection first(port_);
-    testing_support::RawConnection second(port_);
+    // A connection made while an earlier one still held its slot (a refused body is read on for a
+    // while) is itself refused at once, with a 503 and a close: it holds nothing and is made again.
+    std::vector<testing_support::RawConnection> held;
+    held.reserve(2);
+    for (int i = 0; i < 100 && held.size() < 2; ++i) {
+        testing_support::RawConnection connection(port_);
+        if (connection.ReadAll(100).empty()) held.push_back(std::move(connection));
+    }
+    ASSERT_EQ(held.size(), 2u);
     testing_support::HttpReply refused;
     for (int i = 0; i < 100 && refused.status != 503; ++i) {
         if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));

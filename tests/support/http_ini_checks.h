@@ -34,6 +34,7 @@ inline std::string DescribeHttpIni(const host::HttpIni& ini) {
         << " SessionLifetime=" << ini.Sessions.lifetime_minutes
         << " BasicChangesNeedHeader=" << ini.BasicChangesNeedHeader
         << " RequireSecondFactor=" << ini.RequireSecondFactor << " AuthSecretsFile=" << ini.AuthSecretsFile;
+    out << " MetricsToken=" << ini.MetricsToken << " MetricsCacheSeconds=" << ini.MetricsCacheSeconds;
     return out.str();
 }
 
