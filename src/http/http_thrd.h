@@ -33,6 +33,10 @@ struct WorkerSetup {
     std::function<void(std::string_view)> report_error;
     // Set on a listener for HTTPS: each connection starts with the handshake.
     std::shared_ptr<const platform::TlsServerContext> tls;
+    // Whether each connection has RequestTimeout as its send time-out already, from its listener.
+    bool send_timeout_inherited = false;
+    // The address every connection reaches, when the listener has only one; else each asks.
+    std::string local_ip;
 };
 
 class TTCPHttpThrd {
