@@ -50,6 +50,11 @@ platform::Result<void> TTCPHttpDaemon::PrepareListener() {
     // that stops reading must not hold its worker for ever.
     if (platform::Result<void> set = listener.SetSendTimeout(Limits.RequestTimeout); !set.ok()) return set;
     if (platform::Result<void> set = listener.SetAcceptTimeout(kAcceptWaitMs); !set.ok()) return set;
+    // A connection reaches a worker with its request there, so the worker's first read finds it;
+    // one that sends nothing still comes a second later, to meet the request time-out. Only a saving,
+    // so a system without it is no failure. HTTPS counts a stalled handshake against its client's
+    // connections at once, so there the system holds nothing back.
+    if (!setup_->tls) static_cast<void>(listener.DeferAcceptUntilData(kDeferAcceptSeconds));
     // The address every connection reaches, unless the listener takes them on every address.
     const std::string local = sock_.GetLocalSinIP();
     auto setup = std::make_shared<WorkerSetup>(*setup_);

@@ -58,6 +58,8 @@ public:
 
     // How long an accept waits before its thread looks whether it should stop or end.
     static constexpr int kAcceptWaitMs = 1000;
+    // How long the system holds back a connection that has sent nothing yet.
+    static constexpr int kDeferAcceptSeconds = 1;
     // A thread that waited this long at the socket without a connection ends, if another waits too.
     static constexpr int kRestSecondsBeforeEnd = 10;
 

@@ -107,6 +107,17 @@ public:
     };
     std::optional<ResolvedPlace> ResolveInside(std::string_view folder, std::string_view path) const;
 
+    // The file at path opened for reading, judged inside folder or not on the file that was opened (its
+    // links resolved, as ResolveInside judges), so a link changed around the check cannot lead outside;
+    // a folder stands for its file index_name. Fails as the reads below do; reader is null when the
+    // opened file lies outside the folder.
+    struct FileInFolder {
+        std::unique_ptr<FileReader> reader;
+        bool is_index = false;  // path named a folder, and its index_name was opened
+    };
+    Result<FileInFolder> OpenFileInside(std::string_view folder, std::string_view path,
+                                        std::string_view index_name) const;
+
     // The reads of a file fail as kNotFound when there is no such file (a folder is none), and
     // otherwise (it exists but cannot be opened, for example locked by a writer) with the sentence
     // that says so: "Cannot open file "..." and the system's reason.

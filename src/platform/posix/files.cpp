@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/posix/local_time.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/temporary_files.h"
+#include "text/path_component.h"
 
 namespace platform {
 namespace {
@@ -247,10 +249,10 @@ namespace {
 
 // Opens path for reading, looking names up without regard to case when it is not there as spelt.
 int OpenForReading(const Files& files, const Files::DriveMap& drives, std::string_view path,
-                   posix::UniqueFd& fd) {
+                   posix::UniqueFd& fd, int flags = 0) {
     fd.Reset();
     return WithNativePath(files, drives, path, [&](const std::string& p) {
-        fd.Reset(open(p.c_str(), O_RDONLY | O_CLOEXEC));
+        fd.Reset(open(p.c_str(), O_RDONLY | O_CLOEXEC | flags));
         return fd.valid() ? 0 : -1;
     });
 }
@@ -419,6 +421,61 @@ Result<std::unique_ptr<FileReader>> Files::OpenFileReader(std::string_view path,
     Result<OpenedFile> opened = OpenRegularFile(*this, drives_, path);
     if (!opened.ok()) return std::move(opened).Error();
     return posix::MakeFileReader(std::move(opened.Value().fd), opened.Value().size);
+}
+
+namespace {
+
+// Where the open file really is, every link resolved: what the system keeps for the descriptor, so
+// no rename or link changed after the open can alter the answer. Nothing without /proc.
+std::optional<std::string> PathOfDescriptor(int fd) {
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t n = readlink(link, target, sizeof target);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target || target[0] != '/') return std::nullopt;
+    return std::string(target, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+Result<Files::FileInFolder> Files::OpenFileInside(std::string_view folder, std::string_view path,
+                                                  std::string_view index_name) const {
+    FileInFolder result;
+    posix::UniqueFd fd;
+    std::string opened_path(path);
+    // Non-blocking, so that a pipe in the folder is refused below instead of holding the thread.
+    if (const int error = OpenForReading(*this, drives_, opened_path, fd, O_NONBLOCK); error != 0)
+        return ReadFailure(opened_path, error);
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0) return ReadFailure(opened_path, errno);
+    if (S_ISDIR(info.st_mode)) {
+        opened_path = Join(opened_path, index_name);
+        result.is_index = true;
+        if (const int error = OpenForReading(*this, drives_, opened_path, fd, O_NONBLOCK); error != 0)
+            return ReadFailure(opened_path, error);
+        if (fstat(fd.get(), &info) != 0) return ReadFailure(opened_path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) return NotAFile();
+
+    const std::optional<std::string> real = PathOfDescriptor(fd.get());
+    bool inside = false;
+    if (!real) {
+        inside = ResolveInside(folder, opened_path).has_value();
+    } else {
+        // A folder spelt without links is its own resolved form whenever a resolved path lies inside
+        // it, so the usual web root costs no resolving of its own.
+        std::string base;
+        std::string_view rest;
+        const auto spelt = DirectPath(drives_, folder, base, rest);
+        inside = spelt && text::IsInsideFolder(*spelt, *real, false);
+        if (!inside) {
+            const auto resolved = ResolvedPath(folder);
+            inside = resolved && text::IsInsideFolder(*resolved, *real, false);
+        }
+    }
+    if (inside)
+        result.reader = posix::MakeFileReader(std::move(fd), static_cast<std::uint64_t>(info.st_size));
+    return result;
 }
 
 Result<std::vector<FolderEntry>> Files::ListFolder(std::string_view folder) const {
