@@ -26,6 +26,18 @@ struct FileInfo {
     std::uint64_t size = 0;
 };
 
+// What tells one version of a file from the next without reading it, where the system gives it:
+// POSIX gives every field; Windows' listing none (file_id 0), so there only the content tells.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;  // the last write, nanoseconds since 1970 UTC
+    std::int64_t changed_ns = 0;   // the last change of the file or of what is known of it (ctime)
+    std::uint64_t file_id = 0;     // the inode; 0: no stamp
+    std::uint64_t device = 0;
+    bool Known() const { return file_id != 0; }
+    bool operator==(const FileStamp&) const = default;
+};
+
 // One entry of a folder listing.
 struct FolderEntry {
     std::string name;
@@ -35,6 +47,7 @@ struct FolderEntry {
     bool read_only = false;
     std::uint64_t size = 0;
     LocalTime modified;  // the last write, in local time
+    FileStamp stamp;
 };
 
 // How a file is opened for reading.

@@ -436,6 +436,10 @@ std::optional<std::string> PathOfDescriptor(int fd) {
     return std::string(target, static_cast<std::size_t>(n));
 }
 
+std::int64_t NanosecondsOf(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 }  // namespace
 
 Result<Files::FileInFolder> Files::OpenFileInside(std::string_view folder, std::string_view path,
@@ -496,6 +500,8 @@ Result<std::vector<FolderEntry>> Files::ListFolder(std::string_view folder) cons
         item.read_only = (info.st_mode & S_IWUSR) == 0;
         item.size = item.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
         item.modified = posix::LocalTimeOf(info.st_mtime);
+        item.stamp = {item.size, NanosecondsOf(info.st_mtim), NanosecondsOf(info.st_ctim),
+                      static_cast<std::uint64_t>(info.st_ino), static_cast<std::uint64_t>(info.st_dev)};
         entries.push_back(std::move(item));
     }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
