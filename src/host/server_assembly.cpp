@@ -35,7 +35,8 @@ ServerConfiguration ConfigureServer(ServerContext& context, const HostSetup& set
         if (!setup.http_ini_path.empty())
             configuration.settings_error = "The settings file " + ini_path + " does not exist.";
     } else if (!read.ok()) {
-        configuration.settings_error = "The settings file " + ini_path + " cannot be read. " + read.Error().text;
+        configuration.settings_error =
+            "The settings file " + ini_path + " cannot be read. " + read.Error().text;
     }
     const std::string contents = read.ValueOr({});
     auto text = platform::SettingsFileText(contents);
@@ -140,6 +141,7 @@ http::RequestHandler MakeRequestHandler(const std::shared_ptr<ServerContext>& sh
         .log_cut = context.LogCut,
         .page_charset = context.PageCharset,
         .rendered_messages = &context.rendered_messages,
+        .page_gate = &context.page_gate,
         .audit_trail = context.audit_trail ? &*context.audit_trail : nullptr,
         .login_throttle = context.login_throttle.get(),
         .auth_log = context.auth_log.get(),

@@ -15,9 +15,11 @@
 #include "http/login_throttle.h"
 #include "http/request_limits.h"
 #include "mail/charsets.h"
+#include "pages/page_gate.h"
 #include "pages/rendered_message_cache.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/processors.h"
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "platform/windows.h"
@@ -66,6 +68,8 @@ struct ServerContext {
     // The reader's rendered messages: some hundreds of ordinary ones.
     static constexpr std::size_t kRenderedMessageBytes = std::size_t{2} << 20;
     pages::RenderedMessageCache rendered_messages{kRenderedMessageBytes};
+    // Pages built at once: one a processor the server may use.
+    pages::PageGate page_gate{static_cast<std::size_t>(platform::UsableProcessorCount())};
 };
 
 }  // namespace host
