@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 
 #include <cerrno>
@@ -31,12 +30,17 @@ bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
+unsigned char AsciiUpper(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
+
 // Orders names as NTFS lists them: without regard to ASCII case.
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int x = std::toupper(static_cast<unsigned char>(a[i]));
-        const int y = std::toupper(static_cast<unsigned char>(b[i]));
+        const int x = AsciiUpper(a[i]);
+        const int y = AsciiUpper(b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -488,6 +492,7 @@ Result<std::vector<FolderEntry>> Files::ListFolder(std::string_view folder) cons
     const posix::UniqueDir dir(opendir(native->c_str()));
     if (!dir.valid()) return posix::LastErrno();
     std::vector<FolderEntry> entries;
+    posix::FileTimeConverter times;
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
@@ -499,7 +504,7 @@ Result<std::vector<FolderEntry>> Files::ListFolder(std::string_view folder) cons
         item.hidden = name.front() == '.';
         item.read_only = (info.st_mode & S_IWUSR) == 0;
         item.size = item.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
-        item.modified = posix::LocalTimeOf(info.st_mtime);
+        item.modified = times.Convert(info.st_mtime);
         item.stamp = {item.size, NanosecondsOf(info.st_mtim), NanosecondsOf(info.st_ctim),
                       static_cast<std::uint64_t>(info.st_ino), static_cast<std::uint64_t>(info.st_dev)};
         entries.push_back(std::move(item));
