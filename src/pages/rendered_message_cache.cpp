@@ -1,8 +1,6 @@
 // The reader's cache of rendered messages.
 #include "pages/rendered_message_cache.h"
 
-#include <chrono>
-
 namespace pages {
 namespace {
 
@@ -24,18 +22,8 @@ std::size_t BytesOf(const std::string& key, const std::string& source, const Ren
 RenderedMessageCache::RenderedMessageCache(std::size_t most_bytes, WallClock now)
     : now_(std::move(now)), most_bytes_(most_bytes) {}
 
-RenderedMessageCache::WallClock RenderedMessageCache::SystemWallClock() {
-    return [] {
-        return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                             std::chrono::system_clock::now().time_since_epoch())
-                                             .count());
-    };
-}
-
 bool RenderedMessageCache::Trusted(const platform::FileStamp& stamp) const {
-    if (!stamp.Known()) return false;
-    const std::int64_t read_before = now_() - kRacyWindowNs;
-    return stamp.modified_ns < read_before && stamp.changed_ns < read_before;
+    return platform::StampTellsText(stamp, now_());
 }
 
 std::shared_ptr<const RenderedMessageCache::Entry> RenderedMessageCache::LatestUsed(

@@ -37,11 +37,7 @@ class RenderedMessageCache {
 public:
     // Nanoseconds since 1970 UTC, the clock the file system stamps its files with.
     using WallClock = std::function<std::int64_t()>;
-    // How long before its read a file must have been changed for its stamp to be trusted: more than
-    // a tick of any file system's clock, and the lag of the kernel's coarse clock behind the precise one.
-    static constexpr std::int64_t kRacyWindowNs = std::int64_t{3} * 1000000000;
-
-    explicit RenderedMessageCache(std::size_t most_bytes, WallClock now = SystemWallClock());
+    explicit RenderedMessageCache(std::size_t most_bytes, WallClock now = platform::WallClockNs);
     RenderedMessageCache(const RenderedMessageCache&) = delete;
     RenderedMessageCache& operator=(const RenderedMessageCache&) = delete;
 
@@ -58,8 +54,6 @@ public:
     // sixteenth of the bound.
     void Keep(std::string path, std::string account, const mail::MailLocale& locale, std::string source,
               RenderedMessage rendered, const platform::FileStamp& stamp = {});
-
-    static WallClock SystemWallClock();
 
 private:
     struct Entry {

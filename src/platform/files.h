@@ -18,14 +18,6 @@
 
 namespace platform {
 
-struct FileInfo {
-    bool exists = false;
-    bool is_folder = false;
-    bool hidden = false;
-    bool read_only = false;
-    std::uint64_t size = 0;
-};
-
 // What tells one version of a file from the next without reading it, where the system gives it:
 // POSIX gives every field; Windows' listing none (file_id 0), so there only the content tells.
 struct FileStamp {
@@ -36,6 +28,26 @@ struct FileStamp {
     std::uint64_t device = 0;
     bool Known() const { return file_id != 0; }
     bool operator==(const FileStamp&) const = default;
+};
+
+// How long before a read a file must have been changed for its stamp to stand for its text: a file
+// changed about the moment it was read ("racily clean") may be written again within the same tick of
+// the file system's clock, and keep its stamp. More than such a tick, and than the lag of the
+// kernel's coarse clock, which stamps files, behind the precise one.
+constexpr std::int64_t kRacyWindowNs = std::int64_t{3} * 1000000000;
+// Whether a text read at read_ns (nanoseconds since 1970 UTC) is still that of every file of this
+// stamp: the stamp is known and the file was changed well before the read.
+bool StampTellsText(const FileStamp& stamp, std::int64_t read_ns);
+// The wall clock, in nanoseconds since 1970 UTC, as files are stamped.
+std::int64_t WallClockNs();
+
+struct FileInfo {
+    bool exists = false;
+    bool is_folder = false;
+    bool hidden = false;
+    bool read_only = false;
+    std::uint64_t size = 0;
+    FileStamp stamp;
 };
 
 // One entry of a folder listing.

@@ -26,6 +26,17 @@
 namespace platform {
 namespace {
 
+std::int64_t NanosecondsOf(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileStamp StampOf(const struct stat& info) {
+    const bool folder = S_ISDIR(info.st_mode);
+    return {folder ? 0 : static_cast<std::uint64_t>(info.st_size), NanosecondsOf(info.st_mtim),
+            NanosecondsOf(info.st_ctim), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_dev)};
+}
+
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
@@ -196,6 +207,7 @@ FileInfo Files::Stat(std::string_view path) const {
     result.is_folder = S_ISDIR(info.st_mode);
     result.size = result.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
     result.read_only = (info.st_mode & S_IWUSR) == 0;
+    result.stamp = StampOf(info);
     const auto slash = native.find_last_of('/');
     const std::string_view name =
         slash == std::string::npos ? std::string_view(native) : std::string_view(native).substr(slash + 1);
@@ -440,10 +452,6 @@ std::optional<std::string> PathOfDescriptor(int fd) {
     return std::string(target, static_cast<std::size_t>(n));
 }
 
-std::int64_t NanosecondsOf(const timespec& time) {
-    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
 }  // namespace
 
 Result<Files::FileInFolder> Files::OpenFileInside(std::string_view folder, std::string_view path,
@@ -505,8 +513,7 @@ Result<std::vector<FolderEntry>> Files::ListFolder(std::string_view folder) cons
         item.read_only = (info.st_mode & S_IWUSR) == 0;
         item.size = item.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
         item.modified = times.Convert(info.st_mtime);
-        item.stamp = {item.size, NanosecondsOf(info.st_mtim), NanosecondsOf(info.st_ctim),
-                      static_cast<std::uint64_t>(info.st_ino), static_cast<std::uint64_t>(info.st_dev)};
+        item.stamp = StampOf(info);
         entries.push_back(std::move(item));
     }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
