@@ -6,18 +6,23 @@ namespace pages {
 PageGate::PageGate(std::size_t builders) : free_(builders > 0 ? builders : 1) {}
 
 PageGate::Pass PageGate::Enter() {
-    Wait();
+    Wait(false);
     return Pass(*this);
 }
 
-void PageGate::Wait() {
+void PageGate::Wait(bool came_before) {
     std::unique_lock lock(mutex_);
     if (free_ > 0 && queue_.empty()) {
         --free_;
         return;
     }
     Waiter waiter;
-    queue_.push_back(&waiter);
+    // A page back from its wait came before every page in line.
+    if (came_before) {
+        queue_.push_front(&waiter);
+    } else {
+        queue_.push_back(&waiter);
+    }
     waiter.turn.wait(lock, [&] { return waiter.admitted; });
 }
 
@@ -29,7 +34,7 @@ void PageGate::Pass::StepAside() {
 
 void PageGate::Pass::Return() {
     if (!gate_ || held_) return;
-    gate_->Wait();
+    gate_->Wait(true);
     held_ = true;
 }
 

@@ -25,7 +25,7 @@ public:
             if (gate_ && held_) gate_->Leave();
         }
         // Lets the builder go while the page waits on something else than processors (Corvane's
-        // reply), and waits in line again after.
+        // reply), and after it takes the next free one before the pages in line, which came later.
         void StepAside();
         void Return();
 
@@ -61,7 +61,7 @@ private:
         bool admitted = false;
     };
 
-    void Wait();
+    void Wait(bool came_before);
     void Leave();
 
     mutable std::mutex mutex_;

@@ -330,7 +330,12 @@ Result<Files::FileInFolder> Files::OpenFileInside(std::string_view folder, std::
         result.is_index = true;
         opened = OpenToRead(NativePath(opened_path), opened_path, Sharing::kDenyWriters);
     }
-    if (!opened.ok()) return std::move(opened).Error();
+    if (!opened.ok()) {
+        // A name Windows cannot hold ("<", ":" in a name) names no file either.
+        const int code = opened.Error().code;
+        if (IsMissing(static_cast<DWORD>(code))) return SystemError{ErrorKind::kNotFound, code};
+        return std::move(opened).Error();
+    }
     const Result<std::uint64_t> size = SizeOf(opened.Value().get(), opened_path);
     if (!size.ok()) return size.Error();
     // Judged on the handle that is read, so a link changed after the open cannot lead outside.

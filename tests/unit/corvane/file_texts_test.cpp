@@ -35,11 +35,13 @@ TEST(FileTexts, ReadsAFileAgainWhenItChangedOrWasChangedAboutTheReadItself) {
     EXPECT_EQ(f.Read(texts, "corvane.ini"), "other");
     EXPECT_EQ(f.files.BytesRead(f.Path("corvane.ini")), 10u);
 
-    // Read well after its last change, the text is kept, and read again only once it changes.
+    // Read well after its last change, the text is kept (where the system stamps files), and read
+    // again only once it changes.
+    const bool stamped = f.files.Stat(f.Path("corvane.ini")).stamp.Known();
     now += 10 * kSecond;
     EXPECT_EQ(f.Read(texts, "corvane.ini"), "other");
     EXPECT_EQ(f.Read(texts, "corvane.ini"), "other");
-    EXPECT_EQ(f.files.BytesRead(f.Path("corvane.ini")), 15u);
+    EXPECT_EQ(f.files.BytesRead(f.Path("corvane.ini")), stamped ? 15u : 20u);
     const auto modified = std::filesystem::last_write_time(f.dir.path() / "corvane.ini");
     f.dir.Write("corvane.ini", "third");
     std::filesystem::last_write_time(f.dir.path() / "corvane.ini", modified);  // the change time tells
@@ -65,7 +67,7 @@ TEST(FileTexts, ReadsAFileAgainWhenItChangedOrWasChangedAboutTheReadItself) {
     EXPECT_EQ(*texts.Read(f.files, f.Path("corvane.ini"), listed()).Value(), "back");
     EXPECT_EQ(*texts.Read(f.files, f.Path("corvane.ini"), listed()).Value(), "back");
     EXPECT_EQ(*texts.Read(f.files, f.Path("corvane.ini"), platform::FileStamp{}).Value(), "back");
-    EXPECT_EQ(f.files.BytesRead(f.Path("corvane.ini")) - before, 4u);  // only without a stamp
+    EXPECT_EQ(f.files.BytesRead(f.Path("corvane.ini")) - before, stamped ? 4u : 12u);  // only without a stamp
 }
 
 }  // namespace

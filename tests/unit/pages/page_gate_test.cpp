@@ -65,9 +65,9 @@ TEST(PageGate, BuildsAsManyAsItHasBuildersAndTheRestInTheOrderTheyCame) {
     second.reset();
 }
 
-// A page that waits on Corvane lets its builder go meanwhile, and after the wait takes its turn
-// behind those that came in the meantime.
-TEST(PageGate, APageThatStepsAsideLetsTheNextInAndReturnsAtTheEndOfTheLine) {
+// A page that waits on Corvane lets its builder go meanwhile, and after the wait takes the next free
+// one before the pages in line, which came after it.
+TEST(PageGate, APageThatStepsAsideLetsTheNextInAndReturnsBeforeThoseInLine) {
     pages::PageGate gate(1);
     std::optional<pages::PageGate::Pass> waiting_on_corvane(gate.Enter());
     Line line(gate);
@@ -77,13 +77,12 @@ TEST(PageGate, APageThatStepsAsideLetsTheNextInAndReturnsAtTheEndOfTheLine) {
 
     std::optional<pages::PageGate::Pass> other(gate.Enter());
     line.Arrive(2);
-    std::thread back([&] { aside.reset(); });  // waits in line behind page 2
+    std::thread back([&] { aside.reset(); });  // waits for the builder, ahead of page 2
     while (gate.Waiting() < 2)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     other.reset();
     back.join();
-    // Page 2 went first and is done; had the page back from Corvane overtaken it, it would wait still.
-    EXPECT_EQ(gate.Waiting(), 0u);
+    EXPECT_EQ(gate.Waiting(), 1u);  // page 2, still in line
     waiting_on_corvane.reset();
     EXPECT_EQ(line.Admitted(), (std::vector<int>{1, 2}));
 
