@@ -222,7 +222,7 @@ private:
 };
 
 // Seals a new ticket with the current key (enc 1) or opens one with the key it names (enc 0):
-// 1 done, 2 opened with yesterday's key and to be sealed anew, 0 no ticket (a full handshake).
+// 1 done, 2 opened and to be sealed anew (yesterday's key, or TLS 1.3), 0 no ticket (a full handshake).
 int TicketKeyCallback(SSL* ssl, unsigned char* key_name, unsigned char* iv, EVP_CIPHER_CTX* cipher,
                       EVP_MAC_CTX* mac, int enc) {
     auto* keys = static_cast<posix::TicketKeys*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
@@ -247,7 +247,8 @@ int TicketKeyCallback(SSL* ssl, unsigned char* key_name, unsigned char* iv, EVP_
         enc == 1 ? EVP_EncryptInit_ex(cipher, EVP_aes_256_cbc(), nullptr, found->key.cipher_key.data(), iv)
                  : EVP_DecryptInit_ex(cipher, EVP_aes_256_cbc(), nullptr, found->key.cipher_key.data(), iv);
     if (ready != 1) return -1;
-    return found->previous ? 2 : 1;
+    // A resumed TLS 1.3 session is used up on the client's side, so it gets a new ticket each time.
+    return found->previous || (enc == 0 && SSL_version(ssl) >= TLS1_3_VERSION) ? 2 : 1;
 }
 
 class OpenSslContext final : public TlsServerContext {

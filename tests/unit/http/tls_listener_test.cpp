@@ -210,7 +210,12 @@ TEST_F(TlsListenerTest, ResumesTheSessionsItGave) {
             EXPECT_TRUE(again.Resumed());
             ASSERT_TRUE(again.Send("GET / HTTP/1.0\r\n\r\n"));
             EXPECT_NE(again.ReadAll().find("hello"), std::string::npos);
-            if (!again.Session().empty()) session = again.Session();
+            // A TLS 1.3 session is used up once resumed: the server sends a new ticket each time.
+            const std::string next = again.Session();
+            if (version == TLS1_3_VERSION) {
+                EXPECT_NE(next, session);
+            }
+            if (!next.empty()) session = next;
         }
     }
     // Another server (another key) knows nothing of those sessions: a full handshake, and it works.
