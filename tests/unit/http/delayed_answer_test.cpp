@@ -46,7 +46,10 @@ TEST(DelayedAnswer, WaitsWithoutAWorkerWhileItsConnectionStaysCounted) {
         held.emplace_back(server.port());
         held.back().Send("GET /held HTTP/1.0\r\n\r\n");
     }
-    ASSERT_TRUE(WaitFor([&] { return server.daemon().DelayedAnswersWaiting() == kHeld; }));
+    // The last worker hands its answer over a moment before it stops counting as open.
+    ASSERT_TRUE(WaitFor([&] {
+        return server.daemon().DelayedAnswersWaiting() == kHeld && server.daemon().OpenConnections() == 0;
+    }));
 
     // Every held answer still holds its address's slot, but no worker: a thread per waiting answer
     // would make at least kHeld, and another address is served at once.
