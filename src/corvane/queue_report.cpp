@@ -3,6 +3,8 @@
 #include "corvane/queue_report.h"
 
 #include <tuple>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -57,20 +59,39 @@ std::string SubmittedText(std::string_view os_value) {
     return "20" + s;
 }
 
+platform::Result<FileTexts::Text> ReadControlFile(const platform::Files& files, const std::string& path,
+                                                  const ControlFileSource& source) {
+    constexpr platform::Sharing kSharing = platform::Sharing::kFullSharing;
+    if (source.texts) return source.texts->Read(files, path, source.control_stamp, kSharing);
+    platform::Result<std::string> read = files.ReadFile(path, kSharing);
+    if (!read.ok()) return std::move(read).Error();
+    return std::make_shared<const std::string>(std::move(read).Value());
+}
+
 bool IsCounted(const platform::FolderEntry& entry) {
     return !entry.is_folder && !entry.hidden && !entry.system;
 }
 
-QueueFolderReport ScanQueue(const platform::Files& files, const std::string& folder) {
+QueueFolderReport ScanQueue(const platform::Files& files, const FileTexts& texts, const std::string& folder) {
     // A folder that exists but cannot be listed shows as an empty queue.
     const std::vector<platform::FolderEntry> entries = files.ListFolder(folder).ValueOr({});
+    // The control files' stamps, by the name the data file's id gives them.
+    std::unordered_map<std::string, platform::FileStamp> control_stamps;
+    for (const auto& entry : entries) {
+        if (!entry.is_folder && entry.name.ends_with(".QCF")) control_stamps.emplace(entry.name, entry.stamp);
+    }
     QueueFolderReport report;
     for (const auto& entry : entries) {
         if (!IsCounted(entry)) continue;
         ++report.files;
         report.bytes += entry.size;
         if (!IsDataFile(entry.name)) continue;
-        QueueMessage message = DescribeQueueMessage(files, folder, entry.name, entry.size, entry.modified);
+        ControlFileSource source{&texts, {}};
+        if (const auto found = control_stamps.find(entry.name.substr(0, kIdLength) + ".QCF");
+            found != control_stamps.end())
+            source.control_stamp = found->second;
+        QueueMessage message =
+            DescribeQueueMessage(files, folder, entry.name, entry.size, entry.modified, source);
         if (message.counts) ++report.messages;
         report.lines.push_back(std::move(message.line));
         report.ids.push_back(entry.name.substr(0, kIdLength));
@@ -124,14 +145,13 @@ std::size_t CountMailboxFolders(const platform::Files& files, const std::string&
 
 QueueMessage DescribeQueueMessage(const platform::Files& files, std::string_view folder,
                                   std::string_view name, std::uint64_t size,
-                                  const platform::LocalTime& file_time) {
+                                  const platform::LocalTime& file_time, const ControlFileSource& source) {
     const std::string id(name.substr(0, kIdLength));
     const std::string control_file = std::string(folder) + "\\" + id + ".QCF";
     QueueMessage message;
     // Full sharing, so that a control file Corvane merely has open is still read; only one it
     // holds exclusively fails to open.
-    const platform::Result<std::string> contents =
-        files.ReadFile(control_file, platform::Sharing::kFullSharing);
+    const platform::Result<FileTexts::Text> contents = ReadControlFile(files, control_file, source);
     if (contents.Failed(platform::ErrorKind::kNotFound)) {
         message.line = "Error: Message file " + std::string(name) + " has no matching control file";
     } else if (!contents.ok()) {
@@ -140,7 +160,7 @@ QueueMessage DescribeQueueMessage(const platform::Files& files, std::string_view
         message.line = id + "  [Unknown; file locked]  " + time + "  (" + std::to_string(size) +
                        ") [Unknown; file locked]";
     } else {
-        const std::vector<std::string> lines = text::SplitLines(contents.Value());
+        const std::vector<std::string> lines = text::SplitLines(*contents.Value());
         const std::string_view sender = text::TrimLeftView(ControlValue(lines, "FR").substr(0, 25));
         const std::string line = id + "  " + std::string(sender) + "  " +
                                  SubmittedText(ControlValue(lines, "OS")) + "  (" + std::to_string(size) +
@@ -157,14 +177,14 @@ QueueReport ReadQueueReport(CorvaneContext& context, const CorvaneSettings& sett
     if (!context.machine.files.FolderExists(settings.MailQueueDir)) {
         LogMessage(context, "Mail queue directory missing", false);
     } else {
-        report.mail_queue = ScanQueue(context.machine.files, settings.MailQueueDir);
+        report.mail_queue = ScanQueue(context.machine.files, context.texts, settings.MailQueueDir);
     }
     if (settings.SmtpQueueDir == settings.MailQueueDir) return report;
     if (!context.machine.files.FolderExists(settings.SmtpQueueDir)) {
         LogMessage(context, "SMTP queue directory missing", false);
         return report;
     }
-    report.smtp_queue = ScanQueue(context.machine.files, settings.SmtpQueueDir);
+    report.smtp_queue = ScanQueue(context.machine.files, context.texts, settings.SmtpQueueDir);
     return report;
 }
 

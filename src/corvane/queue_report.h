@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvane/corvane_context.h"
+#include "corvane/file_texts.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -19,11 +20,18 @@ struct QueueMessage {
     bool counts = false;  // its control file could be read
 };
 
+// Where a control file is read from: texts, when given, keeps what it read, and control_stamp is
+// the control file's stamp from the same listing as the data file, when it was there.
+struct ControlFileSource {
+    const FileTexts* texts = nullptr;
+    platform::FileStamp control_stamp;
+};
+
 // The queue list's line for the data file name (with its size and last write) in folder: id,
 // sender, submission time, size and first recipient from the control file, or why they are unknown.
 QueueMessage DescribeQueueMessage(const platform::Files& files, std::string_view folder,
                                   std::string_view name, std::uint64_t size,
-                                  const platform::LocalTime& file_time);
+                                  const platform::LocalTime& file_time, const ControlFileSource& source = {});
 
 // One queue folder as the status page shows it. Hidden and system files and subfolders are left
 // out of every figure.

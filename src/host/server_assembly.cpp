@@ -183,6 +183,7 @@ http::RequestHandler MakeRequestHandler(const std::shared_ptr<ServerContext>& sh
         .log_cut = context.LogCut,
         .page_charset = context.PageCharset,
         .rendered_messages = &context.rendered_messages,
+        .page_gate = &context.page_gate,
         .audit_trail = context.audit_trail ? &*context.audit_trail : nullptr,
         .login_throttle = context.login_throttle.get(),
         .auth_log = context.auth_log.get(),

@@ -21,9 +21,11 @@
 #include "http/sign_in.h"
 #include "mail/charsets.h"
 #include "pages/metrics.h"
+#include "pages/page_gate.h"
 #include "pages/rendered_message_cache.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/processors.h"
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "platform/windows.h"
@@ -83,6 +85,8 @@ struct ServerContext {
     // /metrics: MetricsToken of http.ini, and Corvane's figures kept for MetricsCacheSeconds.
     std::string MetricsToken;
     std::unique_ptr<pages::MetricsCache> metrics_cache;
+    // Pages built at once: one a processor the server may use.
+    pages::PageGate page_gate{static_cast<std::size_t>(platform::UsableProcessorCount())};
 };
 
 }  // namespace host

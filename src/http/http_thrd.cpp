@@ -76,7 +76,11 @@ void TTCPHttpThrd::Execute() {
     ClientIP = Sock.GetRemoteSinIP();
     ClientPort = Sock.GetRemoteSinPort();
     // A client that stops reading must not hold its worker for ever.
-    Sock.SetSendTimeout(setup_->limits.RequestTimeout);
+    if (setup_->send_timeout_inherited) {
+        Sock.NoteInheritedSendTimeout(setup_->limits.RequestTimeout);
+    } else {
+        Sock.SetSendTimeout(setup_->limits.RequestTimeout);
+    }
 
     switch (ReadRequest()) {
         case ReadOutcome::kDropped:
@@ -97,7 +101,7 @@ void TTCPHttpThrd::Execute() {
     }
     request_.client_ip = ClientIP;
     request_.client_port = ClientPort;
-    request_.local_ip = Sock.GetLocalSinIP();
+    request_.local_ip = setup_->local_ip.empty() ? Sock.GetLocalSinIP() : setup_->local_ip;
     request_.over_tls = setup_->tls != nullptr;
     ParseTarget(request_);
     const std::string method = request_.method;

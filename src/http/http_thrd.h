@@ -36,6 +36,10 @@ struct WorkerSetup {
     std::shared_ptr<const platform::TlsServerContext> tls;
     // The server's counters of requests, connections and handshakes; none: nothing is counted.
     std::shared_ptr<ServerCounters> counters;
+    // Whether each connection has RequestTimeout as its send time-out already, from its listener.
+    bool send_timeout_inherited = false;
+    // The address every connection reaches, when the listener has only one; else each asks.
+    std::string local_ip;
 };
 
 class TTCPHttpThrd {

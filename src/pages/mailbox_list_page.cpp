@@ -67,12 +67,13 @@ void AppendRow(Html& table, const corvane::MailboxSummary& mailbox) {
 Html BuildMailboxList(const PageRequest& request, const http::Params& params) {
     if (!request.administrator) return AccessDeniedText(AccessDeniedForm::kWithBackLink);
     const std::string search = SearchText(params);
-    std::vector<corvane::MailboxSummary> mailboxes =
-        corvane::SummariseMailboxes(request.corvane.machine.files, request.settings);
-    const std::size_t all = mailboxes.size();
-    std::erase_if(mailboxes, [&search](const corvane::MailboxSummary& mailbox) {
-        return !MatchesSearch(search, {mailbox.user.mailbox, mailbox.user.full_name});
-    });
+    // Only the mailboxes found are summarised; every user is counted on the way.
+    std::size_t all = 0;
+    std::vector<corvane::MailboxSummary> mailboxes = corvane::SummariseMailboxes(
+        request.corvane.machine.files, request.settings, [&](const corvane::UserEntry& user) {
+            ++all;
+            return MatchesSearch(search, {user.mailbox, user.full_name});
+        });
     std::stable_sort(mailboxes.begin(), mailboxes.end(), [](const auto& a, const auto& b) {
         return text::ToUpper(a.user.mailbox) < text::ToUpper(b.user.mailbox);
     });

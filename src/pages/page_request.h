@@ -12,6 +12,7 @@
 #include "http/request.h"
 #include "http/sessions.h"
 #include "mail/mail_locale.h"
+#include "pages/page_gate.h"
 #include "pages/rendered_message_cache.h"
 
 namespace pages {
@@ -39,6 +40,8 @@ struct PageRequest {
     std::optional<mail::CharsetId> page_charset;
     // The server's rendered messages, which the reader uses again; none: every one is rendered.
     RenderedMessageCache* rendered_messages = nullptr;
+    // The page's place among those built at once, let go while it waits on Corvane; none: no gate.
+    PageGate::Pass* builder = nullptr;
     std::string_view peer_address;  // the client's address, for the audit trail
     // Where changes and reads of others' mailboxes are recorded; none: nowhere.
     const audit::AuditTrail* audit_trail = nullptr;

@@ -1,6 +1,8 @@
 // The pages' side of the server.
 #include "pages/page_server.h"
 
+#include <optional>
+
 #include "corvane/password_file.h"
 #include "corvane/users.h"
 #include "mail/charsets.h"
@@ -38,8 +40,12 @@ public:
         return JudgeRequest(PageRequestOf(request), request, setup_.web_root);
     }
     http::PageAnswer Answer(const http::Request& request) const override {
-        if (IsApiPath(request.path)) return DispatchApi(PageRequestOf(request), request);
-        return DispatchAction(PageRequestOf(request), request.params, setup_.web_root);
+        std::optional<PageGate::Pass> pass;
+        if (setup_.page_gate) pass.emplace(setup_.page_gate->Enter());
+        PageRequest page = PageRequestOf(request);
+        page.builder = pass ? &*pass : nullptr;
+        if (IsApiPath(request.path)) return DispatchApi(page, request);
+        return DispatchAction(page, request.params, setup_.web_root);
     }
 
     http::Response Metrics() const override {

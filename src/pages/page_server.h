@@ -19,6 +19,7 @@
 #include "http/sign_in.h"
 #include "mail/charsets.h"
 #include "pages/metrics.h"
+#include "pages/page_gate.h"
 #include "pages/rendered_message_cache.h"
 #include "text/log_list.h"
 
@@ -37,6 +38,7 @@ struct PageServerSetup {
     int log_cut = corvane::kDefaultLogCut;
     std::optional<mail::CharsetId> page_charset = std::nullopt;  // PageCharset of http.ini
     RenderedMessageCache* rendered_messages = nullptr;
+    PageGate* page_gate = nullptr;  // none: pages are built as many at once as they come
     const audit::AuditTrail* audit_trail = nullptr;
     http::LoginThrottle* login_throttle = nullptr;
     const http::AuthLog* auth_log = nullptr;

@@ -77,22 +77,29 @@ void AppendMessageBlock(Html& page, const MessageListing& listing, const platfor
     wrapper.MessageFile = listing.folder + "\\" + file.name;
     std::string source;
     bool found = false;
-    std::shared_ptr<const RenderedMessage> rendered;
-    try {
-        found = wrapper.ReadMessageFile(source);
-        if (found && listing.cache)
-            rendered = listing.cache->Find(wrapper.MessageFile, listing.mailbox, listing.locale, source);
-        // A missing file shows as an empty message, and is not kept.
-        if (found && !rendered) wrapper.ParseMessage(source);
-    } catch (const std::exception&) {
-        page << "Error when attempting to read message<HR>\r\n";
-        return;
+    // A file whose stamp in the listing the cache trusts is not even read.
+    std::shared_ptr<const RenderedMessage> rendered =
+        listing.cache
+            ? listing.cache->FindByStamp(wrapper.MessageFile, listing.mailbox, listing.locale, file.stamp)
+            : nullptr;
+    if (!rendered) {
+        try {
+            found = wrapper.ReadMessageFile(source);
+            if (found && listing.cache)
+                rendered = listing.cache->Find(wrapper.MessageFile, listing.mailbox, listing.locale, source,
+                                               file.stamp);
+            // A missing file shows as an empty message, and is not kept.
+            if (found && !rendered) wrapper.ParseMessage(source);
+        } catch (const std::exception&) {
+            page << "Error when attempting to read message<HR>\r\n";
+            return;
+        }
     }
     if (!rendered) {
         auto made = std::make_shared<RenderedMessage>(Rendered(wrapper, {file.name, listing.mailbox}));
         if (found && listing.cache)
             listing.cache->Keep(wrapper.MessageFile, listing.mailbox, listing.locale, std::move(source),
-                                *made);
+                                *made, file.stamp);
         rendered = std::move(made);
     }
     page << "<DIV id=\"s" << id << "\" style=\"display: block;\">" << rendered->short_header << "</DIV>\r\n";

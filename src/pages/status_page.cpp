@@ -253,6 +253,8 @@ std::optional<std::string> StatusPage::PipeRequest(int command, std::optional<st
     auto& pipe = *Corvane().pipe;
     const auto id = corvane::TPipeClientWrapper::NewRequestId();
     pipe.SendCommand(command, id, parameter);
+    // Waiting on Corvane takes no processor: another page is built meanwhile.
+    const PageGate::Aside aside(request_.builder);
     auto reply = pipe.WaitReply(id);
     if (!reply) unanswered_ = true;
     return reply;

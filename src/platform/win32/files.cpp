@@ -15,6 +15,7 @@
 #include "platform/win32/local_time.h"
 #include "platform/win32/system_message.h"
 #include "platform/win32/unique_handle.h"
+#include "text/path_component.h"
 
 namespace platform {
 namespace {
@@ -188,18 +189,14 @@ std::string Files::FullPathName(std::string_view path) const {
     }
 }
 
-std::optional<std::string> Files::ResolvedPath(std::string_view path) const {
-    const auto native = NativePath(path);
-    if (!native) return std::nullopt;
-    // No access is asked for, so a file in use opens too; a folder opens only with backup semantics.
-    const win32::UniqueHandle handle(
-        CreateFileA(native->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle.valid()) return std::nullopt;
+namespace {
+
+// The path of an open file or folder, every link and reparse point on the way resolved.
+std::optional<std::string> FinalPathOf(HANDLE handle) {
     std::string final_path(MAX_PATH, '\0');
     for (;;) {
         const DWORD length =
-            GetFinalPathNameByHandleA(handle.get(), final_path.data(), static_cast<DWORD>(final_path.size()),
+            GetFinalPathNameByHandleA(handle, final_path.data(), static_cast<DWORD>(final_path.size()),
                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) return std::nullopt;
         const bool fitted = length < final_path.size();
@@ -212,6 +209,19 @@ std::optional<std::string> Files::ResolvedPath(std::string_view path) const {
     if (final_path.starts_with(kUnc)) return "\\\\" + final_path.substr(kUnc.size());
     if (final_path.starts_with(kLong)) return final_path.substr(kLong.size());
     return final_path;
+}
+
+}  // namespace
+
+std::optional<std::string> Files::ResolvedPath(std::string_view path) const {
+    const auto native = NativePath(path);
+    if (!native) return std::nullopt;
+    // No access is asked for, so a file in use opens too; a folder opens only with backup semantics.
+    const win32::UniqueHandle handle(
+        CreateFileA(native->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid()) return std::nullopt;
+    return FinalPathOf(handle.get());
 }
 
 namespace {
@@ -371,6 +381,35 @@ Result<std::unique_ptr<FileReader>> Files::OpenFileReader(std::string_view path,
     const Result<std::uint64_t> size = SizeOf(opened.Value().get(), path);
     if (!size.ok()) return size.Error();
     return win32::MakeFileReader(std::move(opened).Value(), size.Value());
+}
+
+Result<Files::FileInFolder> Files::OpenFileInside(std::string_view folder, std::string_view path,
+                                                  std::string_view index_name) const {
+    FileInFolder result;
+    std::string opened_path(path);
+    Result<win32::UniqueHandle> opened =
+        OpenToRead(NativePath(opened_path), opened_path, Sharing::kDenyWriters);
+    // A folder does not open this way; it stands for its index file.
+    if (!opened.ok() && opened.Failed(ErrorKind::kNotFound) && FolderExists(opened_path)) {
+        opened_path += IsSeparator(opened_path.back()) ? "" : "\\";
+        opened_path += index_name;
+        result.is_index = true;
+        opened = OpenToRead(NativePath(opened_path), opened_path, Sharing::kDenyWriters);
+    }
+    if (!opened.ok()) {
+        // A name Windows cannot hold ("<", ":" in a name) names no file either.
+        const int code = opened.Error().code;
+        if (IsMissing(static_cast<DWORD>(code))) return SystemError{ErrorKind::kNotFound, code};
+        return std::move(opened).Error();
+    }
+    const Result<std::uint64_t> size = SizeOf(opened.Value().get(), opened_path);
+    if (!size.ok()) return size.Error();
+    // Judged on the handle that is read, so a link changed after the open cannot lead outside.
+    const auto real = FinalPathOf(opened.Value().get());
+    const auto resolved_folder = ResolvedPath(folder);
+    if (real && resolved_folder && text::IsInsideFolder(*resolved_folder, *real, FileNamesIgnoreCase()))
+        result.reader = win32::MakeFileReader(std::move(opened).Value(), size.Value());
+    return result;
 }
 
 Result<std::vector<FolderEntry>> Files::ListFolder(std::string_view folder) const {

@@ -87,6 +87,19 @@ TEST_F(ListPages, TheMailboxListShowsEveryUserSortedWithFiguresAndStates) {
     EXPECT_NE(page.find("<p class=\"list-count\">4 of 4 mailboxes</p>"), std::string::npos);
 }
 
+// The settings files are found in any letter case, as Windows opens them; a folder of that name is none.
+TEST_F(ListPages, TheMailboxListFindsSettingsFilesInAnyLetterCase) {
+    temp_.Write("MAIL/bob/areply.cfg", "4, 20240301, 20240315, 0000, 2400, AR.TXT\r\n");
+    temp_.Write("MAIL/bob/ar.txt", "away");
+    temp_.Write("MAIL/bob/Forward", "Forward-To : a@x.test\r\n");
+    temp_.MakeFolder("MAIL/Admin/areply.cv");
+    const std::vector<std::string> rows = Rows(Mailboxes({}));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_NE(rows[0].find("<td>off</td><td>off</td>"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("<td>from 20240301 to 20240315</td><td>to a@x.test</td>"), std::string::npos)
+        << rows[1];
+}
+
 TEST_F(ListPages, TheSearchKeepsTheMatchingRowsAndComesBackEscaped) {
     struct Case {
         const char* search;
