@@ -24,24 +24,28 @@ void ReadSettingsFiles(const platform::Files& files, const std::string& folder, 
 
 }  // namespace
 
+MailboxSummary SummariseMailbox(const platform::Files& files, const CorvaneSettings& settings,
+                                UserEntry user) {
+    MailboxSummary summary;
+    std::string name = user.mailbox;
+    if (settings.ShortMailboxNames && name.size() > 8) name.resize(8);
+    summary.user = std::move(user);
+    // A name that is not one folder name has no folder, inside the mailbox root or outside it.
+    const std::string folder = settings.MailboxRoot + name;
+    summary.folder_exists =
+        !settings.MailboxRoot.empty() && text::IsOnePathComponent(name) && files.FolderExists(folder);
+    if (summary.folder_exists) {
+        summary.figures = CountMailboxFiles(files, folder + "\\");
+        ReadSettingsFiles(files, folder, summary);
+    }
+    return summary;
+}
+
 std::vector<MailboxSummary> SummariseMailboxes(const platform::Files& files,
                                                const CorvaneSettings& settings) {
     std::vector<MailboxSummary> summaries;
-    for (auto& user : ReadUserList(files, settings)) {
-        MailboxSummary summary;
-        std::string name = user.mailbox;
-        if (settings.ShortMailboxNames && name.size() > 8) name.resize(8);
-        summary.user = std::move(user);
-        // A name that is not one folder name has no folder, inside the mailbox root or outside it.
-        const std::string folder = settings.MailboxRoot + name;
-        summary.folder_exists =
-            !settings.MailboxRoot.empty() && text::IsOnePathComponent(name) && files.FolderExists(folder);
-        if (summary.folder_exists) {
-            summary.figures = CountMailboxFiles(files, folder + "\\");
-            ReadSettingsFiles(files, folder, summary);
-        }
-        summaries.push_back(std::move(summary));
-    }
+    for (auto& user : ReadUserList(files, settings))
+        summaries.push_back(SummariseMailbox(files, settings, std::move(user)));
     return summaries;
 }
 

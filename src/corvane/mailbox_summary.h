@@ -30,6 +30,8 @@ struct MailboxSummary {
 
 // One summary per user of the user list, in the list's order. The folder is the user's mailbox
 // name, cut to eight characters under ShortMailboxNames as the mailbox pages cut it.
+MailboxSummary SummariseMailbox(const platform::Files& files, const CorvaneSettings& settings,
+                                UserEntry user);
 std::vector<MailboxSummary> SummariseMailboxes(const platform::Files& files, const CorvaneSettings& settings);
 
 }  // namespace corvane

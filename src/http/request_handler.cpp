@@ -100,9 +100,10 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
         response = std::move(*own);
     } else {
         const GeneratedPage& page = std::get<GeneratedPage>(answer);
-        response = RunTemplateEngine(
-            finished.params, page.html,
-            {site.files, site.root, site.page_charset ? &*site.page_charset : nullptr}, page.template_name);
+        response =
+            RunTemplateEngine(finished.params, page.html,
+                              {site.files, site.root, site.page_charset ? &*site.page_charset : nullptr},
+                              page.template_name, {page.title, page.menu});
         response.status = page.status;
     }
     // Pages and downloads show mail and settings, which must not stay in a shared cache, nor show

@@ -128,11 +128,17 @@ http::PageAnswer DispatchAction(const PageRequest& request, const http::Params& 
     if (route.audits.reads_of_others) RecordInAuditTrail(request, view.reads);
     if (view.own_answer) return std::move(*view.own_answer);
 
+    // Every page has one title, for the browser's tab and as its one h1 above the rest.
+    Html title = std::move(view.title);
+    if (title.empty()) title << route.title;
     Html page;
-    if (route.fragment == Fragment::kBeforePage) page = Html::Trusted(std::move(call.fragment));
+    if (!title.empty()) page << "<h1>" << title << "</h1>\r\n";
+    if (route.fragment == Fragment::kBeforePage) page << Html::Trusted(std::move(call.fragment));
     page << view.html;
     return http::GeneratedPage{InPageCharset(request, std::move(page)), view.status,
-                               std::string(request.administrator ? kAdministratorTemplate : kOwnerTemplate)};
+                               std::string(request.administrator ? kAdministratorTemplate : kOwnerTemplate),
+                               InPageCharset(request, std::move(title)),
+                               std::string(view.menu.empty() ? route.menu : view.menu)};
 }
 
 http::ChangeVerdict JudgeRequest(const PageRequest& request, const http::Request& sent,

@@ -50,7 +50,7 @@ Html BuildLogsPage(const PageRequest& request, const http::Params& params) {
     Html page(PageFrameOpen());
     page << InnerTableOpen() << "<TR><td align=\"left\"><H2>Logs</H2>" << LogLinks(request, "")
          << LogSearchForms(request, params, "", true) << LogSearchResults(request, params) << "</TD></TR>"
-         << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n"
+         << SectionSeparator() << BackRow(BackToStatusPage()) << "</TABLE>\r\n"
          << PageFrameClose();
     return page;
 }

@@ -23,9 +23,9 @@ namespace {
 constexpr std::size_t kMaxName = 80;
 constexpr std::size_t kMaxFileName = 20;
 
-Html PageEnd() {
+Html PageEnd(const PageRequest& request, std::string_view mailbox) {
     Html end(SectionSeparator());
-    end << BackRow(BackRowForm::kMailboxPage) << "</TABLE>\r\n" << PageFrameClose();
+    end << BackRow(MailboxBackLink(request, mailbox)) << "</TABLE>\r\n" << PageFrameClose();
     return end;
 }
 
@@ -139,7 +139,8 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
     if (!access.Granted()) {
         page << access.RefusalText();
         using Outcome = MailboxAccess::Outcome;
-        if (access.outcome == Outcome::kNameMissing || access.outcome == Outcome::kDenied) page << PageEnd();
+        if (access.outcome == Outcome::kNameMissing || access.outcome == Outcome::kDenied)
+            page << SectionSeparator() << BackRow(BackToStatusPage()) << "</TABLE>\r\n" << PageFrameClose();
         return {std::move(page)};
     }
     const std::string& folder = access.Folder;
@@ -166,7 +167,7 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
     }
     if (messages.empty()) {
         page << "</STRONG>\r\n<P><STRONG>No mail found in " << folder << "</STRONG></P>";
-        page << "</form>" << PageEnd();
+        page << "</form>" << PageEnd(request, mailbox);
         return {std::move(page), !text::TrimView(http::ParamValue(params, "msgid")).empty()};
     }
 
@@ -195,7 +196,7 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
     if (shown == 0) {
         // Deleted meanwhile, or never there: the reader shows none rather than a range of none.
         page << "</STRONG>\r\n<P><STRONG>No such message: " << previous << "</STRONG></P>";
-        page << "</form>" << PageEnd();
+        page << "</form>" << PageEnd(request, mailbox);
         return {std::move(page), true};
     }
     const bool done = next == messages.size();
@@ -220,7 +221,7 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
         page << "<INPUT type=\"hidden\" name=\"previous\" value=\"" << messages[next]->name
              << "\"><INPUT type=\"submit\" name=\"continue\" value=\"Show more\">";
     }
-    page << "</form>" << PageEnd();
+    page << "</form>" << PageEnd(request, mailbox);
     return {std::move(page), false, std::move(reads)};
 }
 
@@ -241,8 +242,20 @@ ActOutcome DeleteMarkedAct(const RouteCall& call) {
 
 RouteView ReaderView(const RouteCall& call, const ActOutcome&) {
     ReaderPage reader = BuildReaderPage(call.request, call.params, *call.mailbox);
-    return {std::move(reader.html), reader.no_such_message ? 404 : 200, std::nullopt,
-            std::move(reader.reads)};
+    RouteView view;
+    const MailboxAccess& access = *call.mailbox;
+    if (!access.Granted()) {
+        view.title << access.RefusalTitle();
+    } else if (IsOwnerOf(call.request, access.Mailbox) && !call.request.administrator) {
+        view.title << "Read mail";
+    } else {
+        view.title << "Mail of " << access.Mailbox;
+    }
+    view.menu = "/?action=mailbox&amp;service=readmail";
+    view.html = std::move(reader.html);
+    view.status = reader.no_such_message ? 404 : 200;
+    view.reads = std::move(reader.reads);
+    return view;
 }
 
 constexpr Route kRoutes[] = {

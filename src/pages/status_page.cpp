@@ -174,7 +174,7 @@ Html StatusPage::Build(std::span<const RouteParam> added) {
         RunSection(param.name, param.value);
     for (const RouteParam& param : added)
         RunSection(param.name, param.value);
-    html_ << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n" << PageFrameClose();
+    html_ << SectionSeparator() << BackRow(BackToStatusPage()) << "</TABLE>\r\n" << PageFrameClose();
     return std::move(html_);
 }
 

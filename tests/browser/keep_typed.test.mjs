@@ -113,12 +113,12 @@ describe('refused saves keep what was typed', () => {
                 },
                 {
                     typed: { text: 'Away & back', start: '20270230', end: '20270301', exceptions: 'a@b.example' },
-                    field: 'input[name="arStart"]', reason: 'Unable to save: Start date incorrect!',
+                    field: 'input[name="arStart"]', reason: 'Unable to save: The start date is not a date of the calendar (write it as 2027-01-11).',
                 },
                 {
                     typed: { text: 'Away', start: '20270101', end: '', exceptions: '' },
                     field: 'input[name="arEnd"]',
-                    reason: 'Unable to save: Both start date and end date must be entered!',
+                    reason: 'Unable to save: Enter both a start date and an end date, or neither.',
                 },
             ];
             for (const { typed, field, reason } of refusals) {
@@ -189,7 +189,7 @@ describe('refused saves keep what was typed', () => {
             };
             const refusals = [
                 { typed: ['dave', '', 'secret-one'], field: 'fullname',
-                    reason: 'Unable to save: Please enter username and full name!' },
+                    reason: 'Unable to save: Enter both the mailbox name and the full name.' },
                 { typed: ['dave', 'Dawid Ko\u0142odziej', 'secret-one'], field: 'fullname',
                     reason: 'Unable to save: The full name holds characters that Corvane\'s files (WINDOWS-1252) '
                         + 'cannot store: \u0142 (U+0142).' },
@@ -226,7 +226,7 @@ describe('refused saves keep what was typed', () => {
             assert.deepEqual([...await values(page, 'alias'), ...await values(page, 'realaddress')],
                 ['', 'alice@demo.corvane.test']);
             assert.equal(await reasonBeside(page.locator('input[name="alias"]')),
-                'Unable to save: Please enter alias and real address!');
+                'Unable to save: Enter both the alias and its real address.');
             await fill('Press', 'alice@demo.corvane.test');
             assert.match(await page.locator('body').innerText(), /New alias Press created\./);
             await fill('Press', 'bob@demo.corvane.test');

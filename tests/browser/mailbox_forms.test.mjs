@@ -209,10 +209,10 @@ describe('the mailbox settings and account forms in a browser', () => {
         }
 
         const wrongDates = [
-            { start: '20270230', end: '20270301', message: 'Start date incorrect!' },
-            { start: '20270101', end: '2027011', message: 'End date incorrect!' },
-            { start: '20270101', end: '', message: 'Both start date and end date must be entered!' },
-            { start: '20270201', end: '20270101', message: 'The end date was before the start date!' },
+            { start: '20270230', end: '20270301', message: 'The start date is not a date of the calendar (write it as 2027-01-11).' },
+            { start: '20270101', end: '2027011', message: 'The end date is not a date of the calendar (write it as 2027-01-11).' },
+            { start: '20270101', end: '', message: 'Enter both a start date and an end date, or neither.' },
+            { start: '20270201', end: '20270101', message: 'The end date is before the start date.' },
         ];
         it('refuses wrong dates in red and changes no file', async () => {
             for (const { start, end, message } of wrongDates) {
@@ -448,7 +448,7 @@ describe('the mailbox settings and account forms in a browser', () => {
         it('"New user" refuses a taken name or a missing field, changing no file', async () => {
             const refusals = [
                 { account: 'bob', fullName: 'Bob Again', password: 'x', message: 'Failed to create new user.' },
-                { account: 'dave', fullName: '', password: 'x', message: 'Please enter username and full name!' },
+                { account: 'dave', fullName: '', password: 'x', message: 'Enter both the mailbox name and the full name.' },
                 { account: 'dave', fullName: 'Dave', password: '', message: 'Password must not be blank.' },
             ];
             const users = readOrNull(mailFile('CMAIL.USR'));
@@ -491,7 +491,7 @@ describe('the mailbox settings and account forms in a browser', () => {
         it('"New alias" refuses a taken alias or a missing address, changing no file', async () => {
             const refusals = [
                 { alias: 'SALES', address: 'bob@demo.corvane.test', message: 'Failed to create alias.' },
-                { alias: 'support', address: '', message: 'Please enter alias and real address!' },
+                { alias: 'support', address: '', message: 'Enter both the alias and its real address.' },
             ];
             const aliases = fs.readFileSync(path.join(corvane, 'ALIAS.DAT'));
             await as('Admin', async (page) => {

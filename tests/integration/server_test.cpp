@@ -99,8 +99,10 @@ TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
 
     const auto owner = Exchange(
         port_, GetRequest("/?action=mailbox&password=secret", BasicAuthorization("alice", "alicepw")));
-    EXPECT_TRUE(owner.body.starts_with("<html><title>owner</title>\r\n<table width=\"760\"")) << owner.body;
-    EXPECT_NE(owner.body.find("<H2>Mailbox: alice ("), std::string::npos);
+    EXPECT_TRUE(owner.body.starts_with(
+        "<html><title>Your mailbox &#8212; owner</title>\r\n<h1>Your mailbox</h1>\r\n<table width=\"760\""))
+        << owner.body;
+    EXPECT_NE(owner.body.find("<H2>Mailbox alice ("), std::string::npos);
     // The postmaster's password opens every mailbox.
     EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox", BasicAuthorization("alice", "adminpw"))).status,
               200);
@@ -119,21 +121,21 @@ TEST_F(Server, WithoutAuthenticationMailboxPagesAskForThePassword) {
     StartListening();
     EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
     const auto page = [&](std::string_view query) { return Get(port_, "/?" + std::string(query)).body; };
+    EXPECT_NE(page("action=mailbox&account=alice")
+                  .find("<P><STRONG>The password for mailbox alice is wrong.</STRONG></P>"),
+              std::string::npos);
     EXPECT_NE(
-        page("action=mailbox&account=alice").find("<P><STRONG>Password error for mailbox alice</STRONG></P>"),
+        page("action=mailbox&account=alice&password=alicepw").find("<H2>Mailbox alice (Alice Example)</H2>"),
         std::string::npos);
     EXPECT_NE(
-        page("action=mailbox&account=alice&password=alicepw").find("<H2>Mailbox: alice (Alice Example)</H2>"),
+        page("action=mailbox&account=%3Cb%3E").find("<P><STRONG>Mailbox &lt;b&gt; not found.</STRONG></P>"),
         std::string::npos);
-    EXPECT_NE(
-        page("action=mailbox&account=%3Cb%3E").find("<P><STRONG>Mailbox &lt;b&gt; not found</STRONG></P>"),
-        std::string::npos);
-    EXPECT_NE(page("action=mailbox").find("<P><STRONG>Mailbox name not given</STRONG></P>"),
+    EXPECT_NE(page("action=mailbox").find("<P><STRONG>Mailbox name not given.</STRONG></P>"),
               std::string::npos);
     // Anonymous callers are never the administrator, whatever credentials they send.
     EXPECT_NE(Exchange(port_, testing_support::GetRequest("/?action=tools",
                                                           testing_support::BasicAuthorization("Admin", "x")))
-                  .body.find("<title>owner</title>"),
+                  .body.find("&#8212; owner</title>"),
               std::string::npos);
     Stop();
 }
@@ -524,7 +526,7 @@ TEST_F(Server, SmokeEveryAnswerButAWebRootFileForbidsFraming) {
         {"no login", GetRequest("/?model=status"), 401, frame_policy},
         {"logged out", GetRequest("/logout", admin), 401, frame_policy},
         {"a change from another site",
-         GetRequest("/?action=mailbox&account=alice&service=removelock",
+         GetRequest("/?action=mailbox&account=alice&service=autoreply&save=Save",
                     admin + "Origin: http://evil.example\r\n"),
          403, frame_policy},
         {"a file outside the web root", GetRequest("/../outside.txt", admin), 403, frame_policy},

@@ -152,7 +152,7 @@ TEST_F(PageCharset, Utf8PagesShowTheFilesTextAndTheMessagesInUtf8) {
     };
     page_charset_ = mail::CharsetId::kUtf8;
     const std::string settings = page({"action=mailbox", "account=bob"}, "admin");
-    EXPECT_NE(settings.find("<H2>Mailbox: bob (Zieli\xC5\x84ski)</H2>"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<H2>Mailbox bob (Zieli\xC5\x84ski)</H2>"), std::string::npos) << settings;
     const std::string fragment = page({"model=mailbox"}, "admin");
     EXPECT_TRUE(fragment.starts_with("<h2>Skrzynki \xC5\x82</h2>")) << fragment;
     const std::string reader = page({"action=readmail", "account=bob"}, "admin");
@@ -170,7 +170,7 @@ TEST_F(PageCharset, Utf8PagesShowTheFilesTextAndTheMessagesInUtf8) {
 
     page_charset_.reset();
     const std::string system = page({"action=mailbox", "account=bob"}, "admin");
-    EXPECT_NE(system.find("<H2>Mailbox: bob (Zieli\xF1ski)</H2>"), std::string::npos) << system;
+    EXPECT_NE(system.find("<H2>Mailbox bob (Zieli\xF1ski)</H2>"), std::string::npos) << system;
 }
 
 }  // namespace

@@ -62,9 +62,10 @@ protected:
         return n;
     }
 
-    static std::string PageEnd() {
-        return Text(pages::SectionSeparator()) + Text(pages::BackRow(pages::BackRowForm::kMailboxPage)) +
-               "</TABLE>\r\n" + Text(pages::PageFrameClose());
+    // The administrator's way back, to the mailbox list; a refusal's, to the status page.
+    static std::string PageEnd(const pages::BackLink& back = {"Back to the mailbox list", "/?action=users"}) {
+        return Text(pages::SectionSeparator()) + Text(pages::BackRow(back)) + "</TABLE>\r\n" +
+               Text(pages::PageFrameClose());
     }
 
     mail::MailLocale locale_ = mail_testing::EnglishLocale();
@@ -215,18 +216,28 @@ TEST_F(ReaderPage, RefusalsEndThePageAsTheyShould) {
         http::Params params;
         std::string user;
         std::string after_open;
+        std::string title;
     };
     const Case cases[] = {
-        {{}, "", "<P><STRONG>Mailbox name not given</STRONG></P>" + PageEnd()},
-        {{"account=bob"}, "maximilian", denied + PageEnd()},
-        {{"account=bob", "maildir=/tmp"}, "bob", denied},
-        {{"account=nobody"}, "admin", "<P><STRONG>Mailbox nobody not found</STRONG></P>"},
-        {{"account=bob", "password=wrong"}, "", "<P><STRONG>Password error for mailbox bob</STRONG></P>"},
-        {{"account=bob", "maildir=/tmp"}, "", denied},
+        {{},
+         "",
+         "<P><STRONG>Mailbox name not given.</STRONG></P>" + PageEnd(pages::BackToStatusPage()),
+         "Mailbox name not given"},
+        {{"account=bob"}, "maximilian", denied + PageEnd(pages::BackToStatusPage()), "Access denied"},
+        {{"account=bob", "maildir=/tmp"}, "bob", denied, "Access denied"},
+        {{"account=nobody"},
+         "admin",
+         "<P><STRONG>Mailbox nobody not found.</STRONG></P>",
+         "Mailbox not found"},
+        {{"account=bob", "password=wrong"},
+         "",
+         "<P><STRONG>The password for mailbox bob is wrong.</STRONG></P>",
+         "Wrong password"},
+        {{"account=bob", "maildir=/tmp"}, "", denied, "Access denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user + " " + (c.params.empty() ? "" : c.params.back().Line()));
-        EXPECT_EQ(Build(c.params, c.user), open + c.after_open);
+        EXPECT_EQ(Build(c.params, c.user), "<h1>" + c.title + "</h1>\r\n" + open + c.after_open);
     }
 
     // Anonymous access with the mailbox password works, and the password is not sent back.
@@ -244,7 +255,7 @@ TEST_F(ReaderPage, RefusalsEndThePageAsTheyShould) {
     const auto outside = temp_.Write("elsewhere/00000009.CNM", "Subject: elsewhere\r\n\r\n");
     EXPECT_EQ(Build({"account=bob", "maildir=" + temp_.str() + "\\elsewhere", "delmsg=Delete",
                      "selected=00000009.CNM"}),
-              open + denied);
+              "<h1>Access denied</h1>\r\n" + open + denied);
     EXPECT_TRUE(std::filesystem::exists(outside));
 }
 

@@ -54,7 +54,7 @@ protected:
 
     static std::string Frame(const std::string& sections) {
         return Text(pages::PageFrameOpen()) + Text(pages::InnerTableOpen()) + sections +
-               Text(pages::SectionSeparator()) + Text(pages::BackRow(pages::BackRowForm::kStatusPage)) +
+               Text(pages::SectionSeparator()) + Text(pages::BackRow(pages::BackToStatusPage())) +
                "</TABLE>\r\n" + Text(pages::PageFrameClose());
     }
 
@@ -66,8 +66,8 @@ protected:
 
 TEST_F(StatusPage, OnlyTheAdministratorSeesIt) {
     const std::string denied =
-        "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r"
-        "<p><a href=\"javascript:history.back();\">Back</a></p>";
+        "<p>You do not have sufficient privileges to access this document.</p>\r"
+        "<p class=\"back\"><a href=\"/\">Back to the start page</a></p>";
     EXPECT_EQ(Page({"service=status"}, "bob"), denied);
     EXPECT_EQ(Page({"service=status"}, ""), denied);
 }
@@ -268,7 +268,7 @@ TEST_F(StatusPage, LogLinksOfferOnlyTheLogsThatExistByTheirNames) {
                   "<a href=\"/?action=tools&amp;log=pop3\">POP3 server</a> | "
                   "<a href=\"/?action=tools&amp;log=maiser\">Maiser</a></p>" +
                   SearchForms("", true) + "</TD></TR>" + Text(pages::SectionSeparator()) +
-                  Text(pages::BackRow(pages::BackRowForm::kStatusPage)) + "</TABLE>\r\n" +
+                  Text(pages::BackRow(pages::BackToStatusPage())) + "</TABLE>\r\n" +
                   Text(pages::PageFrameClose()));
     EXPECT_EQ(Text(pages::BuildLogsPage({context_, settings_, "bob"}, {})),
               Text(pages::AccessDeniedText(pages::AccessDeniedForm::kWithBackLink)));

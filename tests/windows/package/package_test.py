@@ -207,7 +207,7 @@ def main():
               f'the mailbox page is text/html in UTF-8, not {headers.get("content-type")}')
         check(len(head_lines) > 0 and body.split(b'\r\n')[:len(head_lines)] == head_lines,
               'the mailbox page starts with the packaged usermbox.html')
-        check(b'<P><STRONG>Mailbox name not given</STRONG></P>' in body, 'the mailbox page says no mailbox was named')
+        check(b'<P><STRONG>Mailbox name not given.</STRONG></P>' in body, 'the mailbox page says no mailbox was named')
 
         status = server.quit(60)
         check(status == 0, f'"quit" ends the program with status 0, not {status}')

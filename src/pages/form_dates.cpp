@@ -1,0 +1,45 @@
+// Dates between forms, files and pages.
+#include "pages/form_dates.h"
+
+#include <algorithm>
+
+#include "corvane/mailbox_settings_files.h"
+
+namespace pages {
+namespace {
+
+bool AllDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::optional<std::string> StoredDate(std::string_view typed) {
+    std::string stored(typed);
+    if (typed.size() == 10 && typed[4] == '-' && typed[7] == '-')
+        stored = std::string(typed.substr(0, 4)) + std::string(typed.substr(5, 2)) +
+                 std::string(typed.substr(8, 2));
+    if (!corvane::IsValidArDate(stored)) return std::nullopt;
+    return stored;
+}
+
+std::string ShownDate(std::string_view stored) {
+    if (stored.size() != 8 || !AllDigits(stored)) return std::string(stored);
+    return std::string(stored.substr(0, 4)) + "-" + std::string(stored.substr(4, 2)) + "-" +
+           std::string(stored.substr(6, 2));
+}
+
+std::string LineWithShownStamp(std::string_view line) {
+    // "20270104 104345 ...", or after a one-letter code as Holdgate writes it: "N 20270104 104345 ...".
+    const std::size_t at = line.size() > 2 && line[1] == ' ' ? 2 : 0;
+    const std::string_view stamp = line.substr(at);
+    if (stamp.size() < 15 || stamp[8] != ' ' || !AllDigits(stamp.substr(0, 8)) ||
+        !AllDigits(stamp.substr(9, 6)) || (stamp.size() > 15 && stamp[15] != ' '))
+        return std::string(line);
+    const std::string_view time = stamp.substr(9, 6);
+    return std::string(line.substr(0, at)) + ShownDate(stamp.substr(0, 8)) + " " +
+           std::string(time.substr(0, 2)) + ":" + std::string(time.substr(2, 2)) + ":" +
+           std::string(time.substr(4, 2)) + std::string(stamp.substr(15));
+}
+
+}  // namespace pages
