@@ -292,13 +292,14 @@ void MailboxPage::PasswordForm() {
     }
     has_form_ = true;
     // The current password never goes to the browser, nor does a refused one: the owner types the new one.
-    html_ << "<H2>Password</H2>" << ReasonBeside("accountpasswd")
-          << "<div class=\"password-field\"><label for=\"accountpasswd\">New password</label> <input "
+    html_ << "<H2>Password</H2><div class=\"password-field\">" << ReasonBeside("accountpasswd")
+          << "<label for=\"accountpasswd\">New password</label> <input "
              "type=\"password\" id=\"accountpasswd\" size=\"48\" maxlength=\"48\" name=\"accountpasswd\" "
              "value=\"\" autocomplete=\"new-password\" aria-describedby=\"password-rules\"> <span "
              "class=\"hint\" id=\"password-rules\">"
-          << kPasswordRules << "</span></div>" << ReasonBeside("accountpasswd2")
-          << "<div class=\"password-field\"><label for=\"accountpasswd2\">New password again</label> <input "
+          << kPasswordRules << "</span></div><div class=\"password-field\">"
+          << ReasonBeside(kPasswordAgainField)
+          << "<label for=\"accountpasswd2\">New password again</label> <input "
              "type=\"password\" id=\"accountpasswd2\" size=\"48\" maxlength=\"48\" name=\"accountpasswd2\" "
              "value=\"\" autocomplete=\"new-password\"></div>";
     if (IsOwner())

@@ -162,10 +162,19 @@ describe('the mailbox settings and account forms in a browser', () => {
     describe('autoreply, as the owner', () => {
         const folder = () => mailFile('alice');
 
+        // A date field takes 2027-01-11; anything else is typed as a browser without date fields
+        // lets it be, into the text field it shows instead.
+        async function fillDate(page, name, value) {
+            const field = page.locator(`input[name="${name}"]`);
+            assert.equal(await field.getAttribute('type'), 'date');
+            if (value !== '' && !/^\d{4}-\d{2}-\d{2}$/.test(value)) await field.evaluate((input) => { input.type = 'text'; });
+            await field.fill(value);
+        }
+
         async function fillAutoreply(page, { text, start, end, active, exceptions }) {
             await page.locator('textarea[name="areply"]').fill(text);
-            await page.locator('input[name="arStart"]').fill(start);
-            await page.locator('input[name="arEnd"]').fill(end);
+            await fillDate(page, 'arStart', start);
+            await fillDate(page, 'arEnd', end);
             await page.locator('input[name="active"]').setChecked(active);
             if (exceptions !== undefined) await page.locator('textarea[name="exceptions"]').fill(exceptions);
         }
@@ -185,10 +194,10 @@ describe('the mailbox settings and account forms in a browser', () => {
             {
                 why: 'markup, an ampersand and a Windows-1252 letter',
                 text: 'Away until 15 January.\n<b>Caf\u00e9</b> & </textarea> are text',
-                start: '20270101', end: '20270115', flag: false,
+                start: '2027-01-01', end: '2027-01-15', flag: false,
             },
-            { why: 'a token first', text: 'Dear ~N,\nI am away.', start: '20270201', end: '20270228', flag: true },
-            { why: 'a plain tilde first', text: 'About ~5 days, ~N', start: '20280229', end: '20280301', flag: false },
+            { why: 'a token first', text: 'Dear ~N,\nI am away.', start: '2027-02-01', end: '2027-02-28', flag: true },
+            { why: 'a plain tilde first', text: 'About ~5 days, ~N', start: '2028-02-29', end: '2028-03-01', flag: false },
         ];
         for (const { why, text, start, end, flag } of dated) {
             it(`Save stores a dated autoreply (${why}) and the page reads it back`, async () => {
@@ -201,8 +210,10 @@ describe('the mailbox settings and account forms in a browser', () => {
                         'the page after Save should show the stored autoreply');
                 });
                 const crlf = (lines) => lines.replaceAll('\n', '\r\n');
+                // Corvane's file keeps its own YYYYMMDD.
+                const stored = (date) => date.replaceAll('-', '');
                 assert.equal(readOrNull(path.join(folder(), 'AREPLY.CFG')),
-                    `4, ${start}, ${end}, 0000, 2400, AR.TXT${flag ? ', 1' : ''}\r\n`);
+                    `4, ${stored(start)}, ${stored(end)}, 0000, 2400, AR.TXT${flag ? ', 1' : ''}\r\n`);
                 assert.equal(readOrNull(path.join(folder(), 'AR.TXT')), crlf(text));
                 assert.equal(readOrNull(path.join(folder(), 'AREPLY.KFS')), crlf(exceptions));
             });
@@ -210,8 +221,9 @@ describe('the mailbox settings and account forms in a browser', () => {
 
         const wrongDates = [
             { start: '20270230', end: '20270301', message: 'The start date is not a date of the calendar (write it as 2027-01-11).' },
-            { start: '20270101', end: '2027011', message: 'The end date is not a date of the calendar (write it as 2027-01-11).' },
-            { start: '20270101', end: '', message: 'Enter both a start date and an end date, or neither.' },
+            { start: '2027-01-01', end: '2027011', message: 'The end date is not a date of the calendar (write it as 2027-01-11).' },
+            { start: '2027-01-01', end: '', message: 'Enter both a start date and an end date, or neither.' },
+            { start: '2027-02-01', end: '2027-01-01', message: 'The end date is before the start date.' },
             { start: '20270201', end: '20270101', message: 'The end date is before the start date.' },
         ];
         it('refuses wrong dates in red and changes no file', async () => {
@@ -316,7 +328,7 @@ describe('the mailbox settings and account forms in a browser', () => {
                     page.getByRole('link', { name: 'Forwarding' }).click(),
                 ]);
                 assert.equal(response.status(), 200);
-                assert.match(await bodyText(page), /Mailbox: alice \(Alice Example\)/);
+                assert.match(await bodyText(page), /Mailbox alice \(Alice Example\)/);
             });
         });
     });
@@ -363,6 +375,7 @@ describe('the mailbox settings and account forms in a browser', () => {
                 assert.equal(await field.getAttribute('type'), 'password');
                 assert.equal(await field.inputValue(), '');
                 await field.fill(changed);
+                await page.locator('input[name="accountpasswd2"]').fill(changed);
                 await press(page, 'Save');
                 assert.match(await bodyText(page), /Password has been changed\./);
             // The page after the change asks for its style and logo with the old login, which is
@@ -398,7 +411,7 @@ describe('the mailbox settings and account forms in a browser', () => {
             await as('Admin', async (page) => {
                 for (const [setting, form] of Object.entries(forms)) {
                     await mailboxSettings(page, 'bob', setting);
-                    assert.match(await bodyText(page), /Mailbox: bob \(Bob Example\)\s+Messages in inbox: 3/,
+                    assert.match(await bodyText(page), /Mailbox bob \(Bob Example\)\s+Messages in inbox: 3/,
                         setting);
                     for (const shown of Object.values(forms).filter(Boolean)) {
                         assert.equal(await page.locator(shown).count() > 0, shown === form,
@@ -408,23 +421,32 @@ describe('the mailbox settings and account forms in a browser', () => {
             });
         });
 
-        it('"Remove IMAP lock" removes bob\'s left-over lock, then finds none', async () => {
+        it('"IMAP lock" explains bob\'s left-over lock, removes it only with its button, then finds none', async () => {
             const lock = mailFile('bob', 'mailboxp.lck');
             assert.ok(fs.existsSync(lock), 'the demo gives bob an IMAP lock');
             await as('Admin', async (page) => {
-                await mailboxSettings(page, 'bob', 'Remove IMAP lock');
+                await mailboxSettings(page, 'bob', 'IMAP lock');
+                assert.match(await bodyText(page), /This mailbox is locked\./);
+                assert.ok(fs.existsSync(lock), 'opening the page leaves the lock');
+                // The button asks first; only a yes removes it.
+                page.once('dialog', (dialog) => dialog.dismiss());
+                await page.getByRole('button', { name: 'Remove the IMAP lock' }).click();
+                assert.ok(fs.existsSync(lock), 'a no leaves the lock');
+                page.once('dialog', (dialog) => dialog.accept());
+                await press(page, 'Remove the IMAP lock');
                 assert.match(await bodyText(page), /IMAP lock removed\./);
                 assert.ok(!fs.existsSync(lock), 'the lock file should be gone');
-                await mailboxSettings(page, 'bob', 'Remove IMAP lock');
+                await mailboxSettings(page, 'bob', 'IMAP lock');
                 assert.match(await bodyText(page), /No IMAP lock present\./);
             });
         });
 
-        async function newUser(page, { account, fullName, password }) {
+        async function newUser(page, { account, fullName, password, again }) {
             await open(page, '/?model=newuser');
             await page.locator('input[name="accountname"]').fill(account);
             await page.locator('input[name="fullname"]').fill(fullName);
             await page.locator('input[name="accountpasswd"]').fill(password);
+            await page.locator('input[name="accountpasswd2"]').fill(again ?? password);
             await press(page, 'Create');
         }
 
@@ -441,13 +463,21 @@ describe('the mailbox settings and account forms in a browser', () => {
             assert.match(reload, new RegExp(`^PASSWORD ${maiserPassword}\r\nRELOAD USERS\r\n$`, 'm'));
             await as('carol', async (page) => {
                 await open(page, '/?action=mailbox');
-                assert.match(await bodyText(page), /Mailbox: carol \(Carol Example\)/);
+                assert.match(await bodyText(page), /Mailbox carol \(Carol Example\)/);
             }, { password });
         });
 
         it('"New user" refuses a taken name or a missing field, changing no file', async () => {
             const refusals = [
-                { account: 'bob', fullName: 'Bob Again', password: 'x', message: 'Failed to create new user.' },
+                { account: 'bob', fullName: 'Bob Again', password: 'x', message: 'A user named bob already exists.' },
+                {
+                    account: 'dave smith', fullName: 'Dave Smith', password: 'x',
+                    message: 'A mailbox name holds only letters, digits, ".", "-" and "_", and "dave smith" holds others.',
+                },
+                {
+                    account: 'dave', fullName: 'Dave', password: 'x', again: 'y',
+                    message: 'The two passwords are not the same: type the new one twice.',
+                },
                 { account: 'dave', fullName: '', password: 'x', message: 'Enter both the mailbox name and the full name.' },
                 { account: 'dave', fullName: 'Dave', password: '', message: 'Password must not be blank.' },
             ];
@@ -490,7 +520,11 @@ describe('the mailbox settings and account forms in a browser', () => {
 
         it('"New alias" refuses a taken alias or a missing address, changing no file', async () => {
             const refusals = [
-                { alias: 'SALES', address: 'bob@demo.corvane.test', message: 'Failed to create alias.' },
+                { alias: 'SALES', address: 'bob@demo.corvane.test', message: 'An alias named SALES already exists.' },
+                {
+                    alias: 'carol', address: 'carol at demo',
+                    message: 'carol at demo is neither an address (name@domain) nor a mailbox of this server.',
+                },
                 { alias: 'support', address: '', message: 'Enter both the alias and its real address.' },
             ];
             const aliases = fs.readFileSync(path.join(corvane, 'ALIAS.DAT'));
