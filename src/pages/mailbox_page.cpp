@@ -468,7 +468,6 @@ constexpr Route kRoutes[] = {
      .action = "mailbox",
      .service = "removelock",
      .with = "remove",
-     .method = "POST",
      .changes = Changes::kState,
      .audits = {.changes = true},
      .mailbox = SettingsMailbox,

@@ -325,9 +325,8 @@ TEST_F(Dispatcher, ChangingRequestsAreTheSavesControlsAndDeletions) {
     };
     const Case cases[] = {
         {{"action=mailbox", "service=autoreply", "save=Save"}, true},
-        // The lock, and an alias, change only by their buttons, which post.
-        {{"action=mailbox", "service=removelock", "remove=lock"}, true, "POST"},
-        {{"action=mailbox", "service=removelock", "remove=lock"}, false},
+        // The lock changes only by its button, an alias only by its form's, which posts.
+        {{"action=mailbox", "service=removelock", "remove=lock"}, true},
         {{"action=mailbox", "service=removelock"}, false},
         {{"action=aliases", "original=a=b", "save=Save"}, true, "POST"},
         {{"action=aliases", "original=a=b", "remove=alias"}, true, "POST"},

@@ -361,10 +361,12 @@ TEST_F(MailboxPage, ThePasswordFormNeverShowsThePasswordAndItsSaveStandsAlone) {
     // The new password twice, the rules beside the first field.
     const auto fields = [](std::string_view first_reason, std::string_view second_reason) {
         return "<H2>Password</H2><div class=\"password-field\">" + std::string(first_reason) +
-               "<label for=\"accountpasswd\">New password</label> <input type=\"password\" id=\"accountpasswd\" "
+               "<label for=\"accountpasswd\">New password</label> <input type=\"password\" "
+               "id=\"accountpasswd\" "
                "size=\"48\" maxlength=\"48\" name=\"accountpasswd\" value=\"\" autocomplete=\"new-password\" "
                "aria-describedby=\"password-rules\"> <span class=\"hint\" id=\"password-rules\">1 to 48 "
-               "characters; letters, digits, blanks and punctuation.</span></div><div class=\"password-field\">" +
+               "characters; letters, digits, blanks and punctuation.</span></div><div "
+               "class=\"password-field\">" +
                std::string(second_reason) +
                "<label for=\"accountpasswd2\">New password again</label> <input type=\"password\" "
                "id=\"accountpasswd2\" size=\"48\" maxlength=\"48\" name=\"accountpasswd2\" value=\"\" "

@@ -192,8 +192,7 @@ TEST_F(RouteChoice, TheDispatcherFindsTheRowOfEachCase) {
         {{"action=mailbox", "service=autoreply", "save=Save"}, "bob", "autoreply save"},
         {{"action=mailbox", "service=autoreply"}, "bob", "mailbox page"},
         // The lock goes only by its button; opening the page explains it.
-        {{"action=mailbox", "service=removelock", "remove=lock"}, "bob", "lock removal", "POST"},
-        {{"action=mailbox", "service=removelock", "remove=lock"}, "bob", "mailbox page"},
+        {{"action=mailbox", "service=removelock", "remove=lock"}, "bob", "lock removal"},
         {{"action=mailbox", "service=removelock"}, "bob", "mailbox page"},
         // An alias's form, its change and its removal.
         {{"action=aliases", "change=a=b"}, "admin", "alias form"},
