@@ -115,7 +115,7 @@ Html BuildMessageList(const PageRequest& request, const http::Params& params, co
     page << InnerTableOpen() << "<TR><td align=\"left\">" << MailboxLinks(request, access.Mailbox)
          << "<H2>Messages: " << access.Mailbox << "</H2>";
     if (count == 0) {
-        page << "<P><STRONG>No mail found</STRONG></P></TD></TR>" << PageEnd(request, access.Mailbox);
+        page << "<P><STRONG>No messages.</STRONG></P></TD></TR>" << PageEnd(request, access.Mailbox);
         return page;
     }
     // Senders and subjects tell as much about a mailbox as the messages do, for its owner to learn of.

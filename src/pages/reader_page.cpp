@@ -47,6 +47,28 @@ Html HeaderSwitch(std::string_view id) {
     return html;
 }
 
+// First, previous, next and last of the mailbox's messages, from the one shown (at `shown`).
+Html MessagePaging(const PageRequest& request, std::string_view mailbox,
+                   const std::vector<const platform::FolderEntry*>& messages, int shown) {
+    const auto link = [&](Markup text, int at, bool active) {
+        Html html;
+        if (!active) {
+            html << "<span class=\"disabled\">" << text << "</span>";
+            return html;
+        }
+        html << "<a href=\""
+             << MailboxPageAddress(request, mailbox, "readmail") +
+                    "&msgid=" + text::UrlEncode(messages[static_cast<std::size_t>(at)]->name)
+             << "\">" << text << "</a>";
+        return html;
+    };
+    const int last = static_cast<int>(messages.size()) - 1;
+    Html html("<p class=\"paging\">");
+    html << link("First", 0, shown > 0) << " | " << link("Previous", shown - 1, shown > 0) << " | "
+         << link("Next", shown + 1, shown < last) << " | " << link("Last", last, shown < last) << "</p>\r\n";
+    return html;
+}
+
 struct MessageListing {
     const platform::Files& files;
     const mail::MailLocale& locale;
@@ -158,7 +180,10 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
     // One listing gives the figures and the messages.
     const std::vector<platform::FolderEntry> entries = context.machine.files.ListFolder(folder).ValueOr({});
     const corvane::MailboxFigures figures = corvane::FiguresOfEntries(entries);
-    page << "<STRONG>Mail directory: " << folder << "<BR>Message count: " << figures.message_count
+    // The server's folders are the administrator's to know, not an owner's.
+    page << "<STRONG>";
+    if (request.administrator) page << "Mail directory: " << folder << "<BR>";
+    page << "Message count: " << figures.message_count
          << "<BR>Disk usage: " << MailboxSizeText(figures.total_bytes);
 
     std::vector<const platform::FolderEntry*> messages;
@@ -166,7 +191,7 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
         if (corvane::IsListedMessage(entry)) messages.push_back(&entry);
     }
     if (messages.empty()) {
-        page << "</STRONG>\r\n<P><STRONG>No mail found in " << folder << "</STRONG></P>";
+        page << "</STRONG>\r\n<P><STRONG>No messages.</STRONG></P>";
         page << "</form>" << PageEnd(request, mailbox);
         return {std::move(page), !text::TrimView(http::ParamValue(params, "msgid")).empty()};
     }
@@ -202,7 +227,12 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
     const bool done = next == messages.size();
     const int last = first + shown - 1;
 
-    page << "Showing messages " << first << " to " << last << "<BR></STRONG>\r\n";
+    if (!opened.empty()) {
+        page << "Message " << first << " of " << messages.size() << "<BR></STRONG>\r\n"
+             << MessagePaging(request, mailbox, messages, first - 1);
+    } else {
+        page << "Messages " << first << " to " << last << " of " << messages.size() << "<BR></STRONG>\r\n";
+    }
     std::vector<AuditNote> reads;
     if (IsReadByAdministrator(request, owner)) {
         reads.push_back(
@@ -212,7 +242,7 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
     for (std::size_t i = 0; i < shown_files.size(); ++i)
         AppendMessageBlock(page, listing, *shown_files[i], "hdrs" + std::to_string(i + 1));
     if (last - first > 4) {
-        page << "Showing messages " << first << " to " << last << " of " << figures.message_count << "<BR>";
+        page << "Messages " << first << " to " << last << " of " << messages.size() << "<BR>";
     }
     // confirm.js of the web root asks first; without scripts the deletion goes through as it did.
     page << "Action for marked items: <INPUT type=\"submit\" name=\"delmsg\" value=\"Delete\" "

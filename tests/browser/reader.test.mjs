@@ -93,7 +93,7 @@ describe('the mailbox reader in a browser', () => {
         await open('Admin');
         const text = await bodyText();
         assert.equal(messageBlocks(text), PAGE_SIZE, 'page 1 should hold 20 message blocks');
-        assert.match(text, /Showing messages 1 to 20 of 25/, 'page 1 should say which messages it shows');
+        assert.match(text, /Messages 1 to 20 of 25/, 'page 1 should say which messages it shows');
         const short = page.locator('#shdrs1');
         const raw = page.locator('#fhdrs1');
         assert.ok(await short.isVisible(), 'the short headers of message 1 are shown at first');
@@ -116,7 +116,7 @@ describe('the mailbox reader in a browser', () => {
         const first = await listedNames();
         await submitWith('Show more');
         const text = await bodyText();
-        assert.match(text, /Showing messages 21 to 25/, 'page 2 should show messages 21 to 25');
+        assert.match(text, /Messages 21 to 25 of 25/, 'page 2 should show messages 21 to 25');
         assert.equal(messageBlocks(text), 5, 'page 2 should hold 5 message blocks');
         assert.equal(await page.getByRole('button', { name: 'Show more' }).count(), 0,
             'the last page offers no "Show more"');
@@ -155,10 +155,11 @@ describe('the mailbox reader in a browser', () => {
         const folder = path.join(corvane, 'MAIL', 'alice');
         await open('alice');
         const links = await saveLinks();
-        const pdf = links.find((link) => /^• ATTACHMENT APPLICATION\/PDF \S+$/.test(link.line));
+        // "Attachment: report.pdf (PDF document)", its type in words.
+        const pdf = links.find((link) => /^Attachment: \S+ \(PDF document\)$/.test(link.line));
         assert.ok(pdf, `alice's listing should offer a PDF attachment; its links: ${JSON.stringify(links)}`);
         const msgid = new URLSearchParams(pdf.href.split('?')[1]).get('msgid');
-        const name = pdf.line.split(' ').pop();
+        const name = pdf.line.split(' ')[1];
         const stored = fs.readFileSync(path.join(folder, msgid));
 
         const part = await download(pdf.href);

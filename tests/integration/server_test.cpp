@@ -158,7 +158,7 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     const auto page = Exchange(port_, GetRequest("/?action=readmail&account=alice", admin));
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("Message file: 0000ABCD.CNM"), std::string::npos);
-    EXPECT_NE(page.body.find("&bull; ATTACHMENT APPLICATION/OCTET-STREAM data.bin<a "
+    EXPECT_NE(page.body.find("<li>Attachment: data.bin (File)<a "
                              "href=\"/?action=exec&msgid=0000ABCD.CNM&account=alice&streampart=2\">"),
               std::string::npos);
     const auto owner = Exchange(
