@@ -64,6 +64,8 @@ RouteView BuildLogsPageView(const RouteCall& call, const ActOutcome&) {
 constexpr Route kRoutes[] = {
     {.name = "logs page",
      .who = Who::kAdministrator,
+     .title = "Logs",
+     .menu = "/?action=logs",
      .action = "logs",
      .changes = Changes::kNothing,
      .view = BuildLogsPageView},

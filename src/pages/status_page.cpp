@@ -530,6 +530,8 @@ constexpr Route kRoutes[] = {
      .added_params = kStatusIconSection},
     {.name = "tools",
      .who = Who::kAdministrator,
+     .title = "Status",
+     .menu = "/?model=status",
      .action = "tools",
      .changes = Changes::kByParameters,
      .changes_when = StatusPageChanges,

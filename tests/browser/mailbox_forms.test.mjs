@@ -539,6 +539,75 @@ describe('the mailbox settings and account forms in a browser', () => {
         });
     });
 
+    describe('aliases in their list, and forms left unsaved', () => {
+        const aliasFile = () => path.join(corvane, 'ALIAS.DAT');
+
+        it('an alias is edited from the list, refused with a reason when its target is no address', async () => {
+            await as('Admin', async (page) => {
+                await open(page, '/?action=aliases');
+                const row = page.locator('table.alias-list tbody tr').filter({ hasText: 'webmaster' });
+                await Promise.all([page.waitForNavigation(), row.getByRole('link', { name: /^Edit/ }).click()]);
+                assert.equal(await page.title(), 'Alias webmaster \u2014 Corvane web tools');
+                await page.locator('input[name="realaddress"]').fill('carol at demo');
+                await press(page, 'Save');
+                assert.equal(await refusal(page),
+                    'Unable to save: carol at demo is neither an address (name@domain) nor a mailbox of this server.');
+                assert.equal(await page.locator('input[name="realaddress"]').inputValue(), 'carol at demo');
+                const before = fs.readFileSync(aliasFile());
+                await page.locator('input[name="realaddress"]').fill('bob');
+                await press(page, 'Save');
+                assert.match(await bodyText(page), /Alias webmaster changed\./);
+                assert.ok(aliasRecords(fs.readFileSync(aliasFile())).some(([alias, to]) => alias === 'webmaster' && to === 'bob'));
+                assert.ok(fs.readFileSync(path.join(corvane, 'alias.bak')).equals(before), 'the old file kept as alias.bak');
+            });
+        });
+
+        it('an alias is removed from the list only once its removal is confirmed', async () => {
+            await as('Admin', async (page) => {
+                await open(page, '/?action=aliases');
+                const remove = page.locator('table.alias-list tbody tr').filter({ hasText: 'webmaster' })
+                    .getByRole('button', { name: /^Remove/ });
+                page.once('dialog', (dialog) => dialog.dismiss());
+                await remove.click();
+                assert.ok(aliasRecords(fs.readFileSync(aliasFile())).some(([alias]) => alias === 'webmaster'),
+                    'a no keeps the alias');
+                page.once('dialog', (dialog) => {
+                    assert.match(dialog.message(), /^Remove the alias webmaster\?/);
+                    dialog.accept();
+                });
+                await Promise.all([page.waitForNavigation(), remove.click()]);
+                assert.match(await bodyText(page), /Alias webmaster removed\./);
+                assert.ok(!aliasRecords(fs.readFileSync(aliasFile())).some(([alias]) => alias === 'webmaster'));
+                assert.equal(await page.locator('table.alias-list tbody tr').filter({ hasText: 'webmaster' }).count(), 0);
+                // The audit trail has both changes.
+                await open(page, '/');
+                const trail = await bodyText(page);
+                assert.match(trail, /alias removed: webmaster for bob/);
+                assert.match(trail, /alias changed: webmaster for bob \(was webmaster for /);
+            });
+        });
+
+        it('leaving a changed form asks first; an unchanged one or its own Save never asks', async () => {
+            await as('alice', async (page) => {
+                await openSetting(page, 'Forwarding');
+                let asked = 0;
+                page.on('dialog', (dialog) => { asked += 1; dialog.dismiss(); });
+                // Unchanged: the menu leads on without a question.
+                await Promise.all([page.waitForNavigation(), page.locator('.menu').getByRole('link', { name: 'Autoreply', exact: true }).click()]);
+                assert.equal(asked, 0);
+                await page.locator('textarea[name="areply"]').fill('Typed and not saved');
+                await page.locator('.menu').getByRole('link', { name: 'Forwarding', exact: true }).click();
+                await page.waitForTimeout(300);
+                assert.equal(asked, 1, 'the question comes');
+                assert.match(page.url(), /service=autoreply/, 'a no keeps the page and what was typed');
+                assert.equal(await page.locator('textarea[name="areply"]').inputValue(), 'Typed and not saved');
+                await page.locator('input[name="active"]').setChecked(false);
+                await press(page, 'Save');
+                assert.equal(asked, 1, 'its own Save does not ask');
+            });
+        });
+    });
+
     describe('the audit trail', () => {
         // The rows of the section under its heading, each as its cells' texts.
         const trailRows = (page, heading) => page.locator('td', { has: page.getByRole('heading', { name: heading }) })

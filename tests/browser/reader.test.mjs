@@ -176,6 +176,34 @@ describe('the mailbox reader in a browser', () => {
         assert.ok(message.bytes.equals(stored), 'the whole message is saved byte for byte');
     });
 
+    it('an opened message shows its text once, its source behind "Show source", and pages both ways', async () => {
+        await open('alice');
+        const names = await listedNames();  // in the reader's order
+        assert.equal(names.length, storedMessages(path.join(corvane, 'MAIL', 'alice')).length);
+        // A single-part message, whose stored body is its source.
+        let at = -1;
+        for (let i = 1; i < names.length - 1 && at < 0; i++) {
+            const response = await page.goto(`${readerUrl('alice')}&msgid=${names[i]}`);
+            assert.equal(response.status(), 200);
+            if (await page.locator('details.source').count() === 1) at = i;
+        }
+        assert.ok(at > 0, 'the demo has a single-part message');
+        assert.match(await bodyText(), new RegExp(`Message ${at + 1} of ${names.length}`));
+        const source = page.locator('details.source');
+        assert.equal(await source.evaluate((details) => details.open), false, 'the source starts hidden');
+        assert.equal(await page.locator('textarea:visible').count(), 1, 'the text is shown once');
+        await source.locator('summary').click();
+        assert.equal(await page.locator('textarea:visible').count(), 2, '"Show source" shows the stored bytes');
+
+        const paging = (name) => page.locator('p.paging').getByRole('link', { name, exact: true });
+        for (const [link, to] of [['Next', at + 1], ['Previous', at], ['Last', names.length - 1], ['First', 0]]) {
+            await Promise.all([page.waitForNavigation(), paging(link).click()]);
+            assert.match(await bodyText(), new RegExp(`Message ${to + 1} of ${names.length}`), link);
+            assert.equal((await listedNames())[0], names[to], link);
+        }
+        assert.equal(await paging('Previous').count(), 0, 'the first message has no previous one');
+    });
+
     it('raises no script or console errors in the pages', () => {
         assert.deepEqual(errors.scriptErrors, [], 'the pages raised script errors');
         assert.deepEqual(errors.consoleErrors, [], 'the pages logged errors to the console');

@@ -150,12 +150,12 @@ describe('every page reached from the menus', () => {
 
                     // Each menu entry by the first heading of the page it opens, its title where it has one.
                     const pages = {
-                        'Status': /^Corvane status:/,
+                        'Status': /^Status$/,
                         'Server control': /^Server control$/,
                         'Logs': /^Logs$/,
                         'Mailboxes': /^Mailboxes$/,
                         'Aliases': /^Aliases$/,
-                        'Open a mailbox': /^Mailboxes$/,
+                        'Open a mailbox': /^Open a mailbox$/,
                         'New user': /^New user$/,
                         'New alias': /^New alias$/,
                     };
@@ -163,6 +163,8 @@ describe('every page reached from the menus', () => {
                         await follow(page, menu(page, name));
                         const first = (await page.locator('h1, h2').first().innerText()).trim();
                         assert.match(first, heading, `the menu's ${name}`);
+                        assert.equal(await page.locator('.menu [aria-current="page"]').innerText(), name,
+                            `the menu marks ${name} as the current page`);
                     }
                 }, viewport);
             });

@@ -152,8 +152,9 @@ TEST_F(Dispatcher, ModelsInsertTheirFragmentAndControlTurnsToTheTools) {
     http::Params control = {"model=control"};
     const Lines with_fragment = Dispatch(control, "admin");
     ASSERT_GE(with_fragment.size(), 3u);
-    EXPECT_EQ(with_fragment[1], "<h2>Control</h2>");
-    EXPECT_NE(with_fragment[5].find("<H3 align=\"left\">Corvane status: "),
+    EXPECT_EQ(with_fragment[1], "<h1>Server control</h1>");  // named by its model
+    EXPECT_EQ(with_fragment[2], "<h2>Control</h2>");
+    EXPECT_NE(with_fragment[6].find("<H3 align=\"left\">Corvane status: "),
               std::string::npos);  // the tools page
     EXPECT_EQ(AddedBy(control, "admin"), (Lines{"statusicon=1"}));
 
@@ -163,7 +164,7 @@ TEST_F(Dispatcher, ModelsInsertTheirFragmentAndControlTurnsToTheTools) {
     // An empty fragment adds nothing, but "control" still turns to the tools page.
     temp_.Write("web/control.sub", "");
     http::Params empty = {"model=control", "action=x"};
-    EXPECT_NE(Dispatch(empty, "admin")[1].find("<table width=\"760\""), std::string::npos);
+    EXPECT_NE(Dispatch(empty, "admin")[2].find("<table width=\"760\""), std::string::npos);
     // Without the file, "control" has no effect.
     std::filesystem::remove(temp_.path() / "web" / "control.sub");
     http::Params missing = {"model=control"};
