@@ -37,6 +37,35 @@ std::optional<std::string_view> StateAfter(std::string_view command) {
     return std::nullopt;
 }
 
+// A server command in the words of the one who sends it, and what became of it.
+struct CommandFace {
+    std::string_view command;
+    std::string_view requested;
+    std::string_view done;
+    std::string_view not_done;
+};
+constexpr CommandFace kCommandFaces[] = {
+    {"exit", "Shut down requested", "Corvane has shut down.", "Corvane did not shut down"},
+    {"restart", "Restart requested", "Corvane has restarted and is running.",
+     "Corvane is not running again yet"},
+    {"offline", "Going offline requested", "Corvane is offline.", "Corvane did not go offline"},
+    {"online", "Going online requested", "Corvane is online.", "Corvane did not go online"},
+    {"start", "Start requested", "Corvane is running.", "Corvane has not started"},
+};
+
+const CommandFace* FaceOfCommand(std::string_view command) {
+    for (const CommandFace& face : kCommandFaces) {
+        if (face.command == command) return &face;
+    }
+    return nullptr;
+}
+
+Markup StateInWords(std::string_view state) {
+    if (state == "up") return "it is still running";
+    if (state == "offline") return "it is offline";
+    return "it is not running";
+}
+
 // Corvane carries a command out after it was sent: the status shown after one is looked at again
 // until the command took effect, but no longer than a status request waits for its reply.
 constexpr int kOutcomeLooks = 10;
@@ -381,11 +410,33 @@ SectionOutcome StatusPage::CommandAct(std::string_view command) {
 
 void StatusPage::CommandView(std::string_view command, const SectionOutcome& outcome) {
     html_ << "<H2>Server command sent</H2>";
-    if (outcome.confirmed) {
-        html_ << "Command <u>" << command << "</u> has been sent to server.";
-    } else {
-        html_ << "Command <u>" << command << "</u> " << corvane::kSentNotConfirmed << ".";
+    const CommandFace* face = FaceOfCommand(command);
+    if (face == nullptr) {
+        if (outcome.confirmed) {
+            html_ << "Command <u>" << command << "</u> has been sent to server.";
+        } else {
+            html_ << "Command <u>" << command << "</u> " << corvane::kSentNotConfirmed << ".";
+        }
+        return;
     }
+    html_ << "<p class=\"command-outcome\">" << face->requested << ".";
+    if (!outcome.confirmed) {
+        html_ << " The request was " << corvane::kSentNotConfirmed << ".</p>";
+        return;
+    }
+    // What Corvane did, read back from its state after the wait the status shown below it makes.
+    const bool status_follows =
+        http::ParamIs(params_, "service", "status") || http::HasParam(params_, "statusicon");
+    if (sent_ && status_follows) {
+        const SentCommand sent = *sent_;
+        AwaitCommandOutcome();
+        if (Reached(sent)) {
+            html_ << " " << face->done;
+        } else {
+            html_ << " " << face->not_done << " (" << StateInWords(ServerState()) << ").";
+        }
+    }
+    html_ << "</p>";
 }
 
 SectionOutcome StatusPage::PollAct(std::string_view key) {

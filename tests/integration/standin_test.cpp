@@ -59,7 +59,7 @@ TEST_F(WithStandin, ShutdownEndsTheStandinAndTheLoaderStartsItAgain) {
         0);
     StartStandin();
     StartServer();
-    EXPECT_NE(Page("action=tools&control=exit").find("Command <u>exit</u> has been sent to server."),
+    EXPECT_NE(Page("action=tools&control=exit").find("Shut down requested."),
               std::string::npos);
     EXPECT_EQ(standin_.WaitForExit(std::chrono::seconds(10)), 0);
     EXPECT_TRUE(server_.WaitForLine(
