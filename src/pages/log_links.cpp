@@ -27,6 +27,19 @@ std::span<const NamedLog> NamedLogs() {
     return kNamedLogs;
 }
 
+// The module's log by its name in words ("SMTP relay client"), a key without one as it is.
+Html LogNameOf(std::string_view key) {
+    Html name;
+    for (const NamedLog& log : NamedLogs()) {
+        if (log.key == key) {
+            name << log.name;
+            return name;
+        }
+    }
+    name << key;
+    return name;
+}
+
 Html LogLinks(const PageRequest& request, std::string_view current_key) {
     Html links("<p class=\"log-links\">");
     bool any = false;

@@ -13,6 +13,7 @@
 #include "pages/account_forms.h"
 #include "pages/audit_record.h"
 #include "pages/audit_section.h"
+#include "pages/command_words.h"
 #include "pages/control_fragment.h"
 #include "pages/log_links.h"
 #include "pages/log_search_page.h"
@@ -35,35 +36,6 @@ std::optional<std::string_view> StateAfter(std::string_view command) {
     if (command == "offline") return "offline";
     if (command == "online" || command == "start" || command == "restart") return "up";
     return std::nullopt;
-}
-
-// A server command in the words of the one who sends it, and what became of it.
-struct CommandFace {
-    std::string_view command;
-    std::string_view requested;
-    std::string_view done;
-    std::string_view not_done;
-};
-constexpr CommandFace kCommandFaces[] = {
-    {"exit", "Shut down requested", "Corvane has shut down.", "Corvane did not shut down"},
-    {"restart", "Restart requested", "Corvane has restarted and is running.",
-     "Corvane is not running again yet"},
-    {"offline", "Going offline requested", "Corvane is offline.", "Corvane did not go offline"},
-    {"online", "Going online requested", "Corvane is online.", "Corvane did not go online"},
-    {"start", "Start requested", "Corvane is running.", "Corvane has not started"},
-};
-
-const CommandFace* FaceOfCommand(std::string_view command) {
-    for (const CommandFace& face : kCommandFaces) {
-        if (face.command == command) return &face;
-    }
-    return nullptr;
-}
-
-Markup StateInWords(std::string_view state) {
-    if (state == "up") return "it is still running";
-    if (state == "offline") return "it is offline";
-    return "it is not running";
 }
 
 // Corvane carries a command out after it was sent: the status shown after one is looked at again
@@ -506,10 +478,10 @@ void StatusPage::LogView(std::string_view key, const SectionOutcome&) {
     if (choice.result == corvane::LogFileSearch::kUnknownKey) {
         html_ << "No such log file (" << key << ")";
     } else if (choice.result == corvane::LogFileSearch::kNotFound) {
-        html_ << "<H2>" << key << " log not found</H2>";
+        html_ << "<H2>" << LogNameOf(key) << " log not found</H2>";
     } else {
         const corvane::LogTail tail = corvane::ReadLogTail(Corvane(), choice.name, request_.log_cut);
-        html_ << "<H2>" << key << " log  (latest entries)</H2>";
+        html_ << "<H2>" << LogNameOf(key) << " log, latest entries</H2>";
         if (!tail.text.empty()) {
             // Every log is long enough to want the filter, not only the SMTP ones.
             html_ << "<SCRIPT language=\"JavaScript1.1\" src=\"logfilter.js\"></SCRIPT>";

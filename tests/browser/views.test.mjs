@@ -194,7 +194,7 @@ describe('every page reached from the menus', () => {
                 for (const name of expected) {
                     await open(page, '/?action=logs');
                     const text = await follow(page, linkIn(page, 'p.log-links', name));
-                    assert.match(text, /log\s+\(latest entries\)/, `the ${name} log is shown`);
+                    assert.match(text, new RegExp(`${name} log, latest entries`), `the ${name} log is shown, by its name`);
                     assert.equal(await page.locator('p.log-links strong').innerText(), name,
                         `the ${name} log page names itself in its list`);
                     assert.deepEqual((await page.locator('p.log-links').innerText()).split(' | '), expected,

@@ -90,7 +90,7 @@ TEST_F(WithStandin, LogsShowTheNewestEntriesAndTheHoldgateSummary) {
     StartStandin();
     StartServer();
     const std::string core = Page("action=tools&log=core");
-    EXPECT_NE(core.find("<H2>core log  (latest entries)</H2><SCRIPT language=\"JavaScript1.1\" "
+    EXPECT_NE(core.find("<H2>Core log, latest entries</H2><SCRIPT language=\"JavaScript1.1\" "
                         "src=\"logfilter.js\"></SCRIPT><FORM><label><span class=\"sr-only\">core "
                         "log</span><TEXTAREA name=\"logtext\""),
               std::string::npos)

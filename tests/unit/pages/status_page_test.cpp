@@ -277,7 +277,7 @@ TEST_F(StatusPage, LogSectionsSayWhatIsMissing) {
                         "No such log file (nonsense)</TD></TR>"),
               std::string::npos);
     EXPECT_NE(page.find("<TR><td align=\"left\">" + none + SearchForms("core") +
-                        "<H2>core log not found</H2></TD></TR>"),
+                        "<H2>Core log not found</H2></TD></TR>"),
               std::string::npos);
 }
 
@@ -297,7 +297,7 @@ TEST_F(StatusPage, LogLinksOfferOnlyTheLogsThatExistByTheirNames) {
         "<a href=\"/?action=tools&amp;log=maiser\">Maiser</a></p>";
     EXPECT_NE(Page({"log=core"})
                   .find("<TR><td align=\"left\">" + links + SearchForms("core") +
-                        "<H2>core log  (latest entries)</H2>"),
+                        "<H2>Core log, latest entries</H2>"),
               std::string::npos);
     context_.SetSettings(settings_);
     EXPECT_EQ(Text(pages::BuildLogsPage({context_, settings_, "admin"}, {})),
@@ -320,7 +320,7 @@ TEST_F(StatusPage, LogSectionsShowTheNewestEntriesEscapedAndTheFilterForEveryLog
     temp_.Write("LOGS/IMAP.LOG", "imap\r\n");
     const std::string page = Page({"log=smtps"});
     EXPECT_NE(
-        page.find("<H2>smtps log  (latest entries)</H2><SCRIPT language=\"JavaScript1.1\" "
+        page.find("<H2>SMTP server log, latest entries</H2><SCRIPT language=\"JavaScript1.1\" "
                   "src=\"logfilter.js\"></SCRIPT><FORM><label><span class=\"sr-only\">smtps log</span>"
                   "<TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
                   "READONLY>second\r\nfirst &lt;a&gt;\r\n</TEXTAREA></label>&nbsp;<label>Lines with <INPUT"),
