@@ -91,7 +91,8 @@ TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
     EXPECT_EQ(admin.status, 200);
     EXPECT_EQ(admin.Header("Content-type"), "text/html");
     // The administrator's start page: the status, queue and disk sections inside template.html.
-    EXPECT_TRUE(admin.body.starts_with("<html><title>admin</title>\r\n<table width=\"760\"")) << admin.body;
+    EXPECT_TRUE(admin.body.starts_with(
+        "<html><title>Status &#8212; admin</title>\r\n<h1>Status</h1>\r\n<table width=\"760\"")) << admin.body;
     EXPECT_NE(admin.body.find("<H2>Corvane status: <Img src=down.gif"), std::string::npos);
     EXPECT_NE(admin.body.find("<H2>Mail queue status</H2>"), std::string::npos);
     EXPECT_NE(admin.body.find("<H2>Disk capacity</H2>"), std::string::npos);
