@@ -205,8 +205,9 @@ def main():
         check(status == 200, f'the mailbox page answers 200, not {status}')
         check(headers.get('content-type') == 'text/html; charset=UTF-8',
               f'the mailbox page is text/html in UTF-8, not {headers.get("content-type")}')
-        # The page's own title stands before the template's.
-        untitled = lambda lines: [line for line in lines if not line.startswith(b'<title>')]
+        # The page's own title stands before the template's, and the menu marks the page's link.
+        untitled = lambda lines: [line.replace(b' aria-current="page"', b'') for line in lines
+                                  if not line.startswith(b'<title>')]
         check(len(head_lines) > 0 and untitled(body.split(b'\r\n')[:len(head_lines)]) == untitled(head_lines),
               'the mailbox page starts with the packaged usermbox.html')
         check(b'<title>Mailbox name not given &#8212; Corvane web tools</title>' in body,
