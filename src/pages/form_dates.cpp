@@ -29,17 +29,4 @@ std::string ShownDate(std::string_view stored) {
            std::string(stored.substr(6, 2));
 }
 
-std::string LineWithShownStamp(std::string_view line) {
-    // "20270104 104345 ...", or after a one-letter code as Holdgate writes it: "N 20270104 104345 ...".
-    const std::size_t at = line.size() > 2 && line[1] == ' ' ? 2 : 0;
-    const std::string_view stamp = line.substr(at);
-    if (stamp.size() < 15 || stamp[8] != ' ' || !AllDigits(stamp.substr(0, 8)) ||
-        !AllDigits(stamp.substr(9, 6)) || (stamp.size() > 15 && stamp[15] != ' '))
-        return std::string(line);
-    const std::string_view time = stamp.substr(9, 6);
-    return std::string(line.substr(0, at)) + ShownDate(stamp.substr(0, 8)) + " " +
-           std::string(time.substr(0, 2)) + ":" + std::string(time.substr(2, 2)) + ":" +
-           std::string(time.substr(4, 2)) + std::string(stamp.substr(15));
-}
-
 }  // namespace pages

@@ -15,7 +15,4 @@ std::optional<std::string> StoredDate(std::string_view typed);
 // A stored YYYYMMDD as pages show it, 2027-01-11; any other text as it is.
 std::string ShownDate(std::string_view stored);
 
-// A log line's leading stamp "YYYYMMDD HHMMSS" as "YYYY-MM-DD HH:MM:SS"; any other line as it is.
-std::string LineWithShownStamp(std::string_view line);
-
 }  // namespace pages
