@@ -36,25 +36,30 @@ void ReadSettingsFiles(const platform::Files& files, const std::string& folder,
 
 }  // namespace
 
+MailboxSummary SummariseMailbox(const platform::Files& files, const CorvaneSettings& settings,
+                                UserEntry user) {
+    MailboxSummary summary;
+    std::string name = user.mailbox;
+    if (settings.ShortMailboxNames && name.size() > 8) name.resize(8);
+    summary.user = std::move(user);
+    // A name that is not one folder name has no folder, inside the mailbox root or outside it.
+    const std::string folder = settings.MailboxRoot + name;
+    summary.folder_exists =
+        !settings.MailboxRoot.empty() && text::IsOnePathComponent(name) && files.FolderExists(folder);
+    if (summary.folder_exists) {
+        const std::vector<platform::FolderEntry> entries = files.ListFolder(folder + "\\").ValueOr({});
+        summary.figures = FiguresOfEntries(entries);
+        ReadSettingsFiles(files, folder, entries, summary);
+    }
+    return summary;
+}
+
 std::vector<MailboxSummary> SummariseMailboxes(const platform::Files& files, const CorvaneSettings& settings,
                                                const std::function<bool(const UserEntry&)>& wanted) {
     std::vector<MailboxSummary> summaries;
     for (auto& user : ReadUserList(files, settings)) {
         if (wanted && !wanted(user)) continue;
-        MailboxSummary summary;
-        std::string name = user.mailbox;
-        if (settings.ShortMailboxNames && name.size() > 8) name.resize(8);
-        summary.user = std::move(user);
-        // A name that is not one folder name has no folder, inside the mailbox root or outside it.
-        const std::string folder = settings.MailboxRoot + name;
-        summary.folder_exists =
-            !settings.MailboxRoot.empty() && text::IsOnePathComponent(name) && files.FolderExists(folder);
-        if (summary.folder_exists) {
-            const std::vector<platform::FolderEntry> entries = files.ListFolder(folder + "\\").ValueOr({});
-            summary.figures = FiguresOfEntries(entries);
-            ReadSettingsFiles(files, folder, entries, summary);
-        }
-        summaries.push_back(std::move(summary));
+        summaries.push_back(SummariseMailbox(files, settings, std::move(user)));
     }
     return summaries;
 }

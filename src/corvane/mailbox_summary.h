@@ -29,9 +29,12 @@ struct MailboxSummary {
     ForwardSettings forward;  // no addresses when forwarding is off
 };
 
-// One summary per user of the user list that wanted takes (asked once of each user, in the list's
-// order; none: every user), in the list's order. The folder is the user's mailbox name, cut to eight
+// The summary of one user's mailbox. The folder is the user's mailbox name, cut to eight
 // characters under ShortMailboxNames as the mailbox pages cut it.
+MailboxSummary SummariseMailbox(const platform::Files& files, const CorvaneSettings& settings,
+                                UserEntry user);
+// One summary per user of the user list that wanted takes (asked once of each user, in the list's
+// order; none: every user), in the list's order.
 std::vector<MailboxSummary> SummariseMailboxes(const platform::Files& files, const CorvaneSettings& settings,
                                                const std::function<bool(const UserEntry&)>& wanted = {});
 

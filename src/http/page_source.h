@@ -19,6 +19,12 @@ struct GeneratedPage {
     int status = 200;  // 404 for a page about something that does not exist
     // The template around it, unless the request names one itself ("template"), which wins.
     std::string template_name = "template.html";
+    // The page's title, HTML in the page's charset, which goes before the template's own; empty:
+    // the template's alone.
+    std::string title = {};
+    // The href of the template's menu link to this page, as the template writes it, which is
+    // marked as the current page; empty: none is.
+    std::string menu = {};
 };
 using PageAnswer = std::variant<GeneratedPage, Response>;
 

@@ -218,7 +218,7 @@ Response HandleRequest(Request request, const RequestSite& site, const PageSourc
         const GeneratedPage& page = std::get<GeneratedPage>(answer);
         response = RunTemplateEngine(finished.params, page.html,
                                      {site.files, site.root, page_charset, finished.signed_in.form_token},
-                                     page.template_name);
+                                     page.template_name, {page.title, page.menu});
         response.status = page.status;
     }
     // Pages and downloads show mail and settings, which must not stay in a shared cache, nor show

@@ -62,7 +62,7 @@ std::string NoProofOfIntentPage() {
 
 std::string AccessDeniedPage() {
     return SmallPage("Error",
-                     std::string("<h1>Access denied</h1>\r\nYou do not have sufficient priviligies to "
+                     std::string("<h1>Access denied</h1>\r\nYou do not have sufficient privileges to "
                                  "access this document.\r\n") +
                          std::string(kBackToStart));
 }

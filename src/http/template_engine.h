@@ -8,6 +8,7 @@
 
 #include "http/params.h"
 #include "http/response.h"
+#include "http/template_head.h"
 #include "platform/files.h"
 
 namespace http {
@@ -32,9 +33,9 @@ struct TemplateSite {
 // The page in the template named by the first "template" parameter, else in the one the page
 // asks for. Every line of the head and of the page is sent with CR LF, as the template's tail is.
 // With a page charset, the html is in it already; the template is converted, its head declares
-// that charset, and the Content-type names it. Every form of the whole page gets the session's
-// form token.
+// that charset, and the Content-type names it. The head takes the page's title and marks its menu
+// link. Every form of the whole page gets the session's form token.
 Response RunTemplateEngine(const Params& params, std::string_view html, const TemplateSite& site,
-                           std::string_view template_name = kDefaultTemplate);
+                           std::string_view template_name = kDefaultTemplate, const PageHead& page = {});
 
 }  // namespace http

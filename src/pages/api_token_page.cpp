@@ -1,6 +1,7 @@
 // The API token page.
 #include "pages/api_token_page.h"
 
+#include "pages/mailbox_links.h"
 #include "pages/page_frame.h"
 #include "text/text.h"
 
@@ -83,9 +84,14 @@ RouteView TokenPageView(const RouteCall& call, const ActOutcome& outcome) {
                 "type=\"hidden\" name=\"service\" value=\"apitokens\"><input type=\"hidden\" name=\"make\" "
                 "value=\"1\"><input type=\"Submit\" value=\"Make a token\"></form>";
     }
-    page << SectionBoxClose(1) << SectionSeparator() << BackRow(BackRowForm::kMailboxPage) << "</TABLE>\r\n"
+    page << SectionBoxClose(1) << SectionSeparator()
+         << BackRow(request.administrator ? BackToStatusPage()
+                                          : MailboxBackLink(request, request.current_user))
+         << "</TABLE>\r\n"
          << PageFrameClose();
-    return {std::move(page), outcome.save && outcome.save->refused ? 400 : 200};
+    return {.html = std::move(page),
+            .title = Html("API tokens"),
+            .status = outcome.save && outcome.save->refused ? 400 : 200};
 }
 
 constexpr Route kRoutes[] = {

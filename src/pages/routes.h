@@ -91,6 +91,11 @@ struct ActOutcome {
 // as in the page's), or an answer of its own; and the reads the audit trail is to record.
 struct RouteView {
     Html html = {};
+    // The page's own title, for the browser's tab and the page's one h1; empty: the row's.
+    Html title = {};
+    // The menu's link to this page, its href as the templates write it, which the menu marks as
+    // the current page; empty: the row's.
+    std::string_view menu = {};
     int status = 200;
     std::optional<http::Response> own_answer = std::nullopt;
     std::vector<AuditNote> reads = {};
@@ -99,6 +104,8 @@ struct RouteView {
 struct Route {
     std::string_view name;  // for the reader of the table and its tests
     Who who = Who::kAdministrator;
+    std::string_view title = {};  // the page's title, unless its view names one
+    std::string_view menu = {};   // the menu's link to the page (RouteView::menu), if it has one
     // How it is chosen: the first row whose every non-empty field the request matches. A model
     // row is chosen before the action rows when the model's fragment exists in the web root.
     std::string_view model = {};

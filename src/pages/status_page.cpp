@@ -13,6 +13,7 @@
 #include "pages/account_forms.h"
 #include "pages/audit_record.h"
 #include "pages/audit_section.h"
+#include "pages/command_words.h"
 #include "pages/control_fragment.h"
 #include "pages/log_links.h"
 #include "pages/log_search_page.h"
@@ -177,7 +178,7 @@ Html StatusPage::Build(std::span<const RouteParam> added) {
         RunSection(param.name, param.value);
     for (const RouteParam& param : added)
         RunSection(param.name, param.value);
-    html_ << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n" << PageFrameClose();
+    html_ << SectionSeparator() << BackRow(BackToStatusPage()) << "</TABLE>\r\n" << PageFrameClose();
     return std::move(html_);
 }
 
@@ -393,11 +394,33 @@ SectionOutcome StatusPage::CommandAct(std::string_view command) {
 
 void StatusPage::CommandView(std::string_view command, const SectionOutcome& outcome) {
     html_ << "<H2>Server command sent</H2>";
-    if (outcome.confirmed) {
-        html_ << "Command <u>" << command << "</u> has been sent to server.";
-    } else {
-        html_ << "Command <u>" << command << "</u> " << corvane::kSentNotConfirmed << ".";
+    const CommandFace* face = FaceOfCommand(command);
+    if (face == nullptr) {
+        if (outcome.confirmed) {
+            html_ << "Command <u>" << command << "</u> has been sent to server.";
+        } else {
+            html_ << "Command <u>" << command << "</u> " << corvane::kSentNotConfirmed << ".";
+        }
+        return;
     }
+    html_ << "<p class=\"command-outcome\">" << face->requested << ".";
+    if (!outcome.confirmed) {
+        html_ << " The request was " << corvane::kSentNotConfirmed << ".</p>";
+        return;
+    }
+    // What Corvane did, read back from its state after the wait the status shown below it makes.
+    const bool status_follows =
+        http::ParamIs(params_, "service", "status") || http::HasParam(params_, "statusicon");
+    if (sent_ && status_follows) {
+        const SentCommand sent = *sent_;
+        AwaitCommandOutcome();
+        if (Reached(sent)) {
+            html_ << " " << face->done;
+        } else {
+            html_ << " " << face->not_done << " (" << StateInWords(ServerState()) << ").";
+        }
+    }
+    html_ << "</p>";
 }
 
 SectionOutcome StatusPage::PollAct(std::string_view key) {
@@ -467,10 +490,10 @@ void StatusPage::LogView(std::string_view key, const SectionOutcome&) {
     if (choice.result == corvane::LogFileSearch::kUnknownKey) {
         html_ << "No such log file (" << key << ")";
     } else if (choice.result == corvane::LogFileSearch::kNotFound) {
-        html_ << "<H2>" << key << " log not found</H2>";
+        html_ << "<H2>" << LogNameOf(key) << " log not found</H2>";
     } else {
         const corvane::LogTail tail = corvane::ReadLogTail(Corvane(), choice.name, request_.log_cut);
-        html_ << "<H2>" << key << " log  (latest entries)</H2>";
+        html_ << "<H2>" << LogNameOf(key) << " log, latest entries</H2>";
         if (!tail.text.empty()) {
             // Every log is long enough to want the filter, not only the SMTP ones.
             html_ << "<SCRIPT language=\"JavaScript1.1\" src=\"logfilter.js\"></SCRIPT>";
@@ -542,6 +565,8 @@ constexpr Route kRoutes[] = {
      .added_params = kStatusIconSection},
     {.name = "tools",
      .who = Who::kAdministrator,
+     .title = "Status",
+     .menu = "/?model=status",
      .action = "tools",
      .changes = Changes::kByParameters,
      .changes_when = StatusPageChanges,

@@ -197,14 +197,18 @@ describe('changing requests from a page of another origin', () => {
             what: 'the IMAP lock removal',
             user: 'bob',
             values: {},
-            params: () => ({ action: 'mailbox', service: 'removelock' }),
+            params: () => ({ action: 'mailbox', service: 'removelock', remove: 'lock' }),
             // bob's demo lock, put back where an earlier case removed it.
             prepare: () => fs.cpSync(path.join(options.demo, 'MAIL', 'bob', 'mailboxp.lck'), mailFile('bob', 'mailboxp.lck')),
             state: () => folderFiles(mailFile('bob')),
             applied: (files) => !('mailboxp.lck' in files),
             async onOwnPages(page) {
                 await open(page, '/?action=mailbox');
-                await follow(page, 'Remove IMAP lock');
+                // The menu link explains the lock; its button removes it, once it is confirmed.
+                await follow(page, 'IMAP lock');
+                assert.match(await page.locator('body').innerText(), /This mailbox is locked\./);
+                page.once('dialog', (dialog) => dialog.accept());
+                await press(page, 'Remove the IMAP lock');
                 assert.match(await page.locator('body').innerText(), /IMAP lock removed\./);
             },
         },

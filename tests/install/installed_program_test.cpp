@@ -171,8 +171,10 @@ TEST(InstalledProgram, ServesAPageAndAFileFromTheInstalledWebRootAndEndsOnSigter
     const auto page = testing_support::Get(port, "/?action=mailbox");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.Header("Content-type"), "text/html; charset=UTF-8");
-    EXPECT_NE(page.body.find("<title>Corvane mailbox</title>"), std::string::npos) << page.body;
-    EXPECT_NE(page.body.find("<P><STRONG>Mailbox name not given</STRONG></P>"), std::string::npos);
+    EXPECT_NE(page.body.find("<title>Mailbox name not given &#8212; Corvane web tools</title>"),
+              std::string::npos)
+        << page.body;
+    EXPECT_NE(page.body.find("<P><STRONG>Mailbox name not given.</STRONG></P>"), std::string::npos);
 
     // As systemd stops the service.
     server.Signal(SIGTERM);

@@ -216,7 +216,7 @@ TEST_F(WithStandin, ApiChangesAreThePagesActs) {
     EXPECT_EQ(api("POST", "/api/v1/modules/nosuch/pause", "Admin", "").status, 422);
     const std::string trail = testing_support::ReadWholeFile(dir_.path() / "audit.log");
     EXPECT_NE(trail.find("pause: smtp, reply: "), std::string::npos) << trail;
-    EXPECT_NE(trail.find("autoreply saved: on from 20270101 to 20270102"), std::string::npos) << trail;
+    EXPECT_NE(trail.find("autoreply saved: on from 2027-01-01 to 2027-01-02"), std::string::npos) << trail;
 }
 
 // A token made on the settings page works as its user's login and proof of intent, is kept only as

@@ -91,7 +91,9 @@ TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
     EXPECT_EQ(admin.status, 200);
     EXPECT_EQ(admin.Header("Content-type"), "text/html");
     // The administrator's start page: the status, queue and disk sections inside template.html.
-    EXPECT_TRUE(admin.body.starts_with("<html><title>admin</title>\r\n<table width=\"760\"")) << admin.body;
+    EXPECT_TRUE(admin.body.starts_with(
+        "<html><title>Status &#8212; admin</title>\r\n<h1>Status</h1>\r\n<table width=\"760\""))
+        << admin.body;
     EXPECT_NE(admin.body.find("<H2>Corvane status: <Img src=down.gif"), std::string::npos);
     EXPECT_NE(admin.body.find("<H2>Mail queue status</H2>"), std::string::npos);
     EXPECT_NE(admin.body.find("<H2>Disk capacity</H2>"), std::string::npos);
@@ -99,8 +101,10 @@ TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
 
     const auto owner = Exchange(
         port_, GetRequest("/?action=mailbox&password=secret", BasicAuthorization("alice", "alicepw")));
-    EXPECT_TRUE(owner.body.starts_with("<html><title>owner</title>\r\n<table width=\"760\"")) << owner.body;
-    EXPECT_NE(owner.body.find("<H2>Mailbox: alice ("), std::string::npos);
+    EXPECT_TRUE(owner.body.starts_with(
+        "<html><title>Your mailbox &#8212; owner</title>\r\n<h1>Your mailbox</h1>\r\n<table width=\"760\""))
+        << owner.body;
+    EXPECT_NE(owner.body.find("<H2>Mailbox alice ("), std::string::npos);
     // The postmaster's password opens every mailbox.
     EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox", BasicAuthorization("alice", "adminpw"))).status,
               200);
@@ -119,21 +123,21 @@ TEST_F(Server, WithoutAuthenticationMailboxPagesAskForThePassword) {
     StartListening();
     EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
     const auto page = [&](std::string_view query) { return Get(port_, "/?" + std::string(query)).body; };
+    EXPECT_NE(page("action=mailbox&account=alice")
+                  .find("<P><STRONG>The password for mailbox alice is wrong.</STRONG></P>"),
+              std::string::npos);
     EXPECT_NE(
-        page("action=mailbox&account=alice").find("<P><STRONG>Password error for mailbox alice</STRONG></P>"),
+        page("action=mailbox&account=alice&password=alicepw").find("<H2>Mailbox alice (Alice Example)</H2>"),
         std::string::npos);
     EXPECT_NE(
-        page("action=mailbox&account=alice&password=alicepw").find("<H2>Mailbox: alice (Alice Example)</H2>"),
+        page("action=mailbox&account=%3Cb%3E").find("<P><STRONG>Mailbox &lt;b&gt; not found.</STRONG></P>"),
         std::string::npos);
-    EXPECT_NE(
-        page("action=mailbox&account=%3Cb%3E").find("<P><STRONG>Mailbox &lt;b&gt; not found</STRONG></P>"),
-        std::string::npos);
-    EXPECT_NE(page("action=mailbox").find("<P><STRONG>Mailbox name not given</STRONG></P>"),
+    EXPECT_NE(page("action=mailbox").find("<P><STRONG>Mailbox name not given.</STRONG></P>"),
               std::string::npos);
     // Anonymous callers are never the administrator, whatever credentials they send.
     EXPECT_NE(Exchange(port_, testing_support::GetRequest("/?action=tools",
                                                           testing_support::BasicAuthorization("Admin", "x")))
-                  .body.find("<title>owner</title>"),
+                  .body.find("&#8212; owner</title>"),
               std::string::npos);
     Stop();
 }
@@ -156,7 +160,7 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     const auto page = Exchange(port_, GetRequest("/?action=readmail&account=alice", admin));
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("Message file: 0000ABCD.CNM"), std::string::npos);
-    EXPECT_NE(page.body.find("&bull; ATTACHMENT APPLICATION/OCTET-STREAM data.bin<a "
+    EXPECT_NE(page.body.find("<li>Attachment: data.bin (File)<a "
                              "href=\"/?action=exec&msgid=0000ABCD.CNM&account=alice&streampart=2\">"),
               std::string::npos);
     const auto owner = Exchange(
@@ -525,7 +529,7 @@ TEST_F(Server, SmokeEveryAnswerButAWebRootFileForbidsFraming) {
         {"no login", GetRequest("/?model=status"), 401, frame_policy},
         {"logged out", GetRequest("/logout", admin), 401, frame_policy},
         {"a change from another site",
-         GetRequest("/?action=mailbox&account=alice&service=removelock",
+         GetRequest("/?action=mailbox&account=alice&service=autoreply&save=Save",
                     admin + "Origin: http://evil.example\r\n"),
          403, frame_policy},
         {"a file outside the web root", GetRequest("/../outside.txt", admin), 403, frame_policy},
@@ -749,8 +753,10 @@ TEST_F(Server, SmokeSignInPageSessionsAndPasswordsTypedAsUtf8) {
         SCOPED_TRACE(password);
         const std::string basic = BasicAuthorization("alice", password);
         EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox&service=forward", basic)).status, 200);
-        EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox&service=removelock", basic)).status, 403);
-        EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox&service=removelock",
+        EXPECT_EQ(
+            Exchange(port_, GetRequest("/?action=mailbox&service=removelock&remove=lock", basic)).status,
+            403);
+        EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox&service=removelock&remove=lock",
                                              basic + "X-Requested-With: script\r\n"))
                       .status,
                   200);

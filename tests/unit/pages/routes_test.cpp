@@ -28,6 +28,9 @@ constexpr RowRule kRowRules[] = {
     {"new user", Who::kAdministrator, true},
     {"new alias", Who::kAdministrator, true},
     {"mailbox list", Who::kAdministrator, false},
+    {"alias change", Who::kAdministrator, true},
+    {"alias removal", Who::kAdministrator, true},
+    {"alias form", Who::kAdministrator, false},
     {"alias list", Who::kAdministrator, false},
     {"logs page", Who::kAdministrator, false},
     {"reader deletion", Who::kAdministrator, true},
@@ -179,8 +182,10 @@ TEST(RouteTable, ARowMatchesByEachOfItsChoiceFields) {
 // The route the dispatcher chooses, for the cases the dispatcher's rules name.
 class RouteChoice : public pages_testing::Installation {
 protected:
-    std::string Chosen(const http::Params& params, std::string_view user) {
-        return std::string(pages::ChooseRoute({context_, settings_, user}, params, WebRoot()).route->name);
+    std::string Chosen(const http::Params& params, std::string_view user, std::string_view method = "GET") {
+        pages::PageRequest request(context_, settings_, user);
+        request.method = method;
+        return std::string(pages::ChooseRoute(request, params, WebRoot()).route->name);
     }
 };
 
@@ -192,6 +197,7 @@ TEST_F(RouteChoice, TheDispatcherFindsTheRowOfEachCase) {
         http::Params params;
         const char* user;
         const char* route;
+        std::string_view method = "GET";
     };
     const Case cases[] = {
         // The administrator's start, and the model "status" with it, whatever action comes along.
@@ -221,7 +227,14 @@ TEST_F(RouteChoice, TheDispatcherFindsTheRowOfEachCase) {
         {{"action=mailbox", "service=messages"}, "bob", "message list"},
         {{"action=mailbox", "service=autoreply", "save=Save"}, "bob", "autoreply save"},
         {{"action=mailbox", "service=autoreply"}, "bob", "mailbox page"},
-        {{"action=mailbox", "service=removelock"}, "bob", "lock removal"},
+        // The lock goes only by its button; opening the page explains it.
+        {{"action=mailbox", "service=removelock", "remove=lock"}, "bob", "lock removal"},
+        {{"action=mailbox", "service=removelock"}, "bob", "mailbox page"},
+        // An alias's form, its change and its removal.
+        {{"action=aliases", "change=a=b"}, "admin", "alias form"},
+        {{"action=aliases", "original=a=b", "save=Save"}, "admin", "alias change", "POST"},
+        {{"action=aliases", "original=a=b", "remove=alias"}, "admin", "alias removal", "POST"},
+        {{"action=aliases", "original=a=b", "remove=alias"}, "admin", "alias list"},
         {{"action=mailbox", "service=removelock", "save=Save"}, "bob", "other save"},
         // Anybody but the administrator: the mailbox pages, whatever the request names, but for an
         // owner's own downloads.
@@ -235,7 +248,7 @@ TEST_F(RouteChoice, TheDispatcherFindsTheRowOfEachCase) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.params.empty() ? std::string() : c.params.front().Line()) + " as " + c.user);
-        EXPECT_EQ(Chosen(c.params, c.user), c.route);
+        EXPECT_EQ(Chosen(c.params, c.user, c.method), c.route);
     }
     // With no postmaster known, nobody is the administrator.
     settings_.PostmasterName.clear();
