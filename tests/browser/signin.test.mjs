@@ -152,7 +152,7 @@ describe('signing in through the page', () => {
         { what: 'the password change', user: 'alice',
             params: { action: 'mailbox', service: 'modpasswd', save: 'Save', accountpasswd: 'stolen' },
             state: () => folderFiles(mailFile('alice')) },
-        { what: 'the lock removal', user: 'bob', params: { action: 'mailbox', service: 'removelock' },
+        { what: 'the lock removal', user: 'bob', params: { action: 'mailbox', service: 'removelock', remove: 'lock' },
             // bob's demo lock, put back where an earlier case might have removed it.
             prepare: () => fs.cpSync(path.join(options.demo, 'MAIL', 'bob', 'mailboxp.lck'), mailFile('bob', 'mailboxp.lck')),
             state: () => folderFiles(mailFile('bob')) },
