@@ -20,7 +20,10 @@ std::string_view LoginFailureReasonText(LoginFailure::Reason reason) {
 }
 
 std::string DeviceIdOf(const Request& request, std::string_view name, const AuthSecrets* secrets) {
-    if (secrets == nullptr || name.empty() || !secrets->Usable()) return {};
+    // The name's HMAC is worked out only for a request that brings some device cookie, which most do not.
+    if (secrets == nullptr || name.empty() || !CookiesMention(request, kDeviceCookiePrefix) ||
+        !secrets->Usable())
+        return {};
     const std::string key = secrets->DeviceKey();
     const auto value = CookieValue(request, CookieName(DeviceCookieName(key, name), request.over_tls));
     if (!value) return {};

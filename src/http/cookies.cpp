@@ -31,6 +31,16 @@ std::optional<std::string> CookieValue(const Request& request, std::string_view 
     return std::nullopt;
 }
 
+bool CookiesMention(const Request& request, std::string_view text) {
+    for (const std::string& line : request.headers) {
+        const auto split = text::SplitAt(line, ':');
+        if (split.found && text::EqualsIgnoreCase(text::TrimView(split.before), "Cookie") &&
+            split.after.find(text) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
 std::string SetCookieLine(std::string_view name, std::string_view value, bool over_tls,
                           long long max_age_seconds) {
     std::string line = "Set-Cookie: " + std::string(name) + "=" + std::string(value) + "; Path=/";

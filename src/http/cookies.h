@@ -19,6 +19,8 @@ std::string CookieName(std::string_view name, bool over_tls);
 
 // The value of the request's first cookie of that exact name (Cookie header lines of RFC 6265).
 std::optional<std::string> CookieValue(const Request& request, std::string_view name);
+// Whether a Cookie header line holds that text at all: a quick look before dearer work.
+bool CookiesMention(const Request& request, std::string_view text);
 
 // "Set-Cookie: ..." for a cookie no page's script may read and no other site's request carries:
 // HttpOnly, SameSite=Strict, Path=/, Secure over HTTPS; max_age_seconds 0 removes it, a negative

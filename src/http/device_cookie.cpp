@@ -21,7 +21,7 @@ std::string Signature(std::string_view key, std::string_view user, std::string_v
 std::string DeviceCookieName(std::string_view key, std::string_view user) {
     const std::string mac =
         crypto::ToHex(crypto::DigestBytes(crypto::HmacSha256(key, "name\n" + text::ToUpper(user))));
-    return "corvane_device_" + mac.substr(0, 16);
+    return std::string(kDeviceCookiePrefix) + mac.substr(0, 16);
 }
 
 std::string NewDeviceCookieValue(std::string_view key, std::string_view user) {

@@ -10,6 +10,7 @@
 
 namespace http {
 
+inline constexpr std::string_view kDeviceCookiePrefix = "corvane_device_";
 inline constexpr long long kDeviceCookieSeconds = 400LL * 24 * 3600;
 
 // "corvane_device_" and 16 hexadecimal digits that the key derives from the upper-cased name.
