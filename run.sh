@@ -29,6 +29,8 @@ for tool in g++:g++ cmake:cmake ninja:ninja-build git:git openssl:openssl; do
 done
 # OpenSSL's headers for HTTPS.
 [ -f /usr/include/openssl/ssl.h ] || missing+=(libssl-dev)
+# The JSON library of the API, header-only.
+[ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing ${missing[*]} ..."
     sudo=""

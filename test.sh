@@ -57,7 +57,7 @@ sudo=""
 
 # The Debian packages of each suite; "build" is needed by all of them.
 declare -A packages=(
-    [build]="g++ cmake ninja-build git googletest libgtest-dev libssl-dev openssl systemd"
+    [build]="g++ cmake ninja-build git googletest libgtest-dev libssl-dev openssl systemd nlohmann-json3-dev prometheus"
     [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb xauth python3 imagemagick wixl msitools osslsigncode"
     [oracle]="python3"
     [browser]="chromium nodejs imagemagick"

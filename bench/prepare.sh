@@ -12,8 +12,9 @@
 #                              command (a load client that prints requests= and errors=) runs
 
 # The packages of a release build with its benchmarks: OpenSSL for the server and the load client,
-# Google Benchmark for corvane_bench and mime_bench, GMime 3 for mime_bench's comparison.
-bench_build_packages=(g++ cmake ninja-build pkg-config libssl-dev libbenchmark-dev libgmime-3.0-dev)
+# nlohmann-json for the API, Google Benchmark for corvane_bench and mime_bench, GMime 3 for
+# mime_bench's comparison.
+bench_build_packages=(g++ cmake ninja-build pkg-config libssl-dev nlohmann-json3-dev libbenchmark-dev libgmime-3.0-dev)
 # What the scripts run besides the build: the other servers and clients, and the tools they measure with.
 bench_tool_packages=(python3 curl procps openssl nginx-light apache2-utils lighttpd strace valgrind)
 

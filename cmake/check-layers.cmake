@@ -1,5 +1,5 @@
 # Checks the layers of src/: fails, with one line per fault, when a folder includes a folder above
-# it (text < platform < http, corvane, mail, audit < pages < host), when a folder's library
+# it (text < crypto, platform < http, corvane, mail, audit < pages < host), when a folder's library
 # includes another folder whose library it does not link or links one whose headers it never
 # includes, or when a file outside a platform backend (a posix/ or win32/ folder) includes a header
 # of the operating system.
@@ -9,7 +9,7 @@
 
 cmake_minimum_required(VERSION 3.20)
 
-set(layers "text" "platform" "http corvane mail audit" "pages" "host")
+set(layers "text" "crypto platform" "http corvane mail audit" "pages" "host")
 set(level 0)
 foreach(folders IN LISTS layers)
     string(REPLACE " " ";" folders "${folders}")

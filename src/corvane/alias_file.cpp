@@ -94,6 +94,22 @@ std::string FolderOf(std::string_view path) {
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
+// The backup is a copy of what the live file held; the live file is then replaced whole, so a
+// crash leaves either the old or the new file. A failed backup does not stop the change.
+bool ReplaceAliasFile(CorvaneContext& context, const std::string& path, const std::string& old_file,
+                      const std::vector<AliasRecord>& records) {
+    if (context.machine.files.FileExists(path))
+        platform::IgnoreFailure(
+            context.machine.files.ReplaceFileContents(FolderOf(path) + "alias.bak", old_file));
+    if (const platform::Result<void> written =
+            context.machine.files.ReplaceFileContents(path, FileBytes(records));
+        !written.ok()) {
+        LogMessage(context, platform::Describe(written.Error()), false);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseAliasRecords(std::string_view file, std::vector<std::string>& lines) {
@@ -164,21 +180,52 @@ bool CreateAlias(CorvaneContext& context, const CorvaneSettings& settings, std::
     }
     records.push_back(RecordOf(name, target));
     SortWithoutDuplicates(records);
-
-    // The backup is a copy of what the live file held; the live file is then replaced whole, so a
-    // crash leaves either the old or the new file. A failed backup does not stop the creation.
-    if (context.machine.files.FileExists(path))
-        platform::IgnoreFailure(
-            context.machine.files.ReplaceFileContents(FolderOf(path) + "alias.bak", old_file));
-    if (const platform::Result<void> written =
-            context.machine.files.ReplaceFileContents(path, FileBytes(records));
-        !written.ok()) {
-        LogMessage(context, platform::Describe(written.Error()), false);
+    if (!ReplaceAliasFile(context, path, old_file, records)) {
         LogMessage(context, not_created, false);
         return false;
     }
     LogMessage(context, "New alias " + std::string(alias) + " created", false);
     return true;
+}
+
+AliasChange ChangeAliasRecord(CorvaneContext& context, const CorvaneSettings& settings,
+                              std::string_view original, std::optional<AliasReplacement> replacement) {
+    std::string name;
+    std::string target;
+    if (replacement) {
+        name = text::Trim(replacement->alias);
+        target = text::Trim(replacement->address);
+        if (text::HoldsControlCharacter(name) || text::HoldsControlCharacter(target))
+            return AliasChange::kFailed;
+    }
+    std::lock_guard lock(context.alias_mutex);
+    const std::string& path = settings.AliasFile;
+    if (path.empty()) return AliasChange::kFailed;
+    std::vector<AliasRecord> records;
+    std::string old_file;
+    std::string error;
+    if (!ReadRecords(context.machine.files, path, records, old_file, error)) {
+        LogMessage(context, error + "; alias not changed", false);
+        return AliasChange::kFailed;
+    }
+    const auto found = std::find_if(records.begin(), records.end(), [original](const AliasRecord& record) {
+        return record.line == original;
+    });
+    if (found == records.end()) return AliasChange::kNotFound;
+    const std::string old_alias = found->line.substr(0, found->alias_length);
+    records.erase(found);
+    if (replacement) {
+        for (const auto& record : records) {
+            if (text::EqualsIgnoreCase(std::string_view(record.line).substr(0, record.alias_length), name))
+                return AliasChange::kExists;
+        }
+        records.push_back(RecordOf(name, target));
+    }
+    SortWithoutDuplicates(records);
+    if (!ReplaceAliasFile(context, path, old_file, records)) return AliasChange::kFailed;
+    LogMessage(context, replacement ? "Alias " + old_alias + " changed" : "Alias " + old_alias + " removed",
+               false);
+    return AliasChange::kDone;
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 // real address), zero-filled, sorted by alias.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,24 @@ bool WriteAliasFile(const platform::Files& files, std::string_view path,
 // cannot be read or replaced.
 bool CreateAlias(CorvaneContext& context, const CorvaneSettings& settings, std::string_view alias,
                  std::string_view address);
+
+// What became of a change of one record of the alias file.
+enum class AliasChange {
+    kDone,
+    kNotFound,  // no record is the one named: another change came first
+    kExists,    // another record has the new alias
+    kFailed,    // the file cannot be read whole or replaced, or a value holds a control character
+};
+
+struct AliasReplacement {
+    std::string_view alias;
+    std::string_view address;
+};
+
+// Replaces the record whose "alias=address" line, as ReadAliasFile gives it, is original with the
+// replacement, or removes it without one; the old file is kept as "alias.bak" and the file
+// replaced as a whole, one change at a time, as CreateAlias does.
+AliasChange ChangeAliasRecord(CorvaneContext& context, const CorvaneSettings& settings,
+                              std::string_view original, std::optional<AliasReplacement> replacement);
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 
 #include "corvane/corvane_settings.h"
 #include "corvane/corvane_windows.h"
+#include "corvane/file_texts.h"
 #include "corvane/machine.h"
 #include "text/log_list.h"
 
@@ -40,6 +41,10 @@ struct CorvaneContext {
 
     // One alias creation at a time: each rewrites the whole alias file from what it read.
     std::mutex alias_mutex;
+
+    // The small files the pages read on every request, read again only when changed.
+    static constexpr std::size_t kFileTextBytes = std::size_t{4} << 20;
+    FileTexts texts{kFileTextBytes};
 
     // Corvane's settings as last read. The record is never changed in place but replaced as a
     // whole, so a request keeps one consistent view while an activation reads them again.

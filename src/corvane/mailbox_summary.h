@@ -2,6 +2,7 @@
 // the mailbox answers or forwards its mail, read from the same files as the mailbox page.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,13 @@ struct MailboxSummary {
     ForwardSettings forward;  // no addresses when forwarding is off
 };
 
-// One summary per user of the user list, in the list's order. The folder is the user's mailbox
-// name, cut to eight characters under ShortMailboxNames as the mailbox pages cut it.
-std::vector<MailboxSummary> SummariseMailboxes(const platform::Files& files, const CorvaneSettings& settings);
+// The summary of one user's mailbox. The folder is the user's mailbox name, cut to eight
+// characters under ShortMailboxNames as the mailbox pages cut it.
+MailboxSummary SummariseMailbox(const platform::Files& files, const CorvaneSettings& settings,
+                                UserEntry user);
+// One summary per user of the user list that wanted takes (asked once of each user, in the list's
+// order; none: every user), in the list's order.
+std::vector<MailboxSummary> SummariseMailboxes(const platform::Files& files, const CorvaneSettings& settings,
+                                               const std::function<bool(const UserEntry&)>& wanted = {});
 
 }  // namespace corvane

@@ -27,7 +27,9 @@ std::string GetMailboxPassword(CorvaneContext& context, const CorvaneSettings& s
         return {};
     }
     const std::string file = root + text::CutTo(folder, kMaxName) + "\\PASSWD.CV";
-    return TIniList(context.machine.files, file, ':').FindValue("", "POP3_ACCESS");
+    const auto text = context.texts.Read(context.machine.files, file);
+    return TIniList::FromText(text.ok() ? std::string_view(*text.Value()) : std::string_view(), ':')
+        .FindValue("", "POP3_ACCESS");
 }
 
 }  // namespace corvane

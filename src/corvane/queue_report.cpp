@@ -2,6 +2,9 @@
 // lines; the mailbox root holds one folder per mailbox and the user list CMAIL.USR.
 #include "corvane/queue_report.h"
 
+#include <tuple>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -56,20 +59,39 @@ std::string SubmittedText(std::string_view os_value) {
     return "20" + s;
 }
 
+platform::Result<FileTexts::Text> ReadControlFile(const platform::Files& files, const std::string& path,
+                                                  const ControlFileSource& source) {
+    constexpr platform::Sharing kSharing = platform::Sharing::kFullSharing;
+    if (source.texts) return source.texts->Read(files, path, source.control_stamp, kSharing);
+    platform::Result<std::string> read = files.ReadFile(path, kSharing);
+    if (!read.ok()) return std::move(read).Error();
+    return std::make_shared<const std::string>(std::move(read).Value());
+}
+
 bool IsCounted(const platform::FolderEntry& entry) {
     return !entry.is_folder && !entry.hidden && !entry.system;
 }
 
-QueueFolderReport ScanQueue(const platform::Files& files, const std::string& folder) {
+QueueFolderReport ScanQueue(const platform::Files& files, const FileTexts& texts, const std::string& folder) {
     // A folder that exists but cannot be listed shows as an empty queue.
     const std::vector<platform::FolderEntry> entries = files.ListFolder(folder).ValueOr({});
+    // The control files' stamps, by the name the data file's id gives them.
+    std::unordered_map<std::string, platform::FileStamp> control_stamps;
+    for (const auto& entry : entries) {
+        if (!entry.is_folder && entry.name.ends_with(".QCF")) control_stamps.emplace(entry.name, entry.stamp);
+    }
     QueueFolderReport report;
     for (const auto& entry : entries) {
         if (!IsCounted(entry)) continue;
         ++report.files;
         report.bytes += entry.size;
         if (!IsDataFile(entry.name)) continue;
-        QueueMessage message = DescribeQueueMessage(files, folder, entry.name, entry.size, entry.modified);
+        ControlFileSource source{&texts, {}};
+        if (const auto found = control_stamps.find(entry.name.substr(0, kIdLength) + ".QCF");
+            found != control_stamps.end())
+            source.control_stamp = found->second;
+        QueueMessage message =
+            DescribeQueueMessage(files, folder, entry.name, entry.size, entry.modified, source);
         if (message.counts) ++report.messages;
         report.lines.push_back(std::move(message.line));
         report.ids.push_back(entry.name.substr(0, kIdLength));
@@ -123,14 +145,13 @@ std::size_t CountMailboxFolders(const platform::Files& files, const std::string&
 
 QueueMessage DescribeQueueMessage(const platform::Files& files, std::string_view folder,
                                   std::string_view name, std::uint64_t size,
-                                  const platform::LocalTime& file_time) {
+                                  const platform::LocalTime& file_time, const ControlFileSource& source) {
     const std::string id(name.substr(0, kIdLength));
     const std::string control_file = std::string(folder) + "\\" + id + ".QCF";
     QueueMessage message;
     // Full sharing, so that a control file Corvane merely has open is still read; only one it
     // holds exclusively fails to open.
-    const platform::Result<std::string> contents =
-        files.ReadFile(control_file, platform::Sharing::kFullSharing);
+    const platform::Result<FileTexts::Text> contents = ReadControlFile(files, control_file, source);
     if (contents.Failed(platform::ErrorKind::kNotFound)) {
         message.line = "Error: Message file " + std::string(name) + " has no matching control file";
     } else if (!contents.ok()) {
@@ -139,7 +160,7 @@ QueueMessage DescribeQueueMessage(const platform::Files& files, std::string_view
         message.line = id + "  [Unknown; file locked]  " + time + "  (" + std::to_string(size) +
                        ") [Unknown; file locked]";
     } else {
-        const std::vector<std::string> lines = text::SplitLines(contents.Value());
+        const std::vector<std::string> lines = text::SplitLines(*contents.Value());
         const std::string_view sender = text::TrimLeftView(ControlValue(lines, "FR").substr(0, 25));
         const std::string line = id + "  " + std::string(sender) + "  " +
                                  SubmittedText(ControlValue(lines, "OS")) + "  (" + std::to_string(size) +
@@ -156,15 +177,46 @@ QueueReport ReadQueueReport(CorvaneContext& context, const CorvaneSettings& sett
     if (!context.machine.files.FolderExists(settings.MailQueueDir)) {
         LogMessage(context, "Mail queue directory missing", false);
     } else {
-        report.mail_queue = ScanQueue(context.machine.files, settings.MailQueueDir);
+        report.mail_queue = ScanQueue(context.machine.files, context.texts, settings.MailQueueDir);
     }
     if (settings.SmtpQueueDir == settings.MailQueueDir) return report;
     if (!context.machine.files.FolderExists(settings.SmtpQueueDir)) {
         LogMessage(context, "SMTP queue directory missing", false);
         return report;
     }
-    report.smtp_queue = ScanQueue(context.machine.files, settings.SmtpQueueDir);
+    report.smtp_queue = ScanQueue(context.machine.files, context.texts, settings.SmtpQueueDir);
     return report;
+}
+
+QueueFiguresReport ReadQueueFigures(const platform::Files& files, const CorvaneSettings& settings) {
+    const auto figures_of = [&files](const std::string& folder) -> std::optional<QueueFigures> {
+        if (!files.FolderExists(folder)) return std::nullopt;
+        QueueFigures figures;
+        for (const auto& entry : files.ListFolder(folder).ValueOr({})) {
+            if (!IsCounted(entry)) continue;
+            figures.bytes += entry.size;
+            if (!IsDataFile(entry.name)) continue;
+            ++figures.messages;
+            if (!figures.oldest ||
+                std::tie(entry.modified.year, entry.modified.month, entry.modified.day, entry.modified.hour,
+                         entry.modified.minute, entry.modified.second) <
+                    std::tie(figures.oldest->year, figures.oldest->month, figures.oldest->day,
+                             figures.oldest->hour, figures.oldest->minute, figures.oldest->second))
+                figures.oldest = entry.modified;
+        }
+        return figures;
+    };
+    QueueFiguresReport report;
+    report.mail_queue = figures_of(settings.MailQueueDir);
+    if (settings.SmtpQueueDir != settings.MailQueueDir) report.smtp_queue = figures_of(settings.SmtpQueueDir);
+    return report;
+}
+
+std::size_t CountMailboxes(const platform::Files& files, const CorvaneSettings& settings) {
+    const std::string& root = settings.MailboxRoot;
+    if (!files.FolderExists(root)) return 0;
+    const std::string user_file = root + "CMAIL.USR";
+    return files.FileExists(user_file) ? CountUserLines(files, user_file) : CountMailboxFolders(files, root);
 }
 
 void LogQueueReport(CorvaneContext& context, const CorvaneSettings& settings) {

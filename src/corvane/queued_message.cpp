@@ -42,7 +42,32 @@ std::optional<QueuedMessage> FindIn(const platform::Files& files, const std::str
     return message;
 }
 
+void ListIn(const platform::Files& files, const std::string& folder, bool smtp_queue,
+            std::vector<ListedMessage>& messages) {
+    for (const auto& entry : files.ListFolder(folder).ValueOr({})) {
+        // As the queue report counts them.
+        if (entry.is_folder || entry.hidden || entry.system || !entry.name.ends_with(".QDF")) continue;
+        ListedMessage message{smtp_queue,    entry.name.substr(0, kIdLength), {}, {}, entry.size,
+                              entry.modified};
+        const platform::Result<std::string> control =
+            files.ReadFile(folder + "\\" + message.id + ".QCF", platform::Sharing::kFullSharing);
+        if (control.ok()) {
+            const std::vector<std::string> lines = text::SplitLines(control.Value());
+            message.sender = TrimmedValue(lines, "FR");
+            message.first_recipient = TrimmedValue(lines, "BA");
+        }
+        messages.push_back(std::move(message));
+    }
+}
+
 }  // namespace
+
+std::vector<ListedMessage> ListQueuedMessages(const platform::Files& files, const CorvaneSettings& settings) {
+    std::vector<ListedMessage> messages;
+    ListIn(files, settings.MailQueueDir, false, messages);
+    if (settings.SmtpQueueDir != settings.MailQueueDir) ListIn(files, settings.SmtpQueueDir, true, messages);
+    return messages;
+}
 
 bool IsQueueId(std::string_view id) {
     if (id.empty() || id.size() > kIdLength) return false;

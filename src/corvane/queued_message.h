@@ -1,6 +1,7 @@
 // One message of Corvane's queues found by its id, as its queue files describe it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,5 +27,17 @@ bool IsQueueId(std::string_view id);
 // neither holds it or id is no queue id.
 std::optional<QueuedMessage> FindQueuedMessage(const platform::Files& files, const CorvaneSettings& settings,
                                                std::string_view id);
+
+// Every message of the two queues, with its data file's size and last write, in listing order:
+// the mail queue's first.
+struct ListedMessage {
+    bool smtp_queue = false;
+    std::string id;
+    std::string sender;           // FR, trimmed; empty when the control file cannot be read
+    std::string first_recipient;  // BA, trimmed
+    std::uint64_t size = 0;
+    platform::LocalTime modified;
+};
+std::vector<ListedMessage> ListQueuedMessages(const platform::Files& files, const CorvaneSettings& settings);
 
 }  // namespace corvane

@@ -140,7 +140,9 @@ std::uint16_t ReadLoadedProtocols(const CorvaneContext& context, const CorvaneSe
     // Without Corvane's folder the name below would be looked up in the current folder.
     if (settings.CorvaneDir.empty()) return 0;
     // '#' as separator makes every line a key, so a DLL path with its drive colon stays whole.
-    const TIniList ini(context.machine.files, settings.CorvaneDir + "corvane.ini", '#');
+    const auto text = context.texts.Read(context.machine.files, settings.CorvaneDir + "corvane.ini");
+    const TIniList ini =
+        TIniList::FromText(text.ok() ? std::string_view(*text.Value()) : std::string_view(), '#');
     const std::string section = text::ToUpper(ini.ReadSection("Protocols", false));
     std::uint16_t loaded = 0;
     for (std::size_t i = 0; i < kProtocolLetters.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "corvane/command_pipe.h"
 #include "corvane/password_file.h"
+#include "crypto/constant_time.h"
 #include "platform/date_text.h"
 #include "text/control_characters.h"
 #include "text/named_error.h"
@@ -104,8 +105,11 @@ bool CheckMailboxLogin(CorvaneContext& context, const CorvaneSettings& settings,
     if (!context.machine.files.FolderExists(settings.MailboxRoot + folder)) return false;
     const std::string given = text::CutTo(password, kMaxName);
     const std::string own = GetMailboxPassword(context, settings, folder);
-    return (!own.empty() && given == own) ||
-           (!settings.PostmasterPassword.empty() && given == settings.PostmasterPassword);
+    // Both compared whole, so the time of the answer tells nothing of either password.
+    const bool own_matches = !own.empty() && crypto::ConstantTimeEquals(given, own);
+    const bool postmaster_matches = !settings.PostmasterPassword.empty() &&
+                                    crypto::ConstantTimeEquals(given, settings.PostmasterPassword);
+    return own_matches || postmaster_matches;
 }
 
 ChangeOutcome ChangeMailboxPassword(CorvaneContext& context, const CorvaneSettings& settings,

@@ -97,7 +97,15 @@ HttpIni ParseHttpIni(std::string_view contents) {
     ini.LoginThrottle.failures_allowed =
         ReadPositive(section, "LoginFailuresAllowed", throttle.failures_allowed);
     ini.LoginThrottle.window_seconds = ReadPositive(section, "LoginFailureWindow", throttle.window_seconds);
+    ini.LoginThrottle.failures_per_address =
+        ReadPositive(section, "LoginFailuresPerAddress", throttle.failures_per_address);
     ini.AuthLogFile = ReadString(section, "AuthLogFile", "");
+    ini.SignIn = text::Trim(ReadString(section, "SignIn", ini.SignIn));
+    ini.Sessions.idle_minutes = ReadPositive(section, "SessionIdleTimeout", ini.Sessions.idle_minutes);
+    ini.Sessions.lifetime_minutes = ReadPositive(section, "SessionLifetime", ini.Sessions.lifetime_minutes);
+    ini.BasicChangesNeedHeader = text::Trim(ReadString(section, "BasicChangesNeedHeader", "1")) != "0";
+    ini.RequireSecondFactor = ReadString(section, "RequireSecondFactor", "");
+    ini.AuthSecretsFile = ReadString(section, "AuthSecretsFile", ini.AuthSecretsFile);
     ini.RequestLogFile = ReadString(section, "RequestLogFile", "");
     ini.RequestLogDays = ReadPositive(section, "RequestLogDays", ini.RequestLogDays);
     ini.TLSPort = ReadInteger(section, "TLSPort", 0);
@@ -106,6 +114,9 @@ HttpIni ParseHttpIni(std::string_view contents) {
     ini.TLSKey = ReadString(section, "TLSKey", "");
     ini.TLSCertificateThumbprint = ReadString(section, "TLSCertificateThumbprint", "");
     ini.RedirectToTLS = ReadString(section, "RedirectToTLS", "0");
+    ini.MetricsToken = ReadString(section, "MetricsToken", "");
+    ini.MetricsCacheSeconds = ReadInteger(section, "MetricsCacheSeconds", ini.MetricsCacheSeconds);
+    if (ini.MetricsCacheSeconds < 0) ini.MetricsCacheSeconds = 0;
 
     for (char drive = 'A'; drive <= 'Z'; ++drive) {
         const auto folder = Find(section, std::string("Drive") + drive);

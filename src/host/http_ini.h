@@ -8,6 +8,7 @@
 #include "corvane/log_files.h"
 #include "http/login_throttle.h"
 #include "http/request_limits.h"
+#include "http/sessions.h"
 #include "platform/files.h"
 
 namespace host {
@@ -24,8 +25,9 @@ struct HttpIni {
     http::RequestLimits Limits;
     // The audit trail's file, relative to http.ini's folder unless absolute; empty: no trail.
     std::string AuditLogFile = "audit.log";
-    http::LoginThrottleSettings LoginThrottle;  // LoginFailuresAllowed, LoginFailureWindow (seconds)
-    std::string AuthLogFile;                    // empty: failed logins go to the session list only
+    // LoginFailuresAllowed, LoginFailureWindow (seconds), LoginFailuresPerAddress
+    http::LoginThrottleSettings LoginThrottle;
+    std::string AuthLogFile;  // empty: failed logins go to the session list only
     // Both log lists also in daily files named after this one, relative to http.ini's folder
     // unless absolute; empty: no files. RequestLogDays: how many days' files are kept.
     std::string RequestLogFile;
@@ -36,7 +38,17 @@ struct HttpIni {
     std::string TLSCertificate;
     std::string TLSKey;
     std::string TLSCertificateThumbprint;
-    std::string RedirectToTLS = "0";   // "1": plain requests are redirected to TLSPort
+    std::string RedirectToTLS = "0";  // "1": plain requests are redirected to TLSPort
+    // The sign-in: "page" (sessions, the default) or "basic" (the browser's login box).
+    std::string SignIn = "page";
+    http::SessionSettings Sessions;      // SessionIdleTimeout, SessionLifetime (minutes)
+    bool BasicChangesNeedHeader = true;  // "0": Basic credentials change without X-Requested-With
+    std::string RequireSecondFactor;     // user names, or "administrator", separated by commas
+    std::string AuthSecretsFile = "auth-secrets.ini";  // relative to http.ini's folder unless absolute
+    // /metrics: served to a scraper that sends this as its bearer token (empty: to none but the
+    // administrator), and the seconds a scrape's figures of Corvane are kept for the next.
+    std::string MetricsToken;
+    int MetricsCacheSeconds = 5;
     platform::Files::DriveMap Drives;  // DriveC and so on; used on POSIX only
 };
 

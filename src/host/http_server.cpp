@@ -92,6 +92,7 @@ bool HttpServer::Activate(const ListenSettings& settings) {
         daemon->IP = *address;
         daemon->Limits = context_->limits;
         daemon->Clock = context_->services.clock;
+        daemon->Counters = context_->counters;
         daemon->ReportError = [context = context_](std::string_view message) {
             context->request_log.Append(std::string(message));
         };
@@ -169,6 +170,7 @@ bool HttpServer::ActivateTls(const http::TTCPHttpDaemon& plain, const ListenSett
     daemon->Handler = MakeRequestHandler(context_, listen, 0);
     daemon->Limits = context_->limits;
     daemon->Clock = context_->services.clock;
+    daemon->Counters = context_->counters;
     daemon->ReportError = plain.ReportError;
     daemon->Tls = std::move(tls).Value();
     daemon->Start();

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "corvane/command_pipe.h"
 #include "corvane/settings_reader.h"
@@ -23,6 +25,43 @@ bool IsAbsolutePath(std::string_view path) {
     return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
+// RequireSecondFactor: names separated by commas or blanks, upper-cased as the sign-in compares them.
+std::vector<std::string> RequiredNames(std::string_view list) {
+    std::vector<std::string> names;
+    std::string name;
+    for (const char c : std::string(list) + ",") {
+        if (c == ',' || c == ' ' || c == '\t') {
+            if (!name.empty()) names.push_back(text::ToUpper(name));
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    return names;
+}
+
+void ConfigureSignIn(ServerContext& context, const HttpIni& ini, const std::string& ini_folder) {
+    http::SignInSettings& sign_in = context.sign_in;
+    sign_in.mode =
+        text::EqualsIgnoreCase(ini.SignIn, "basic") ? http::SignInMode::kBasic : http::SignInMode::kPage;
+    sign_in.basic_changes_need_header = ini.BasicChangesNeedHeader;
+    sign_in.require_second_factor = RequiredNames(ini.RequireSecondFactor);
+    context.sessions = std::make_unique<http::SessionStore>(ini.Sessions, context.services.clock);
+    context.pending_sign_ins = std::make_unique<http::PendingSignIns>(context.services.clock);
+    sign_in.sessions = context.sessions.get();
+    sign_in.pending = context.pending_sign_ins.get();
+    sign_in.secrets = nullptr;
+    const std::string secrets_file = text::Trim(ini.AuthSecretsFile);
+    if (secrets_file.empty()) return;
+    context.auth_secrets = std::make_unique<http::AuthSecrets>(
+        *context.services.files, IsAbsolutePath(secrets_file) ? secrets_file : ini_folder + secrets_file,
+        context.services.clock);
+    // An unreadable file keeps its store unusable: sign-ins are then refused with a reason, as
+    // none may pass a second factor that cannot be checked.
+    if (const auto failure = context.auth_secrets->Load()) context.session_list.Append(*failure);
+    sign_in.secrets = context.auth_secrets.get();
+}
+
 }  // namespace
 
 ServerConfiguration ConfigureServer(ServerContext& context, const HostSetup& setup) {
@@ -35,7 +74,8 @@ ServerConfiguration ConfigureServer(ServerContext& context, const HostSetup& set
         if (!setup.http_ini_path.empty())
             configuration.settings_error = "The settings file " + ini_path + " does not exist.";
     } else if (!read.ok()) {
-        configuration.settings_error = "The settings file " + ini_path + " cannot be read. " + read.Error().text;
+        configuration.settings_error =
+            "The settings file " + ini_path + " cannot be read. " + read.Error().text;
     }
     const std::string contents = read.ValueOr({});
     auto text = platform::SettingsFileText(contents);
@@ -86,6 +126,9 @@ ServerConfiguration ConfigureServer(ServerContext& context, const HostSetup& set
         context.session_list.SetRecord(
             [&file = *file](std::string_view line) { file.Record("session", line); });
     }
+    ConfigureSignIn(context, ini, FolderOf(ini_path));
+    context.MetricsToken = text::Trim(ini.MetricsToken);
+    context.metrics_cache = std::make_unique<pages::MetricsCache>(ini.MetricsCacheSeconds);
     configuration.tls = {ini.TLSPort,
                          text::Trim(ini.TLSCertificate),
                          text::Trim(ini.TLSKey),
@@ -140,10 +183,15 @@ http::RequestHandler MakeRequestHandler(const std::shared_ptr<ServerContext>& sh
         .log_cut = context.LogCut,
         .page_charset = context.PageCharset,
         .rendered_messages = &context.rendered_messages,
+        .page_gate = &context.page_gate,
         .audit_trail = context.audit_trail ? &*context.audit_trail : nullptr,
         .login_throttle = context.login_throttle.get(),
         .auth_log = context.auth_log.get(),
+        .sign_in = context.sign_in,
         .redirect_to_tls_port = redirect_to_tls_port,
+        .counters = context.counters.get(),
+        .metrics_cache = context.metrics_cache.get(),
+        .metrics_token = context.MetricsToken,
     });
     return [pages](http::Request request) { return pages->Handle(std::move(request)); };
 }

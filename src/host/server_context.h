@@ -12,12 +12,20 @@
 #include "corvane/log_files.h"
 #include "host/request_log_file.h"
 #include "http/auth_log.h"
+#include "http/auth_secrets.h"
 #include "http/login_throttle.h"
+#include "http/pending_sign_ins.h"
 #include "http/request_limits.h"
+#include "http/server_counters.h"
+#include "http/sessions.h"
+#include "http/sign_in.h"
 #include "mail/charsets.h"
+#include "pages/metrics.h"
+#include "pages/page_gate.h"
 #include "pages/rendered_message_cache.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/processors.h"
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "platform/windows.h"
@@ -52,6 +60,12 @@ struct ServerContext {
     // Failed logins, kept across activations; made once http.ini has been read.
     std::unique_ptr<http::LoginThrottle> login_throttle;
     std::unique_ptr<http::AuthLog> auth_log;
+    // The sign-in page's sessions and half-done sign-ins, in memory only: a restart ends them;
+    // the secrets file's store; and how http.ini sets the sign-in (its stores point to these).
+    std::unique_ptr<http::SessionStore> sessions;
+    std::unique_ptr<http::PendingSignIns> pending_sign_ins;
+    std::unique_ptr<http::AuthSecrets> auth_secrets;
+    http::SignInSettings sign_in;
     bool IsServiceMode = false;
     bool ModulePauseControl = false;
     int LogCut = corvane::kDefaultLogCut;  // http.ini: bytes of a log read when it is shown
@@ -66,6 +80,13 @@ struct ServerContext {
     // The reader's rendered messages: some hundreds of ordinary ones.
     static constexpr std::size_t kRenderedMessageBytes = std::size_t{2} << 20;
     pages::RenderedMessageCache rendered_messages{kRenderedMessageBytes};
+    // What every listener and worker counts, for /metrics; kept across activations.
+    const std::shared_ptr<http::ServerCounters> counters = std::make_shared<http::ServerCounters>();
+    // /metrics: MetricsToken of http.ini, and Corvane's figures kept for MetricsCacheSeconds.
+    std::string MetricsToken;
+    std::unique_ptr<pages::MetricsCache> metrics_cache;
+    // Pages built at once: one a processor the server may use.
+    pages::PageGate page_gate{static_cast<std::size_t>(platform::UsableProcessorCount())};
 };
 
 }  // namespace host

@@ -55,6 +55,8 @@ public:
     void SetLinger(bool enabled, int milliseconds);
     // Applied at once when the handle exists, else queued like linger.
     void SetSendTimeout(int milliseconds);
+    // The send time-out the connection has already, from its listener: noted, with no call.
+    void NoteInheritedSendTimeout(int milliseconds) { send_timeout_ms_ = milliseconds; }
     // Queued like linger: a listener may bind a port that closed connections still hold.
     void AllowRebind();
 

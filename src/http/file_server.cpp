@@ -30,44 +30,34 @@ Response ServeFile(const Request& request, std::string_view method, const FileSe
     const std::string_view path = request.path;
 
     std::string file_path = site.files.FullPathName(std::string(site.root) + std::string(path));
-    platform::FileInfo info = site.files.Stat(file_path);
-    if (info.exists && info.is_folder) {
-        const std::string index = site.files.FullPathName(file_path + "/index.html");
-        const platform::FileInfo index_info = site.files.Stat(index);
-        if (index_info.exists && !index_info.is_folder) {
-            file_path = index;
-            info = index_info;
-        }
-    }
+    // Judged on where the opened file really is: a link inside the root to something outside it is
+    // outside, as is a name that the POSIX lookup found in other letters in a sibling; and what was
+    // judged is what is sent, whatever changes on the way meanwhile.
+    platform::Result<platform::Files::FileInFolder> opened =
+        site.files.OpenFileInside(site.files.FullPathName(site.root), file_path, "index.html");
+    if (opened.ok() && opened.Value().is_index)
+        file_path = site.files.FullPathName(file_path + "/index.html");
+    if (!opened.ok() && !opened.Failed(platform::ErrorKind::kNotFound))
+        throw text::FileOpenError(platform::Describe(opened.Error()));
 
-    if (info.exists && !info.is_folder) {
-        // Judged on where the file really is: a link inside the root to something outside it is
-        // outside, as is a name that the POSIX lookup found in other letters in a sibling.
-        if (const auto inside = site.files.ResolveInside(site.files.FullPathName(site.root), file_path)) {
-            mime_type = MimeTypeOf(file_path);
-            // A HEAD request gets the head a GET would get; the worker leaves the body out.
-            // What was judged is what is opened; a file gone meanwhile is sent empty.
-            platform::Result<std::unique_ptr<platform::FileReader>> opened =
-                site.files.OpenFileReader(inside->path);
-            if (!opened.ok() && !opened.Failed(platform::ErrorKind::kNotFound))
-                throw text::FileOpenError(platform::Describe(opened.Error()));
-            std::unique_ptr<platform::FileReader> reader = std::move(opened).ValueOr(nullptr);
-            const std::uint64_t size = reader ? reader->Size() : 0;
-            if (reader) response.source = FileSource(std::move(reader));
-            if (text::EqualsIgnoreCase(method, "HEAD")) {
-                site.request_log.Append("Answer to HEAD request sent");
-            } else if (site.request_log.Enabled()) {
-                site.request_log.Append("Serving file " + file_path + " (" + std::to_string(size) +
-                                        " bytes) to " + ClientText(request));
-                site.request_log.Append("  MIME type: " + mime_type);
-            }
-        } else {
-            response.status = 403;
-            response.body = AccessDeniedPage();
-            if (site.request_log.Enabled()) {
-                site.request_log.Append("403 - access denied. File " + file_path + " requested by " +
-                                        ClientText(request));
-            }
+    if (opened.ok() && opened.Value().reader) {
+        mime_type = MimeTypeOf(file_path);
+        const std::uint64_t size = opened.Value().reader->Size();
+        response.source = FileSource(std::move(opened.Value().reader));
+        // A HEAD request gets the head a GET would get; the worker leaves the body out.
+        if (text::EqualsIgnoreCase(method, "HEAD")) {
+            site.request_log.Append("Answer to HEAD request sent");
+        } else if (site.request_log.Enabled()) {
+            site.request_log.Append("Serving file " + file_path + " (" + std::to_string(size) +
+                                    " bytes) to " + ClientText(request));
+            site.request_log.Append("  MIME type: " + mime_type);
+        }
+    } else if (opened.ok()) {
+        response.status = 403;
+        response.body = AccessDeniedPage();
+        if (site.request_log.Enabled()) {
+            site.request_log.Append("403 - access denied. File " + file_path + " requested by " +
+                                    ClientText(request));
         }
     } else {
         response.status = 404;

@@ -19,11 +19,9 @@ void TTCPHttpDaemon::Start() {
     setup->clock = Clock ? Clock : std::make_shared<platform::SystemClock>();
     setup->report_error = ReportError;
     setup->tls = Tls;
+    setup->counters = Counters;
     setup_ = std::move(setup);
 
-    // Bound before any thread starts, so that whoever logs "listening" next is telling the truth.
-    // The socket layer hands the system whole seconds, so this asks for a linger time of 0.
-    sock_.SetLinger(true, 10);
     // A restart must not wait for the connections it just closed to leave TIME_WAIT.
     sock_.AllowRebind();
     sock_.Bind(IP, std::to_string(Port));
@@ -32,8 +30,7 @@ void TTCPHttpDaemon::Start() {
     if (sock_.LastError != 0) {
         result = sock_.LastFailure();
     } else {
-        // Threads look for a waiting connection without blocking, and wait for one by turns.
-        result = sock_.Handle().SetNonBlocking(true);
+        result = PrepareListener();
     }
     const bool listening = result.ok();
     if (listening) bound_port_ = sock_.GetLocalSinPort();
@@ -48,12 +45,34 @@ void TTCPHttpDaemon::Start() {
     if (!StartThread()) CloseListener();
 }
 
+platform::Result<void> TTCPHttpDaemon::PrepareListener() {
+    const platform::Socket& listener = sock_.Handle();
+    // Handed on to every connection, so that a worker needs no call of its own for it: a client
+    // that stops reading must not hold its worker for ever.
+    if (platform::Result<void> set = listener.SetSendTimeout(Limits.RequestTimeout); !set.ok()) return set;
+    if (platform::Result<void> set = listener.SetAcceptTimeout(kAcceptWaitMs); !set.ok()) return set;
+    // A connection reaches a worker with its request there, so the worker's first read finds it;
+    // one that sends nothing still comes a second later, to meet the request time-out. Only a saving,
+    // so a system without it is no failure. HTTPS counts a stalled handshake against its client's
+    // connections at once, so there the system holds nothing back.
+    if (!setup_->tls) static_cast<void>(listener.DeferAcceptUntilData(kDeferAcceptSeconds));
+    // The address every connection reaches, unless the listener takes them on every address.
+    const std::string local = sock_.GetLocalSinIP();
+    auto setup = std::make_shared<WorkerSetup>(*setup_);
+    setup->send_timeout_inherited = true;
+    if (local != "0.0.0.0" && local != "::") setup->local_ip = local;
+    setup_ = std::move(setup);
+    return {};
+}
+
 bool TTCPHttpDaemon::StartThread() {
     ++threads_;
+    ++accepting_;
     try {
         std::thread([self = shared_from_this()] { self->AcceptLoop(); }).detach();
         return true;
     } catch (const std::system_error&) {
+        --accepting_;
         --threads_;
         return false;
     }
@@ -61,23 +80,24 @@ bool TTCPHttpDaemon::StartThread() {
 
 void TTCPHttpDaemon::Terminate() {
     {
-        std::lock_guard lock(turn_mutex_);
-        terminated_ = true;
-    }
-    turn_free_.notify_all();
-    {
         // A waiter that checked terminated_ just before it was set is asleep by the time this lock
         // is taken, so the notification cannot fall between its check and its sleep.
         std::lock_guard lock(mutex_);
+        terminated_ = true;
     }
     changed_.notify_all();
-    // A connection of our own wakes each thread at the socket at once instead of within its second.
+    {
+        std::shared_lock use(socket_use_);
+        if (sock_.Handle().StopAccepting().ok()) return;
+    }
+    // Where the system cannot wake them all at once, a connection of our own wakes each thread at
+    // the socket at once instead of within its wait.
     const int port = bound_port_.load();
     if (port == 0) return;
     const platform::Result<platform::ResolvedAddress> address =
         platform::ResolveAddress(IP == "0.0.0.0" ? "127.0.0.1" : IP, std::to_string(port), true);
     if (!address.ok()) return;
-    for (int i = 0; i < kAcceptors; ++i) {
+    for (int i = accepting_.load(); i > 0; --i) {
         platform::Result<platform::Socket> wake = platform::Socket::Stream(address.Value().family);
         if (!wake.ok()) return;
         // Refused or not, the attempt has woken the listener, which is all it is for.
@@ -106,92 +126,57 @@ void TTCPHttpDaemon::FailedLoop() {
     changed_.notify_all();
 }
 
-bool TTCPHttpDaemon::TakeTurn() {
-    std::unique_lock lock(turn_mutex_);
-    while (!terminated_ && accepting_ >= kAcceptors) {
-        ++resting_;
-        const bool turn = turn_free_.wait_for(lock, std::chrono::seconds(kRestSecondsBeforeEnd),
-                                              [this] { return terminated_ || accepting_ < kAcceptors; });
-        --resting_;
-        if (!turn) return false;  // not needed for a while: the turns are taken by others
-    }
-    if (terminated_) return false;
-    ++accepting_;
-    return true;
-}
-
-platform::Result<platform::Socket> TTCPHttpDaemon::AcceptWaiting() {
+platform::Result<platform::Socket> TTCPHttpDaemon::AcceptNext(platform::SocketAddress& peer) {
     std::shared_lock use(socket_use_);
     if (terminated_) return platform::SystemError{platform::ErrorKind::kStopped};
-    return sock_.Handle().Accept();
+    return sock_.Handle().Accept(&peer);
 }
 
-platform::Result<platform::Socket> TTCPHttpDaemon::AcceptAtTurn() {
-    platform::Result<platform::Socket> accepted = platform::SystemError{platform::ErrorKind::kStopped};
-    {
-        std::shared_lock use(socket_use_);
-        if (!terminated_) {
-            // A second at most, so that a stop is seen within one.
-            platform::Result<bool> ready = sock_.Handle().WaitReadable(1000);
-            if (!ready.ok()) {
-                accepted = std::move(ready).Error();
-            } else if (!ready.Value()) {
-                accepted = platform::SystemError{platform::ErrorKind::kWouldBlock};
-            } else {
-                accepted = sock_.Handle().Accept();
-            }
-        }
+bool TTCPHttpDaemon::LeaveSocket() {
+    int waiting = accepting_.load();
+    while (waiting >= 2) {
+        if (accepting_.compare_exchange_weak(waiting, waiting - 1)) return true;
     }
-    if (accepted.Failed(platform::ErrorKind::kWouldBlock) && trim_due_.exchange(false))
-        platform::ReturnFreedMemory();
-    bool start_thread = false;
-    {
-        std::lock_guard lock(turn_mutex_);
-        --accepting_;
-        // The socket must not be left without a waiting thread while this one serves.
-        if (accepted.ok() && accepting_ == 0) {
-            if (resting_ > 0) {
-                turn_free_.notify_one();
-            } else {
-                start_thread = true;
-            }
-        }
-    }
-    // When no thread can be started, this connection is served all the same and the next ones wait.
-    if (start_thread) StartThread();
-    return accepted;
+    return false;
 }
 
 void TTCPHttpDaemon::AcceptLoop() {
-    bool served = false;
+    int idle_ms = 0;
     for (;;) {
-        platform::Result<platform::Socket> accepted = platform::SystemError{platform::ErrorKind::kWouldBlock};
-        // Straight after serving, a connection already waiting is taken without waiting for a turn.
-        if (served) accepted = AcceptWaiting();
-        if (!served || accepted.Failed(platform::ErrorKind::kWouldBlock)) {
-            if (!TakeTurn()) break;
-            accepted = AcceptAtTurn();
-        }
-        served = false;
+        platform::SocketAddress peer;
+        platform::Result<platform::Socket> accepted = AcceptNext(peer);
         // A connection accepted as the stop came closes unserved.
-        if (terminated_) break;
-        if (accepted.Failed(platform::ErrorKind::kWouldBlock)) continue;
+        if (terminated_) {
+            --accepting_;
+            break;
+        }
+        if (accepted.Failed(platform::ErrorKind::kWouldBlock)) {
+            // What this listener's ended threads needed at a peak is not needed now.
+            if (trim_due_.exchange(false)) platform::ReturnFreedMemory();
+            idle_ms += kAcceptWaitMs;
+            if (idle_ms >= kRestSecondsBeforeEnd * 1000 && LeaveSocket()) break;
+            continue;
+        }
         if (!accepted.ok()) {
             // Accept errors are ignored; a pause keeps a lasting one (no descriptors left) from spinning.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
-        served = true;
-        ServeOrRefuse(std::move(accepted).Value());
+        idle_ms = 0;
+        // The socket must not be left without a waiting thread while this one serves. When no
+        // thread can be started, this connection is served all the same and the next ones wait.
+        if (accepting_.fetch_sub(1) == 1) StartThread();
+        ServeOrRefuse(std::move(accepted).Value(), peer);
+        ++accepting_;
     }
     // Once per thread, not per connection: setting up the library's random generators for the
-    // thread again costs about what the handshake's signature does. A resting thread ends, or is
+    // thread again costs about what the handshake's signature does. An idle thread ends, or is
     // woken at a stop, so none keeps them when the program ends.
     if (setup_->tls) platform::ReleaseThreadTlsState();
     CloseListener();
     --threads_;
     // What this thread's connections needed at a peak is not needed now; but the thread's own
-    // cache of freed blocks goes back to the heap only after it ended, so an idle turn gives it
+    // cache of freed blocks goes back to the heap only after it ended, so an idle wait gives it
     // back to the system.
     trim_due_ = true;
 }
@@ -206,14 +191,13 @@ void TTCPHttpDaemon::CloseListener() {
     changed_.notify_all();
 }
 
-void TTCPHttpDaemon::ServeOrRefuse(platform::Socket connection) {
+void TTCPHttpDaemon::ServeOrRefuse(platform::Socket connection, const platform::SocketAddress& peer) {
     // Counted and tested in one step: threads accepting at once cannot pass the limit together.
     if (busy_.fetch_add(1) >= Limits.MaxConnections) {
         --busy_;
         return RefuseConnection(std::move(connection));
     }
     // A connection whose peer has gone already has no address; its one slot is that of nobody.
-    const platform::SocketAddress peer = connection.PeerAddress().ValueOr({});
     if (client_slots_.Take(peer.ip, Limits.MaxConnectionsPerClient)) {
         // A held-back answer gives its address's slot back when its connection closes.
         if (!Serve(std::move(connection), peer)) client_slots_.Give(peer.ip);
@@ -224,10 +208,6 @@ void TTCPHttpDaemon::ServeOrRefuse(platform::Socket connection) {
 }
 
 bool TTCPHttpDaemon::Serve(platform::Socket connection, const platform::SocketAddress& peer) {
-    // Accepted connections inherit the listener's linger time of 0, which would reset each
-    // connection at close and could throw away the end of a response still on its way; a worker
-    // closes gracefully instead.
-    platform::IgnoreFailure(connection.SetLinger(false, 0));
     TTCPHttpThrd worker(std::move(connection), peer, setup_);
     worker.Execute();
     auto deferred = worker.TakeDeferredAnswer();
@@ -245,9 +225,6 @@ bool TTCPHttpDaemon::Serve(platform::Socket connection, const platform::SocketAd
 }
 
 void TTCPHttpDaemon::RefuseConnection(platform::Socket connection) {
-    // A graceful close, as a worker's, so the refusal is not thrown away; where that cannot be
-    // set, the client may miss the page, which tells it as much.
-    platform::IgnoreFailure(connection.SetLinger(false, 0));
     // A TLS client could not read a plain answer, and a handshake for a refusal would cost what
     // the refusal saves: it is closed at once.
     if (setup_->tls) return;

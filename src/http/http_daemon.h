@@ -1,10 +1,11 @@
 // The listener: accepts connections and serves each one on a thread of its own.
 //
-// A thread that has served a connection takes the next one that is already waiting itself, so
-// under load a connection needs neither a new thread nor a hand-over between threads. When none
-// waits, at most kAcceptors threads wait at the socket by turns and the others rest until a turn
-// is free. A new thread starts only when every thread is serving, so a connection never waits
-// behind a busy one, as with a thread per connection. Resting threads end after a while.
+// A thread that has served a connection goes back to the socket and takes the next one itself, so
+// under load a connection needs neither a new thread nor a hand-over between threads. Every idle
+// thread waits in the system's accept, which wakes one of them a connection (where it can, only
+// once the request has arrived). A new thread starts only when every thread is serving, so a
+// connection never waits behind a busy one, as with a thread per connection. Threads that stay
+// idle end after a while, as long as another waits at the socket.
 #pragma once
 
 #include <atomic>
@@ -35,6 +36,7 @@ public:
     std::function<void(std::string_view)> ReportError;
     // Set for HTTPS: the listener then serves only TLS connections.
     std::shared_ptr<const platform::TlsServerContext> Tls;
+    std::shared_ptr<ServerCounters> Counters;  // none: nothing is counted
 
     // Binds and listens, then starts accepting on a thread of its own, which keeps the object
     // alive. A bind or listen failure is not raised: the thread then waits without accepting.
@@ -55,24 +57,27 @@ public:
     std::size_t DelayedAnswersWaiting() const { return delayed_answers_->Waiting(); }
     int ThreadCount() const { return threads_.load(); }
 
-    // Threads waiting at the socket at once; more would only contend for it.
-    static constexpr int kAcceptors = 2;
-    // A thread that rested this long without a turn ends, if others are left.
+    // How long an accept waits before its thread looks whether it should stop or end.
+    static constexpr int kAcceptWaitMs = 1000;
+    // How long the system holds back a connection that has sent nothing yet.
+    static constexpr int kDeferAcceptSeconds = 1;
+    // A thread that waited this long at the socket without a connection ends, if another waits too.
     static constexpr int kRestSecondsBeforeEnd = 10;
 
 private:
     TTCPHttpDaemon() = default;
+    // Sets the listening socket up for its workers: what each connection inherits, and how accept waits.
+    platform::Result<void> PrepareListener();
+    // Starts a thread that counts as waiting at the socket from now on.
     bool StartThread();
     void AcceptLoop();
     void FailedLoop();
-    // Waits for a turn at the socket; false when the thread should end instead.
-    bool TakeTurn();
-    // A connection that is already waiting; kWouldBlock when none is.
-    platform::Result<platform::Socket> AcceptWaiting();
-    // Waits at the socket for a connection during a turn, and gives the turn back.
-    platform::Result<platform::Socket> AcceptAtTurn();
+    // Waits at the socket for a connection, kAcceptWaitMs at most (kWouldBlock then).
+    platform::Result<platform::Socket> AcceptNext(platform::SocketAddress& peer);
+    // Takes an idle thread away from the socket for good, unless it is the last one there.
+    bool LeaveSocket();
     // Serves the connection unless the listener or its peer address has no slot left for it.
-    void ServeOrRefuse(platform::Socket connection);
+    void ServeOrRefuse(platform::Socket connection, const platform::SocketAddress& peer);
     // True when the connection's answer was queued to be sent later: it is still open, and holds
     // its address's slot until it closes.
     bool Serve(platform::Socket connection, const platform::SocketAddress& peer);
@@ -85,15 +90,11 @@ private:
     std::atomic<bool> terminated_{false};
     std::atomic<int> bound_port_{0};
     std::atomic<int> threads_{0};        // threads of this listener, whatever they do
+    std::atomic<int> accepting_{0};      // threads at the socket (or about to be)
     std::atomic<int> busy_{0};           // connections being served
     std::atomic<bool> trim_due_{false};  // a thread ended since the heap was last trimmed
     ClientSlots client_slots_;
     const std::shared_ptr<DelayedAnswers> delayed_answers_ = DelayedAnswers::Create();
-
-    std::mutex turn_mutex_;
-    std::condition_variable turn_free_;
-    int accepting_ = 0;  // threads at the socket
-    int resting_ = 0;    // threads waiting for a turn
 
     // Held shared while a thread uses the listening socket, exclusively to close it.
     std::shared_mutex socket_use_;

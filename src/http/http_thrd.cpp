@@ -64,11 +64,23 @@ TTCPHttpThrd::TTCPHttpThrd(platform::Socket connection, const platform::SocketAd
     Sock.Attach(std::move(connection), peer);
 }
 
+void TTCPHttpThrd::CountAnswer(int status) const {
+    if (!setup_->counters) return;
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started_;
+    setup_->counters->CountRequest(status, taken.count());
+}
+
 void TTCPHttpThrd::Execute() {
+    started_ = std::chrono::steady_clock::now();
+    const OpenConnection open(setup_->counters.get());
     ClientIP = Sock.GetRemoteSinIP();
     ClientPort = Sock.GetRemoteSinPort();
     // A client that stops reading must not hold its worker for ever.
-    Sock.SetSendTimeout(setup_->limits.RequestTimeout);
+    if (setup_->send_timeout_inherited) {
+        Sock.NoteInheritedSendTimeout(setup_->limits.RequestTimeout);
+    } else {
+        Sock.SetSendTimeout(setup_->limits.RequestTimeout);
+    }
 
     switch (ReadRequest()) {
         case ReadOutcome::kDropped:
@@ -89,7 +101,8 @@ void TTCPHttpThrd::Execute() {
     }
     request_.client_ip = ClientIP;
     request_.client_port = ClientPort;
-    request_.local_ip = Sock.GetLocalSinIP();
+    request_.local_ip = setup_->local_ip.empty() ? Sock.GetLocalSinIP() : setup_->local_ip;
+    request_.over_tls = setup_->tls != nullptr;
     ParseTarget(request_);
     const std::string method = request_.method;
     const std::string target = request_.target;
@@ -112,6 +125,7 @@ void TTCPHttpThrd::Execute() {
             request_end_ - std::chrono::steady_clock::now());
         std::string bytes = HeadOf(response, form, response.body.size());
         if (form.with_body) bytes += response.body;
+        CountAnswer(response.status);
         deferred_ = DeferredAnswer{
             std::move(bytes), static_cast<int>(std::clamp<long long>(left.count(), 0, response.delay_ms))};
         return;
@@ -130,7 +144,11 @@ TTCPHttpThrd::ReadOutcome TTCPHttpThrd::ReadRequest() {
     Sock.InterPacketTimeout = false;
     // The handshake is part of the head's allowance, so a client stalling in it is dropped as one
     // stalling in its head is.
-    if (setup_->tls && !Sock.StartTls(*setup_->tls, head_deadline.LeftMs())) return ReadOutcome::kDropped;
+    if (setup_->tls) {
+        const bool shaken = Sock.StartTls(*setup_->tls, head_deadline.LeftMs());
+        if (setup_->counters) setup_->counters->CountHandshake(shaken);
+        if (!shaken) return ReadOutcome::kDropped;
+    }
     std::size_t budget = setup_->limits.MaxHeaderBytes;
 
     Sock.MaxLineLength = budget;
@@ -183,6 +201,8 @@ void TTCPHttpThrd::DecodeCredentials() {
         const auto split = text::SplitAt(decoded, ':');
         request_.user = text::Trim(split.before);
         request_.password = text::Trim(split.after);
+    } else if (text::EqualsIgnoreCase(scheme, "Bearer")) {
+        request_.bearer_token = text::Trim(authorization);
     } else {
         scheme_error_ = true;
         length_ = -1;
@@ -214,6 +234,7 @@ std::string TTCPHttpThrd::HeadOf(const Response& response, AnswerForm form, std:
 }
 
 void TTCPHttpThrd::SendResponse(const Response& response, AnswerForm form) {
+    CountAnswer(response.status);
     const std::uint64_t body_size = response.source ? response.source->size : response.body.size();
     std::string head = HeadOf(response, form, body_size);
     if (!form.with_body) {
@@ -261,6 +282,7 @@ void TTCPHttpThrd::SendFromSource(std::string head, const BodySource& source, st
 }
 
 void TTCPHttpThrd::Refuse(int code, std::string_view heading) {
+    CountAnswer(code);
     const std::string page = ErrorPage(heading);
     Sock.SendString(ResponseHead(code, ErrorPageHeaders(), page.size(), {}, setup_->clock->Now()) + page);
     if (Sock.LastError != 0) return;

@@ -14,6 +14,7 @@
 #include "http/request.h"
 #include "http/request_limits.h"
 #include "http/response.h"
+#include "http/server_counters.h"
 #include "platform/clock.h"
 #include "platform/tls.h"
 
@@ -33,6 +34,12 @@ struct WorkerSetup {
     std::function<void(std::string_view)> report_error;
     // Set on a listener for HTTPS: each connection starts with the handshake.
     std::shared_ptr<const platform::TlsServerContext> tls;
+    // The server's counters of requests, connections and handshakes; none: nothing is counted.
+    std::shared_ptr<ServerCounters> counters;
+    // Whether each connection has RequestTimeout as its send time-out already, from its listener.
+    bool send_timeout_inherited = false;
+    // The address every connection reaches, when the listener has only one; else each asks.
+    std::string local_ip;
 };
 
 class TTCPHttpThrd {
@@ -86,6 +93,9 @@ private:
     long long length_ = -1;
     bool scheme_error_ = false;
     std::chrono::steady_clock::time_point request_end_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    // Counts an answer with its status and the time since the connection was taken.
+    void CountAnswer(int status) const;
     std::optional<DeferredAnswer> deferred_;
     bool head_sent_ = false;  // a body read while it is sent has sent the head with its first piece
 };

@@ -56,16 +56,20 @@ void LoginThrottle::Table::Expire(std::uint64_t now_ms, std::uint64_t window_ms,
     }
 }
 
-LoginDecision LoginThrottle::Decide(std::string_view user, std::string_view peer) {
+bool LoginThrottle::TrustedDevice(std::string_view device, std::uint64_t now) {
+    if (device.empty()) return false;
+    const Failures* failures = devices_.Find(std::string(device), now, WindowMs());
+    return failures == nullptr || failures->count < settings_.failures_allowed;
+}
+
+LoginDecision LoginThrottle::Decide(std::string_view user, std::string_view peer, std::string_view device) {
     const std::uint64_t now = clock_->TickCountMs();
     std::lock_guard lock(mutex_);
+    if (TrustedDevice(device, now)) return {};
     Failures* by_user = user.empty() ? nullptr : users_.Find(UserKey(user), now, WindowMs());
     Failures* by_peer = peers_.Find(std::string(peer), now, WindowMs());
-    const auto over = [this](const Failures* failures) {
-        return failures != nullptr && failures->count >= settings_.failures_allowed;
-    };
-    const bool user_over = over(by_user);
-    const bool peer_over = over(by_peer);
+    const bool user_over = by_user != nullptr && by_user->count >= settings_.failures_allowed;
+    const bool peer_over = by_peer != nullptr && by_peer->count >= settings_.failures_per_address;
     if (!user_over && !peer_over) return {};
     int refusals = 0;
     if (user_over) refusals = std::max(refusals, by_user->refusals++);
@@ -75,16 +79,20 @@ LoginDecision LoginThrottle::Decide(std::string_view user, std::string_view peer
     return {true, delay};
 }
 
-void LoginThrottle::RecordFailure(std::string_view user, std::string_view peer) {
+void LoginThrottle::RecordFailure(std::string_view user, std::string_view peer, std::string_view device) {
     const std::uint64_t now = clock_->TickCountMs();
     std::lock_guard lock(mutex_);
+    if (TrustedDevice(device, now)) {
+        devices_.AddFailure(std::string(device), now, WindowMs(), capacity_);
+        return;
+    }
     if (!user.empty()) users_.AddFailure(UserKey(user), now, WindowMs(), capacity_);
     peers_.AddFailure(std::string(peer), now, WindowMs(), capacity_);
 }
 
 std::size_t LoginThrottle::Remembered() const {
     std::lock_guard lock(mutex_);
-    return users_.Size() + peers_.Size();
+    return users_.Size() + peers_.Size() + devices_.Size();
 }
 
 }  // namespace http

@@ -1,6 +1,9 @@
-// Failed logins per user name and per peer address, and the decision whether a login attempt is
-// checked at all: past the allowance within the window, an attempt is refused unchecked, after a
-// delay that grows with each refusal, so guessing passwords gets slower instead of cheaper.
+// Failed logins, and the decision whether a login attempt is checked at all: past the allowance
+// within the window, an attempt is refused unchecked, after a delay that grows with each refusal,
+// so guessing passwords gets slower instead of cheaper. A browser that holds a valid device cookie
+// for the name is counted by that cookie alone, so neither a name nor an address locked by others
+// keeps it out; every other client is counted per name and, with a higher bound, per address, so
+// that a shared address (NAT, a proxy) does not lock its users out after a few mistakes.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +20,9 @@
 namespace http {
 
 struct LoginThrottleSettings {
-    int failures_allowed = 5;  // LoginFailuresAllowed
-    int window_seconds = 300;  // LoginFailureWindow
+    int failures_allowed = 5;       // LoginFailuresAllowed: per name, and per device cookie
+    int window_seconds = 300;       // LoginFailureWindow
+    int failures_per_address = 50;  // LoginFailuresPerAddress
 };
 
 struct LoginDecision {
@@ -38,11 +42,12 @@ public:
 
     // Before the password is checked: whether this attempt for user from peer is refused, and
     // after how long. Each refusal makes the next one for that name or address wait twice as long.
-    LoginDecision Decide(std::string_view user, std::string_view peer);
+    // device: the id of the request's valid device cookie for user; empty: none.
+    LoginDecision Decide(std::string_view user, std::string_view peer, std::string_view device = {});
     // A password check that failed.
-    void RecordFailure(std::string_view user, std::string_view peer);
+    void RecordFailure(std::string_view user, std::string_view peer, std::string_view device = {});
 
-    // Names and addresses remembered now.
+    // Names, addresses and devices remembered now.
     std::size_t Remembered() const;
 
 private:
@@ -69,6 +74,8 @@ private:
     };
 
     std::uint64_t WindowMs() const;
+    // A device cookie past its own allowance counts as none.
+    bool TrustedDevice(std::string_view device, std::uint64_t now);
 
     const LoginThrottleSettings settings_;
     const std::shared_ptr<const platform::Clock> clock_;
@@ -76,6 +83,7 @@ private:
     mutable std::mutex mutex_;
     Table users_;
     Table peers_;
+    Table devices_;
 };
 
 }  // namespace http

@@ -19,13 +19,21 @@ struct GeneratedPage {
     int status = 200;  // 404 for a page about something that does not exist
     // The template around it, unless the request names one itself ("template"), which wins.
     std::string template_name = "template.html";
+    // The page's title, HTML in the page's charset, which goes before the template's own; empty:
+    // the template's alone.
+    std::string title = {};
+    // The href of the template's menu link to this page, as the template writes it, which is
+    // marked as the current page; empty: none is.
+    std::string menu = {};
 };
 using PageAnswer = std::variant<GeneratedPage, Response>;
 
 // Whether a request is served as far as the change it asks for goes.
 enum class ChangeVerdict {
-    kServe,            // it changes nothing, or it comes from this site's own pages or from no page
+    kServe,            // it changes nothing, or it proves that its user meant the change
     kRefuseCrossSite,  // it changes something and comes from another site's page
+    kRefuseNoProof,    // it changes something and shows no proof of intent
+    kRefuseReadOnly,   // a user with a second factor signed in by password alone changes nothing
 };
 
 class PageSource {
@@ -44,6 +52,8 @@ public:
     // For a request whose user and role are worked out: whether the change it asks for may be made.
     virtual ChangeVerdict JudgeChange(const Request& request) const = 0;
     virtual PageAnswer Answer(const Request& request) const = 0;
+    // The answer to /metrics, for a scraper that proved itself, or the administrator.
+    virtual Response Metrics() const = 0;
 };
 
 }  // namespace http

@@ -38,9 +38,31 @@ std::string LoggedOutPage(bool logins_asked) {
                      "<p><a href=\"/\">Log in again</a></p>");
 }
 
+std::string SignedOutPage() {
+    return SmallPage("Signed out",
+                     "<h1>Signed out</h1><p>Your session has ended on the server.</p>"
+                     "<p><a href=\"/\">Sign in again</a></p>");
+}
+
+std::string ReadsOnlyPage() {
+    return SmallPage(
+        "Error", std::string("<h1>403. Changes need the sign-in page</h1><p>This user has a second factor: "
+                             "with a password alone (HTTP Basic) it can only read. Sign in through the "
+                             "sign-in page to change something.</p>") +
+                     std::string(kBackToStart));
+}
+
+std::string NoProofOfIntentPage() {
+    return SmallPage(
+        "Error", std::string("<h1>403. Change refused</h1><p>Nothing was changed: the request did not show "
+                             "that it comes from this server's own pages. Use the server's forms, or send "
+                             "the header X-Requested-With from a script.</p>") +
+                     std::string(kBackToStart));
+}
+
 std::string AccessDeniedPage() {
     return SmallPage("Error",
-                     std::string("<h1>Access denied</h1>\r\nYou do not have sufficient priviligies to "
+                     std::string("<h1>Access denied</h1>\r\nYou do not have sufficient privileges to "
                                  "access this document.\r\n") +
                          std::string(kBackToStart));
 }

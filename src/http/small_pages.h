@@ -16,6 +16,16 @@ std::string AuthenticationFailedPage();
 // Where "Log out" lands; `logins_asked` tells whether the server asks for logins at all.
 std::string LoggedOutPage(bool logins_asked);
 
+// Where "Log out" lands with the sign-in page: the session has ended.
+std::string SignedOutPage();
+
+// A change of a user with a second factor who signed in by password alone (Basic credentials).
+std::string ReadsOnlyPage();
+
+// A change that shows no proof that its user meant it: no form token of the session, no source of
+// this site, no X-Requested-With header of a script.
+std::string NoProofOfIntentPage();
+
 // A file outside the web root.
 std::string AccessDeniedPage();
 

@@ -1,6 +1,7 @@
 // The template engine.
 #include "http/template_engine.h"
 
+#include "http/form_tokens.h"
 #include "text/path_component.h"
 #include "text/text.h"
 
@@ -53,7 +54,7 @@ std::string DeclaringCharset(std::string_view head, std::string_view name) {
 }  // namespace
 
 Response RunTemplateEngine(const Params& params, std::string_view html, const TemplateSite& site,
-                           std::string_view template_name) {
+                           std::string_view template_name, const PageHead& page) {
     // The caller's own choice wins.
     const std::string name = HasParam(params, "template")
                                  ? text::CutTo(ParamValue(params, "template"), kMaxTemplateName)
@@ -80,12 +81,11 @@ Response RunTemplateEngine(const Params& params, std::string_view html, const Te
     response.headers.push_back(std::move(content_type));
     std::string& body = response.body;
     body.reserve(template_text.size() + html.size() + html.size() / 32 + 64);
-    if (!present) body.append(kFallbackHead);
+    if (!present) body.append(MarkPageInHead(kFallbackHead, page));
     // An empty or unreadable template gives no head at all.
     const std::size_t start = template_text.empty() ? std::string::npos : template_text.find(kStartMarker);
-    const std::string_view head = std::string_view(template_text).substr(0, start);
-    text::AppendCrLfLines(
-        body, site.page_charset ? DeclaringCharset(head, site.page_charset->name) : std::string(head));
+    const std::string head = MarkPageInHead(std::string_view(template_text).substr(0, start), page);
+    text::AppendCrLfLines(body, site.page_charset ? DeclaringCharset(head, site.page_charset->name) : head);
     text::AppendCrLfLines(body, html);
     const std::size_t end = start == std::string::npos ? std::string::npos : template_text.find(kEndMarker);
     if (end != std::string::npos) {
@@ -93,6 +93,7 @@ Response RunTemplateEngine(const Params& params, std::string_view html, const Te
     } else {
         body.append("</body></html>\r\n");
     }
+    if (!site.form_token.empty()) body = WithFormTokens(body, site.form_token);
     return response;
 }
 

@@ -8,6 +8,7 @@
 
 #include "http/params.h"
 #include "http/response.h"
+#include "http/template_head.h"
 #include "platform/files.h"
 
 namespace http {
@@ -25,13 +26,16 @@ struct TemplateSite {
     const platform::Files& files;
     std::string_view root;                      // the Root field
     const PageCharset* page_charset = nullptr;  // none: the system's, which the templates declare
+    // The session's form token, which every form of the page gets as a hidden field; empty: none.
+    std::string_view form_token = {};
 };
 
 // The page in the template named by the first "template" parameter, else in the one the page
 // asks for. Every line of the head and of the page is sent with CR LF, as the template's tail is.
 // With a page charset, the html is in it already; the template is converted, its head declares
-// that charset, and the Content-type names it.
+// that charset, and the Content-type names it. The head takes the page's title and marks its menu
+// link. Every form of the whole page gets the session's form token.
 Response RunTemplateEngine(const Params& params, std::string_view html, const TemplateSite& site,
-                           std::string_view template_name = kDefaultTemplate);
+                           std::string_view template_name = kDefaultTemplate, const PageHead& page = {});
 
 }  // namespace http

@@ -14,6 +14,8 @@ ActOutcome Saved(SaveOutcome saved) {
     return outcome;
 }
 
+}  // namespace
+
 ActOutcome NewUserAct(const RouteCall& call) {
     return Saved(SaveNewUserForm(call.request, call.params));
 }
@@ -21,6 +23,8 @@ ActOutcome NewUserAct(const RouteCall& call) {
 ActOutcome NewAliasAct(const RouteCall& call) {
     return Saved(SaveNewAliasForm(call.request, call.params));
 }
+
+namespace {
 
 RouteView NewUserView(const RouteCall& call, const ActOutcome& outcome) {
     return {RefillFormFragment(call.request, call.fragment, call.params, {"accountname", "fullname"},

@@ -11,4 +11,9 @@ namespace pages {
 // The forms' rows: the models "newuser" and "newalias" with "save", whatever action they name.
 std::span<const Route> AccountFormRoutes();
 
+// The forms' acts, which the API's rows share: a new user (accountname, fullname, accountpasswd)
+// and a new alias (alias, realaddress).
+ActOutcome NewUserAct(const RouteCall& call);
+ActOutcome NewAliasAct(const RouteCall& call);
+
 }  // namespace pages

@@ -1,12 +1,18 @@
 // The account and alias forms.
 #include "pages/account_forms.h"
 
+#include <algorithm>
+
 #include "corvane/alias_file.h"
 #include "corvane/aliases.h"
 #include "corvane/command_pipe.h"
+#include "corvane/mailbox_settings_files.h"
+#include "corvane/password_file.h"
+#include "corvane/user_list.h"
 #include "corvane/users.h"
 #include "pages/page_frame.h"
 #include "pages/unstorable_text.h"
+#include "text/path_component.h"
 #include "text/text.h"
 
 namespace pages {
@@ -20,17 +26,82 @@ std::string Field(const http::Params& params, std::string_view name) {
     return text::CutTo(text::TrimView(http::ParamValue(params, name)), kMaxField);
 }
 
-// The checks both password fields share; not refused when the password may be taken.
-SaveOutcome PasswordRefusal(std::string_view password) {
+// The checks both password forms share; not refused when the password may be taken. The second
+// field, where a form has it, must say the same; a script that sends the password once is taken
+// at its word.
+SaveOutcome PasswordRefusal(const http::Params& params, std::string_view password) {
     if (password.size() > kMaxPassword)
         return SaveOutcome::Refused(UnableToSave("Password must not exceed 48 characters in length."),
                                     kPasswordField.name);
     if (password.empty())
         return SaveOutcome::Refused(UnableToSave("Password must not be blank."), kPasswordField.name);
+    if (http::HasParam(params, kPasswordAgainField) && Field(params, kPasswordAgainField) != password)
+        return SaveOutcome::Refused(
+            UnableToSave("The two passwords are not the same: type the new one twice."), kPasswordAgainField);
     return {};
 }
 
+// The characters Corvane's mailbox folders and addresses take.
+bool IsMailboxNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
+}
+
+bool IsUser(const PageRequest& request, std::string_view name) {
+    for (const auto& user : corvane::ReadUserList(request.corvane.machine.files, request.settings)) {
+        if (text::EqualsIgnoreCase(user.mailbox, name)) return true;
+    }
+    return false;
+}
+
+// A user of the user list, or a mailbox folder without one, has the name already.
+bool MailboxExists(const PageRequest& request, std::string_view name) {
+    if (IsUser(request, name)) return true;
+    const std::string folder = corvane::MailboxFolderName(request.settings, name);
+    return !request.settings.MailboxRoot.empty() && text::IsOnePathComponent(folder) &&
+           request.corvane.machine.files.FolderExists(request.settings.MailboxRoot + folder);
+}
+
+bool AliasExists(const PageRequest& request, std::string_view alias) {
+    std::vector<std::string> lines;
+    std::string bytes;
+    std::string error;
+    if (request.settings.AliasFile.empty()) return false;
+    corvane::ReadAliasFile(request.corvane.machine.files, request.settings.AliasFile, lines, bytes, error);
+    for (const auto& line : lines) {
+        if (text::EqualsIgnoreCase(text::SplitAt(line, '=').before, alias)) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+SaveOutcome AliasTargetRefusal(const PageRequest& request, std::string_view address) {
+    if (corvane::IsForwardingAddress(address) || IsUser(request, address)) return {};
+    Html reason;
+    reason << address << Markup(" is neither an address (name@domain) nor a mailbox of this server.");
+    return SaveOutcome::Refused(UnableToSave(reason), "realaddress");
+}
+
+SaveOutcome AliasFieldsRefusal(const PageRequest& request, const http::Params& params) {
+    const std::string alias = Field(params, "alias");
+    const std::string address = Field(params, "realaddress");
+    if (SaveOutcome refusal = UnstorableTextRefusal(
+            request, params, {{"alias", "The alias"}, {"realaddress", "The real address"}});
+        refusal.refused)
+        return refusal;
+    if (alias.size() > corvane::kAliasFieldSize || address.size() > corvane::kAliasFieldSize)
+        return SaveOutcome::Refused(
+            UnableToSave("An alias and its real address hold at most 180 characters each."),
+            alias.size() > corvane::kAliasFieldSize ? "alias" : "realaddress");
+    if (alias.empty() || address.empty())
+        return SaveOutcome::Refused(UnableToSave("Enter both the alias and its real address."),
+                                    alias.empty() ? "alias" : "realaddress");
+    // Corvane's command reads the alias up to the first bar; one inside it would name another alias.
+    if (alias.find('|') != std::string::npos)
+        return SaveOutcome::Refused(UnableToSave("An alias cannot hold a vertical bar."), "alias");
+    return AliasTargetRefusal(request, address);
+}
 
 SaveOutcome SavePasswordForm(const PageRequest& request, const http::Params& params,
                              std::string_view mailbox) {
@@ -39,7 +110,7 @@ SaveOutcome SavePasswordForm(const PageRequest& request, const http::Params& par
         return SaveOutcome::Refused(UnableToSave("Not allowed to change Postmaster password."));
     if (SaveOutcome refusal = UnstorableTextRefusal(request, params, {kPasswordField}); refusal.refused)
         return refusal;
-    if (SaveOutcome refusal = PasswordRefusal(password); refusal.refused) return refusal;
+    if (SaveOutcome refusal = PasswordRefusal(params, password); refusal.refused) return refusal;
     switch (corvane::ChangeMailboxPassword(request.corvane, request.settings, mailbox, password)) {
         case corvane::ChangeOutcome::kFailed:
             return SaveOutcome::Refused(Html("<font color=\"red\">Password update has failed.</font><BR>"));
@@ -69,10 +140,20 @@ SaveOutcome SaveNewUserForm(const PageRequest& request, const http::Params& para
         refusal.refused)
         return refusal;
     if (full_name.empty() || account.empty())
-        return SaveOutcome::Refused(UnableToSave("Please enter username and full name!"),
+        return SaveOutcome::Refused(UnableToSave("Enter both the mailbox name and the full name."),
                                     account.empty() ? "accountname" : "fullname");
-    if (SaveOutcome refusal = PasswordRefusal(password); refusal.refused) return refusal;
-    // An existing mailbox is the usual cause, but not the only one: the reason is the form's.
+    if (!std::all_of(account.begin(), account.end(), IsMailboxNameCharacter)) {
+        Html reason;
+        reason << "A mailbox name holds only letters, digits, \".\", \"-\" and \"_\", and \"" << account
+               << "\" holds others.";
+        return SaveOutcome::Refused(UnableToSave(reason), "accountname");
+    }
+    if (MailboxExists(request, account)) {
+        Html reason;
+        reason << "A user named " << account << " already exists.";
+        return SaveOutcome::Refused(UnableToSave(reason), "accountname");
+    }
+    if (SaveOutcome refusal = PasswordRefusal(params, password); refusal.refused) return refusal;
     switch (corvane::CreateUser(request.corvane, request.settings, account, full_name, password,
                                 request.current_user)) {
         case corvane::ChangeOutcome::kFailed:
@@ -94,19 +175,12 @@ SaveOutcome SaveNewUserForm(const PageRequest& request, const http::Params& para
 SaveOutcome SaveNewAliasForm(const PageRequest& request, const http::Params& params) {
     const std::string alias = Field(params, "alias");
     const std::string address = Field(params, "realaddress");
-    if (SaveOutcome refusal = UnstorableTextRefusal(
-            request, params, {{"alias", "The alias"}, {"realaddress", "The real address"}});
-        refusal.refused)
-        return refusal;
-    if (alias.size() > corvane::kAliasFieldSize || address.size() > corvane::kAliasFieldSize)
-        return SaveOutcome::Refused(UnableToSave("Max length for alias and real address is 180 chars!"),
-                                    alias.size() > corvane::kAliasFieldSize ? "alias" : "realaddress");
-    if (alias.empty() || address.empty())
-        return SaveOutcome::Refused(UnableToSave("Please enter alias and real address!"),
-                                    alias.empty() ? "alias" : "realaddress");
-    // Corvane's command reads the alias up to the first bar; one inside it would name another alias.
-    if (alias.find('|') != std::string::npos)
-        return SaveOutcome::Refused(UnableToSave("An alias cannot hold a vertical bar."), "alias");
+    if (SaveOutcome refusal = AliasFieldsRefusal(request, params); refusal.refused) return refusal;
+    if (AliasExists(request, alias)) {
+        Html reason;
+        reason << "An alias named " << alias << " already exists.";
+        return SaveOutcome::Refused(UnableToSave(reason), "alias");
+    }
 
     const corvane::AliasOutcome outcome =
         corvane::AddAlias(request.corvane, request.settings, alias, address);

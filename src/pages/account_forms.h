@@ -12,6 +12,17 @@
 
 namespace pages {
 
+// The second password field of the forms that set one, which must say what the first says.
+inline constexpr std::string_view kPasswordAgainField = "accountpasswd2";
+// What a password may be, said beside its field.
+inline constexpr Markup kPasswordRules = "1 to 48 characters; letters, digits, blanks and punctuation.";
+
+// Refused when an alias's real address is neither an address (name@domain) nor a mailbox of the
+// user list; about the field "realaddress".
+SaveOutcome AliasTargetRefusal(const PageRequest& request, std::string_view address);
+// The checks of the fields "alias" and "realaddress" of the alias forms.
+SaveOutcome AliasFieldsRefusal(const PageRequest& request, const http::Params& params);
+
 // "accountpasswd" for the mailbox named (after the access rule).
 SaveOutcome SavePasswordForm(const PageRequest& request, const http::Params& params,
                              std::string_view mailbox);

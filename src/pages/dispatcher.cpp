@@ -106,6 +106,34 @@ ChosenRoute ChooseRoute(const PageRequest& request, const http::Params& params, 
     return chosen;
 }
 
+RouteView RunRoute(RouteCall& call) {
+    const Route& route = call.route;
+    if (route.mailbox) call.mailbox = route.mailbox(call.request, call.params);
+    ActOutcome outcome;
+    if (route.act && (!call.mailbox || call.mailbox->Granted())) {
+        outcome = route.act(call);
+        if (route.audits.changes) RecordInAuditTrail(call.request, outcome.audit);
+    }
+    RouteView view = route.view(call, outcome);
+    if (route.audits.reads_of_others) RecordInAuditTrail(call.request, view.reads);
+    return view;
+}
+namespace {
+
+// The title and the menu link of the models the administrator's menu opens.
+struct ModelFace {
+    std::string_view model;
+    std::string_view title;
+    std::string_view menu;
+};
+constexpr ModelFace kModelFaces[] = {
+    {"status", "Status", "/?model=status"},           {"control", "Server control", "/?model=control"},
+    {"mailbox", "Open a mailbox", "/?model=mailbox"}, {"newuser", "New user", "/?model=newuser"},
+    {"newalias", "New alias", "/?model=newalias"},
+};
+
+}  // namespace
+
 http::PageAnswer DispatchAction(const PageRequest& request, const http::Params& params,
                                 std::string_view web_root) {
     if (auto refused = RefusedNumber(params)) return std::move(*refused);
@@ -117,22 +145,27 @@ http::PageAnswer DispatchAction(const PageRequest& request, const http::Params& 
         if (route.fill_fragment) call.fragment = route.fill_fragment(request, std::move(call.fragment));
         EndLine(call.fragment);
     }
-    if (route.mailbox) call.mailbox = route.mailbox(request, params);
-
-    ActOutcome outcome;
-    if (route.act && (!call.mailbox || call.mailbox->Granted())) {
-        outcome = route.act(call);
-        if (route.audits.changes) RecordInAuditTrail(request, outcome.audit);
-    }
-    RouteView view = route.view(call, outcome);
-    if (route.audits.reads_of_others) RecordInAuditTrail(request, view.reads);
+    RouteView view = RunRoute(call);
     if (view.own_answer) return std::move(*view.own_answer);
 
+    // Every page has one title, for the browser's tab and as its one h1 above the rest.
+    Html title = std::move(view.title);
+    if (title.empty()) title << route.title;
+    std::string_view menu = view.menu.empty() ? route.menu : view.menu;
+    // The pages of the menu's models are named by their model, whichever row shows them.
+    for (const ModelFace& face : kModelFaces) {
+        // A model whose fragment is missing shows nothing to name.
+        if (face.model != chosen.model || (chosen.fragment.empty() && face.model != "status")) continue;
+        if (title.empty()) title << face.title;
+        if (menu.empty()) menu = face.menu;
+    }
     Html page;
-    if (route.fragment == Fragment::kBeforePage) page = Html::Trusted(std::move(call.fragment));
+    if (!title.empty()) page << "<h1>" << title << "</h1>\r\n";
+    if (route.fragment == Fragment::kBeforePage) page << Html::Trusted(std::move(call.fragment));
     page << view.html;
     return http::GeneratedPage{InPageCharset(request, std::move(page)), view.status,
-                               std::string(request.administrator ? kAdministratorTemplate : kOwnerTemplate)};
+                               std::string(request.administrator ? kAdministratorTemplate : kOwnerTemplate),
+                               InPageCharset(request, std::move(title)), std::string(menu)};
 }
 
 http::ChangeVerdict JudgeRequest(const PageRequest& request, const http::Request& sent,

@@ -30,6 +30,10 @@ struct ChosenRoute {
 // mailbox pages', but for an owner's download of their own messages.
 ChosenRoute ChooseRoute(const PageRequest& request, const http::Params& params, std::string_view web_root);
 
+// A chosen route's mailbox rule, its act when access is granted, and its view, with what the row
+// declares it audits recorded.
+RouteView RunRoute(RouteCall& call);
+
 // The answer of the route the request chooses. A parameter that holds a number ("page", "days",
 // "streampart", "viewpart") and holds something else, or less than it may, is answered with 400.
 http::PageAnswer DispatchAction(const PageRequest& request, const http::Params& params,

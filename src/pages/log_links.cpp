@@ -27,6 +27,19 @@ std::span<const NamedLog> NamedLogs() {
     return kNamedLogs;
 }
 
+// The module's log by its name in words ("SMTP relay client"), a key without one as it is.
+Html LogNameOf(std::string_view key) {
+    Html name;
+    for (const NamedLog& log : NamedLogs()) {
+        if (log.key == key) {
+            name << log.name;
+            return name;
+        }
+    }
+    name << key;
+    return name;
+}
+
 Html LogLinks(const PageRequest& request, std::string_view current_key) {
     Html links("<p class=\"log-links\">");
     bool any = false;
@@ -50,7 +63,7 @@ Html BuildLogsPage(const PageRequest& request, const http::Params& params) {
     Html page(PageFrameOpen());
     page << InnerTableOpen() << "<TR><td align=\"left\"><H2>Logs</H2>" << LogLinks(request, "")
          << LogSearchForms(request, params, "", true) << LogSearchResults(request, params) << "</TD></TR>"
-         << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n"
+         << SectionSeparator() << BackRow(BackToStatusPage()) << "</TABLE>\r\n"
          << PageFrameClose();
     return page;
 }
@@ -64,6 +77,8 @@ RouteView BuildLogsPageView(const RouteCall& call, const ActOutcome&) {
 constexpr Route kRoutes[] = {
     {.name = "logs page",
      .who = Who::kAdministrator,
+     .title = "Logs",
+     .menu = "/?action=logs",
      .action = "logs",
      .changes = Changes::kNothing,
      .view = BuildLogsPageView},

@@ -20,6 +20,9 @@ struct NamedLog {
 // The logs by their module keys, with the names the pages give them.
 std::span<const NamedLog> NamedLogs();
 
+// The module's log by its name in words ("SMTP relay client"), a key without one as it is.
+Html LogNameOf(std::string_view key);
+
 // A paragraph of links to the logs whose file exists, the shown one (current_key) not a link.
 Html LogLinks(const PageRequest& request, std::string_view current_key);
 

@@ -203,6 +203,16 @@ Html LogSearchResults(const PageRequest& request, const http::Params& params) {
     return {};
 }
 
+corvane::LogSearchQuery LogSearchQueryOf(const http::Params& params, std::string_view text_param,
+                                         bool with_module) {
+    return {SearchTextOf(params, text_param), with_module ? http::ParamValue(params, "module") : "",
+            DaysOf(params)};
+}
+
+corvane::LogSearchResult RunLogSearch(const PageRequest& request, const corvane::LogSearchQuery& query) {
+    return Search(request, query);
+}
+
 std::string QueueTraceAddress(std::string_view id) {
     return "/?action=logs&trace=" + text::UrlEncode(id) + "&days=" + std::to_string(kQueueTraceDays);
 }

@@ -16,20 +16,37 @@ Html MailboxAccess::RefusalText() const {
         case Outcome::kGranted:
             break;
         case Outcome::kNameMissing:
-            text << "<P><STRONG>Mailbox name not given</STRONG></P>";
+            text << "<P><STRONG>Mailbox name not given.</STRONG></P>";
             break;
         case Outcome::kDenied:
         case Outcome::kMaildirDenied:
             text << AccessDeniedText(AccessDeniedForm::kWithoutBackLink);
             break;
         case Outcome::kNotFound:
-            text << "<P><STRONG>Mailbox " << Mailbox << " not found</STRONG></P>";
+            text << "<P><STRONG>Mailbox " << Mailbox << " not found.</STRONG></P>";
             break;
         case Outcome::kPasswordError:
-            text << "<P><STRONG>Password error for mailbox " << Mailbox << "</STRONG></P>";
+            text << "<P><STRONG>The password for mailbox " << Mailbox << " is wrong.</STRONG></P>";
             break;
     }
     return text;
+}
+
+std::string_view MailboxAccess::RefusalTitle() const {
+    switch (outcome) {
+        case Outcome::kGranted:
+            break;
+        case Outcome::kNameMissing:
+            return "Mailbox name not given";
+        case Outcome::kDenied:
+        case Outcome::kMaildirDenied:
+            return kAccessDeniedTitle;
+        case Outcome::kNotFound:
+            return "Mailbox not found";
+        case Outcome::kPasswordError:
+            return "Wrong password";
+    }
+    return {};
 }
 
 namespace {

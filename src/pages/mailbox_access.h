@@ -32,6 +32,8 @@ struct MailboxAccess {
     bool Granted() const { return outcome == Outcome::kGranted; }
     // The mailbox pages' text for a refusal (the name escaped); empty when granted.
     Html RefusalText() const;
+    // The title of the page that refuses: "Access denied", "Mailbox not found" and so on.
+    std::string_view RefusalTitle() const;
 };
 
 struct MailboxAccessOptions {

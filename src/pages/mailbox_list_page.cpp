@@ -2,8 +2,11 @@
 #include "pages/mailbox_list_page.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "corvane/mailbox_summary.h"
+#include "pages/form_dates.h"
+#include "pages/list_paging.h"
 #include "pages/list_search.h"
 #include "pages/mailbox_size_text.h"
 #include "pages/page_frame.h"
@@ -12,6 +15,17 @@
 
 namespace pages {
 namespace {
+
+constexpr ListColumn kColumns[] = {
+    {"mailbox", "Mailbox", false}, {"name", "Full name", false},      {"messages", "Messages", true},
+    {"size", "Size", true},        {"autoreply", "Autoreply", false}, {"forwarding", "Forwarding", false},
+    {"", "Pages", false},
+};
+
+// Whether the order needs the mailboxes' folders and files, which the user list alone does not tell.
+bool SortsByFiles(std::string_view sort) {
+    return sort != "mailbox" && sort != "name";
+}
 
 Html AutoreplyText(const corvane::MailboxSummary& mailbox) {
     Html text;
@@ -23,7 +37,7 @@ Html AutoreplyText(const corvane::MailboxSummary& mailbox) {
             text << "on";
             break;
         case corvane::AutoreplyState::kDated:
-            text << "from " << mailbox.dates.start << " to " << mailbox.dates.end;
+            text << "from " << ShownDate(mailbox.dates.start) << " to " << ShownDate(mailbox.dates.end);
             break;
     }
     return text;
@@ -38,56 +52,109 @@ Html ForwardingText(const corvane::ForwardSettings& forward) {
     text << "to ";
     for (std::size_t i = 0; i < forward.addresses.size(); ++i) {
         if (i > 0) text << ", ";
-        text << forward.addresses[i];
+        text << CutText(forward.addresses[i]);
     }
     if (forward.delete_after) text << " (not kept)";
     return text;
 }
 
 void AppendRow(Html& table, const corvane::MailboxSummary& mailbox) {
-    const std::string account = text::UrlEncode(mailbox.user.mailbox);
-    table << "<tr><td>" << mailbox.user.mailbox << "</td><td>" << mailbox.user.full_name << "</td>";
+    const std::string settings = "/?action=mailbox&account=" + text::UrlEncode(mailbox.user.mailbox);
+    table << "<tr><th scope=\"row\" data-label=\"Mailbox\"><a href=\"" << settings << "\">"
+          << CutText(mailbox.user.mailbox, false) << "</a></th><td data-label=\"Full name\">"
+          << CutText(mailbox.user.full_name) << "</td>";
     if (mailbox.folder_exists) {
-        table << "<td class=\"number\">" << mailbox.figures.message_count << "</td><td class=\"number\">"
-              << SizeText(mailbox.figures.total_bytes) << "</td><td>" << AutoreplyText(mailbox) << "</td><td>"
-              << ForwardingText(mailbox.forward) << "</td>";
-        table << "<td><a href=\"/?action=mailbox&amp;account=" << account << "\">Settings</a> "
-              << "<a href=\"/?action=mailbox&amp;account=" << account
-              << "&amp;service=messages\">Messages</a> "
-              << "<a href=\"/?action=mailbox&amp;account=" << account
-              << "&amp;service=readmail\">Read mail</a>"
-              << "</td></tr>";
+        table << "<td class=\"number\" data-label=\"Messages\">" << mailbox.figures.message_count
+              << "</td><td class=\"number\" data-label=\"Size\">" << SizeText(mailbox.figures.total_bytes)
+              << "</td><td data-label=\"Autoreply\">" << AutoreplyText(mailbox)
+              << "</td><td data-label=\"Forwarding\">" << ForwardingText(mailbox.forward) << "</td>";
+        table << "<td data-label=\"Pages\"><a href=\"" << settings << "\">Settings</a> <a href=\""
+              << settings + "&service=messages"
+              << "\">Messages</a> <a href=\"" << settings + "&service=readmail"
+              << "\">Read mail</a></td></tr>";
     } else {
-        table << "<td colspan=\"5\">no mailbox folder</td></tr>";
+        table << "<td colspan=\"5\">No mailbox folder.</td></tr>";
     }
+}
+
+// The order of the list's rows: by the column, either way, and ties by mailbox name, always ascending.
+bool Before(const corvane::MailboxSummary& a, const corvane::MailboxSummary& b, const ListView& view) {
+    const auto key = [&view](const corvane::MailboxSummary& mailbox) {
+        std::string text_key;
+        std::uint64_t number = 0;
+        if (view.sort == "name") text_key = text::ToUpper(mailbox.user.full_name);
+        if (view.sort == "messages") number = static_cast<std::uint64_t>(mailbox.figures.message_count);
+        if (view.sort == "size") number = mailbox.figures.total_bytes;
+        if (view.sort == "autoreply") {
+            number = static_cast<std::uint64_t>(mailbox.autoreply);
+            text_key = mailbox.dates.start;
+        }
+        if (view.sort == "forwarding" && !mailbox.forward.addresses.empty())
+            text_key = text::ToUpper(mailbox.forward.addresses.front());
+        return std::make_tuple(number, std::move(text_key));
+    };
+    const auto key_a = key(a);
+    const auto key_b = key(b);
+    if (key_a != key_b) return view.descending ? key_b < key_a : key_a < key_b;
+    const std::string name_a = text::ToUpper(a.user.mailbox);
+    const std::string name_b = text::ToUpper(b.user.mailbox);
+    return view.sort == "mailbox" && view.descending ? name_b < name_a : name_a < name_b;
 }
 
 }  // namespace
 
 Html BuildMailboxList(const PageRequest& request, const http::Params& params) {
     if (!request.administrator) return AccessDeniedText(AccessDeniedForm::kWithBackLink);
+    const platform::Files& files = request.corvane.machine.files;
     const std::string search = SearchText(params);
-    std::vector<corvane::MailboxSummary> mailboxes =
-        corvane::SummariseMailboxes(request.corvane.machine.files, request.settings);
-    const std::size_t all = mailboxes.size();
-    std::erase_if(mailboxes, [&search](const corvane::MailboxSummary& mailbox) {
-        return !MatchesSearch(search, {mailbox.user.mailbox, mailbox.user.full_name});
-    });
-    std::stable_sort(mailboxes.begin(), mailboxes.end(), [](const auto& a, const auto& b) {
-        return text::ToUpper(a.user.mailbox) < text::ToUpper(b.user.mailbox);
+    const ListView view = ListViewOf(params, kColumns, "mailbox");
+    std::vector<corvane::UserEntry> users = corvane::ReadUserList(files, request.settings);
+    const std::size_t all = users.size();
+    std::erase_if(users, [&search](const corvane::UserEntry& user) {
+        return !MatchesSearch(search, {user.mailbox, user.full_name});
     });
 
+    // Only an order by what the folders hold reads every folder; by the names only the page's are read.
+    std::vector<corvane::MailboxSummary> mailboxes;
+    const auto summarise = [&](corvane::UserEntry user) {
+        if (SortsByFiles(view.sort))
+            return corvane::SummariseMailbox(files, request.settings, std::move(user));
+        corvane::MailboxSummary named;
+        named.user = std::move(user);
+        return named;
+    };
+    for (auto& user : users)
+        mailboxes.push_back(summarise(std::move(user)));
+    std::stable_sort(mailboxes.begin(), mailboxes.end(),
+                     [&view](const auto& a, const auto& b) { return Before(a, b, view); });
+    const Paging paging = PagingOf(static_cast<int>(mailboxes.size()), view.page, kMailboxesPerPage);
+
+    const std::string address =
+        "/?action=users" + (search.empty() ? "" : "&search=" + text::UrlEncode(search));
     Html page(PageFrameOpen());
-    page << InnerTableOpen() << "<TR><td align=\"left\"><H2>Mailboxes</H2>"
-         << ListSearchForm("users", "mailbox-list", search);
-    page << "<table class=\"mailbox-list\" id=\"mailbox-list\"><thead><tr><th>Mailbox</th><th>Full "
-            "name</th><th>Messages</th><th>Size</th><th>Autoreply</th><th>Forwarding</th><th>Pages</th></tr>"
-            "</thead><tbody>";
-    for (const auto& mailbox : mailboxes)
+    page << InnerTableOpen() << "<TR><td align=\"left\">" << ListSearchForm("users", "mailbox-list", search);
+    page << "<p class=\"list-count\" id=\"mailbox-list-count\">";
+    if (search.empty()) {
+        page << all << (all == 1 ? Markup(" mailbox") : Markup(" mailboxes"));
+    } else {
+        page << mailboxes.size() << " of " << all << " mailboxes hold \"" << search << "\"";
+    }
+    if (paging.page_count > 1) page << ", " << paging.first + 1 << " to " << paging.last << " shown";
+    page << "</p>";
+    if (paging.page_count > 1) page << PagingLinks(SortedAddress(address, view), paging);
+    page << "<table class=\"list mailbox-list\" id=\"mailbox-list\""
+         << (paging.page_count == 1 ? Markup(" data-whole") : Markup("")) << ">"
+         << SortableHead(kColumns, view, address) << "<tbody>";
+    for (int i = paging.first; i < paging.last; ++i) {
+        corvane::MailboxSummary& mailbox = mailboxes[static_cast<std::size_t>(i)];
+        if (!SortsByFiles(view.sort))
+            mailbox = corvane::SummariseMailbox(files, request.settings, std::move(mailbox.user));
         AppendRow(page, mailbox);
-    page << "</tbody></table><p class=\"list-count\">" << mailboxes.size() << " of " << all
-         << " mailboxes</p></TD></TR>";
-    page << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n" << PageFrameClose();
+    }
+    page << "</tbody></table>";
+    if (paging.page_count > 1) page << PagingLinks(SortedAddress(address, view), paging);
+    page << "</TD></TR>";
+    page << SectionSeparator() << BackRow(BackToStatusPage()) << "</TABLE>\r\n" << PageFrameClose();
     return page;
 }
 
@@ -100,6 +167,8 @@ RouteView BuildMailboxListView(const RouteCall& call, const ActOutcome&) {
 constexpr Route kRoutes[] = {
     {.name = "mailbox list",
      .who = Who::kAdministrator,
+     .title = "Mailboxes",
+     .menu = "/?action=users",
      .action = "users",
      .changes = Changes::kNothing,
      .view = BuildMailboxListView},

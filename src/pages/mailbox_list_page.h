@@ -11,8 +11,11 @@
 
 namespace pages {
 
+constexpr int kMailboxesPerPage = 50;
+
 // The users whose mailbox or full name holds the "search" parameter (all without one), sorted by
-// mailbox name.
+// the column "sort" names ("mailbox", "name", "messages", "size", "autoreply", "forwarding";
+// mailbox name without one) in its "order", kMailboxesPerPage to a page.
 Html BuildMailboxList(const PageRequest& request, const http::Params& params);
 
 // The list's row: the administrator's action "users" (which once showed a small picker); it

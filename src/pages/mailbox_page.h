@@ -14,6 +14,12 @@ namespace pages {
 // The page as the mailbox's files are, without a save.
 Html BuildMailboxPage(const PageRequest& request, const http::Params& params);
 
+// What the API's rows share with the page: the access rule of the settings, and the saves of the
+// autoreply (areply, active, arStart, arEnd, exceptions) and of the forwarding (fwd, deletemsg).
+MailboxAccess SettingsMailbox(const PageRequest& request, const http::Params& params);
+ActOutcome SaveAutoreplyAct(const RouteCall& call);
+ActOutcome SaveForwardAct(const RouteCall& call);
+
 // The page's rows: the action "mailbox" with each service of the page, a save first where it has one.
 std::span<const Route> MailboxPageRoutes();
 

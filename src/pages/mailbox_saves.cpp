@@ -2,6 +2,7 @@
 #include "pages/mailbox_saves.h"
 
 #include "corvane/mailbox_settings_files.h"
+#include "pages/form_dates.h"
 #include "pages/page_frame.h"
 #include "text/text.h"
 
@@ -57,18 +58,27 @@ SaveOutcome SaveAutoreply(corvane::CorvaneContext& context, const http::Params& 
         mailbox.Remove("AR.TXT");
         if (!mailbox.Write("AREPLY", reply)) return Unwritable();
     } else {
-        const std::string start = text::CutTo(text::TrimView(http::ParamValue(params, "arStart")), kMaxDate);
-        if (!corvane::IsValidArDate(start))
-            return SaveOutcome::Refused(UnableToSave("Start date incorrect!"), "arStart");
-        const std::string end = text::CutTo(text::TrimView(http::ParamValue(params, "arEnd")), kMaxDate);
-        if (!corvane::IsValidArDate(end))
-            return SaveOutcome::Refused(UnableToSave("End date incorrect!"), "arEnd");
+        // A date field sends 2027-01-11; Corvane's files hold 20270111, which is taken as well.
+        const std::string typed_start(text::TrimView(http::ParamValue(params, "arStart")));
+        const auto start_date = StoredDate(text::CutTo(typed_start, kMaxDate));
+        if (!start_date)
+            return SaveOutcome::Refused(
+                UnableToSave("The start date is not a date of the calendar (write it as 2027-01-11)."),
+                "arStart");
+        const std::string typed_end(text::TrimView(http::ParamValue(params, "arEnd")));
+        const auto end_date = StoredDate(text::CutTo(typed_end, kMaxDate));
+        if (!end_date)
+            return SaveOutcome::Refused(
+                UnableToSave("The end date is not a date of the calendar (write it as 2027-01-11)."),
+                "arEnd");
+        const std::string& start = *start_date;
+        const std::string& end = *end_date;
         if (start.empty() != end.empty()) {
-            return SaveOutcome::Refused(UnableToSave("Both start date and end date must be entered!"),
+            return SaveOutcome::Refused(UnableToSave("Enter both a start date and an end date, or neither."),
                                         start.empty() ? "arStart" : "arEnd");
         }
         if (start > end)
-            return SaveOutcome::Refused(UnableToSave("The end date was before the start date!"), "arEnd");
+            return SaveOutcome::Refused(UnableToSave("The end date is before the start date."), "arEnd");
         if (!start.empty()) {
             // The text first: the rule never names a text that is not yet in place.
             if (!mailbox.Write("AR.TXT", reply)) return Unwritable();

@@ -16,9 +16,9 @@
 namespace pages {
 namespace {
 
-Html PageEnd() {
+Html PageEnd(const PageRequest& request, std::string_view mailbox) {
     Html end(SectionSeparator());
-    end << BackRow(BackRowForm::kMailboxPage) << "</TABLE>\r\n" << PageFrameClose();
+    end << BackRow(MailboxBackLink(request, mailbox)) << "</TABLE>\r\n" << PageFrameClose();
     return end;
 }
 
@@ -86,10 +86,14 @@ void AppendMessageRow(Html& table, const PageRequest& request, const mail::MailL
 }  // namespace
 
 Html BuildMessageList(const PageRequest& request, const http::Params& params, std::vector<AuditNote>* reads) {
-    const MailboxAccess access = CheckMailboxAccess(request, params);
+    return BuildMessageList(request, params, CheckMailboxAccess(request, params), reads);
+}
+
+Html BuildMessageList(const PageRequest& request, const http::Params& params, const MailboxAccess& access,
+                      std::vector<AuditNote>* reads) {
     if (!access.Granted()) {
         Html refusal = access.RefusalText();
-        refusal << PageEnd();
+        refusal << SectionSeparator() << BackRow(BackToStatusPage()) << "</TABLE>\r\n" << PageFrameClose();
         return refusal;
     }
     const platform::Files& files = request.corvane.machine.files;
@@ -111,7 +115,7 @@ Html BuildMessageList(const PageRequest& request, const http::Params& params, st
     page << InnerTableOpen() << "<TR><td align=\"left\">" << MailboxLinks(request, access.Mailbox)
          << "<H2>Messages: " << access.Mailbox << "</H2>";
     if (count == 0) {
-        page << "<P><STRONG>No mail found</STRONG></P></TD></TR>" << PageEnd();
+        page << "<P><STRONG>No messages.</STRONG></P></TD></TR>" << PageEnd(request, access.Mailbox);
         return page;
     }
     // Senders and subjects tell as much about a mailbox as the messages do, for its owner to learn of.
@@ -127,15 +131,29 @@ Html BuildMessageList(const PageRequest& request, const http::Params& params, st
     for (int i = first; i < last; ++i)
         AppendMessageRow(page, request, locale, access.Folder, links.account,
                          entries[static_cast<std::size_t>(i)]);
-    page << "</tbody></table>" << PagingLinks(links, page_number) << "</TD></TR>" << PageEnd();
+    page << "</tbody></table>" << PagingLinks(links, page_number) << "</TD></TR>"
+         << PageEnd(request, access.Mailbox);
     return page;
 }
 
 namespace {
 
+MailboxAccess ListedMailbox(const PageRequest& request, const http::Params& params) {
+    return CheckMailboxAccess(request, params);
+}
+
 RouteView MessageListView(const RouteCall& call, const ActOutcome&) {
     RouteView view;
-    view.html = BuildMessageList(call.request, call.params, &view.reads);
+    const MailboxAccess& access = *call.mailbox;
+    view.html = BuildMessageList(call.request, call.params, access, &view.reads);
+    if (!access.Granted()) {
+        view.title << access.RefusalTitle();
+    } else if (IsOwnerOf(call.request, access.Mailbox) && !call.request.administrator) {
+        view.title << "Messages";
+    } else {
+        view.title << "Messages of " << access.Mailbox;
+    }
+    view.menu = "/?action=mailbox&amp;service=messages";
     return view;
 }
 
@@ -146,6 +164,7 @@ constexpr Route kRoutes[] = {
      .service = "messages",
      .changes = Changes::kNothing,
      .audits = {.reads_of_others = true},
+     .mailbox = ListedMailbox,
      .view = MessageListView},
 };
 

@@ -8,6 +8,7 @@
 #include "http/params.h"
 #include "pages/audit_record.h"
 #include "pages/html.h"
+#include "pages/mailbox_access.h"
 #include "pages/page_request.h"
 #include "pages/routes.h"
 
@@ -21,6 +22,9 @@ constexpr int kMessageListPageSize = 20;
 // read of another's mailbox.
 Html BuildMessageList(const PageRequest& request, const http::Params& params,
                       std::vector<AuditNote>* reads = nullptr);
+// The same for the mailbox access already checked.
+Html BuildMessageList(const PageRequest& request, const http::Params& params, const MailboxAccess& access,
+                      std::vector<AuditNote>* reads);
 
 // The list's row: the mailbox pages' service "messages"; it changes nothing.
 std::span<const Route> MessageListRoutes();

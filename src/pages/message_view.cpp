@@ -1,6 +1,7 @@
 // The reader's HTML of one stored message.
 #include "pages/message_view.h"
 
+#include "pages/mime_type_words.h"
 #include "text/html.h"
 #include "text/text.h"
 
@@ -88,24 +89,30 @@ Html RawHeaders(const mail::TMailWrapper& message, bool decode) {
 Html BodyHtml(mail::TMailWrapper& message, bool label, const SaveLinkTarget& target) {
     Html html;
     const mail::ShownBody body = message.Body();
+    // The stored bytes (base64, quoted-printable, another charset) are the source: with the text
+    // decoded below they wait behind "Show source"; a body with nothing decoded shows them as its text.
     if (body.raw) {
-        if (label) html << "Body:<BR>\r\n";
-        Html box_label("Body of ");
+        const bool decoded = !body.parts.empty();
+        if (decoded) html << "<details class=\"source\"><summary>Show source</summary>\r\n";
+        if (label && !decoded) html << "<p class=\"part\">Text</p>\r\n";
+        Html box_label(decoded ? Markup("Source of ") : Markup("Text of "));
         box_label << target.msg_id;
         AppendTextBox(html, *body.raw, box_label);
         html << "\r\n" << kTextBoxClose;
+        if (decoded) html << "</details>\r\n";
     }
     for (const auto& part : body.parts) {
-        html << "MsgPart " << PageCharsetText{part.type};
+        html << "<p class=\"part\">" << MimeTypeInWords(part.type);
         if (part.is_text) {
             html << " ";
             AppendSaveLink(html, target, part.position, "");
             if (text::EqualsIgnoreCase(part.type, "TEXT/HTML")) AppendViewLink(html, target, part.position);
         }
-        html << kLineBreak;
+        html << "</p>\r\n";
         if (part.text) {
-            Html box_label("Part ");
-            box_label << part.position << " of " << target.msg_id;
+            Html box_label;
+            box_label << MimeTypeInWords(part.type) << " of " << target.msg_id;
+            if (body.parts.size() > 1) box_label << ", part " << part.position;
             AppendTextBox(html, *part.text, box_label);
             html << kTextBoxClose;
         }
@@ -115,14 +122,21 @@ Html BodyHtml(mail::TMailWrapper& message, bool label, const SaveLinkTarget& tar
 
 Html AttachmentsHtml(mail::TMailWrapper& message, const SaveLinkTarget& target) {
     Html html;
-    for (const auto& attachment : message.Attachments()) {
-        html << "&bull; " << PageCharsetText{attachment.disposition} << " "
-             << PageCharsetText{attachment.type};
-        if (!attachment.file_name.empty()) html << " " << PageCharsetText{attachment.file_name};
+    const auto attachments = message.Attachments();
+    if (attachments.empty()) return html;
+    html << "<ul class=\"attachments\">";
+    for (const auto& attachment : attachments) {
+        // "Attachment: report.pdf (PDF document)", the sender's description after it.
+        html << "<li>"
+             << (text::EqualsIgnoreCase(attachment.disposition, "inline") ? Markup("Inline part")
+                                                                          : Markup("Attachment"));
+        if (!attachment.file_name.empty()) html << ": " << PageCharsetText{attachment.file_name};
+        html << " (" << MimeTypeInWords(attachment.type) << ")";
         if (!attachment.description.empty()) html << " " << PageCharsetText{attachment.description};
         AppendSaveLink(html, target, attachment.position, " ");
-        html << kLineBreak;
+        html << "</li>";
     }
+    html << "</ul>\r\n";
     return html;
 }
 

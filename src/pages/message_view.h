@@ -24,10 +24,11 @@ Html ToLine(const mail::TMailWrapper& message, bool label, bool one_per_line);
 // Every header line, ended by "..." past kMaxInlineTextPerMessage bytes; with decode, its
 // encoded words decoded.
 Html RawHeaders(const mail::TMailWrapper& message, bool decode);
-// The raw body in a text box, then a line for each displayable part, with a save link for a text
-// part and a text box for its text.
+// A line for each displayable part, its type in words, with a save link for a text part and a
+// text box for its text; the raw body behind "Show source" above them, or as the text when no
+// part is shown.
 Html BodyHtml(mail::TMailWrapper& message, bool label, const SaveLinkTarget& target);
-// A bullet line with a save link for each attachment.
+// A list of the attachments, each "Attachment: name (type in words)" with a save link.
 Html AttachmentsHtml(mail::TMailWrapper& message, const SaveLinkTarget& target);
 
 }  // namespace pages

@@ -75,15 +75,20 @@ Markup ModuleStateDisplay(ModuleState state) {
 }
 
 // One line of the reply to the status command.
-Html StatusReplyLine(std::string_view line) {
-    if (line.size() < 9) return Html("<font color=\"magenta\">Unknown error</font>");
+std::optional<ReplyModuleState> ReadStatusReplyLine(std::string_view line) {
+    if (line.size() < 9) return std::nullopt;
     std::string name = "Unknown module (" + std::string(line.substr(0, 1)) + ")";
     for (const auto& module : kReplyModules) {
         if (module.letter == line[0]) name = std::string(module.name);
     }
-    const std::string word = text::CutTo(line.substr(3), 10);
+    return ReplyModuleState{std::move(name), StateOfWord(text::CutTo(line.substr(3), 10))};
+}
+
+Html StatusReplyLine(std::string_view line) {
+    const std::optional<ReplyModuleState> module = ReadStatusReplyLine(line);
+    if (!module) return Html("<font color=\"magenta\">Unknown error</font>");
     Html html;
-    html << text::CutTo(name + " - ", 28) << ModuleStateDisplay(StateOfWord(word)) << "<BR>";
+    html << text::CutTo(module->name + " - ", 28) << ModuleStateDisplay(module->state) << "<BR>";
     return html;
 }
 

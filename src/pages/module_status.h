@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "corvane/window_inspection.h"
@@ -32,6 +34,13 @@ Markup ModuleStateDisplay(corvane::ModuleState state);
 
 // One line of the reply to the status command: the module's name and its state.
 Html StatusReplyLine(std::string_view line);
+
+// The same line as a record; none for a line too short to be one.
+struct ReplyModuleState {
+    std::string name;
+    corvane::ModuleState state;
+};
+std::optional<ReplyModuleState> ReadStatusReplyLine(std::string_view line);
 
 // Whether the module of that bit of LoadedProtocols is configured; the core (bit -1) always is.
 bool IsConfigured(std::uint16_t loaded_protocols, int protocol_bit);

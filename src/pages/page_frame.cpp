@@ -29,17 +29,20 @@ Markup PageFrameClose() {
            "bgcolor=\"#dddddd\">&nbsp;</TD></TR></TABLE>\r\n";
 }
 
-Markup BackRow(BackRowForm form) {
-    if (form == BackRowForm::kStatusPage) {
-        return "<TR><td align=\"left\"><p><a href=\"javascript:history.back();\">Back</a></TD></TR>";
-    }
-    return "<TR><td align=\"left\"><p><a href=\"javascript:history.back();\">Back</a></p></TD></TR>";
+BackLink BackToStatusPage() {
+    return {"Back to the status page", "/"};
+}
+
+Html BackRow(const BackLink& back) {
+    Html row("<TR><td align=\"left\"><p class=\"back\"><a href=\"");
+    row << back.href << "\">" << back.text << "</a></p></TD></TR>";
+    return row;
 }
 
 Html AccessDeniedText(AccessDeniedForm form) {
-    Html denied("<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r");
+    Html denied("<p>You do not have sufficient privileges to access this document.</p>\r");
     if (form == AccessDeniedForm::kWithBackLink)
-        denied << "<p><a href=\"javascript:history.back();\">Back</a></p>";
+        denied << "<p class=\"back\"><a href=\"/\">Back to the start page</a></p>";
     return denied;
 }
 
@@ -55,6 +58,12 @@ Html SectionBoxClose(int columns) {
     html << "</TR><tr height=\"1\"><td bgcolor=\"#888888\"></TD>";
     if (columns > 1) html << "<TD></TD></TR>\r\n";
     return html;
+}
+
+Html CutText(std::string_view text, bool focusable) {
+    Html cut("<span class=\"cut\" title=\"");
+    cut << text << (focusable ? Markup("\" tabindex=\"0\">") : Markup("\">")) << text << "</span>";
+    return cut;
 }
 
 Html UnableToSave(Markup reason) {

@@ -16,7 +16,8 @@ PageRequest::PageRequest(corvane::CorvaneContext& corvane_in, const corvane::Cor
       module_pause_control(module_pause_control_in),
       mail_locale(mail_locale_in),
       log_cut(log_cut_in),
-      peer_address(request.client_ip) {}
+      peer_address(request.client_ip),
+      signed_in(request.signed_in) {}
 
 PageRequest::PageRequest(corvane::CorvaneContext& corvane_in, const corvane::CorvaneSettings& settings_in,
                          std::string_view current_user_in, bool module_pause_control_in,

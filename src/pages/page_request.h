@@ -8,8 +8,11 @@
 #include "audit/audit_trail.h"
 #include "corvane/corvane_context.h"
 #include "corvane/log_files.h"
+#include "http/auth_secrets.h"
 #include "http/request.h"
+#include "http/sessions.h"
 #include "mail/mail_locale.h"
+#include "pages/page_gate.h"
 #include "pages/rendered_message_cache.h"
 
 namespace pages {
@@ -37,9 +40,19 @@ struct PageRequest {
     std::optional<mail::CharsetId> page_charset;
     // The server's rendered messages, which the reader uses again; none: every one is rendered.
     RenderedMessageCache* rendered_messages = nullptr;
+    // The page's place among those built at once, let go while it waits on Corvane; none: no gate.
+    PageGate::Pass* builder = nullptr;
     std::string_view peer_address;  // the client's address, for the audit trail
     // Where changes and reads of others' mailboxes are recorded; none: nowhere.
     const audit::AuditTrail* audit_trail = nullptr;
+    // How the request was signed in (its session's key among it); none for a user named directly.
+    http::SignedIn signed_in;
+    // The signed-in browsers, whose other sessions a password change ends; none: no sessions.
+    http::SessionStore* sessions = nullptr;
+    // The second factors; none: nobody has one.
+    http::AuthSecrets* secrets = nullptr;
+    // Where the users' API tokens are kept, whatever the sign-in; none: no tokens.
+    http::AuthSecrets* api_tokens = nullptr;
 };
 
 // The charset, time zone and formats of the request's messages, shown in the page's charset.

@@ -15,7 +15,11 @@
 #include "http/request.h"
 #include "http/request_handler.h"
 #include "http/response.h"
+#include "http/server_counters.h"
+#include "http/sign_in.h"
 #include "mail/charsets.h"
+#include "pages/metrics.h"
+#include "pages/page_gate.h"
 #include "pages/rendered_message_cache.h"
 #include "text/log_list.h"
 
@@ -34,11 +38,18 @@ struct PageServerSetup {
     int log_cut = corvane::kDefaultLogCut;
     std::optional<mail::CharsetId> page_charset = std::nullopt;  // PageCharset of http.ini
     RenderedMessageCache* rendered_messages = nullptr;
+    PageGate* page_gate = nullptr;  // none: pages are built as many at once as they come
     const audit::AuditTrail* audit_trail = nullptr;
     http::LoginThrottle* login_throttle = nullptr;
     const http::AuthLog* auth_log = nullptr;
+    // The sign-in page, its sessions and the secrets file; mode basic: the browser's login box.
+    http::SignInSettings sign_in = {};
     // RedirectToTLS of http.ini while HTTPS listens: every request is sent to this port; 0: none.
     int redirect_to_tls_port = 0;
+    // /metrics: the server's counters, the cache of Corvane's figures and MetricsToken of http.ini.
+    http::ServerCounters* counters = nullptr;
+    MetricsCache* metrics_cache = nullptr;
+    std::string metrics_token;
 };
 
 class PageServer {

@@ -23,9 +23,9 @@ namespace {
 constexpr std::size_t kMaxName = 80;
 constexpr std::size_t kMaxFileName = 20;
 
-Html PageEnd() {
+Html PageEnd(const PageRequest& request, std::string_view mailbox) {
     Html end(SectionSeparator());
-    end << BackRow(BackRowForm::kMailboxPage) << "</TABLE>\r\n" << PageFrameClose();
+    end << BackRow(MailboxBackLink(request, mailbox)) << "</TABLE>\r\n" << PageFrameClose();
     return end;
 }
 
@@ -44,6 +44,28 @@ Html HeaderSwitch(std::string_view id) {
          << "<a href=\"#" << id << "\" onClick=\"javascript: hdr=document.getElementById('f" << id
          << "'); hdr.style.display='none';hdr=document.getElementById('s" << id
          << "'); hdr.style.display='block';\">hide</a><BR>";
+    return html;
+}
+
+// First, previous, next and last of the mailbox's messages, from the one shown (at `shown`).
+Html MessagePaging(const PageRequest& request, std::string_view mailbox,
+                   const std::vector<const platform::FolderEntry*>& messages, int shown) {
+    const auto link = [&](Markup text, int at, bool active) {
+        Html html;
+        if (!active) {
+            html << "<span class=\"disabled\">" << text << "</span>";
+            return html;
+        }
+        html << "<a href=\""
+             << MailboxPageAddress(request, mailbox, "readmail") +
+                    "&msgid=" + text::UrlEncode(messages[static_cast<std::size_t>(at)]->name)
+             << "\">" << text << "</a>";
+        return html;
+    };
+    const int last = static_cast<int>(messages.size()) - 1;
+    Html html("<p class=\"paging\">");
+    html << link("First", 0, shown > 0) << " | " << link("Previous", shown - 1, shown > 0) << " | "
+         << link("Next", shown + 1, shown < last) << " | " << link("Last", last, shown < last) << "</p>\r\n";
     return html;
 }
 
@@ -77,22 +99,29 @@ void AppendMessageBlock(Html& page, const MessageListing& listing, const platfor
     wrapper.MessageFile = listing.folder + "\\" + file.name;
     std::string source;
     bool found = false;
-    std::shared_ptr<const RenderedMessage> rendered;
-    try {
-        found = wrapper.ReadMessageFile(source);
-        if (found && listing.cache)
-            rendered = listing.cache->Find(wrapper.MessageFile, listing.mailbox, listing.locale, source);
-        // A missing file shows as an empty message, and is not kept.
-        if (found && !rendered) wrapper.ParseMessage(source);
-    } catch (const std::exception&) {
-        page << "Error when attempting to read message<HR>\r\n";
-        return;
+    // A file whose stamp in the listing the cache trusts is not even read.
+    std::shared_ptr<const RenderedMessage> rendered =
+        listing.cache
+            ? listing.cache->FindByStamp(wrapper.MessageFile, listing.mailbox, listing.locale, file.stamp)
+            : nullptr;
+    if (!rendered) {
+        try {
+            found = wrapper.ReadMessageFile(source);
+            if (found && listing.cache)
+                rendered = listing.cache->Find(wrapper.MessageFile, listing.mailbox, listing.locale, source,
+                                               file.stamp);
+            // A missing file shows as an empty message, and is not kept.
+            if (found && !rendered) wrapper.ParseMessage(source);
+        } catch (const std::exception&) {
+            page << "Error when attempting to read message<HR>\r\n";
+            return;
+        }
     }
     if (!rendered) {
         auto made = std::make_shared<RenderedMessage>(Rendered(wrapper, {file.name, listing.mailbox}));
         if (found && listing.cache)
             listing.cache->Keep(wrapper.MessageFile, listing.mailbox, listing.locale, std::move(source),
-                                *made);
+                                *made, file.stamp);
         rendered = std::move(made);
     }
     page << "<DIV id=\"s" << id << "\" style=\"display: block;\">" << rendered->short_header << "</DIV>\r\n";
@@ -139,7 +168,8 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
     if (!access.Granted()) {
         page << access.RefusalText();
         using Outcome = MailboxAccess::Outcome;
-        if (access.outcome == Outcome::kNameMissing || access.outcome == Outcome::kDenied) page << PageEnd();
+        if (access.outcome == Outcome::kNameMissing || access.outcome == Outcome::kDenied)
+            page << SectionSeparator() << BackRow(BackToStatusPage()) << "</TABLE>\r\n" << PageFrameClose();
         return {std::move(page)};
     }
     const std::string& folder = access.Folder;
@@ -157,7 +187,10 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
     // One listing gives the figures and the messages.
     const std::vector<platform::FolderEntry> entries = context.machine.files.ListFolder(folder).ValueOr({});
     const corvane::MailboxFigures figures = corvane::FiguresOfEntries(entries);
-    page << "<STRONG>Mail directory: " << folder << "<BR>Message count: " << figures.message_count
+    // The server's folders are the administrator's to know, not an owner's.
+    page << "<STRONG>";
+    if (request.administrator) page << "Mail directory: " << folder << "<BR>";
+    page << "Message count: " << figures.message_count
          << "<BR>Disk usage: " << MailboxSizeText(figures.total_bytes);
 
     std::vector<const platform::FolderEntry*> messages;
@@ -165,8 +198,8 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
         if (corvane::IsListedMessage(entry)) messages.push_back(&entry);
     }
     if (messages.empty()) {
-        page << "</STRONG>\r\n<P><STRONG>No mail found in " << folder << "</STRONG></P>";
-        page << "</form>" << PageEnd();
+        page << "</STRONG>\r\n<P><STRONG>No messages.</STRONG></P>";
+        page << "</form>" << PageEnd(request, mailbox);
         return {std::move(page), !text::TrimView(http::ParamValue(params, "msgid")).empty()};
     }
 
@@ -195,13 +228,18 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
     if (shown == 0) {
         // Deleted meanwhile, or never there: the reader shows none rather than a range of none.
         page << "</STRONG>\r\n<P><STRONG>No such message: " << previous << "</STRONG></P>";
-        page << "</form>" << PageEnd();
+        page << "</form>" << PageEnd(request, mailbox);
         return {std::move(page), true};
     }
     const bool done = next == messages.size();
     const int last = first + shown - 1;
 
-    page << "Showing messages " << first << " to " << last << "<BR></STRONG>\r\n";
+    if (!opened.empty()) {
+        page << "Message " << first << " of " << messages.size() << "<BR></STRONG>\r\n"
+             << MessagePaging(request, mailbox, messages, first - 1);
+    } else {
+        page << "Messages " << first << " to " << last << " of " << messages.size() << "<BR></STRONG>\r\n";
+    }
     std::vector<AuditNote> reads;
     if (IsReadByAdministrator(request, owner)) {
         reads.push_back(
@@ -211,7 +249,7 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
     for (std::size_t i = 0; i < shown_files.size(); ++i)
         AppendMessageBlock(page, listing, *shown_files[i], "hdrs" + std::to_string(i + 1));
     if (last - first > 4) {
-        page << "Showing messages " << first << " to " << last << " of " << figures.message_count << "<BR>";
+        page << "Messages " << first << " to " << last << " of " << messages.size() << "<BR>";
     }
     // confirm.js of the web root asks first; without scripts the deletion goes through as it did.
     page << "Action for marked items: <INPUT type=\"submit\" name=\"delmsg\" value=\"Delete\" "
@@ -220,7 +258,7 @@ ReaderPage BuildReaderPage(const PageRequest& request, const http::Params& param
         page << "<INPUT type=\"hidden\" name=\"previous\" value=\"" << messages[next]->name
              << "\"><INPUT type=\"submit\" name=\"continue\" value=\"Show more\">";
     }
-    page << "</form>" << PageEnd();
+    page << "</form>" << PageEnd(request, mailbox);
     return {std::move(page), false, std::move(reads)};
 }
 
@@ -241,8 +279,20 @@ ActOutcome DeleteMarkedAct(const RouteCall& call) {
 
 RouteView ReaderView(const RouteCall& call, const ActOutcome&) {
     ReaderPage reader = BuildReaderPage(call.request, call.params, *call.mailbox);
-    return {std::move(reader.html), reader.no_such_message ? 404 : 200, std::nullopt,
-            std::move(reader.reads)};
+    RouteView view;
+    const MailboxAccess& access = *call.mailbox;
+    if (!access.Granted()) {
+        view.title << access.RefusalTitle();
+    } else if (IsOwnerOf(call.request, access.Mailbox) && !call.request.administrator) {
+        view.title << "Read mail";
+    } else {
+        view.title << "Mail of " << access.Mailbox;
+    }
+    view.menu = "/?action=mailbox&amp;service=readmail";
+    view.html = std::move(reader.html);
+    view.status = reader.no_such_message ? 404 : 200;
+    view.reads = std::move(reader.reads);
+    return view;
 }
 
 constexpr Route kRoutes[] = {

@@ -1,11 +1,14 @@
 // The route table, gathered from the pages that declare its rows.
 #include "pages/routes.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "http/cross_site.h"
+#include "http/proof_of_intent.h"
 #include "pages/account_form_page.h"
 #include "pages/alias_list_page.h"
+#include "pages/api_routes.h"
+#include "pages/api_token_page.h"
 #include "pages/dispatcher.h"
 #include "pages/log_links.h"
 #include "pages/mailbox_list_page.h"
@@ -13,6 +16,7 @@
 #include "pages/message_download.h"
 #include "pages/message_list_page.h"
 #include "pages/reader_page.h"
+#include "pages/second_factor_page.h"
 #include "pages/status_page.h"
 
 namespace pages {
@@ -24,16 +28,19 @@ std::span<const Route> RouteTable() {
     // dispatcher's blank page and unknown request come last.
     static const std::vector<Route> table = [] {
         const std::span<const Route> pages[] = {
-            StatusPageRoutes(),   // the start page, the server control form's page and "tools"
-            AccountFormRoutes(),  // the new-user and new-alias forms' Create
-            MailboxListRoutes(),  // "users"
-            AliasListRoutes(),    // "aliases"
-            LogsPageRoutes(),     // "logs"
-            ReaderRoutes(),       // "readmail", and the service "readmail" of the mailbox pages
-            MessageListRoutes(),  // the service "messages"
-            DownloadRoutes(),     // "exec"
-            MailboxPageRoutes(),  // every other "mailbox", and what anybody else asks for
-            DispatcherRoutes(),   // a model's fragment alone, and the unknown request
+            StatusPageRoutes(),    // the start page, the server control form's page and "tools"
+            AccountFormRoutes(),   // the new-user and new-alias forms' Create
+            MailboxListRoutes(),   // "users"
+            AliasListRoutes(),     // "aliases"
+            LogsPageRoutes(),      // "logs"
+            ReaderRoutes(),        // "readmail", and the service "readmail" of the mailbox pages
+            MessageListRoutes(),   // the service "messages"
+            DownloadRoutes(),      // "exec"
+            SecondFactorRoutes(),  // the service "secondfactor": a user's own setup
+            ApiTokenRoutes(),      // the service "apitokens" of the mailbox pages
+            MailboxPageRoutes(),   // every other "mailbox", and what anybody else asks for
+            DispatcherRoutes(),    // a model's fragment alone, and the unknown request
+            ApiRoutes(),           // /api/v1/, chosen by path and method alone
         };
         std::vector<Route> rows;
         for (const auto& page : pages)
@@ -55,7 +62,29 @@ bool Admits(Who who, const PageRequest& request) {
     return false;
 }
 
+bool PathMatches(std::string_view pattern, std::string_view path, http::Params* captured) {
+    while (!pattern.empty()) {
+        const std::size_t open = pattern.find('{');
+        if (open == std::string_view::npos) return pattern == path;
+        if (path.substr(0, open) != pattern.substr(0, open)) return false;
+        const std::size_t close = pattern.find('}', open);
+        const std::string_view name = pattern.substr(open + 1, close - open - 1);
+        path.remove_prefix(open);
+        pattern.remove_prefix(close + 1);
+        const std::size_t end = std::min(path.find('/'), path.size());
+        if (end == 0) return false;
+        if (captured) captured->Add(std::string(name), http::PercentDecode(path.substr(0, end)));
+        path.remove_prefix(end);
+    }
+    return path.empty();
+}
+
 bool Matches(const Route& route, const RouteQuery& query) {
+    if (!route.path.empty() || !query.path.empty()) {
+        if (route.path.empty() || query.path.empty() || !PathMatches(route.path, query.path, nullptr))
+            return false;
+        return route.method.empty() || route.method == query.method;
+    }
     if (!route.model.empty()) {
         if (route.model != query.model) return false;
         if (route.fragment != Fragment::kNone && !query.has_fragment) return false;
@@ -83,12 +112,7 @@ bool ChangesState(const Route& route, const http::Params& params) {
 http::ChangeVerdict JudgeChange(const Route& route, const http::Params& params,
                                 const http::Request& request) {
     if (!ChangesState(route, params)) return http::ChangeVerdict::kServe;
-    const std::string host = request.HeaderValue("Host");
-    const std::string origin = request.HeaderValue("Origin");
-    const std::string referer = request.HeaderValue("Referer");
-    const std::string fetch_site = request.HeaderValue("Sec-Fetch-Site");
-    if (http::IsCrossSite({host, origin, referer, fetch_site})) return http::ChangeVerdict::kRefuseCrossSite;
-    return http::ChangeVerdict::kServe;
+    return http::JudgeIntent(request);
 }
 
 }  // namespace pages

@@ -60,6 +60,14 @@ enum class Fragment {
     kNone,        // the row's model has none, and is chosen without one
 };
 
+// A field of an API request's JSON body and the page's parameter it stands for: the API's
+// changes go through the page's act, which reads the page's parameters.
+struct ApiField {
+    std::string_view json;
+    std::string_view param;
+    std::string_view type = "string";  // "string", "boolean" (true: the parameter is there) or "array"
+};
+
 // One request as a route sees it: chosen, with the fragment of its model and, for a route about a
 // mailbox, the mailbox access rule's outcome.
 struct RouteCall {
@@ -83,6 +91,11 @@ struct ActOutcome {
 // as in the page's), or an answer of its own; and the reads the audit trail is to record.
 struct RouteView {
     Html html = {};
+    // The page's own title, for the browser's tab and the page's one h1; empty: the row's.
+    Html title = {};
+    // The menu's link to this page, its href as the templates write it, which the menu marks as
+    // the current page; empty: the row's.
+    std::string_view menu = {};
     int status = 200;
     std::optional<http::Response> own_answer = std::nullopt;
     std::vector<AuditNote> reads = {};
@@ -91,6 +104,8 @@ struct RouteView {
 struct Route {
     std::string_view name;  // for the reader of the table and its tests
     Who who = Who::kAdministrator;
+    std::string_view title = {};  // the page's title, unless its view names one
+    std::string_view menu = {};   // the menu's link to the page (RouteView::menu), if it has one
     // How it is chosen: the first row whose every non-empty field the request matches. A model
     // row is chosen before the action rows when the model's fragment exists in the web root.
     std::string_view model = {};
@@ -98,6 +113,13 @@ struct Route {
     std::string_view service = {};  // the "service" parameter, exactly
     std::string_view with = {};     // a parameter that must be there ("save", "delmsg")
     std::string_view method = {};   // the request's method; empty: any
+    // An API row's path under /api/v1/, whose "{name}" pieces are parameters of that name; a row
+    // with a path is chosen by its path and method alone, and never for a page.
+    std::string_view path = {};
+    std::string_view summary = {};           // what an API row does, for its description
+    std::span<const ApiField> body = {};     // an API row's JSON body
+    std::span<const RouteParam> query = {};  // an API row's query parameters, with what each means
+    std::string_view answer = {};            // the JSON Schema of an API row's answer, as JSON text
     Changes changes = Changes::kUndeclared;
     bool (*changes_when)(const http::Params& params) = nullptr;  // for Changes::kByParameters
     Audits audits = {};
@@ -121,9 +143,10 @@ bool Admits(Who who, const PageRequest& request);
 // Whether the route changes state for these parameters, as its row declares it.
 bool ChangesState(const Route& route, const http::Params& params);
 
-// Whether the request may change what the route changes: a change sent from another site's page
-// is refused; everything else is served. Every rule about changes reads the row here, so that a
-// rule added later (a session's form token) holds for every changing route at once.
+// Whether the request may change what the route changes: a change sent from another site's page,
+// one without proof of intent (http::JudgeIntent) and one of a second factor's user signed in by
+// password alone are refused; everything else is served. Every rule about changes reads the row
+// here, so that it holds for every changing route at once.
 http::ChangeVerdict JudgeChange(const Route& route, const http::Params& params, const http::Request& request);
 
 // What a request matches rows by: the model and action as the dispatcher took them, and the
@@ -134,7 +157,12 @@ struct RouteQuery {
     std::string_view action;
     const http::Params& params;
     std::string_view method;
+    std::string_view path = {};  // an API request's path; empty for a page
 };
+
+// Whether the path is one the pattern of an API row stands for; its "{name}" pieces, decoded, go
+// to captured as parameters of those names.
+bool PathMatches(std::string_view pattern, std::string_view path, http::Params* captured);
 
 // Whether the row is chosen for the query, by its choice fields alone (not by who may use it).
 bool Matches(const Route& route, const RouteQuery& query);

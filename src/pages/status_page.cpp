@@ -13,6 +13,7 @@
 #include "pages/account_forms.h"
 #include "pages/audit_record.h"
 #include "pages/audit_section.h"
+#include "pages/command_words.h"
 #include "pages/control_fragment.h"
 #include "pages/log_links.h"
 #include "pages/log_search_page.h"
@@ -84,6 +85,9 @@ public:
 
     // The sections of the request's parameters, then those of the added ones, in their order.
     Html Build(std::span<const RouteParam> added);
+
+    // The act of one changing section alone, as the API asks for it.
+    SectionOutcome ActAlone(std::string_view name, std::string_view value);
 
     // The sections' acts and views.
     SectionOutcome NewUserAct(std::string_view);
@@ -174,8 +178,15 @@ Html StatusPage::Build(std::span<const RouteParam> added) {
         RunSection(param.name, param.value);
     for (const RouteParam& param : added)
         RunSection(param.name, param.value);
-    html_ << SectionSeparator() << BackRow(BackRowForm::kStatusPage) << "</TABLE>\r\n" << PageFrameClose();
+    html_ << SectionSeparator() << BackRow(BackToStatusPage()) << "</TABLE>\r\n" << PageFrameClose();
     return std::move(html_);
+}
+
+SectionOutcome StatusPage::ActAlone(std::string_view name, std::string_view value) {
+    const Section* section = SectionOf(name, value, false);
+    if (section == nullptr || section->act == nullptr) return {};
+    ReadCorvaneState();
+    return (this->*section->act)(value);
 }
 
 void StatusPage::RunSection(std::string_view name, std::string_view value) {
@@ -243,6 +254,8 @@ std::optional<std::string> StatusPage::PipeRequest(int command, std::optional<st
     auto& pipe = *Corvane().pipe;
     const auto id = corvane::TPipeClientWrapper::NewRequestId();
     pipe.SendCommand(command, id, parameter);
+    // Waiting on Corvane takes no processor: another page is built meanwhile.
+    const PageGate::Aside aside(request_.builder);
     auto reply = pipe.WaitReply(id);
     if (!reply) unanswered_ = true;
     return reply;
@@ -381,11 +394,33 @@ SectionOutcome StatusPage::CommandAct(std::string_view command) {
 
 void StatusPage::CommandView(std::string_view command, const SectionOutcome& outcome) {
     html_ << "<H2>Server command sent</H2>";
-    if (outcome.confirmed) {
-        html_ << "Command <u>" << command << "</u> has been sent to server.";
-    } else {
-        html_ << "Command <u>" << command << "</u> " << corvane::kSentNotConfirmed << ".";
+    const CommandFace* face = FaceOfCommand(command);
+    if (face == nullptr) {
+        if (outcome.confirmed) {
+            html_ << "Command <u>" << command << "</u> has been sent to server.";
+        } else {
+            html_ << "Command <u>" << command << "</u> " << corvane::kSentNotConfirmed << ".";
+        }
+        return;
     }
+    html_ << "<p class=\"command-outcome\">" << face->requested << ".";
+    if (!outcome.confirmed) {
+        html_ << " The request was " << corvane::kSentNotConfirmed << ".</p>";
+        return;
+    }
+    // What Corvane did, read back from its state after the wait the status shown below it makes.
+    const bool status_follows =
+        http::ParamIs(params_, "service", "status") || http::HasParam(params_, "statusicon");
+    if (sent_ && status_follows) {
+        const SentCommand sent = *sent_;
+        AwaitCommandOutcome();
+        if (Reached(sent)) {
+            html_ << " " << face->done;
+        } else {
+            html_ << " " << face->not_done << " (" << StateInWords(ServerState()) << ").";
+        }
+    }
+    html_ << "</p>";
 }
 
 SectionOutcome StatusPage::PollAct(std::string_view key) {
@@ -455,10 +490,10 @@ void StatusPage::LogView(std::string_view key, const SectionOutcome&) {
     if (choice.result == corvane::LogFileSearch::kUnknownKey) {
         html_ << "No such log file (" << key << ")";
     } else if (choice.result == corvane::LogFileSearch::kNotFound) {
-        html_ << "<H2>" << key << " log not found</H2>";
+        html_ << "<H2>" << LogNameOf(key) << " log not found</H2>";
     } else {
         const corvane::LogTail tail = corvane::ReadLogTail(Corvane(), choice.name, request_.log_cut);
-        html_ << "<H2>" << key << " log  (latest entries)</H2>";
+        html_ << "<H2>" << LogNameOf(key) << " log, latest entries</H2>";
         if (!tail.text.empty()) {
             // Every log is long enough to want the filter, not only the SMTP ones.
             html_ << "<SCRIPT language=\"JavaScript1.1\" src=\"logfilter.js\"></SCRIPT>";
@@ -530,6 +565,8 @@ constexpr Route kRoutes[] = {
      .added_params = kStatusIconSection},
     {.name = "tools",
      .who = Who::kAdministrator,
+     .title = "Status",
+     .menu = "/?model=status",
      .action = "tools",
      .changes = Changes::kByParameters,
      .changes_when = StatusPageChanges,
@@ -538,6 +575,26 @@ constexpr Route kRoutes[] = {
 };
 
 }  // namespace
+
+ActOutcome StatusSectionAct(const RouteCall& call, std::string_view section) {
+    StatusPage page(call.request, call.params);
+    const std::string value = http::ParamValue(call.params, section);
+    SectionOutcome acted = page.ActAlone(section, value);
+    ActOutcome outcome;
+    outcome.audit = std::move(acted.audit);
+    if (!acted.acted) {
+        outcome.save =
+            SaveOutcome::Refused(Html("Not done: nothing of that name can be ") << section << " now.");
+        outcome.save->field = section;
+    } else if (const bool asks_reply = section == "pause" || section == "unpause";
+               !acted.confirmed ||
+               (asks_reply && (!acted.reply || corvane::TPipeClientWrapper::IsRefusal(*acted.reply)))) {
+        outcome.save = SaveOutcome::Refused(Html("Sent, but Corvane did not confirm it."));
+    } else {
+        outcome.save = SaveOutcome::Done(Html("Done."));
+    }
+    return outcome;
+}
 
 std::span<const Route> StatusPageRoutes() {
     return kRoutes;

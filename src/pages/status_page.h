@@ -21,4 +21,9 @@ bool StatusPageChanges(const http::Params& params);
 // control form's page (model "control") and the action "tools".
 std::span<const Route> StatusPageRoutes();
 
+// One changing section's act alone ("pause", "unpause", "poll" or "control", its value the
+// parameter of that name), as the API asks for it; it records nothing itself. A change that could
+// not be made, or that Corvane did not confirm, is a refusal.
+ActOutcome StatusSectionAct(const RouteCall& call, std::string_view section);
+
 }  // namespace pages

@@ -3,12 +3,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <random>
 
 #include "platform/temporary_files.h"
 #include "text/path_component.h"
 
 namespace platform {
+
+bool StampTellsText(const FileStamp& stamp, std::int64_t read_ns) {
+    const std::int64_t changed_before = read_ns - kRacyWindowNs;
+    return stamp.Known() && stamp.modified_ns < changed_before && stamp.changed_ns < changed_before;
+}
+
+std::int64_t WallClockNs() {
+    return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count());
+}
 
 bool Files::FileExists(std::string_view path) const {
     const FileInfo info = Stat(path);

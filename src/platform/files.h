@@ -18,12 +18,36 @@
 
 namespace platform {
 
+// What tells one version of a file from the next without reading it, where the system gives it:
+// POSIX gives every field; Windows' listing none (file_id 0), so there only the content tells.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;  // the last write, nanoseconds since 1970 UTC
+    std::int64_t changed_ns = 0;   // the last change of the file or of what is known of it (ctime)
+    std::uint64_t file_id = 0;     // the inode; 0: no stamp
+    std::uint64_t device = 0;
+    bool Known() const { return file_id != 0; }
+    bool operator==(const FileStamp&) const = default;
+};
+
+// How long before a read a file must have been changed for its stamp to stand for its text: a file
+// changed about the moment it was read ("racily clean") may be written again within the same tick of
+// the file system's clock, and keep its stamp. More than such a tick, and than the lag of the
+// kernel's coarse clock, which stamps files, behind the precise one.
+constexpr std::int64_t kRacyWindowNs = std::int64_t{3} * 1000000000;
+// Whether a text read at read_ns (nanoseconds since 1970 UTC) is still that of every file of this
+// stamp: the stamp is known and the file was changed well before the read.
+bool StampTellsText(const FileStamp& stamp, std::int64_t read_ns);
+// The wall clock, in nanoseconds since 1970 UTC, as files are stamped.
+std::int64_t WallClockNs();
+
 struct FileInfo {
     bool exists = false;
     bool is_folder = false;
     bool hidden = false;
     bool read_only = false;
     std::uint64_t size = 0;
+    FileStamp stamp;
 };
 
 // One entry of a folder listing.
@@ -35,6 +59,7 @@ struct FolderEntry {
     bool read_only = false;
     std::uint64_t size = 0;
     LocalTime modified;  // the last write, in local time
+    FileStamp stamp;
 };
 
 // How a file is opened for reading.
@@ -107,6 +132,17 @@ public:
     };
     std::optional<ResolvedPlace> ResolveInside(std::string_view folder, std::string_view path) const;
 
+    // The file at path opened for reading, judged inside folder or not on the file that was opened (its
+    // links resolved, as ResolveInside judges), so a link changed around the check cannot lead outside;
+    // a folder stands for its file index_name. Fails as the reads below do; reader is null when the
+    // opened file lies outside the folder.
+    struct FileInFolder {
+        std::unique_ptr<FileReader> reader;
+        bool is_index = false;  // path named a folder, and its index_name was opened
+    };
+    Result<FileInFolder> OpenFileInside(std::string_view folder, std::string_view path,
+                                        std::string_view index_name) const;
+
     // The reads of a file fail as kNotFound when there is no such file (a folder is none), and
     // otherwise (it exists but cannot be opened, for example locked by a writer) with the sentence
     // that says so: "Cannot open file "..." and the system's reason.
@@ -139,6 +175,11 @@ public:
     // Writes to a temporary file in the same folder and renames it over path, so a crash leaves
     // the old or the new content.
     Result<void> ReplaceFileContents(std::string_view path, std::string_view contents) const;
+    // The same for a file of secrets, which only the server's account may read or change: on POSIX
+    // mode 0600; on Windows an access list of the account the server runs as and the
+    // Administrators alone, not inherited from the folder. The temporary file has it from the
+    // start, so the secrets are never readable by others, not even for a moment.
+    Result<void> ReplacePrivateFileContents(std::string_view path, std::string_view contents) const;
 
     // Appends bytes to the end of the file, created when missing, with one write of the system's
     // append mode, so appends from several threads or processes never interleave.
@@ -159,6 +200,8 @@ public:
     std::optional<std::string> NativePath(std::string_view path) const;
 
 private:
+    Result<void> Replace(std::string_view path, std::string_view contents, bool owner_only) const;
+
     DriveMap drives_;
 };
 

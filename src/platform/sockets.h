@@ -61,8 +61,16 @@ public:
     Result<void> SetLinger(bool enabled, int seconds) const;
     Result<void> SetNoDelay(bool enabled) const;
     // Bounds a blocking send; a send that cannot go on within the time fails as kWouldBlock
-    // (POSIX) or kTimedOut (Windows, where the socket is of no further use after it).
+    // (POSIX) or kTimedOut (Windows, where the socket is of no further use after it). A listener's
+    // is handed on to each connection it accepts, which then needs no call of its own.
     Result<void> SetSendTimeout(int milliseconds) const;
+    // Bounds a blocking Accept on a listener: one that no connection came to within the time fails
+    // as kWouldBlock. Its connections inherit it, which the reads here never wait on.
+    Result<void> SetAcceptTimeout(int milliseconds) const;
+    // On a listener: a connection is accepted once its first bytes are there (or after about the
+    // seconds given without any), so a worker does not wait for the request it was woken for.
+    // Where the system has no such option (Windows) it does nothing.
+    Result<void> DeferAcceptUntilData(int seconds) const;
     // Lets a listener bind a port that connections closed a moment ago still hold (TIME_WAIT), as
     // Windows allows by itself; never lets two listeners share a port.
     Result<void> AllowRebind() const;
@@ -71,8 +79,12 @@ public:
 
     Result<void> Bind(const ResolvedAddress& address) const;
     Result<void> Listen() const;
-    // The connection is a blocking socket, whatever the mode of the listener.
-    Result<Socket> Accept() const;
+    // The connection is a blocking socket, whatever the mode of the listener; peer, when given,
+    // gets its address from the same call.
+    Result<Socket> Accept(SocketAddress* peer = nullptr) const;
+    // Wakes every Accept waiting on the listener and fails every later one, at once, where the
+    // system can (POSIX); elsewhere they wake at their time-out, and kUnsupported says so.
+    Result<void> StopAccepting() const;
     Result<void> Connect(const ResolvedAddress& address) const;
 
     // Waits up to timeout_ms (-1 for no limit) for readability (data, a closed peer or, on a

@@ -94,10 +94,11 @@ describe('changing requests from a page of another origin', () => {
     const base = () => `http://127.0.0.1:${port}`;
     const mailFile = (...names) => path.join(corvane, 'MAIL', ...names);
 
-    // A request of the test itself, as a script or curl sends it: no Origin, Referer or Sec-Fetch-*.
-    function plainGet(user, target) {
+    // A request of the test itself, as a script or curl sends it: no Origin, Referer or Sec-Fetch-*,
+    // and the given further headers.
+    function plainGet(user, target, headers = {}) {
         return new Promise((resolve, reject) => {
-            http.get(`${base()}${target}`, { auth: `${user}:${passwords[user]}` }, (response) => {
+            http.get(`${base()}${target}`, { auth: `${user}:${passwords[user]}`, headers }, (response) => {
                 let body = '';
                 response.setEncoding('latin1');
                 response.on('data', (chunk) => { body += chunk; });
@@ -196,14 +197,18 @@ describe('changing requests from a page of another origin', () => {
             what: 'the IMAP lock removal',
             user: 'bob',
             values: {},
-            params: () => ({ action: 'mailbox', service: 'removelock' }),
+            params: () => ({ action: 'mailbox', service: 'removelock', remove: 'lock' }),
             // bob's demo lock, put back where an earlier case removed it.
             prepare: () => fs.cpSync(path.join(options.demo, 'MAIL', 'bob', 'mailboxp.lck'), mailFile('bob', 'mailboxp.lck')),
             state: () => folderFiles(mailFile('bob')),
             applied: (files) => !('mailboxp.lck' in files),
             async onOwnPages(page) {
                 await open(page, '/?action=mailbox');
-                await follow(page, 'Remove IMAP lock');
+                // The menu link explains the lock; its button removes it, once it is confirmed.
+                await follow(page, 'IMAP lock');
+                assert.match(await page.locator('body').innerText(), /This mailbox is locked\./);
+                page.once('dialog', (dialog) => dialog.accept());
+                await press(page, 'Remove the IMAP lock');
                 assert.match(await page.locator('body').innerText(), /IMAP lock removed\./);
             },
         },
@@ -308,11 +313,17 @@ describe('changing requests from a page of another origin', () => {
     }
 
     for (const action of actions) {
-        it(`serves ${action.what} to a plain request without Origin, Referer and Sec-Fetch-Site`, async () => {
+        it(`refuses ${action.what} to a script without X-Requested-With, and serves it with one`, async () => {
             action.prepare?.();
             const { plain } = action.values;
-            assert.ok(!action.applied(action.state(), plain), 'the case starts before the change');
-            const { status } = await plainGet(action.user, `/?${new URLSearchParams(action.params(plain))}`);
+            const stored = action.state();
+            assert.ok(!action.applied(stored, plain), 'the case starts before the change');
+            const target = `/?${new URLSearchParams(action.params(plain))}`;
+            const bare = await plainGet(action.user, target);
+            assert.equal(bare.status, 403);
+            assert.match(bare.body, /403\. Change refused/);
+            assert.deepEqual(action.state(), stored, 'nothing should change without the header');
+            const { status } = await plainGet(action.user, target, { 'X-Requested-With': 'script' });
             assert.equal(status, 200);
             assert.ok(action.applied(action.state(), plain), 'the change should be made');
         });

@@ -58,11 +58,13 @@ describe('refused saves keep what was typed', () => {
         assert.equal(response.status(), 200, `"${button}" should answer 200`);
     }
 
-    // The red reason standing just before the field (or before the label that holds it), with
-    // only line breaks between; null when there is none.
+    // The red reason standing just before the field (or before the label that holds it or names
+    // it), with only line breaks between; null when there is none.
     const reasonBeside = (field) => field.evaluate((element) => {
         let node = (element.closest('label') ?? element).previousElementSibling;
-        while (node && node.tagName === 'BR') node = node.previousElementSibling;
+        while (node && (node.tagName === 'BR' || (node.tagName === 'LABEL' && node.htmlFor === element.id))) {
+            node = node.previousElementSibling;
+        }
         return node && node.matches('font[color="red"]') ? node.innerText : null;
     });
     const reasons = (page) => page.locator('font[color="red"]').allInnerTexts();
@@ -105,20 +107,21 @@ describe('refused saves keep what was typed', () => {
             });
             const refusals = [
                 {
-                    typed: { text: 'Pawe\u0142 is away <b>&amp;</b>', start: '20270101', end: '20270115',
+                    typed: { text: 'Pawe\u0142 is away <b>&amp;</b>', start: '2027-01-01', end: '2027-01-15',
                         exceptions: 'list@example.org' },
                     field: 'textarea[name="areply"]',
                     reason: 'Unable to save: The autoreply text holds characters that Corvane\'s files '
                         + '(WINDOWS-1252) cannot store: \u0142 (U+0142).',
                 },
                 {
-                    typed: { text: 'Away & back', start: '20270230', end: '20270301', exceptions: 'a@b.example' },
-                    field: 'input[name="arStart"]', reason: 'Unable to save: Start date incorrect!',
+                    // A date field takes no impossible date; an end before the start it takes.
+                    typed: { text: 'Away & back', start: '2027-03-01', end: '2027-02-28', exceptions: 'a@b.example' },
+                    field: 'input[name="arEnd"]', reason: 'Unable to save: The end date is before the start date.',
                 },
                 {
-                    typed: { text: 'Away', start: '20270101', end: '', exceptions: '' },
+                    typed: { text: 'Away', start: '2027-01-01', end: '', exceptions: '' },
                     field: 'input[name="arEnd"]',
-                    reason: 'Unable to save: Both start date and end date must be entered!',
+                    reason: 'Unable to save: Enter both a start date and an end date, or neither.',
                 },
             ];
             for (const { typed, field, reason } of refusals) {
@@ -129,7 +132,7 @@ describe('refused saves keep what was typed', () => {
                 assert.deepEqual(await reasons(page), [reason], 'the reason stands once');
                 assert.deepEqual(stored(), before, 'a refused save changes no file');
             }
-            const saved = { text: 'Away until 15 January.', start: '20270101', end: '20270115', exceptions: '' };
+            const saved = { text: 'Away until 15 January.', start: '2027-01-01', end: '2027-01-15', exceptions: '' };
             await fill(saved);
             await press(page, 'Save');
             assert.match(await page.locator('body').innerText(), /Saved\./);
@@ -164,15 +167,21 @@ describe('refused saves keep what was typed', () => {
     it('the password form shows its refusal beside the field and never the password', async () => {
         await as('Admin', async (page) => {
             await open(page, '/?action=mailbox&account=alice&service=modpasswd');
-            const tooLong = 'p'.repeat(49);
-            await page.locator('input[name="accountpasswd"]').fill(tooLong);
+            // The field takes no more than 48 characters; two that differ are refused.
+            const typed = 'p'.repeat(49);
+            await page.locator('input[name="accountpasswd"]').fill(typed);
+            assert.equal(await page.locator('input[name="accountpasswd"]').inputValue(), 'p'.repeat(48));
+            await page.locator('input[name="accountpasswd2"]').fill('q'.repeat(48));
             await press(page, 'Save');
-            assert.equal(await reasonBeside(page.locator('input[name="accountpasswd"]')),
-                'Unable to save: Password must not exceed 48 characters in length.');
-            assert.deepEqual(await values(page, 'accountpasswd'), ['']);
-            assert.ok(!(await page.content()).includes(tooLong), 'the typed password is not in the page');
+            assert.equal(await reasonBeside(page.locator('input[name="accountpasswd2"]')),
+                'Unable to save: The two passwords are not the same: type the new one twice.');
+            assert.deepEqual([...await values(page, 'accountpasswd'), ...await values(page, 'accountpasswd2')],
+                ['', '']);
+            const content = await page.content();
+            assert.ok(!content.includes('pppp') && !content.includes('qqqq'), 'the typed passwords are not in the page');
             passwords.alice = newPassword();
             await page.locator('input[name="accountpasswd"]').fill(passwords.alice);
+            await page.locator('input[name="accountpasswd2"]').fill(passwords.alice);
             await press(page, 'Save');
             assert.match(await page.locator('body').innerText(), /Password has been changed\./);
         });
@@ -185,24 +194,29 @@ describe('refused saves keep what was typed', () => {
                 await page.locator('input[name="accountname"]').fill(account);
                 await page.locator('input[name="fullname"]').fill(fullName);
                 await page.locator('input[name="accountpasswd"]').fill(password);
+                await page.locator('input[name="accountpasswd2"]').fill(password);
                 await press(page, 'Create');
             };
             const refusals = [
                 { typed: ['dave', '', 'secret-one'], field: 'fullname',
-                    reason: 'Unable to save: Please enter username and full name!' },
+                    reason: 'Unable to save: Enter both the mailbox name and the full name.' },
                 { typed: ['dave', 'Dawid Ko\u0142odziej', 'secret-one'], field: 'fullname',
                     reason: 'Unable to save: The full name holds characters that Corvane\'s files (WINDOWS-1252) '
                         + 'cannot store: \u0142 (U+0142).' },
                 { typed: ['dave', 'Dave', ''], field: 'accountpasswd',
                     reason: 'Unable to save: Password must not be blank.' },
-                { typed: ['bob', 'Bob "Again" <b>', 'secret-one'], field: null,
-                    reason: 'Unable to save: Failed to create new user.' },
+                { typed: ['bob', 'Bob "Again" <b>', 'secret-one'], field: 'accountname',
+                    reason: 'Unable to save: A user named bob already exists.' },
+                { typed: ['dave smith', 'Dave', 'secret-one'], field: 'accountname',
+                    reason: 'Unable to save: A mailbox name holds only letters, digits, ".", "-" and "_", and '
+                        + '"dave smith" holds others.' },
             ];
             for (const { typed, field, reason } of refusals) {
                 await fill(...typed);
                 assert.deepEqual([...await values(page, 'accountname'), ...await values(page, 'fullname')],
                     typed.slice(0, 2), reason);
-                assert.deepEqual(await values(page, 'accountpasswd'), [''], 'the password is typed anew');
+                assert.deepEqual([...await values(page, 'accountpasswd'), ...await values(page, 'accountpasswd2')], ['', ''],
+                    'the password is typed anew');
                 assert.ok(!(await page.content()).includes('secret-one'), 'the typed password is not in the page');
                 assert.deepEqual(await reasons(page), [reason]);
                 if (field) assert.equal(await reasonBeside(page.locator(`input[name="${field}"]`)), reason);
@@ -226,11 +240,13 @@ describe('refused saves keep what was typed', () => {
             assert.deepEqual([...await values(page, 'alias'), ...await values(page, 'realaddress')],
                 ['', 'alice@demo.corvane.test']);
             assert.equal(await reasonBeside(page.locator('input[name="alias"]')),
-                'Unable to save: Please enter alias and real address!');
+                'Unable to save: Enter both the alias and its real address.');
             await fill('Press', 'alice@demo.corvane.test');
             assert.match(await page.locator('body').innerText(), /New alias Press created\./);
             await fill('Press', 'bob@demo.corvane.test');
-            assert.deepEqual(await reasons(page), ['Unable to save: Failed to create alias.']);
+            assert.deepEqual(await reasons(page), ['Unable to save: An alias named Press already exists.']);
+            assert.equal(await reasonBeside(page.locator('input[name="alias"]')),
+                'Unable to save: An alias named Press already exists.');
             assert.deepEqual([...await values(page, 'alias'), ...await values(page, 'realaddress')],
                 ['Press', 'bob@demo.corvane.test']);
         });

@@ -162,10 +162,19 @@ describe('the mailbox settings and account forms in a browser', () => {
     describe('autoreply, as the owner', () => {
         const folder = () => mailFile('alice');
 
+        // A date field takes 2027-01-11; anything else is typed as a browser without date fields
+        // lets it be, into the text field it shows instead.
+        async function fillDate(page, name, value) {
+            const field = page.locator(`input[name="${name}"]`);
+            assert.equal(await field.getAttribute('type'), 'date');
+            if (value !== '' && !/^\d{4}-\d{2}-\d{2}$/.test(value)) await field.evaluate((input) => { input.type = 'text'; });
+            await field.fill(value);
+        }
+
         async function fillAutoreply(page, { text, start, end, active, exceptions }) {
             await page.locator('textarea[name="areply"]').fill(text);
-            await page.locator('input[name="arStart"]').fill(start);
-            await page.locator('input[name="arEnd"]').fill(end);
+            await fillDate(page, 'arStart', start);
+            await fillDate(page, 'arEnd', end);
             await page.locator('input[name="active"]').setChecked(active);
             if (exceptions !== undefined) await page.locator('textarea[name="exceptions"]').fill(exceptions);
         }
@@ -185,10 +194,10 @@ describe('the mailbox settings and account forms in a browser', () => {
             {
                 why: 'markup, an ampersand and a Windows-1252 letter',
                 text: 'Away until 15 January.\n<b>Caf\u00e9</b> & </textarea> are text',
-                start: '20270101', end: '20270115', flag: false,
+                start: '2027-01-01', end: '2027-01-15', flag: false,
             },
-            { why: 'a token first', text: 'Dear ~N,\nI am away.', start: '20270201', end: '20270228', flag: true },
-            { why: 'a plain tilde first', text: 'About ~5 days, ~N', start: '20280229', end: '20280301', flag: false },
+            { why: 'a token first', text: 'Dear ~N,\nI am away.', start: '2027-02-01', end: '2027-02-28', flag: true },
+            { why: 'a plain tilde first', text: 'About ~5 days, ~N', start: '2028-02-29', end: '2028-03-01', flag: false },
         ];
         for (const { why, text, start, end, flag } of dated) {
             it(`Save stores a dated autoreply (${why}) and the page reads it back`, async () => {
@@ -201,18 +210,21 @@ describe('the mailbox settings and account forms in a browser', () => {
                         'the page after Save should show the stored autoreply');
                 });
                 const crlf = (lines) => lines.replaceAll('\n', '\r\n');
+                // Corvane's file keeps its own YYYYMMDD.
+                const stored = (date) => date.replaceAll('-', '');
                 assert.equal(readOrNull(path.join(folder(), 'AREPLY.CFG')),
-                    `4, ${start}, ${end}, 0000, 2400, AR.TXT${flag ? ', 1' : ''}\r\n`);
+                    `4, ${stored(start)}, ${stored(end)}, 0000, 2400, AR.TXT${flag ? ', 1' : ''}\r\n`);
                 assert.equal(readOrNull(path.join(folder(), 'AR.TXT')), crlf(text));
                 assert.equal(readOrNull(path.join(folder(), 'AREPLY.KFS')), crlf(exceptions));
             });
         }
 
         const wrongDates = [
-            { start: '20270230', end: '20270301', message: 'Start date incorrect!' },
-            { start: '20270101', end: '2027011', message: 'End date incorrect!' },
-            { start: '20270101', end: '', message: 'Both start date and end date must be entered!' },
-            { start: '20270201', end: '20270101', message: 'The end date was before the start date!' },
+            { start: '20270230', end: '20270301', message: 'The start date is not a date of the calendar (write it as 2027-01-11).' },
+            { start: '2027-01-01', end: '2027011', message: 'The end date is not a date of the calendar (write it as 2027-01-11).' },
+            { start: '2027-01-01', end: '', message: 'Enter both a start date and an end date, or neither.' },
+            { start: '2027-02-01', end: '2027-01-01', message: 'The end date is before the start date.' },
+            { start: '20270201', end: '20270101', message: 'The end date is before the start date.' },
         ];
         it('refuses wrong dates in red and changes no file', async () => {
             for (const { start, end, message } of wrongDates) {
@@ -316,7 +328,7 @@ describe('the mailbox settings and account forms in a browser', () => {
                     page.getByRole('link', { name: 'Forwarding' }).click(),
                 ]);
                 assert.equal(response.status(), 200);
-                assert.match(await bodyText(page), /Mailbox: alice \(Alice Example\)/);
+                assert.match(await bodyText(page), /Mailbox alice \(Alice Example\)/);
             });
         });
     });
@@ -339,8 +351,9 @@ describe('the mailbox settings and account forms in a browser', () => {
                 await open(page, '/?action=mailbox&account=Admin&service=modpasswd');
                 assert.equal(await page.locator('input[name="accountpasswd"]').count(), 0,
                     'the postmaster\'s password form is not offered');
-                // Sent anyway, the change is still refused.
+                // Sent anyway (by a script, which names itself), the change is still refused.
                 const answer = await page.request.post(`${base()}/`, {
+                    headers: { 'X-Requested-With': 'test' },
                     form: {
                         action: 'mailbox', account: 'Admin', service: 'modpasswd', save: 'Save', accountpasswd: 'x',
                     },
@@ -363,6 +376,7 @@ describe('the mailbox settings and account forms in a browser', () => {
                 assert.equal(await field.getAttribute('type'), 'password');
                 assert.equal(await field.inputValue(), '');
                 await field.fill(changed);
+                await page.locator('input[name="accountpasswd2"]').fill(changed);
                 await press(page, 'Save');
                 assert.match(await bodyText(page), /Password has been changed\./);
             // The page after the change asks for its style and logo with the old login, which is
@@ -398,7 +412,7 @@ describe('the mailbox settings and account forms in a browser', () => {
             await as('Admin', async (page) => {
                 for (const [setting, form] of Object.entries(forms)) {
                     await mailboxSettings(page, 'bob', setting);
-                    assert.match(await bodyText(page), /Mailbox: bob \(Bob Example\)\s+Messages in inbox: 3/,
+                    assert.match(await bodyText(page), /Mailbox bob \(Bob Example\)\s+Messages in inbox: 3/,
                         setting);
                     for (const shown of Object.values(forms).filter(Boolean)) {
                         assert.equal(await page.locator(shown).count() > 0, shown === form,
@@ -408,23 +422,32 @@ describe('the mailbox settings and account forms in a browser', () => {
             });
         });
 
-        it('"Remove IMAP lock" removes bob\'s left-over lock, then finds none', async () => {
+        it('"IMAP lock" explains bob\'s left-over lock, removes it only with its button, then finds none', async () => {
             const lock = mailFile('bob', 'mailboxp.lck');
             assert.ok(fs.existsSync(lock), 'the demo gives bob an IMAP lock');
             await as('Admin', async (page) => {
-                await mailboxSettings(page, 'bob', 'Remove IMAP lock');
+                await mailboxSettings(page, 'bob', 'IMAP lock');
+                assert.match(await bodyText(page), /This mailbox is locked\./);
+                assert.ok(fs.existsSync(lock), 'opening the page leaves the lock');
+                // The button asks first; only a yes removes it.
+                page.once('dialog', (dialog) => dialog.dismiss());
+                await page.getByRole('button', { name: 'Remove the IMAP lock' }).click();
+                assert.ok(fs.existsSync(lock), 'a no leaves the lock');
+                page.once('dialog', (dialog) => dialog.accept());
+                await press(page, 'Remove the IMAP lock');
                 assert.match(await bodyText(page), /IMAP lock removed\./);
                 assert.ok(!fs.existsSync(lock), 'the lock file should be gone');
-                await mailboxSettings(page, 'bob', 'Remove IMAP lock');
+                await mailboxSettings(page, 'bob', 'IMAP lock');
                 assert.match(await bodyText(page), /No IMAP lock present\./);
             });
         });
 
-        async function newUser(page, { account, fullName, password }) {
+        async function newUser(page, { account, fullName, password, again }) {
             await open(page, '/?model=newuser');
             await page.locator('input[name="accountname"]').fill(account);
             await page.locator('input[name="fullname"]').fill(fullName);
             await page.locator('input[name="accountpasswd"]').fill(password);
+            await page.locator('input[name="accountpasswd2"]').fill(again ?? password);
             await press(page, 'Create');
         }
 
@@ -441,14 +464,22 @@ describe('the mailbox settings and account forms in a browser', () => {
             assert.match(reload, new RegExp(`^PASSWORD ${maiserPassword}\r\nRELOAD USERS\r\n$`, 'm'));
             await as('carol', async (page) => {
                 await open(page, '/?action=mailbox');
-                assert.match(await bodyText(page), /Mailbox: carol \(Carol Example\)/);
+                assert.match(await bodyText(page), /Mailbox carol \(Carol Example\)/);
             }, { password });
         });
 
         it('"New user" refuses a taken name or a missing field, changing no file', async () => {
             const refusals = [
-                { account: 'bob', fullName: 'Bob Again', password: 'x', message: 'Failed to create new user.' },
-                { account: 'dave', fullName: '', password: 'x', message: 'Please enter username and full name!' },
+                { account: 'bob', fullName: 'Bob Again', password: 'x', message: 'A user named bob already exists.' },
+                {
+                    account: 'dave smith', fullName: 'Dave Smith', password: 'x',
+                    message: 'A mailbox name holds only letters, digits, ".", "-" and "_", and "dave smith" holds others.',
+                },
+                {
+                    account: 'dave', fullName: 'Dave', password: 'x', again: 'y',
+                    message: 'The two passwords are not the same: type the new one twice.',
+                },
+                { account: 'dave', fullName: '', password: 'x', message: 'Enter both the mailbox name and the full name.' },
                 { account: 'dave', fullName: 'Dave', password: '', message: 'Password must not be blank.' },
             ];
             const users = readOrNull(mailFile('CMAIL.USR'));
@@ -490,8 +521,12 @@ describe('the mailbox settings and account forms in a browser', () => {
 
         it('"New alias" refuses a taken alias or a missing address, changing no file', async () => {
             const refusals = [
-                { alias: 'SALES', address: 'bob@demo.corvane.test', message: 'Failed to create alias.' },
-                { alias: 'support', address: '', message: 'Please enter alias and real address!' },
+                { alias: 'SALES', address: 'bob@demo.corvane.test', message: 'An alias named SALES already exists.' },
+                {
+                    alias: 'carol', address: 'carol at demo',
+                    message: 'carol at demo is neither an address (name@domain) nor a mailbox of this server.',
+                },
+                { alias: 'support', address: '', message: 'Enter both the alias and its real address.' },
             ];
             const aliases = fs.readFileSync(path.join(corvane, 'ALIAS.DAT'));
             await as('Admin', async (page) => {
@@ -502,6 +537,75 @@ describe('the mailbox settings and account forms in a browser', () => {
             });
             assert.ok(fs.readFileSync(path.join(corvane, 'ALIAS.DAT')).equals(aliases));
             assert.ok(fs.readFileSync(path.join(corvane, 'alias.bak')).equals(original.aliases));
+        });
+    });
+
+    describe('aliases in their list, and forms left unsaved', () => {
+        const aliasFile = () => path.join(corvane, 'ALIAS.DAT');
+
+        it('an alias is edited from the list, refused with a reason when its target is no address', async () => {
+            await as('Admin', async (page) => {
+                await open(page, '/?action=aliases');
+                const row = page.locator('table.alias-list tbody tr').filter({ hasText: 'webmaster' });
+                await Promise.all([page.waitForNavigation(), row.getByRole('link', { name: /^Edit/ }).click()]);
+                assert.equal(await page.title(), 'Alias webmaster \u2014 Corvane web tools');
+                await page.locator('input[name="realaddress"]').fill('carol at demo');
+                await press(page, 'Save');
+                assert.equal(await refusal(page),
+                    'Unable to save: carol at demo is neither an address (name@domain) nor a mailbox of this server.');
+                assert.equal(await page.locator('input[name="realaddress"]').inputValue(), 'carol at demo');
+                const before = fs.readFileSync(aliasFile());
+                await page.locator('input[name="realaddress"]').fill('bob');
+                await press(page, 'Save');
+                assert.match(await bodyText(page), /Alias webmaster changed\./);
+                assert.ok(aliasRecords(fs.readFileSync(aliasFile())).some(([alias, to]) => alias === 'webmaster' && to === 'bob'));
+                assert.ok(fs.readFileSync(path.join(corvane, 'alias.bak')).equals(before), 'the old file kept as alias.bak');
+            });
+        });
+
+        it('an alias is removed from the list only once its removal is confirmed', async () => {
+            await as('Admin', async (page) => {
+                await open(page, '/?action=aliases');
+                const remove = page.locator('table.alias-list tbody tr').filter({ hasText: 'webmaster' })
+                    .getByRole('button', { name: /^Remove/ });
+                page.once('dialog', (dialog) => dialog.dismiss());
+                await remove.click();
+                assert.ok(aliasRecords(fs.readFileSync(aliasFile())).some(([alias]) => alias === 'webmaster'),
+                    'a no keeps the alias');
+                page.once('dialog', (dialog) => {
+                    assert.match(dialog.message(), /^Remove the alias webmaster\?/);
+                    dialog.accept();
+                });
+                await Promise.all([page.waitForNavigation(), remove.click()]);
+                assert.match(await bodyText(page), /Alias webmaster removed\./);
+                assert.ok(!aliasRecords(fs.readFileSync(aliasFile())).some(([alias]) => alias === 'webmaster'));
+                assert.equal(await page.locator('table.alias-list tbody tr').filter({ hasText: 'webmaster' }).count(), 0);
+                // The audit trail has both changes.
+                await open(page, '/');
+                const trail = await bodyText(page);
+                assert.match(trail, /alias removed: webmaster for bob/);
+                assert.match(trail, /alias changed: webmaster for bob \(was webmaster for /);
+            });
+        });
+
+        it('leaving a changed form asks first; an unchanged one or its own Save never asks', async () => {
+            await as('alice', async (page) => {
+                await openSetting(page, 'Forwarding');
+                let asked = 0;
+                page.on('dialog', (dialog) => { asked += 1; dialog.dismiss(); });
+                // Unchanged: the menu leads on without a question.
+                await Promise.all([page.waitForNavigation(), page.locator('.menu').getByRole('link', { name: 'Autoreply', exact: true }).click()]);
+                assert.equal(asked, 0);
+                await page.locator('textarea[name="areply"]').fill('Typed and not saved');
+                await page.locator('.menu').getByRole('link', { name: 'Forwarding', exact: true }).click();
+                await page.waitForTimeout(300);
+                assert.equal(asked, 1, 'the question comes');
+                assert.match(page.url(), /service=autoreply/, 'a no keeps the page and what was typed');
+                assert.equal(await page.locator('textarea[name="areply"]').inputValue(), 'Typed and not saved');
+                await page.locator('input[name="active"]').setChecked(false);
+                await press(page, 'Save');
+                assert.equal(asked, 1, 'its own Save does not ask');
+            });
         });
     });
 

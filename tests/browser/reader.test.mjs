@@ -93,7 +93,7 @@ describe('the mailbox reader in a browser', () => {
         await open('Admin');
         const text = await bodyText();
         assert.equal(messageBlocks(text), PAGE_SIZE, 'page 1 should hold 20 message blocks');
-        assert.match(text, /Showing messages 1 to 20 of 25/, 'page 1 should say which messages it shows');
+        assert.match(text, /Messages 1 to 20 of 25/, 'page 1 should say which messages it shows');
         const short = page.locator('#shdrs1');
         const raw = page.locator('#fhdrs1');
         assert.ok(await short.isVisible(), 'the short headers of message 1 are shown at first');
@@ -116,7 +116,7 @@ describe('the mailbox reader in a browser', () => {
         const first = await listedNames();
         await submitWith('Show more');
         const text = await bodyText();
-        assert.match(text, /Showing messages 21 to 25/, 'page 2 should show messages 21 to 25');
+        assert.match(text, /Messages 21 to 25 of 25/, 'page 2 should show messages 21 to 25');
         assert.equal(messageBlocks(text), 5, 'page 2 should hold 5 message blocks');
         assert.equal(await page.getByRole('button', { name: 'Show more' }).count(), 0,
             'the last page offers no "Show more"');
@@ -155,10 +155,11 @@ describe('the mailbox reader in a browser', () => {
         const folder = path.join(corvane, 'MAIL', 'alice');
         await open('alice');
         const links = await saveLinks();
-        const pdf = links.find((link) => /^• ATTACHMENT APPLICATION\/PDF \S+$/.test(link.line));
+        // "Attachment: report.pdf (PDF document)", its type in words.
+        const pdf = links.find((link) => /^Attachment: \S+ \(PDF document\)$/.test(link.line));
         assert.ok(pdf, `alice's listing should offer a PDF attachment; its links: ${JSON.stringify(links)}`);
         const msgid = new URLSearchParams(pdf.href.split('?')[1]).get('msgid');
-        const name = pdf.line.split(' ').pop();
+        const name = pdf.line.split(' ')[1];
         const stored = fs.readFileSync(path.join(folder, msgid));
 
         const part = await download(pdf.href);
@@ -173,6 +174,34 @@ describe('the mailbox reader in a browser', () => {
         const message = await download(whole.href);
         assert.equal(message.name, msgid, 'the whole message is saved under its stored file name');
         assert.ok(message.bytes.equals(stored), 'the whole message is saved byte for byte');
+    });
+
+    it('an opened message shows its text once, its source behind "Show source", and pages both ways', async () => {
+        await open('alice');
+        const names = await listedNames();  // in the reader's order
+        assert.equal(names.length, storedMessages(path.join(corvane, 'MAIL', 'alice')).length);
+        // A single-part message, whose stored body is its source.
+        let at = -1;
+        for (let i = 1; i < names.length - 1 && at < 0; i++) {
+            const response = await page.goto(`${readerUrl('alice')}&msgid=${names[i]}`);
+            assert.equal(response.status(), 200);
+            if (await page.locator('details.source').count() === 1) at = i;
+        }
+        assert.ok(at > 0, 'the demo has a single-part message');
+        assert.match(await bodyText(), new RegExp(`Message ${at + 1} of ${names.length}`));
+        const source = page.locator('details.source');
+        assert.equal(await source.evaluate((details) => details.open), false, 'the source starts hidden');
+        assert.equal(await page.locator('textarea:visible').count(), 1, 'the text is shown once');
+        await source.locator('summary').click();
+        assert.equal(await page.locator('textarea:visible').count(), 2, '"Show source" shows the stored bytes');
+
+        const paging = (name) => page.locator('p.paging').getByRole('link', { name, exact: true });
+        for (const [link, to] of [['Next', at + 1], ['Previous', at], ['Last', names.length - 1], ['First', 0]]) {
+            await Promise.all([page.waitForNavigation(), paging(link).click()]);
+            assert.match(await bodyText(), new RegExp(`Message ${to + 1} of ${names.length}`), link);
+            assert.equal((await listedNames())[0], names[to], link);
+        }
+        assert.equal(await paging('Previous').count(), 0, 'the first message has no previous one');
     });
 
     it('raises no script or console errors in the pages', () => {

@@ -180,8 +180,9 @@ describe('safe to click', () => {
             assert.equal(response.status(), 200);
             assert.deepEqual(asked, []);
             const text = await page.locator('main').innerText();
-            assert.match(text, /Server command sent\s+Command online has been sent to server\./);
-            assert.ok(text.indexOf('has been sent to server.') < text.indexOf('Program version'),
+            // In the user's words, with what Corvane did, read back from it.
+            assert.match(text, /Server command sent\s+Going online requested\. Corvane is online\./);
+            assert.ok(text.indexOf('Going online requested.') < text.indexOf('Program version'),
                 'the status follows the command');
             assert.match(text, /SMTP server - running/);
             assert.deepEqual(adminCommandsSince(0), ['[session] Admin command online received',
@@ -196,7 +197,7 @@ describe('safe to click', () => {
             await page.getByLabel('Command', { exact: true }).selectOption('offline');
             const response = await press(page, 'Send');
             assert.equal(response.status(), 200);
-            assert.match(await page.locator('main').innerText(), /Command offline has been sent to server\./);
+            assert.match(await page.locator('main').innerText(), /Going offline requested\./);
             assert.deepEqual(adminCommandsSince(from), ['[session] Admin command offline received',
                 '[session] offline command sent to Corvane']);
         }, { javaScriptEnabled: false });
@@ -213,7 +214,7 @@ describe('safe to click', () => {
                 'the shutdown reached Corvane');
             assert.equal(await standin.exited, 0, 'the stand-in ended');
             const text = await page.locator('main').innerText();
-            assert.match(text, /Command exit has been sent to server\./);
+            assert.match(text, /Shut down requested\. Corvane has shut down\./);
             // The status after the command, not the one from before it.
             assert.equal(await heading(page).getAttribute('title'), 'Server is down');
             assert.match(text, /Corvane status:[\s\S]*Core process - not running/);
@@ -228,7 +229,7 @@ describe('safe to click', () => {
             assert.equal(started.status(), 200);
             assert.deepEqual(asked, []);
             const after = await page.locator('main').innerText();
-            assert.match(after, /Command start has been sent to server\./);
+            assert.match(after, /Start requested\. Corvane is running\./);
             assert.equal(await heading(page).getAttribute('title'), 'Server is up');
             assert.match(after, /Running as program[\s\S]*SMTP server - running/);
         }, { answer: 'accept' });

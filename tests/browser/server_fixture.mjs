@@ -70,9 +70,10 @@ function buildInstallation(root, port, passwords, settings) {
     const ini = path.join(root, 'http.ini');
     // Every user of these tests logs in from 127.0.0.1, and some tests send an old login on purpose,
     // so the failures allowed from one address are many (a test's own line comes first and wins).
+    // The browser's login box unless a test signs in through the page (SignIn=page).
     fs.writeFileSync(ini, `[Defaults]\r\nBindPort=${port}\r\nBindIP=127.0.0.1\r\nAutostart=1\r\n` +
         `WebRoot=${web}\r\nCorvDir=${corvane}\r\n${settings.map((line) => `${line}\r\n`).join('')}` +
-        'LoginFailuresAllowed=1000\r\n');
+        'LoginFailuresAllowed=1000\r\nLoginFailuresPerAddress=1000\r\nSignIn=basic\r\n');
     return { corvane, ini };
 }
 
@@ -163,18 +164,28 @@ export async function startInstallation({
         console.error(`${script} needs the stand-in for Corvane: --standin PATH`);
         process.exit(2);
     }
-    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-browser-'));
-    process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
-    const port = await freePort();
-    const { corvane, ini } = buildInstallation(root, port, passwords, settings);
-    prepare(corvane);
-    const corvaneProcess = standin
-        ? new Program(root, options.standin, [corvane, ...standinOptions], 'Listening on ', codePage) : null;
-    await corvaneProcess?.ready;
-    const server = new Program(root, options.server, ['--config', ini], LISTENING, codePage);
-    await server.ready;
-    if (corvaneProcess) await server.lineIndex((line) => line === CONNECTED);
-    return { root, port, corvane, server, standin: corvaneProcess };
+    // A port found free may be taken by another program before the server listens on it, on a
+    // machine that runs other tests too: then the whole installation is made again on another.
+    for (let attempt = 1; ; ++attempt) {
+        const root = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-browser-'));
+        process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
+        const port = await freePort();
+        const { corvane, ini } = buildInstallation(root, port, passwords, settings);
+        prepare(corvane);
+        const corvaneProcess = standin
+            ? new Program(root, options.standin, [corvane, ...standinOptions], 'Listening on ', codePage) : null;
+        await corvaneProcess?.ready;
+        const server = new Program(root, options.server, ['--config', ini], LISTENING, codePage);
+        try {
+            await server.ready;
+        } catch (error) {
+            await corvaneProcess?.stop();
+            if (attempt < 3 && /address already in use/.test(error.message)) continue;
+            throw error;
+        }
+        if (corvaneProcess) await server.lineIndex((line) => line === CONNECTED);
+        return { root, port, corvane, server, standin: corvaneProcess };
+    }
 }
 
 // Collects the page's uncaught script errors and its console errors, each with the page's address.

@@ -134,9 +134,9 @@ describe('every page reached from the menus', () => {
     const menu = (page, name) => page.locator('.menu').getByRole('link', { name, exact: true });
     const linkIn = (page, area, name) => page.locator(area).getByRole('link', { name, exact: true });
     const rowOf = (page, table, first) => page.locator(`table.${table} tbody tr`)
-        .filter({ has: page.locator('td').first().getByText(first, { exact: true }) });
+        .filter({ has: page.locator(':is(th, td)').first().getByText(first, { exact: true }) });
     const firstColumn = (page, table) =>
-        page.locator(`table.${table} tbody tr:visible td:first-child`).allInnerTexts();
+        page.locator(`table.${table} tbody tr:visible > :is(th, td):first-child`).allInnerTexts();
 
     describe('as the administrator', () => {
         for (const [size, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
@@ -148,21 +148,23 @@ describe('every page reached from the menus', () => {
                     assert.match(status, /Mail queue status/);
                     assert.match(status, /Disk capacity/);
 
-                    // Each menu entry by the first heading of the page it opens.
+                    // Each menu entry by the first heading of the page it opens, its title where it has one.
                     const pages = {
-                        'Status': /^Corvane status:/,
+                        'Status': /^Status$/,
                         'Server control': /^Server control$/,
                         'Logs': /^Logs$/,
                         'Mailboxes': /^Mailboxes$/,
                         'Aliases': /^Aliases$/,
-                        'Open a mailbox': /^Mailboxes$/,
+                        'Open a mailbox': /^Open a mailbox$/,
                         'New user': /^New user$/,
                         'New alias': /^New alias$/,
                     };
                     for (const [name, heading] of Object.entries(pages)) {
                         await follow(page, menu(page, name));
-                        const first = (await page.locator('h2').first().innerText()).trim();
+                        const first = (await page.locator('h1, h2').first().innerText()).trim();
                         assert.match(first, heading, `the menu's ${name}`);
+                        assert.equal(await page.locator('.menu [aria-current="page"]').innerText(), name,
+                            `the menu marks ${name} as the current page`);
                     }
                 }, viewport);
             });
@@ -192,7 +194,7 @@ describe('every page reached from the menus', () => {
                 for (const name of expected) {
                     await open(page, '/?action=logs');
                     const text = await follow(page, linkIn(page, 'p.log-links', name));
-                    assert.match(text, /log\s+\(latest entries\)/, `the ${name} log is shown`);
+                    assert.match(text, new RegExp(`${name} log, latest entries`), `the ${name} log is shown, by its name`);
                     assert.equal(await page.locator('p.log-links strong').innerText(), name,
                         `the ${name} log page names itself in its list`);
                     assert.deepEqual((await page.locator('p.log-links').innerText()).split(' | '), expected,
@@ -215,24 +217,25 @@ describe('every page reached from the menus', () => {
                 await open(page, '/?action=users');
                 assert.deepEqual(await firstColumn(page, 'mailbox-list'), ['Admin', 'alice', 'bob']);
                 const alice = rowOf(page, 'mailbox-list', 'alice');
+                // The mailbox names its row; the cells follow it.
                 const cells = await alice.locator('td').allInnerTexts();
-                assert.equal(cells[1], 'Alice Example');
-                assert.equal(cells[2], String(fs.readdirSync(path.join(corvane, 'MAIL', 'alice'))
+                assert.equal(cells[0], 'Alice Example');
+                assert.equal(cells[1], String(fs.readdirSync(path.join(corvane, 'MAIL', 'alice'))
                     .filter((name) => name.endsWith('.CNM')).length), 'alice\'s message count');
-                assert.match(cells[4], /^from \d{8} to \d{8}$/, 'alice has a dated autoreply');
-                assert.match(cells[5], /^to alice\.home@example\.net/, 'alice forwards her mail');
-                assert.equal((await rowOf(page, 'mailbox-list', 'bob').locator('td').allInnerTexts())[4], 'off');
+                assert.match(cells[3], /^from \d{4}-\d{2}-\d{2} to \d{4}-\d{2}-\d{2}$/, 'alice has a dated autoreply');
+                assert.match(cells[4], /^to alice\.home@example\.net/, 'alice forwards her mail');
+                assert.equal((await rowOf(page, 'mailbox-list', 'bob').locator('td').allInnerTexts())[3], 'off');
 
                 await follow(page, alice.getByRole('link', { name: 'Settings' }));
-                assert.match(await page.locator('body').innerText(), /Mailbox: alice \(Alice Example\)/);
+                assert.match(await page.locator('body').innerText(), /Mailbox alice \(Alice Example\)/);
                 // Every page of the mailbox links to the others, and each opens for alice.
-                const siblings = await page.locator('p.mailbox-links a').allInnerTexts();
+                const siblings = await page.locator('nav.mailbox-links a').allInnerTexts();
                 assert.deepEqual(siblings,
-                    ['Mailbox', 'Messages', 'Read mail', 'Autoreply', 'Forwarding', 'Password', 'Remove IMAP lock']);
+                    ['Mailbox', 'Messages', 'Read mail', 'Autoreply', 'Forwarding', 'Password', 'IMAP lock']);
                 for (const name of siblings) {
-                    const text = await follow(page, linkIn(page, 'p.mailbox-links', name));
+                    const text = await follow(page, linkIn(page, 'nav.mailbox-links', name));
                     assert.ok(text.includes('alice'), `${name} is alice's page`);
-                    assert.deepEqual(await page.locator('p.mailbox-links a').allInnerTexts(), siblings,
+                    assert.deepEqual(await page.locator('nav.mailbox-links a').allInnerTexts(), siblings,
                         `${name} links to the same pages`);
                 }
             });
@@ -241,7 +244,7 @@ describe('every page reached from the menus', () => {
         it('the postmaster\'s own mailbox offers no password form', async () => {
             await as('Admin', async (page) => {
                 await open(page, '/?action=mailbox&account=Admin');
-                assert.ok(!(await page.locator('p.mailbox-links a').allInnerTexts()).includes('Password'));
+                assert.ok(!(await page.locator('nav.mailbox-links a').allInnerTexts()).includes('Password'));
                 await open(page, '/?action=mailbox&account=Admin&service=modpasswd');
                 assert.equal(await page.locator('input[name="accountpasswd"]').count(), 0);
                 assert.equal(await page.getByRole('button', { name: 'Save' }).count(), 0);
@@ -321,8 +324,8 @@ describe('every page reached from the menus', () => {
                         assert.ok(text.includes('alice'), `${name} is alice's page`);
                     }
                     await open(page, '/?action=mailbox');
-                    for (const name of await page.locator('p.mailbox-links a').allInnerTexts()) {
-                        await follow(page, linkIn(page, 'p.mailbox-links', name));
+                    for (const name of await page.locator('nav.mailbox-links a').allInnerTexts()) {
+                        await follow(page, linkIn(page, 'nav.mailbox-links', name));
                     }
                 }, viewport);
             });

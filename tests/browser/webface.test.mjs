@@ -36,6 +36,8 @@ const PAGES = {
         { what: 'a message trace', target: '/?action=logs&trace=alice%40demo.corvane.test&days=7' },
         { what: 'the mailbox list', target: '/?action=users' },
         { what: 'the alias list', target: '/?action=aliases' },
+        { what: 'an alias\'s form', target: '/?action=aliases&change=info%3Dalice%40demo.corvane.test' },
+        { what: 'the mailbox list by size', target: '/?action=users&sort=size&order=desc' },
         { what: 'a message list', target: '/?action=mailbox&account=admin&service=messages' },
         { what: 'a log with its filter', target: '/?action=tools&service=log&log=smtps' },
         { what: 'mailboxes', target: '/?model=mailbox' },
@@ -159,6 +161,12 @@ describe('the face of the web tools in a browser', () => {
                         assert.ok(await page.getByRole('link', { name: 'Log out', exact: true }).isVisible(),
                             `${what}: Log out`);
 
+                        // Its own title before the site's, one h1, and a skip link to the content.
+                        assert.match(await page.title(), /^\S.* \u2014 Corvane web tools$/, `${what}: the title`);
+                        assert.equal(await page.locator('h1').count(), 1, `${what}: one h1`);
+                        assert.equal(await page.locator('a.skip').getAttribute('href'), '#content', what);
+                        assert.equal(await page.locator('#content').count(), 1, `${what}: the skip link's target`);
+
                         const controls = await controlsOf(page);
                         const unlabelled = controls.filter((control) => control.labels.length === 0);
                         assert.deepEqual(unlabelled, [], `${what}: controls without a label`);
@@ -184,6 +192,35 @@ describe('the face of the web tools in a browser', () => {
             });
         }
     }
+
+    // Dark when the system is: every page at both sizes keeps axe-core's 4.5:1 and its other rules.
+    it('dark mode follows the system and keeps the contrast on every page, at both sizes', async () => {
+        for (const viewport of Object.keys(VIEWPORTS)) {
+            for (const [user, pages] of Object.entries(PAGES)) {
+                await as(user, viewport, async (page) => {
+                    await page.emulateMedia({ colorScheme: 'dark' });
+                    for (const { what, target } of pages) {
+                        await page.goto(`${base()}${target}`);
+                        const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+                        const [r, g, b] = background.match(/\d+/g).map(Number);
+                        assert.ok(r + g + b < 120, `${what} at ${viewport}: a dark page (${background})`);
+                        assert.deepEqual(await seriousViolations(page), [], `${what} at ${viewport}, dark: axe-core`);
+                    }
+                });
+            }
+        }
+    });
+
+    it('the first Tab stop skips to the content', async () => {
+        await as('Admin', 'desk', async (page) => {
+            await page.goto(`${base()}/?action=users`);
+            await page.keyboard.press('Tab');
+            assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Skip to the content');
+            assert.ok(await page.locator('a.skip').isVisible(), 'the skip link shows once it has the focus');
+            await page.keyboard.press('Enter');
+            assert.ok(page.url().endsWith('#content'));
+        });
+    });
 
     it('clicking a radio button\'s text chooses it, and the keyboard\'s place is always visible', async () => {
         await as('Admin', 'desk', async (page) => {

@@ -59,11 +59,19 @@ void ExpectEscapedLines(std::string_view html) {
     }
 }
 
-// The body and attachment fragments hold no markup but their own: the line breaks, the text
-// boxes in their labels, and the save and view links, whose targets are escaped and so hold no
-// double quote.
+// The body and attachment fragments hold no markup but their own: the line breaks, the source
+// switch, the parts' lines, the text boxes in their labels, the attachment list, and the save and
+// view links, whose targets are escaped and so hold no double quote.
 void ExpectOwnMarkupOnly(std::string_view html) {
     constexpr std::string_view kTags[] = {"<BR>",
+                                          "<details class=\"source\"><summary>Show source</summary>",
+                                          "</details>",
+                                          "<p class=\"part\">",
+                                          "</p>",
+                                          "<ul class=\"attachments\">",
+                                          "</ul>",
+                                          "<li>",
+                                          "</li>",
                                           "<TEXTAREA ROWS=\"4\" COLS=\"72\" READONLY>",
                                           "</TEXTAREA>",
                                           "</a>",

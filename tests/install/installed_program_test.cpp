@@ -67,10 +67,11 @@ TEST(InstalledTree, HoldsTheProgramItsWebRootItsSettingsAndTheServiceAndNothingE
 }
 
 // What the installed http.ini sets apart from the program's defaults: the installed web root,
-// pages in UTF-8, and an audit trail where the service may write.
+// pages in UTF-8, and an audit trail and the sign-in's secrets where the service may write.
 std::string InstalledChoices() {
     return "[Defaults]\nWebRoot=" + kWebRoot +
-           "\nPageCharset=UTF-8\nAuditLogFile=/var/lib/corvane-http/audit.log\n";
+           "\nPageCharset=UTF-8\nAuditLogFile=/var/lib/corvane-http/audit.log\n"
+           "AuthSecretsFile=/var/lib/corvane-http/auth-secrets.ini\n";
 }
 
 TEST(InstalledHttpIni, HoldsEveryKeyAtTheProgramsDefaultButItsOwnChoices) {
@@ -103,13 +104,22 @@ TEST(InstalledHttpIni, HoldsEveryKeyAtTheProgramsDefaultButItsOwnChoices) {
                             "TLSPort",
                             ";TLSCertificate",
                             ";TLSKey",
-                            "RedirectToTLS"}) {
+                            "RedirectToTLS",
+                            "LoginFailuresPerAddress",
+                            "SignIn",
+                            "SessionIdleTimeout",
+                            "SessionLifetime",
+                            "BasicChangesNeedHeader",
+                            "RequireSecondFactor",
+                            "AuthSecretsFile",
+                            ";MetricsToken",
+                            "MetricsCacheSeconds"}) {
         EXPECT_NE(text.find("\n" + std::string(key) + "="), std::string::npos) << key;
     }
 }
 
 TEST(InstalledHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
-    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ReadWholeFile(kHttpIni), 25));
+    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ReadWholeFile(kHttpIni), 34));
 }
 
 TEST(InstalledService, RunsTheInstalledProgramOnTheInstalledSettingsWithItsLogInTheJournal) {
@@ -119,7 +129,7 @@ TEST(InstalledService, RunsTheInstalledProgramOnTheInstalledSettingsWithItsLogIn
 }
 
 // The unit and http.ini are edited apart; the service must still be let write where the
-// settings point: Corvane's folder, and the audit trail's.
+// settings point: Corvane's folder, and the audit trail's and the secrets file's.
 TEST(InstalledService, MayWriteWhereTheInstalledSettingsPoint) {
     const std::string unit = ReadWholeFile(kPrefix / kUnit);
     const host::HttpIni ini = host::ParseHttpIni(ReadWholeFile(kHttpIni));
@@ -132,6 +142,8 @@ TEST(InstalledService, MayWriteWhereTheInstalledSettingsPoint) {
     EXPECT_EQ(UnitSetting(unit, "ReadWritePaths"), corvane_folder);
 
     EXPECT_EQ(fs::path(ini.AuditLogFile).parent_path(),
+              fs::path("/var/lib") / UnitSetting(unit, "StateDirectory"));
+    EXPECT_EQ(fs::path(ini.AuthSecretsFile).parent_path(),
               fs::path("/var/lib") / UnitSetting(unit, "StateDirectory"));
     EXPECT_EQ(UnitSetting(unit, "User"), "corvane-http");
     EXPECT_NE(ReadWholeFile(kPrefix / "lib/sysusers.d/corvane-http.conf").find("\nu corvane-http "),
@@ -159,8 +171,10 @@ TEST(InstalledProgram, ServesAPageAndAFileFromTheInstalledWebRootAndEndsOnSigter
     const auto page = testing_support::Get(port, "/?action=mailbox");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.Header("Content-type"), "text/html; charset=UTF-8");
-    EXPECT_NE(page.body.find("<title>Corvane mailbox</title>"), std::string::npos) << page.body;
-    EXPECT_NE(page.body.find("<P><STRONG>Mailbox name not given</STRONG></P>"), std::string::npos);
+    EXPECT_NE(page.body.find("<title>Mailbox name not given &#8212; Corvane web tools</title>"),
+              std::string::npos)
+        << page.body;
+    EXPECT_NE(page.body.find("<P><STRONG>Mailbox name not given.</STRONG></P>"), std::string::npos);
 
     // As systemd stops the service.
     server.Signal(SIGTERM);

@@ -29,20 +29,22 @@ TEST(Activation, SmokeThePortOrTheRootOnTheCommandLineListenAtOnce) {
     const int port = testing_support::FreeLoopbackPort();
     const std::string p = std::to_string(port);
     const std::string web = ServerProcess::ServerPath((dir.path() / "web").string());
-    // Corvane is not found, so nobody can log in: a listening server with logins on answers 401.
+    // Corvane is not found, so nobody can log in: a listening server with logins on answers a
+    // request without a session with the sign-in page.
     const std::string ini_port = "BindPort=" + p + "\r\n";
     const std::string ini_root = "WebRoot=" + web + "\r\n";
+    constexpr int kSignInPage = 0;  // 200 with the sign-in page
     const struct {
         const char* name;
         std::string ini;  // the Defaults section of the file --config names; none when empty
         std::vector<std::string> arguments;
         int status;  // of GET /hello.txt; -1: nothing listens
     } cases[] = {
-        {"the port and the root alone", "", {"--port", p, "--root", "web"}, 401},
+        {"the port and the root alone", "", {"--port", p, "--root", "web"}, kSignInPage},
         {"the port and the root, logins off", "", {"--port", p, "--root", "web", "--no-auth"}, 200},
         {"the port, Autostart=0", "Autostart=0\r\n" + ini_root, {"--port", p, "--no-auth"}, 200},
         {"the root, Autostart=0", "Autostart=0\r\n" + ini_port, {"--root", web, "--no-auth"}, 200},
-        {"--activate, Autostart=0", "Autostart=0\r\n" + ini_port + ini_root, {"--activate"}, 401},
+        {"--activate, Autostart=0", "Autostart=0\r\n" + ini_port + ini_root, {"--activate"}, kSignInPage},
         {"--no-activate wins over the port and the root",
          "Autostart=0\r\n",
          {"--port", p, "--root", web, "--no-activate"},
@@ -50,8 +52,8 @@ TEST(Activation, SmokeThePortOrTheRootOnTheCommandLineListenAtOnce) {
         {"--no-activate leaves Autostart=1 in force",
          "Autostart=1\r\n" + ini_port + ini_root,
          {"--no-activate"},
-         401},
-        {"Autostart=1 alone", "Autostart=1\r\n" + ini_port + ini_root, {}, 401},
+         kSignInPage},
+        {"Autostart=1 alone", "Autostart=1\r\n" + ini_port + ini_root, {}, kSignInPage},
         {"Autostart=0 alone", "Autostart=0\r\n" + ini_port + ini_root, {}, -1},
     };
     for (const auto& c : cases) {
@@ -73,7 +75,12 @@ TEST(Activation, SmokeThePortOrTheRootOnTheCommandLineListenAtOnce) {
                 << Dump(server);
         }
         const auto reply = Get(port, "/hello.txt");
-        EXPECT_EQ(reply.status, c.status) << Dump(server);
+        if (c.status == kSignInPage) {
+            EXPECT_EQ(reply.status, 200) << Dump(server);
+            EXPECT_NE(reply.body.find("<h1>Sign in</h1>"), std::string::npos) << reply.body;
+        } else {
+            EXPECT_EQ(reply.status, c.status) << Dump(server);
+        }
         if (c.status == 200) {
             EXPECT_EQ(reply.body, "hello");
         }

@@ -46,13 +46,14 @@ TEST_F(MailboxForms, SavesAreWhatCorvaneReadsBack) {
     // The form shows what was saved.
     const std::string form = Alice("action=mailbox&service=autoreply");
     EXPECT_NE(form.find("name=\"areply\">Away until ~D.\r\nBack soon.</textarea>"), std::string::npos);
-    EXPECT_NE(form.find("name=\"arEnd\" value=\"20270131\""), std::string::npos);
+    // As the date field takes it; Corvane's file keeps its own form, above.
+    EXPECT_NE(form.find("name=\"arEnd\" value=\"2027-01-31\""), std::string::npos);
 
     // Switched off, the text is kept; bob's lock goes at the administrator's request.
     Alice("action=mailbox&service=autoreply&save=Save&areply=Kept.");
     EXPECT_NE(CorvaneSees("--show-mailbox alice").find("autoreply: off\nreply-text: Kept.\n"),
               std::string::npos);
-    EXPECT_NE(Post("action=mailbox&account=bob&service=removelock", "Admin", SameSite())
+    EXPECT_NE(Post("action=mailbox&account=bob&service=removelock&remove=lock", "Admin", SameSite())
                   .body.find("<P><B>IMAP lock removed.</B>"),
               std::string::npos);
     EXPECT_NE(CorvaneSees("--show-mailbox bob").find("imap-lock: no"), std::string::npos);
@@ -81,7 +82,7 @@ TEST_F(MailboxForms, WithCorvaneDownTheServerWritesTheAliasFileAndTheUserList) {
               "webmaster=Admin@demo.corvane.test\n");
     EXPECT_EQ(ReadWholeFile(corvane_ / "alias.bak"), demo_aliases);
     EXPECT_NE(Page("action=tools&service=alias&alias=INFO&realaddress=bob")
-                  .find("<font color=\"red\">Unable to save: Failed to create alias.</font><BR>"),
+                  .find("<font color=\"red\">Unable to save: An alias named INFO already exists.</font><BR>"),
               std::string::npos);
 
     EXPECT_NE(Page("action=tools&service=newuser&accountname=carol&fullname=Carol&accountpasswd=c4rol")
@@ -101,9 +102,9 @@ TEST_F(MailboxForms, RefusedSavesWriteNothing) {
     };
     const Case cases[] = {
         {"service=autoreply&save=Save&active=on&arStart=20270230&arEnd=20270301&areply=x",
-         "Start date incorrect!"},
+         "The start date is not a date of the calendar (write it as 2027-01-11)."},
         {"service=autoreply&save=Save&active=on&arStart=20270301&areply=x",
-         "Both start date and end date must be entered!"},
+         "Enter both a start date and an end date, or neither."},
         {"service=modpasswd&save=Save&accountpasswd=" + std::string(49, 'p'),
          "Password must not exceed 48 characters in length."},
         {"service=modpasswd&save=Save&accountpasswd=newpw%0D%0AAPOP_secret:+injected",
@@ -150,7 +151,8 @@ TEST_F(MailboxForms, ChangesSentFromAnotherSitesPageAreRefused) {
           host + "Sec-Fetch-Site: cross-site\r\n", host + "Sec-Fetch-Site: same-site\r\n"}) {
         SCOPED_TRACE(from);
         for (const char* query : {"action=mailbox&service=forward&save=Save&fwd=thief%40evil.example",
-                                  "action=mailbox&account=bob&service=removelock",
+                                  "action=mailbox&account=bob&service=removelock&remove=lock",
+                                  "action=aliases&original=info%3Dalice%40demo.corvane.test&remove=alias",
                                   "action=tools&service=alias&alias=x&realaddress=thief%40evil.example",
                                   "action=tools&control=exit"}) {
             const auto reply = Post(query, "Admin", from);
@@ -165,8 +167,12 @@ TEST_F(MailboxForms, ChangesSentFromAnotherSitesPageAreRefused) {
     }
     EXPECT_EQ(CorvaneSees("--show-mailbox alice") + CorvaneSees("--show-mailbox bob"), before);
     EXPECT_EQ(CorvaneSees("--show-aliases").find("thief"), std::string::npos);
-    // A request from no page at all is served.
-    EXPECT_NE(Page("action=mailbox&account=bob&service=removelock").find("IMAP lock removed."),
+    // A request from no page at all needs a script's header; with it, it is served.
+    const auto bare = Post("action=mailbox&account=bob&service=removelock&remove=lock");
+    EXPECT_EQ(bare.status, 403);
+    EXPECT_NE(bare.body.find("<h1>403. Change refused</h1>"), std::string::npos);
+    EXPECT_NE(CorvaneSees("--show-mailbox bob").find("imap-lock: yes"), std::string::npos);
+    EXPECT_NE(Page("action=mailbox&account=bob&service=removelock&remove=lock").find("IMAP lock removed."),
               std::string::npos);
 }
 

@@ -46,11 +46,12 @@ protected:
         return ServerProcess::ServerPath((dir_.path() / relative).string());
     }
 
-    // The usual http.ini: the demo as Corvane, the web root, the test's port, Autostart on.
+    // The usual http.ini: the demo as Corvane, the web root, the test's port, Autostart on, and
+    // the browser's login box unless extra (whose lines come first and win) says SignIn=page.
     std::string Ini(std::string_view extra = "") const {
         return "[Defaults]\r\nBindPort=" + std::to_string(port_) +
                "\r\nBindIP=127.0.0.1\r\nAutostart=1\r\nWebRoot=" + Path("web") +
-               "\r\nCorvDir=" + Path("corvane") + "\r\n" + std::string(extra);
+               "\r\nCorvDir=" + Path("corvane") + "\r\n" + std::string(extra) + "SignIn=basic\r\n";
     }
 
     void StartWith(const std::string& ini, std::vector<std::string> arguments = {"--no-auth"}) {

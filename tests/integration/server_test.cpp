@@ -91,7 +91,9 @@ TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
     EXPECT_EQ(admin.status, 200);
     EXPECT_EQ(admin.Header("Content-type"), "text/html");
     // The administrator's start page: the status, queue and disk sections inside template.html.
-    EXPECT_TRUE(admin.body.starts_with("<html><title>admin</title>\r\n<table width=\"760\"")) << admin.body;
+    EXPECT_TRUE(admin.body.starts_with(
+        "<html><title>Status &#8212; admin</title>\r\n<h1>Status</h1>\r\n<table width=\"760\""))
+        << admin.body;
     EXPECT_NE(admin.body.find("<H2>Corvane status: <Img src=down.gif"), std::string::npos);
     EXPECT_NE(admin.body.find("<H2>Mail queue status</H2>"), std::string::npos);
     EXPECT_NE(admin.body.find("<H2>Disk capacity</H2>"), std::string::npos);
@@ -99,8 +101,10 @@ TEST_F(Server, SmokeLoginsChooseThePagesByRole) {
 
     const auto owner = Exchange(
         port_, GetRequest("/?action=mailbox&password=secret", BasicAuthorization("alice", "alicepw")));
-    EXPECT_TRUE(owner.body.starts_with("<html><title>owner</title>\r\n<table width=\"760\"")) << owner.body;
-    EXPECT_NE(owner.body.find("<H2>Mailbox: alice ("), std::string::npos);
+    EXPECT_TRUE(owner.body.starts_with(
+        "<html><title>Your mailbox &#8212; owner</title>\r\n<h1>Your mailbox</h1>\r\n<table width=\"760\""))
+        << owner.body;
+    EXPECT_NE(owner.body.find("<H2>Mailbox alice ("), std::string::npos);
     // The postmaster's password opens every mailbox.
     EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox", BasicAuthorization("alice", "adminpw"))).status,
               200);
@@ -119,21 +123,21 @@ TEST_F(Server, WithoutAuthenticationMailboxPagesAskForThePassword) {
     StartListening();
     EXPECT_EQ(Get(port_, "/").body, "<html>demo home</html>");
     const auto page = [&](std::string_view query) { return Get(port_, "/?" + std::string(query)).body; };
+    EXPECT_NE(page("action=mailbox&account=alice")
+                  .find("<P><STRONG>The password for mailbox alice is wrong.</STRONG></P>"),
+              std::string::npos);
     EXPECT_NE(
-        page("action=mailbox&account=alice").find("<P><STRONG>Password error for mailbox alice</STRONG></P>"),
+        page("action=mailbox&account=alice&password=alicepw").find("<H2>Mailbox alice (Alice Example)</H2>"),
         std::string::npos);
     EXPECT_NE(
-        page("action=mailbox&account=alice&password=alicepw").find("<H2>Mailbox: alice (Alice Example)</H2>"),
+        page("action=mailbox&account=%3Cb%3E").find("<P><STRONG>Mailbox &lt;b&gt; not found.</STRONG></P>"),
         std::string::npos);
-    EXPECT_NE(
-        page("action=mailbox&account=%3Cb%3E").find("<P><STRONG>Mailbox &lt;b&gt; not found</STRONG></P>"),
-        std::string::npos);
-    EXPECT_NE(page("action=mailbox").find("<P><STRONG>Mailbox name not given</STRONG></P>"),
+    EXPECT_NE(page("action=mailbox").find("<P><STRONG>Mailbox name not given.</STRONG></P>"),
               std::string::npos);
     // Anonymous callers are never the administrator, whatever credentials they send.
     EXPECT_NE(Exchange(port_, testing_support::GetRequest("/?action=tools",
                                                           testing_support::BasicAuthorization("Admin", "x")))
-                  .body.find("<title>owner</title>"),
+                  .body.find("&#8212; owner</title>"),
               std::string::npos);
     Stop();
 }
@@ -156,7 +160,7 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     const auto page = Exchange(port_, GetRequest("/?action=readmail&account=alice", admin));
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("Message file: 0000ABCD.CNM"), std::string::npos);
-    EXPECT_NE(page.body.find("&bull; ATTACHMENT APPLICATION/OCTET-STREAM data.bin<a "
+    EXPECT_NE(page.body.find("<li>Attachment: data.bin (File)<a "
                              "href=\"/?action=exec&msgid=0000ABCD.CNM&account=alice&streampart=2\">"),
               std::string::npos);
     const auto owner = Exchange(
@@ -222,7 +226,7 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     const auto deleted =
         Exchange(port_, GetRequest("/?action=readmail&account=Admin&maildir=" + settings_folder +
                                        "&delmsg=Delete&selected=outside.txt",
-                                   admin));
+                                   admin + "X-Requested-With: test\r\n"));
     EXPECT_NE(deleted.body.find("<h1>Access denied</h1>"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / "outside.txt"));
 
@@ -288,11 +292,12 @@ TEST_F(Server, SmokeMailboxSavesNewAliasesAndTheCrossSiteRefusal) {
     dir_.Write("corvane/corvane.ini", ini);
     const std::string demo_aliases = ReadWholeFile(corvane / "ALIAS.DAT");
     StartListening("", {});
+    // A script's form: Basic credentials and X-Requested-With.
     const auto post = [this](std::string_view user, std::string_view query, std::string_view headers = "") {
-        return Exchange(port_, "POST / HTTP/1.0\r\n" +
-                                   BasicAuthorization(user, user == "Admin" ? "adminpw" : "alicepw") +
-                                   std::string(headers) + "Content-Length: " + std::to_string(query.size()) +
-                                   "\r\n\r\n" + std::string(query));
+        return Exchange(
+            port_, "POST / HTTP/1.0\r\n" + BasicAuthorization(user, user == "Admin" ? "adminpw" : "alicepw") +
+                       "X-Requested-With: test\r\n" + std::string(headers) +
+                       "Content-Length: " + std::to_string(query.size()) + "\r\n\r\n" + std::string(query));
     };
 
     for (const char* address : {"first%40example.test", "second%40example.test"})
@@ -345,7 +350,7 @@ TEST_F(Server, SmokeBrokenCredentialsAndNamesGetA401AndTheServerGoesOn) {
 
 TEST_F(Server, SmokeFailedLoginsAreLoggedAndThrottledWithoutThePassword) {
     SetPassword("alice", "alicepw");
-    StartListening("LoginFailuresAllowed=2\r\nAuthLogFile=auth.log\r\n", {});
+    StartListening("LoginFailuresAllowed=2\r\nLoginFailuresPerAddress=2\r\nAuthLogFile=auth.log\r\n", {});
     const auto login = [&](std::string_view user, std::string_view password) {
         return Exchange(port_,
                         testing_support::GetRequest("/", testing_support::BasicAuthorization(user, password)))
@@ -524,7 +529,7 @@ TEST_F(Server, SmokeEveryAnswerButAWebRootFileForbidsFraming) {
         {"no login", GetRequest("/?model=status"), 401, frame_policy},
         {"logged out", GetRequest("/logout", admin), 401, frame_policy},
         {"a change from another site",
-         GetRequest("/?action=mailbox&account=alice&service=removelock",
+         GetRequest("/?action=mailbox&account=alice&service=autoreply&save=Save",
                     admin + "Origin: http://evil.example\r\n"),
          403, frame_policy},
         {"a file outside the web root", GetRequest("/../outside.txt", admin), 403, frame_policy},
@@ -559,8 +564,15 @@ TEST_F(Server, SmokeEveryAnswerButAWebRootFileForbidsFraming) {
         EXPECT_EQ("Content-Security-Policy: " + reply.Header("Content-Security-Policy"), c.policy);
     }
     // Refused for too many connections from one address, once the server has taken both held ones.
-    testing_support::RawConnection first(port_);
-    testing_support::RawConnection second(port_);
+    // A connection made while an earlier one still held its slot (a refused body is read on for a
+    // while) is itself refused at once, with a 503 and a close: it holds nothing and is made again.
+    std::vector<testing_support::RawConnection> held;
+    held.reserve(2);
+    for (int i = 0; i < 100 && held.size() < 2; ++i) {
+        testing_support::RawConnection connection(port_);
+        if (connection.ReadAll(100).empty()) held.push_back(std::move(connection));
+    }
+    ASSERT_EQ(held.size(), 2u);
     testing_support::HttpReply refused;
     for (int i = 0; i < 100 && refused.status != 503; ++i) {
         if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -694,6 +706,67 @@ TEST_F(Https, SmokeIdleConnectionsAndHalfHandshakesEndAtHeaderTimeout) {
     EXPECT_TRUE(half_hello.ClosedWithin(20000));
     ASSERT_TRUE(slow_body.Send("a=b&c"));
     EXPECT_EQ(testing_support::ParseReply(slow_body.ReadAll()).status, 200);
+    Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// The sign-in page against the real binary: a password with a letter outside ASCII, typed as
+// UTF-8 into the page or a browser's login box, matches the file's code page; a script's Basic
+// login reads, and changes only with its header; the session's cookie and sign-out.
+TEST_F(Server, SmokeSignInPageSessionsAndPasswordsTypedAsUtf8) {
+    using testing_support::BasicAuthorization;
+    using testing_support::GetRequest;
+    SetPassword("alice", "caf\xE9");  // "café" in the files' code page, 1252
+    StartListening("SignIn=page\r\n", {});
+
+    const auto page = Exchange(port_, GetRequest("/?action=mailbox&service=forward"));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("name=\"next\" value=\"/?action=mailbox&amp;service=forward\""),
+              std::string::npos)
+        << page.body;
+    const auto sign_in = [this](std::string_view password) {
+        const std::string form = "next=%2F%3Faction%3Dmailbox&user=alice&password=" + std::string(password);
+        return Exchange(port_,
+                        "POST /signin HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                        "Content-Length: " +
+                            std::to_string(form.size()) + "\r\n\r\n" + form);
+    };
+    EXPECT_EQ(sign_in("cafe").status, 200) << "a wrong password shows the form again";
+    const auto in = sign_in("caf%C3%A9");
+    ASSERT_EQ(in.status, 303) << in.raw;
+    EXPECT_EQ(in.Header("Location"), "/?action=mailbox");
+    std::string session;
+    for (const std::string& line : in.headers) {
+        if (line.starts_with("Set-Cookie: corvane_session=")) session = line.substr(12, line.find(';') - 12);
+    }
+    ASSERT_EQ(session.size(), std::string("corvane_session=").size() + 64) << in.raw;
+    const std::string cookie = "Cookie: " + session + "\r\n";
+    EXPECT_NE(Exchange(port_, GetRequest("/?action=mailbox&service=forward", cookie))
+                  .body.find("name=\"formtoken\""),
+              std::string::npos);
+
+    // Basic credentials as UTF-8 and in the code page; a change needs the script's header.
+    for (const std::string password : {"caf\xC3\xA9", "caf\xE9"}) {
+        SCOPED_TRACE(password);
+        const std::string basic = BasicAuthorization("alice", password);
+        EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox&service=forward", basic)).status, 200);
+        EXPECT_EQ(
+            Exchange(port_, GetRequest("/?action=mailbox&service=removelock&remove=lock", basic)).status,
+            403);
+        EXPECT_EQ(Exchange(port_, GetRequest("/?action=mailbox&service=removelock&remove=lock",
+                                             basic + "X-Requested-With: script\r\n"))
+                      .status,
+                  200);
+    }
+
+    // Signed out, the cookie is worth nothing.
+    EXPECT_EQ(Exchange(port_, GetRequest("/logout", cookie)).status, 200);
+    EXPECT_NE(
+        Exchange(port_, GetRequest("/?action=mailbox&service=forward", cookie)).body.find("<h1>Sign in</h1>"),
+        std::string::npos);
     Stop();
 }
 

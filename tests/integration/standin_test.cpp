@@ -59,7 +59,7 @@ TEST_F(WithStandin, ShutdownEndsTheStandinAndTheLoaderStartsItAgain) {
         0);
     StartStandin();
     StartServer();
-    EXPECT_NE(Page("action=tools&control=exit").find("Command <u>exit</u> has been sent to server."),
+    EXPECT_NE(Page("action=tools&control=exit").find("Shut down requested."),
               std::string::npos);
     EXPECT_EQ(standin_.WaitForExit(std::chrono::seconds(10)), 0);
     EXPECT_TRUE(server_.WaitForLine(
@@ -90,7 +90,7 @@ TEST_F(WithStandin, LogsShowTheNewestEntriesAndTheHoldgateSummary) {
     StartStandin();
     StartServer();
     const std::string core = Page("action=tools&log=core");
-    EXPECT_NE(core.find("<H2>core log  (latest entries)</H2><SCRIPT language=\"JavaScript1.1\" "
+    EXPECT_NE(core.find("<H2>Core log, latest entries</H2><SCRIPT language=\"JavaScript1.1\" "
                         "src=\"logfilter.js\"></SCRIPT><FORM><label><span class=\"sr-only\">core "
                         "log</span><TEXTAREA name=\"logtext\""),
               std::string::npos)

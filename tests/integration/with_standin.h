@@ -36,7 +36,8 @@ protected:
         setenv("CORVANE_PIPE_DIR", (dir_.path() / "pipes").c_str(), 1);
         dir_.Write("http.ini", "[Defaults]\r\nBindPort=" + std::to_string(port_) +
                                    "\r\nAutostart=1\r\nWebRoot=" + testing_support::SourcePath("web") +
-                                   "\r\nCorvDir=" + corvane_.string() + "\r\nModulePauseControl=1\r\n");
+                                   "\r\nCorvDir=" + corvane_.string() +
+                                   "\r\nModulePauseControl=1\r\nSignIn=basic\r\n");
     }
     ~WithStandin() override {
         // A stand-in started by the loader runs detached; the shutdown command ends it.
@@ -73,7 +74,9 @@ protected:
         return server_.WaitForLineCount("[session] demo.corvane.test: Connected.", times);
     }
 
-    std::string Page(std::string_view query) { return Post(query).body; }
+    // The administrator's request as a script sends it: with Basic credentials and X-Requested-With.
+    std::string Page(std::string_view query) { return Post(query, "Admin", kScript).body; }
+    static constexpr std::string_view kScript = "X-Requested-With: test\r\n";
 
     // A form sent by the user, with the header lines given (each ended by CR LF).
     testing_support::HttpReply Post(std::string_view query, std::string_view user = "Admin",

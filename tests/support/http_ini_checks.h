@@ -29,6 +29,12 @@ inline std::string DescribeHttpIni(const host::HttpIni& ini) {
     out << " TLSPort=" << ini.TLSPort << " TLSCertificate=" << ini.TLSCertificate << " TLSKey=" << ini.TLSKey
         << " TLSCertificateThumbprint=" << ini.TLSCertificateThumbprint
         << " RedirectToTLS=" << ini.RedirectToTLS;
+    out << " LoginFailuresPerAddress=" << ini.LoginThrottle.failures_per_address << " SignIn=" << ini.SignIn
+        << " SessionIdleTimeout=" << ini.Sessions.idle_minutes
+        << " SessionLifetime=" << ini.Sessions.lifetime_minutes
+        << " BasicChangesNeedHeader=" << ini.BasicChangesNeedHeader
+        << " RequireSecondFactor=" << ini.RequireSecondFactor << " AuthSecretsFile=" << ini.AuthSecretsFile;
+    out << " MetricsToken=" << ini.MetricsToken << " MetricsCacheSeconds=" << ini.MetricsCacheSeconds;
     return out.str();
 }
 
@@ -52,8 +58,9 @@ inline bool IsIniKeyLine(const std::string& line) {
            line.find_first_of(" ;", from) > equals;  // comments have blanks before any "="
 }
 
-// A misspelt key would be ignored without a word: each key line, set to another value (or taken
-// out of its comment), must change what the program reads. There must be expected_keys of them.
+// A misspelt key would be ignored without a word: each key line, set to another value (1, or 0
+// where it is 1) or taken out of its comment, must change what the program reads. There must be expected_keys
+// of them.
 inline ::testing::AssertionResult EveryKeyLineIsRead(std::string_view text, int expected_keys) {
     const std::vector<std::string> lines = IniLines(text);
     const std::string line_end = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
@@ -68,7 +75,8 @@ inline ::testing::AssertionResult EveryKeyLineIsRead(std::string_view text, int 
             std::string line = lines[j];
             if (j == i) {
                 if (line.starts_with(";")) line.erase(0, 1);
-                line = line.substr(0, line.find('=') + 1) + "1";
+                const std::string key = line.substr(0, line.find('=') + 1);
+                line = key + (line == key + "1" ? "0" : "1");
             }
             changed += line + line_end;
         }

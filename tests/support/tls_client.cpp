@@ -61,6 +61,27 @@ TlsClient::~TlsClient() {
 }
 
 bool TlsClient::Handshake(const std::string& trusted_pem, int max_version) {
+    return Resume(trusted_pem, {}, max_version);
+}
+
+std::string TlsClient::Session() const {
+    SSL_SESSION* session = state_->ssl ? SSL_get1_session(state_->ssl) : nullptr;
+    if (session == nullptr || SSL_SESSION_is_resumable(session) != 1) {
+        SSL_SESSION_free(session);
+        return {};
+    }
+    std::string bytes(static_cast<std::size_t>(i2d_SSL_SESSION(session, nullptr)), '\0');
+    auto* at = reinterpret_cast<unsigned char*>(bytes.data());
+    i2d_SSL_SESSION(session, &at);
+    SSL_SESSION_free(session);
+    return bytes;
+}
+
+bool TlsClient::Resumed() const {
+    return state_->ssl && SSL_session_reused(state_->ssl) == 1;
+}
+
+bool TlsClient::Resume(const std::string& trusted_pem, const std::string& session, int max_version) {
     State& s = *state_;
     s.context = SSL_CTX_new(TLS_client_method());
     if (max_version != 0) {
@@ -80,6 +101,12 @@ bool TlsClient::Handshake(const std::string& trusted_pem, int max_version) {
     s.out = BIO_new(BIO_s_mem());
     SSL_set_bio(s.ssl, s.in, s.out);
     SSL_set_connect_state(s.ssl);
+    if (!session.empty()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(session.data());
+        SSL_SESSION* offered = d2i_SSL_SESSION(nullptr, &bytes, static_cast<long>(session.size()));
+        if (offered) SSL_set_session(s.ssl, offered);
+        SSL_SESSION_free(offered);
+    }
     for (;;) {
         const int result = SSL_do_handshake(s.ssl);
         if (!Flush()) return false;

@@ -33,6 +33,13 @@ public:
     // Trusts only trusted_pem and checks that the certificate names 127.0.0.1; max_version 0 for
     // the library's newest (else e.g. TLS1_1_VERSION). False with the reason in failure().
     bool Handshake(const std::string& trusted_pem, int max_version = 0);
+    // The same, offering to resume the session that Session() gave of an earlier connection.
+    bool Resume(const std::string& trusted_pem, const std::string& session, int max_version = 0);
+    // The session the server gave (TLS 1.3 sends it after the handshake: read first), in the
+    // library's stored form; empty when there is none to resume.
+    std::string Session() const;
+    // Whether the handshake resumed the session offered.
+    bool Resumed() const;
     bool Send(std::string_view data);
     // The record that would carry data, for a test to send in part.
     std::string Seal(std::string_view data);

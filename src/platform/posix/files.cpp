@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,20 +21,37 @@
 #include "platform/posix/local_time.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/temporary_files.h"
+#include "text/path_component.h"
 
 namespace platform {
 namespace {
 
+std::int64_t NanosecondsOf(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileStamp StampOf(const struct stat& info) {
+    const bool folder = S_ISDIR(info.st_mode);
+    return {folder ? 0 : static_cast<std::uint64_t>(info.st_size), NanosecondsOf(info.st_mtim),
+            NanosecondsOf(info.st_ctim), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_dev)};
+}
+
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
+}
+
+unsigned char AsciiUpper(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
 }
 
 // Orders names as NTFS lists them: without regard to ASCII case.
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int x = std::toupper(static_cast<unsigned char>(a[i]));
-        const int y = std::toupper(static_cast<unsigned char>(b[i]));
+        const int x = AsciiUpper(a[i]);
+        const int y = AsciiUpper(b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -190,6 +207,7 @@ FileInfo Files::Stat(std::string_view path) const {
     result.is_folder = S_ISDIR(info.st_mode);
     result.size = result.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
     result.read_only = (info.st_mode & S_IWUSR) == 0;
+    result.stamp = StampOf(info);
     const auto slash = native.find_last_of('/');
     const std::string_view name =
         slash == std::string::npos ? std::string_view(native) : std::string_view(native).substr(slash + 1);
@@ -247,10 +265,10 @@ namespace {
 
 // Opens path for reading, looking names up without regard to case when it is not there as spelt.
 int OpenForReading(const Files& files, const Files::DriveMap& drives, std::string_view path,
-                   posix::UniqueFd& fd) {
+                   posix::UniqueFd& fd, int flags = 0) {
     fd.Reset();
     return WithNativePath(files, drives, path, [&](const std::string& p) {
-        fd.Reset(open(p.c_str(), O_RDONLY | O_CLOEXEC));
+        fd.Reset(open(p.c_str(), O_RDONLY | O_CLOEXEC | flags));
         return fd.valid() ? 0 : -1;
     });
 }
@@ -345,6 +363,14 @@ SystemError NoFolder(std::string_view what, std::string_view path) {
 }  // namespace
 
 Result<void> Files::ReplaceFileContents(std::string_view path, std::string_view contents) const {
+    return Replace(path, contents, false);
+}
+
+Result<void> Files::ReplacePrivateFileContents(std::string_view path, std::string_view contents) const {
+    return Replace(path, contents, true);
+}
+
+Result<void> Files::Replace(std::string_view path, std::string_view contents, bool owner_only) const {
     const auto native = NativePath(path);
     if (!native) return NoFolder("Cannot create file", path);
     const std::size_t slash = native->find_last_of('/');
@@ -355,8 +381,15 @@ Result<void> Files::ReplaceFileContents(std::string_view path, std::string_view 
     std::string temp = folder + temporary_files::TemporaryNameFor(name, unique);
     posix::UniqueFd fd(mkstemps(temp.data(), static_cast<int>(temporary_files::kSuffix.size())));
     if (!fd.valid()) return ChangeFailure("Cannot create file", path, errno);
+    // A private file is 0600 whatever the old one had; others keep the old file's mode.
     struct stat old {};
-    fchmod(fd.get(), stat(native->c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    const mode_t mode = owner_only ? 0600 : stat(native->c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (fchmod(fd.get(), mode) != 0 && owner_only) {
+        const int failure = errno;
+        fd.Reset();
+        unlink(temp.c_str());
+        return ChangeFailure("Cannot write file", path, failure);
+    }
     std::size_t written = 0;
     while (written < contents.size()) {
         const ssize_t n = write(fd.get(), contents.data() + written, contents.size() - written);
@@ -421,12 +454,68 @@ Result<std::unique_ptr<FileReader>> Files::OpenFileReader(std::string_view path,
     return posix::MakeFileReader(std::move(opened.Value().fd), opened.Value().size);
 }
 
+namespace {
+
+// Where the open file really is, every link resolved: what the system keeps for the descriptor, so
+// no rename or link changed after the open can alter the answer. Nothing without /proc.
+std::optional<std::string> PathOfDescriptor(int fd) {
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t n = readlink(link, target, sizeof target);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target || target[0] != '/') return std::nullopt;
+    return std::string(target, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+Result<Files::FileInFolder> Files::OpenFileInside(std::string_view folder, std::string_view path,
+                                                  std::string_view index_name) const {
+    FileInFolder result;
+    posix::UniqueFd fd;
+    std::string opened_path(path);
+    // Non-blocking, so that a pipe in the folder is refused below instead of holding the thread.
+    if (const int error = OpenForReading(*this, drives_, opened_path, fd, O_NONBLOCK); error != 0)
+        return ReadFailure(opened_path, error);
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0) return ReadFailure(opened_path, errno);
+    if (S_ISDIR(info.st_mode)) {
+        opened_path = Join(opened_path, index_name);
+        result.is_index = true;
+        if (const int error = OpenForReading(*this, drives_, opened_path, fd, O_NONBLOCK); error != 0)
+            return ReadFailure(opened_path, error);
+        if (fstat(fd.get(), &info) != 0) return ReadFailure(opened_path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) return NotAFile();
+
+    const std::optional<std::string> real = PathOfDescriptor(fd.get());
+    bool inside = false;
+    if (!real) {
+        inside = ResolveInside(folder, opened_path).has_value();
+    } else {
+        // A folder spelt without links is its own resolved form whenever a resolved path lies inside
+        // it, so the usual web root costs no resolving of its own.
+        std::string base;
+        std::string_view rest;
+        const auto spelt = DirectPath(drives_, folder, base, rest);
+        inside = spelt && text::IsInsideFolder(*spelt, *real, false);
+        if (!inside) {
+            const auto resolved = ResolvedPath(folder);
+            inside = resolved && text::IsInsideFolder(*resolved, *real, false);
+        }
+    }
+    if (inside)
+        result.reader = posix::MakeFileReader(std::move(fd), static_cast<std::uint64_t>(info.st_size));
+    return result;
+}
+
 Result<std::vector<FolderEntry>> Files::ListFolder(std::string_view folder) const {
     const auto native = NativePath(folder);
     if (!native) return SystemError{ErrorKind::kNotFound, ENOENT};
     const posix::UniqueDir dir(opendir(native->c_str()));
     if (!dir.valid()) return posix::LastErrno();
     std::vector<FolderEntry> entries;
+    posix::FileTimeConverter times;
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
@@ -438,7 +527,8 @@ Result<std::vector<FolderEntry>> Files::ListFolder(std::string_view folder) cons
         item.hidden = name.front() == '.';
         item.read_only = (info.st_mode & S_IWUSR) == 0;
         item.size = item.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
-        item.modified = posix::LocalTimeOf(info.st_mtime);
+        item.modified = times.Convert(info.st_mtime);
+        item.stamp = StampOf(info);
         entries.push_back(std::move(item));
     }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {

@@ -90,6 +90,21 @@ Result<void> Socket::SetSendTimeout(int milliseconds) const {
                      timeval{milliseconds / 1000, (milliseconds % 1000) * 1000});
 }
 
+Result<void> Socket::SetAcceptTimeout(int milliseconds) const {
+    // The system applies a listener's receive time-out to accept.
+    return SetOption(*this, SOL_SOCKET, SO_RCVTIMEO,
+                     timeval{milliseconds / 1000, (milliseconds % 1000) * 1000});
+}
+
+Result<void> Socket::DeferAcceptUntilData(int seconds) const {
+#ifdef TCP_DEFER_ACCEPT
+    return SetOption(*this, IPPROTO_TCP, TCP_DEFER_ACCEPT, seconds);
+#else
+    static_cast<void>(seconds);
+    return {};
+#endif
+}
+
 Result<void> Socket::AllowRebind() const {
     return SetOption(*this, SOL_SOCKET, SO_REUSEADDR, 1);
 }
@@ -109,12 +124,23 @@ Result<void> Socket::Listen() const {
     return Done(listen(Fd(*this), SOMAXCONN));
 }
 
-Result<Socket> Socket::Accept() const {
+Result<Socket> Socket::Accept(SocketAddress* peer) const {
+    sockaddr_storage storage{};
     for (;;) {
-        const int fd = accept4(Fd(*this), nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) return Socket(fd);
+        socklen_t length = sizeof storage;
+        const int fd = peer ? accept4(Fd(*this), reinterpret_cast<sockaddr*>(&storage), &length, SOCK_CLOEXEC)
+                            : accept4(Fd(*this), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            if (peer) *peer = SocketAddressOf(storage).ValueOr({});
+            return Socket(fd);
+        }
         if (errno != EINTR) return LastErrno();
     }
+}
+
+Result<void> Socket::StopAccepting() const {
+    // A listener shut down for reading wakes whoever waits in accept, with EINVAL.
+    return Done(shutdown(Fd(*this), SHUT_RD));
 }
 
 Result<void> Socket::Connect(const ResolvedAddress& address) const {

@@ -2,21 +2,27 @@
 // them and the socket itself: so every wait is a poll bounded by the caller's time, and every send
 // carries MSG_NOSIGNAL, as OpenSSL's own socket writes would not.
 #include <openssl/bio.h>
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/deadline.h"
 #include "platform/posix/errors.h"
+#include "platform/posix/tls_ticket_keys.h"
 #include "platform/socket_access.h"
 #include "platform/tls.h"
 
@@ -215,9 +221,48 @@ private:
     bool shut_ = false;
 };
 
+// Seals a new ticket with the current key (enc 1) or opens one with the key it names (enc 0):
+// 1 done, 2 opened and to be sealed anew (yesterday's key, or TLS 1.3), 0 no ticket (a full handshake).
+int TicketKeyCallback(SSL* ssl, unsigned char* key_name, unsigned char* iv, EVP_CIPHER_CTX* cipher,
+                      EVP_MAC_CTX* mac, int enc) {
+    auto* keys = static_cast<posix::TicketKeys*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    if (keys == nullptr) return 0;
+    std::optional<posix::TicketKeys::Found> found;
+    if (enc == 1) {
+        const std::optional<posix::TicketKey> current = keys->Current();
+        if (!current || RAND_bytes(iv, EVP_CIPHER_get_iv_length(EVP_aes_256_cbc())) != 1) return 0;
+        std::copy(current->name.begin(), current->name.end(), key_name);
+        found = posix::TicketKeys::Found{*current, false};
+    } else {
+        found = keys->Named(key_name);
+        if (!found) return 0;
+    }
+    char digest[] = "SHA256";
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_octet_string(OSSL_MAC_PARAM_KEY, found->key.mac_key.data(),
+                                                             found->key.mac_key.size()),
+                           OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                           OSSL_PARAM_construct_end()};
+    if (EVP_MAC_CTX_set_params(mac, params) != 1) return -1;
+    const int ready =
+        enc == 1 ? EVP_EncryptInit_ex(cipher, EVP_aes_256_cbc(), nullptr, found->key.cipher_key.data(), iv)
+                 : EVP_DecryptInit_ex(cipher, EVP_aes_256_cbc(), nullptr, found->key.cipher_key.data(), iv);
+    if (ready != 1) return -1;
+    // A resumed TLS 1.3 session is used up on the client's side, so it gets a new ticket each time.
+    return found->previous || (enc == 0 && SSL_version(ssl) >= TLS1_3_VERSION) ? 2 : 1;
+}
+
 class OpenSslContext final : public TlsServerContext {
 public:
-    explicit OpenSslContext(std::unique_ptr<SSL_CTX, FreeContext> context) : context_(std::move(context)) {}
+    explicit OpenSslContext(std::unique_ptr<SSL_CTX, FreeContext> context)
+        : context_(std::move(context)),
+          ticket_keys_(
+              [](unsigned char* bytes, std::size_t length) {
+                  return RAND_priv_bytes(bytes, static_cast<int>(length)) == 1;
+              },
+              [] { return std::chrono::steady_clock::now(); }) {
+        SSL_CTX_set_app_data(context_.get(), &ticket_keys_);
+        SSL_CTX_set_tlsext_ticket_key_evp_cb(context_.get(), TicketKeyCallback);
+    }
     std::unique_ptr<TlsConnection> Wrap(const Socket& connection) const override {
         return std::make_unique<OpenSslConnection>(context_.get(),
                                                    static_cast<int>(SocketAccess::HandleOf(connection)));
@@ -225,6 +270,8 @@ public:
 
 private:
     std::unique_ptr<SSL_CTX, FreeContext> context_;
+    // Declared after the context, so freed before it; the context has no connection left by then.
+    posix::TicketKeys ticket_keys_;
 };
 
 std::unique_ptr<BIO, FreeBio> MemoryOf(const std::string& text) {

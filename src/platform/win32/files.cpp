@@ -1,8 +1,11 @@
 // Files through the ANSI file API: paths go to the system as they are.
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <aclapi.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/files.h"
@@ -12,6 +15,7 @@
 #include "platform/win32/local_time.h"
 #include "platform/win32/system_message.h"
 #include "platform/win32/unique_handle.h"
+#include "text/path_component.h"
 
 namespace platform {
 namespace {
@@ -59,17 +63,80 @@ void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name)
 // A new temporary file for a rewrite of the file called name in folder, opened for writing;
 // none, with the error code, when none can be made.
 win32::UniqueHandle CreateTemporaryFile(const std::string& folder, std::string_view name, std::string& temp,
-                                        DWORD& failure) {
+                                        DWORD& failure, SECURITY_ATTRIBUTES* security) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = folder + temporary_files::TemporaryNameFor(name, temporary_files::RandomUniquePart());
-        win32::UniqueHandle file(
-            CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        win32::UniqueHandle file(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.valid()) return file;
         failure = GetLastError();
         if (failure != ERROR_FILE_EXISTS) break;
     }
     return {};
 }
+
+// The security descriptor of a private file: full control for the account the process runs as
+// (the service's, LocalSystem for a service) and the Administrators, nobody else, and nothing
+// inherited from the folder.
+class PrivateSecurity {
+public:
+    PrivateSecurity() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            failure_ = GetLastError();
+            return;
+        }
+        const win32::UniqueHandle owned(token);
+        DWORD length = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &length);
+        user_.resize(length);
+        if (length == 0 || !GetTokenInformation(token, TokenUser, user_.data(), length, &length)) {
+            failure_ = GetLastError();
+            return;
+        }
+        DWORD admins_length = sizeof administrators_;
+        if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators_, &admins_length)) {
+            failure_ = GetLastError();
+            return;
+        }
+        const PSID user_sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+        const DWORD acl_size = sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) +
+                               GetLengthSid(user_sid) + GetLengthSid(administrators_);
+        acl_.resize(acl_size);
+        PACL acl = reinterpret_cast<PACL>(acl_.data());
+        if (!InitializeAcl(acl, acl_size, ACL_REVISION) ||
+            !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, user_sid) ||
+            !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, administrators_) ||
+            !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+            !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+            !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+            failure_ = GetLastError();
+            return;
+        }
+        attributes_ = {sizeof attributes_, &descriptor_, FALSE};
+    }
+    PrivateSecurity(const PrivateSecurity&) = delete;
+    PrivateSecurity& operator=(const PrivateSecurity&) = delete;
+
+    DWORD Failure() const { return failure_; }
+    SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
+
+    // Sets the access list on a file once more, named and marked protected: a file system that
+    // keeps the list of CreateFile's attributes but not its protection (Wine's) holds it so too.
+    DWORD SetOn(const std::string& path) {
+        return SetNamedSecurityInfoA(const_cast<char*>(path.c_str()), SE_FILE_OBJECT,
+                                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                     nullptr, reinterpret_cast<PACL>(acl_.data()), nullptr);
+    }
+
+private:
+    DWORD failure_ = ERROR_SUCCESS;
+    std::vector<BYTE> user_;
+    BYTE administrators_[SECURITY_MAX_SID_SIZE] = {};
+    std::vector<BYTE> acl_;
+    SECURITY_DESCRIPTOR descriptor_{};
+    SECURITY_ATTRIBUTES attributes_{};
+};
 
 // Writes and flushes everything; returns the error code, ERROR_SUCCESS when all went.
 DWORD WriteAll(HANDLE file, std::string_view contents) {
@@ -122,18 +189,14 @@ std::string Files::FullPathName(std::string_view path) const {
     }
 }
 
-std::optional<std::string> Files::ResolvedPath(std::string_view path) const {
-    const auto native = NativePath(path);
-    if (!native) return std::nullopt;
-    // No access is asked for, so a file in use opens too; a folder opens only with backup semantics.
-    const win32::UniqueHandle handle(
-        CreateFileA(native->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle.valid()) return std::nullopt;
+namespace {
+
+// The path of an open file or folder, every link and reparse point on the way resolved.
+std::optional<std::string> FinalPathOf(HANDLE handle) {
     std::string final_path(MAX_PATH, '\0');
     for (;;) {
         const DWORD length =
-            GetFinalPathNameByHandleA(handle.get(), final_path.data(), static_cast<DWORD>(final_path.size()),
+            GetFinalPathNameByHandleA(handle, final_path.data(), static_cast<DWORD>(final_path.size()),
                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) return std::nullopt;
         const bool fitted = length < final_path.size();
@@ -146,6 +209,19 @@ std::optional<std::string> Files::ResolvedPath(std::string_view path) const {
     if (final_path.starts_with(kUnc)) return "\\\\" + final_path.substr(kUnc.size());
     if (final_path.starts_with(kLong)) return final_path.substr(kLong.size());
     return final_path;
+}
+
+}  // namespace
+
+std::optional<std::string> Files::ResolvedPath(std::string_view path) const {
+    const auto native = NativePath(path);
+    if (!native) return std::nullopt;
+    // No access is asked for, so a file in use opens too; a folder opens only with backup semantics.
+    const win32::UniqueHandle handle(
+        CreateFileA(native->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid()) return std::nullopt;
+    return FinalPathOf(handle.get());
 }
 
 namespace {
@@ -307,6 +383,35 @@ Result<std::unique_ptr<FileReader>> Files::OpenFileReader(std::string_view path,
     return win32::MakeFileReader(std::move(opened).Value(), size.Value());
 }
 
+Result<Files::FileInFolder> Files::OpenFileInside(std::string_view folder, std::string_view path,
+                                                  std::string_view index_name) const {
+    FileInFolder result;
+    std::string opened_path(path);
+    Result<win32::UniqueHandle> opened =
+        OpenToRead(NativePath(opened_path), opened_path, Sharing::kDenyWriters);
+    // A folder does not open this way; it stands for its index file.
+    if (!opened.ok() && opened.Failed(ErrorKind::kNotFound) && FolderExists(opened_path)) {
+        opened_path += IsSeparator(opened_path.back()) ? "" : "\\";
+        opened_path += index_name;
+        result.is_index = true;
+        opened = OpenToRead(NativePath(opened_path), opened_path, Sharing::kDenyWriters);
+    }
+    if (!opened.ok()) {
+        // A name Windows cannot hold ("<", ":" in a name) names no file either.
+        const int code = opened.Error().code;
+        if (IsMissing(static_cast<DWORD>(code))) return SystemError{ErrorKind::kNotFound, code};
+        return std::move(opened).Error();
+    }
+    const Result<std::uint64_t> size = SizeOf(opened.Value().get(), opened_path);
+    if (!size.ok()) return size.Error();
+    // Judged on the handle that is read, so a link changed after the open cannot lead outside.
+    const auto real = FinalPathOf(opened.Value().get());
+    const auto resolved_folder = ResolvedPath(folder);
+    if (real && resolved_folder && text::IsInsideFolder(*resolved_folder, *real, FileNamesIgnoreCase()))
+        result.reader = win32::MakeFileReader(std::move(opened).Value(), size.Value());
+    return result;
+}
+
 Result<std::vector<FolderEntry>> Files::ListFolder(std::string_view folder) const {
     const auto native = NativePath(folder);
     if (!native) return SystemError{ErrorKind::kNotFound, ERROR_INVALID_NAME};
@@ -361,6 +466,14 @@ SystemError ChangeFailure(std::string_view what, std::string_view path, DWORD co
 }  // namespace
 
 Result<void> Files::ReplaceFileContents(std::string_view path, std::string_view contents) const {
+    return Replace(path, contents, false);
+}
+
+Result<void> Files::ReplacePrivateFileContents(std::string_view path, std::string_view contents) const {
+    return Replace(path, contents, true);
+}
+
+Result<void> Files::Replace(std::string_view path, std::string_view contents, bool owner_only) const {
     const auto native = NativePath(path);
     if (!native) {
         return SystemError{ErrorKind::kNotFound, ERROR_PATH_NOT_FOUND,
@@ -371,8 +484,24 @@ Result<void> Files::ReplaceFileContents(std::string_view path, std::string_view 
     RemoveStaleTemporaryFiles(folder, name);
     std::string temp;
     DWORD failure = ERROR_SUCCESS;
-    win32::UniqueHandle file = CreateTemporaryFile(folder, name, temp, failure);
+    std::optional<PrivateSecurity> security;
+    if (owner_only) {
+        security.emplace();
+        if (security->Failure() != ERROR_SUCCESS)
+            return ChangeFailure("Cannot create file", path, security->Failure());
+    }
+    // A rename keeps the temporary file's own access list, so the private one holds at its place.
+    win32::UniqueHandle file =
+        CreateTemporaryFile(folder, name, temp, failure, security ? security->Attributes() : nullptr);
     if (!file.valid()) return ChangeFailure("Cannot create file", path, failure);
+    // Before a byte of the contents is in it.
+    if (security) {
+        if (const DWORD denied = security->SetOn(temp); denied != ERROR_SUCCESS) {
+            file.Reset();
+            DeleteFileA(temp.c_str());
+            return ChangeFailure("Cannot create file", path, denied);
+        }
+    }
     // A hidden or system file stays so after the replacement.
     const DWORD old_attributes = GetFileAttributesA(native->c_str());
     const DWORD kept = old_attributes == INVALID_FILE_ATTRIBUTES

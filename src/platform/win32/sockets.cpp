@@ -103,6 +103,16 @@ Result<void> Socket::SetSendTimeout(int milliseconds) const {
     return SetOption(*this, SOL_SOCKET, SO_SNDTIMEO, value);
 }
 
+Result<void> Socket::SetAcceptTimeout(int milliseconds) const {
+    // Windows applies a receive time-out to recv only; Accept reads it back and waits that long.
+    const DWORD value = milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds);
+    return SetOption(*this, SOL_SOCKET, SO_RCVTIMEO, value);
+}
+
+Result<void> Socket::DeferAcceptUntilData(int) const {
+    return {};
+}
+
 Result<void> Socket::AllowRebind() const {
     // Windows binds over TIME_WAIT by itself; SO_REUSEADDR would let another program share the port.
     return {};
@@ -122,13 +132,35 @@ Result<void> Socket::Listen() const {
     return Done(listen(Native(*this), SOMAXCONN));
 }
 
-Result<Socket> Socket::Accept() const {
-    const SOCKET s = accept(Native(*this), nullptr, nullptr);
+Result<Socket> Socket::Accept(SocketAddress* peer) const {
+    const auto option = [this](int name) {
+        DWORD value = 0;
+        int length = sizeof value;
+        if (getsockopt(Native(*this), SOL_SOCKET, name, reinterpret_cast<char*>(&value), &length) != 0)
+            value = 0;
+        return value;
+    };
+    if (const DWORD wait = option(SO_RCVTIMEO); wait != 0) {
+        Result<bool> ready = WaitFor(*this, true, static_cast<int>(wait));
+        if (!ready.ok()) return std::move(ready).Error();
+        if (!ready.Value()) return SystemError{ErrorKind::kWouldBlock, WSAEWOULDBLOCK};
+    }
+    sockaddr_storage storage{};
+    int length = sizeof storage;
+    const SOCKET s = accept(Native(*this), reinterpret_cast<sockaddr*>(&storage), &length);
     if (s == INVALID_SOCKET) return LastSocketError();
     Socket connection(static_cast<Handle>(s));
+    if (peer) *peer = SocketAddressOf(storage).ValueOr({});
     // Windows hands the listener's non-blocking mode on to the connection; workers block.
     IgnoreFailure(connection.SetNonBlocking(false));
+    // The listener's send time-out is the connection's, as POSIX systems hand it on.
+    if (const DWORD send_timeout = option(SO_SNDTIMEO); send_timeout != 0)
+        IgnoreFailure(SetOption(connection, SOL_SOCKET, SO_SNDTIMEO, send_timeout));
     return connection;
+}
+
+Result<void> Socket::StopAccepting() const {
+    return SystemError{ErrorKind::kUnsupported};
 }
 
 Result<void> Socket::Connect(const ResolvedAddress& address) const {

@@ -101,7 +101,8 @@ TEST_F(MainWindow, AutostartActivatesAndEachLaterActivationReadsTheSettingsAgain
     EXPECT_FALSE(window->edRoot.Enabled);
     EXPECT_FALSE(window->cbAuthentication.Enabled);
     EXPECT_FALSE(window->cbEnableLog.Enabled);
-    EXPECT_EQ(testing_support::Get(port_, "/").status, 401);  // authentication is on by default
+    // Authentication is on by default: a browser without a session gets the sign-in page.
+    EXPECT_NE(testing_support::Get(port_, "/").body.find("<h1>Sign in</h1>"), std::string::npos);
 
     window->SetActive(false);
     EXPECT_EQ(window->Caption, "inactive (application mode)");
@@ -314,7 +315,7 @@ TEST_F(MainWindow, LogDisplayOffSilencesBothLists) {
     EXPECT_TRUE(window.cbActive.Checked);
     EXPECT_TRUE(window.SessionList().Lines().empty());
     EXPECT_TRUE(window.RequestLog().Lines().empty());
-    EXPECT_EQ(testing_support::Get(port_, "/").status, 401);
+    EXPECT_NE(testing_support::Get(port_, "/").body.find("<h1>Sign in</h1>"), std::string::npos);
     EXPECT_TRUE(window.RequestLog().Lines().empty());
 }
 

@@ -106,9 +106,9 @@ protected:
 using host::ServiceEvent;
 
 TEST_F(ServiceRun, ServesUntilTheQuitMessageThenFreesThePort) {
-    int status = 0;
-    EXPECT_EQ(Serve("", [&] { status = testing_support::Get(port_, "/").status; }), 0);
-    EXPECT_EQ(status, 401) << "it listened, authentication on";
+    std::string page;
+    EXPECT_EQ(Serve("", [&] { page = testing_support::Get(port_, "/").body; }), 0);
+    EXPECT_NE(page.find("<h1>Sign in</h1>"), std::string::npos) << "it listened, authentication on";
     EXPECT_EQ(thread_.running_reports, 1) << "reported running once it listened";
     EXPECT_EQ(thread_.waits, 1);
     EXPECT_EQ(events_, (Events{{ServiceEvent::kStarted, {"127.0.0.1:" + std::to_string(port_) + " (HTTP)"}},

@@ -46,11 +46,14 @@ TEST(DelayedAnswer, WaitsWithoutAWorkerWhileItsConnectionStaysCounted) {
         held.emplace_back(server.port());
         held.back().Send("GET /held HTTP/1.0\r\n\r\n");
     }
-    ASSERT_TRUE(WaitFor([&] { return server.daemon().DelayedAnswersWaiting() == kHeld; }));
+    // A worker hands its answer over before it counts its connection as its own no more: both are
+    // awaited, or a busy machine sees the moment between.
+    ASSERT_TRUE(WaitFor([&] {
+        return server.daemon().DelayedAnswersWaiting() == kHeld && server.daemon().OpenConnections() == 0;
+    }));
 
     // Every held answer still holds its address's slot, but no worker: a thread per waiting answer
     // would make at least kHeld, and another address is served at once.
-    EXPECT_EQ(server.daemon().OpenConnections(), 0);
     EXPECT_LT(server.daemon().ThreadCount(), kHeld);
     EXPECT_EQ(Exchange(server.port(), "GET / HTTP/1.0\r\n\r\n").status, 503);
     RawConnection other(server.port(), "127.0.0.2");

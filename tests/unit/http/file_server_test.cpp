@@ -217,7 +217,7 @@ TEST_F(FileServer, FilesOutsideTheRootGet403) {
             reply.body,
             "<html lang=\"en\">\r\n<head><title>Error</title><meta name=\"viewport\" "
             "content=\"width=device-width, initial-scale=1\"><link rel=\"icon\" href=\"data:,\"></head>\r\n"
-            "<body><h1>Access denied</h1>\r\nYou do not have sufficient priviligies to access this "
+            "<body><h1>Access denied</h1>\r\nYou do not have sufficient privileges to access this "
             "document.\r\n<p><a href=\"/\">Back to the start page</a></p></body>\r\n</html>\r\n");
         EXPECT_EQ(reply.Header("Content-type"), "Text/Html");
         EXPECT_TRUE(log_.Lines().back().starts_with("403 - access denied. File ")) << log_.Lines().back();

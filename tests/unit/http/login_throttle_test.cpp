@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "http/auth_secrets.h"
+#include "http/device_cookie.h"
 #include "http/request_handler.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -28,6 +31,9 @@ struct Step {
     int delay_ms = 0;
     int advance_ms_before = 0;
     std::string reported_as = {};  // the name a failure reports; empty: user
+    // The browser's device cookie: "valid" (signed for user), "other" (signed for another name),
+    // "forged" (a bad signature) or none.
+    std::string device = {};
 };
 
 // The handler over a web root, whose login check passes "right" for any name.
@@ -35,6 +41,12 @@ class LoginThrottling : public ::testing::Test {
 protected:
     LoginThrottling() {
         dir_.Write("index.html", "home");
+        EXPECT_EQ(secrets_.Load(), std::nullopt);
+        site_.logins.secrets = &secrets_;
+        const std::string key = secrets_.DeviceKey();
+        // One browser's cookies, made as a right sign-in makes them.
+        for (const std::string name : {"alice", "bob"})
+            devices_[name] = http::DeviceCookieName(key, name) + "=" + http::NewDeviceCookieValue(key, name);
         clock_->ticks = 1'000'000;
         pages_.check_login = [this](std::string_view, std::string_view password) {
             ++checks_;
@@ -60,6 +72,9 @@ protected:
                                : step.right_password             ? "right"
                                                                  : "wrong";
             request.client_ip = step.peer;
+            if (step.device == "valid") request.headers.push_back("Cookie: " + devices_.at(step.user));
+            if (step.device == "other") request.headers.push_back("Cookie: " + devices_.at("bob"));
+            if (step.device == "forged") request.headers.push_back("Cookie: " + devices_.at(step.user) + "0");
             http::ParseTarget(request);
             const int checks_before = checks_;
             const auto reported_before = reported_.size();
@@ -85,9 +100,11 @@ protected:
 
     testing_support::TempDir dir_;
     platform::Files files_;
+    std::shared_ptr<testing_support::FakeClock> clock_ = std::make_shared<testing_support::FakeClock>();
+    http::AuthSecrets secrets_{files_, (dir_.path() / "auth-secrets.ini").string(), clock_};
+    std::map<std::string, std::string> devices_;  // user: "name=value" of the browser's device cookie
     text::LogList log_{1000};
     http::RequestSite site_{files_, dir_.str(), true, log_};
-    std::shared_ptr<testing_support::FakeClock> clock_ = std::make_shared<testing_support::FakeClock>();
     // Three failures within a minute, to keep the sequences short.
     std::unique_ptr<http::LoginThrottle> throttle_;
     http_testing::TestPages pages_;
@@ -137,12 +154,15 @@ TEST_F(LoginThrottling, SequencesOfAttempts) {
           {"alice", a, false, kRefused, 1000},
           {"alice", a, false, kWrong, 0, 10000},
           {"alice", a, true, kIn}}},
-        {"many names from one address refuse that address, for every name",
+        {"many names from one address refuse that address past its own higher bound, for every name",
          {{"n1", a, false, kWrong},
           {"n2", a, false, kWrong},
           {"n3", a, false, kWrong},
+          {"n4", a, false, kWrong},
+          {"bob", a, true, kIn},
+          {"n5", a, false, kWrong},
           {"bob", a, true, kRefused, 1000},
-          {"n4", a, false, kRefused, 2000},
+          {"n6", a, false, kRefused, 2000},
           {"bob", b, true, kIn}}},
         {"one name from many addresses refuses that name, from every address",
          {{"alice", a, false, kWrong},
@@ -171,15 +191,74 @@ TEST_F(LoginThrottling, SequencesOfAttempts) {
           {"alice", a, false, kWrong},
           {"bob", a, false, kWrong},
           {"alice", b, true, kIn},
-          {"carol", a, true, kRefused, 1000}}},
+          {"carol", a, true, kIn}}},
+        {"a locked name still lets in the browser that holds its device cookie, from any address",
+         {{"alice", a, false, kWrong},
+          {"alice", b, false, kWrong},
+          {"alice", c, false, kWrong},
+          {"alice", d, true, kRefused, 1000},
+          {"alice", d, true, kIn, 0, 0, "", "valid"},
+          {"alice", a, true, kIn, 0, 0, "", "valid"}}},
+        {"a device cookie of another name, or a forged one, is no device cookie",
+         {{"alice", a, false, kWrong},
+          {"alice", b, false, kWrong},
+          {"alice", c, false, kWrong},
+          {"alice", d, true, kRefused, 1000, 0, "", "other"},
+          {"alice", d, true, kRefused, 2000, 0, "", "forged"}}},
+        {"a device's own failures count for it alone, and past its allowance it counts as none",
+         {{"alice", a, false, kWrong, 0, 0, "", "valid"},
+          {"alice", a, false, kWrong, 0, 0, "", "valid"},
+          {"alice", a, false, kWrong, 0, 0, "", "valid"},
+          {"alice", b, true, kIn},
+          {"alice", a, true, kIn},
+          {"alice", a, true, kIn, 0, 0, "", "valid"}}},
+        {"the device's failures past its allowance count for the name",
+         {{"alice", a, false, kWrong, 0, 0, "", "valid"},
+          {"alice", a, false, kWrong, 0, 0, "", "valid"},
+          {"alice", a, false, kWrong, 0, 0, "", "valid"},
+          {"alice", a, false, kWrong, 0, 0, "", "valid"},
+          {"alice", a, false, kWrong, 0, 0, "", "valid"},
+          {"alice", a, false, kWrong, 0, 0, "", "valid"},
+          {"alice", b, true, kRefused, 1000}}},
     };
     for (const auto& c_ : cases) {
         SCOPED_TRACE(c_.name);
-        throttle_ = std::make_unique<http::LoginThrottle>(http::LoginThrottleSettings{3, 60}, clock_);
+        throttle_ = std::make_unique<http::LoginThrottle>(http::LoginThrottleSettings{3, 60, 5}, clock_);
         site_.logins.throttle = throttle_.get();
         clock_->ticks += 10'000'000;
         Run(c_.steps);
     }
+}
+
+// A browser that changed its password sends the old one for the style sheet, scripts and images of
+// the answer page: those are served without a login, and never count.
+TEST_F(LoginThrottling, WebRootFilesForABrowserWithAnOldLoginNeverCount) {
+    dir_.Write("corvane.css", "body {}");
+    dir_.Write("logo.svg", "<svg/>");
+    throttle_ = std::make_unique<http::LoginThrottle>(http::LoginThrottleSettings{3, 60, 5}, clock_);
+    site_.logins.throttle = throttle_.get();
+    const auto get = [&](std::string target, std::string password) {
+        http::Request request;
+        request.method = "GET";
+        request.target = std::move(target);
+        request.protocol = "HTTP/1.0";
+        request.user = "alice";
+        request.password = std::move(password);
+        request.client_ip = "192.0.2.1";
+        http::ParseTarget(request);
+        return http::HandleRequest(std::move(request), site_, pages_).status;
+    };
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(get("/corvane.css", "old"), 200);
+        EXPECT_EQ(get("/logo.svg", "old"), 200);
+    }
+    EXPECT_EQ(checks_, 0);
+    EXPECT_TRUE(reported_.empty());
+    EXPECT_EQ(get("/index.html", "right"), 200);
+    // A page of the web root still needs the login, and a wrong one counts.
+    EXPECT_EQ(get("/index.html", "old"), 401);
+    EXPECT_EQ(reported_.size(), 1u);
 }
 
 TEST(LoginThrottle, MemoryStaysBoundedUnderAFloodOfNewNamesAndAddresses) {

@@ -40,6 +40,7 @@ struct TestPages : http::PageSource {
     http::PageAnswer Answer(const http::Request& request) const override {
         return answer ? answer(request) : http::GeneratedPage{};
     }
+    http::Response Metrics() const override { return {200, {}, "corvane_up 1\n", {}}; }
 };
 
 }  // namespace http_testing

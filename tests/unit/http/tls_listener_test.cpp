@@ -189,6 +189,52 @@ TEST_F(TlsListenerTest, AFaultyClientCostsOnlyItsConnection) {
     }
 }
 
+// A session the server gave is resumed on the next connection, by its ticket, in both versions.
+TEST_F(TlsListenerTest, ResumesTheSessionsItGave) {
+    TlsListener server(*certificate_, Limits(5000), Answering("hello"));
+    for (const int version : {TLS1_2_VERSION, TLS1_3_VERSION}) {
+        SCOPED_TRACE(version);
+        std::string session;
+        {
+            TlsClient first(server.port());
+            ASSERT_TRUE(first.Handshake(certificate_->certificate_pem, version)) << first.failure();
+            ASSERT_TRUE(first.Send("GET / HTTP/1.0\r\n\r\n"));
+            EXPECT_NE(first.ReadAll().find("hello"), std::string::npos);
+            EXPECT_FALSE(first.Resumed());
+            session = first.Session();
+        }
+        ASSERT_FALSE(session.empty());
+        for (int i = 0; i < 2; ++i) {
+            TlsClient again(server.port());
+            ASSERT_TRUE(again.Resume(certificate_->certificate_pem, session, version)) << again.failure();
+            EXPECT_TRUE(again.Resumed());
+            ASSERT_TRUE(again.Send("GET / HTTP/1.0\r\n\r\n"));
+            EXPECT_NE(again.ReadAll().find("hello"), std::string::npos);
+            // A TLS 1.3 session is used up once resumed: the server sends a new ticket each time.
+            const std::string next = again.Session();
+            if (version == TLS1_3_VERSION) {
+                EXPECT_NE(next, session);
+            }
+            if (!next.empty()) session = next;
+        }
+    }
+    // Another server (another key) knows nothing of those sessions: a full handshake, and it works.
+    std::string session;
+    {
+        TlsClient first(server.port());
+        ASSERT_TRUE(first.Handshake(certificate_->certificate_pem));
+        ASSERT_TRUE(first.Send("GET / HTTP/1.0\r\n\r\n"));
+        first.ReadAll();
+        session = first.Session();
+    }
+    TlsListener other(*certificate_, Limits(5000), Answering("other"));
+    TlsClient stranger(other.port());
+    ASSERT_TRUE(stranger.Resume(certificate_->certificate_pem, session)) << stranger.failure();
+    EXPECT_FALSE(stranger.Resumed());
+    ASSERT_TRUE(stranger.Send("GET / HTTP/1.0\r\n\r\n"));
+    EXPECT_NE(stranger.ReadAll().find("other"), std::string::npos);
+}
+
 TEST_F(TlsListenerTest, StalledHandshakesCountAgainstTheClientsConnections) {
     TlsListener server(*certificate_, Limits(1500, 2), Answering("hello"));
     TlsClient first(server.port());

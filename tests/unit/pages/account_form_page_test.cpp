@@ -63,13 +63,13 @@ TEST_F(AccountFormPage, ARefusedNewUserKeepsWhatWasTypedWithTheReasonBesideItsFi
          "<td>",
          ""},
         {{"accountname=", "fullname=Carol", "accountpasswd=secret1"},
-         Field("Please enter username and full name!", "", name_rest),
+         Field("Enter both the mailbox name and the full name.", "", name_rest),
          Field("", "Carol", full_rest),
          "<td>",
          ""},
         {{"accountname=carol", "fullname= ", "accountpasswd=secret1"},
          Field("", "carol", name_rest),
-         Field("Please enter username and full name!", " ", full_rest),
+         Field("Enter both the mailbox name and the full name.", " ", full_rest),
          "<td>",
          ""},
         {{"accountname=carol", "fullname=Carol", "accountpasswd= "},
@@ -78,10 +78,10 @@ TEST_F(AccountFormPage, ARefusedNewUserKeepsWhatWasTypedWithTheReasonBesideItsFi
          "<td>" + Refusal("Password must not be blank."),
          ""},
         {{"accountname=bob", "fullname=\"Bob\" & co", "accountpasswd=secret1"},
-         Field("", "bob", name_rest),
+         Field("A user named bob already exists.", "bob", name_rest),
          Field("", "&quot;Bob&quot; &amp; co", full_rest),
          "<td>",
-         Refusal("Failed to create new user.")},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.front().Line() + " " + c.typed[1].Line());
@@ -119,12 +119,12 @@ TEST_F(AccountFormPage, ARefusedNewAliasKeepsWhatWasTypedWithTheReasonBesideItsF
     };
     const Case cases[] = {
         {{"alias=", "realaddress=bob@x"},
-         Field("Please enter alias and real address!", "", alias_rest),
+         Field("Enter both the alias and its real address.", "", alias_rest),
          Field("", "bob@x", address_rest),
          ""},
         {{"alias=info", "realaddress="},
          Field("", "info", alias_rest),
-         Field("Please enter alias and real address!", "", address_rest),
+         Field("Enter both the alias and its real address.", "", address_rest),
          ""},
         {{"alias=a|b", "realaddress=bob@x"},
          Field("An alias cannot hold a vertical bar.", "a|b", alias_rest),
@@ -132,7 +132,8 @@ TEST_F(AccountFormPage, ARefusedNewAliasKeepsWhatWasTypedWithTheReasonBesideItsF
          ""},
         {{"alias=info", "realaddress=" + std::string(181, 'r')},
          Field("", "info", alias_rest),
-         Field("Max length for alias and real address is 180 chars!", std::string(181, 'r'), address_rest),
+         Field("An alias and its real address hold at most 180 characters each.", std::string(181, 'r'),
+               address_rest),
          ""},
     };
     for (const auto& c : cases) {
@@ -149,7 +150,8 @@ TEST_F(AccountFormPage, ARefusedNewAliasKeepsWhatWasTypedWithTheReasonBesideItsF
         << done;
     // The same alias again is refused, and the form keeps it.
     const std::string again = Create("newalias", "alias", {"alias=info", "realaddress=carol@x"});
-    EXPECT_NE(again.find(Refusal("Failed to create alias.") + "<form method=\"POST\""), std::string::npos)
+    EXPECT_NE(again.find("<td>" + Field("An alias named info already exists.", "info", alias_rest)),
+              std::string::npos)
         << again;
     EXPECT_NE(again.find("<td>" + Field("", "carol@x", address_rest)), std::string::npos) << again;
 }

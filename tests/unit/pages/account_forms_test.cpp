@@ -42,13 +42,20 @@ TEST_F(AccountForms, NewUserChecksComeInOrder) {
     const Case cases[] = {
         {{"accountname=ADMIN", "fullname=", "accountpasswd="}, Refusal("Postmaster account already exists.")},
         {{"accountname=carol", "fullname=  ", "accountpasswd="},
-         Refusal("Please enter username and full name!")},
+         Refusal("Enter both the mailbox name and the full name.")},
         {{"accountname=", "fullname=Carol", "accountpasswd=pw"},
-         Refusal("Please enter username and full name!")},
+         Refusal("Enter both the mailbox name and the full name.")},
         {{"accountname=carol", "fullname=Carol", "accountpasswd=" + std::string(49, 'p')},
          Refusal("Password must not exceed 48 characters in length.")},
         {{"accountname=carol", "fullname=Carol", "accountpasswd= "}, Refusal("Password must not be blank.")},
-        {{"accountname=bob", "fullname=Bob", "accountpasswd=pw"}, Refusal("Failed to create new user.")},
+        {{"accountname=BOB", "fullname=Bob", "accountpasswd=pw"},
+         Refusal("A user named BOB already exists.")},
+        {{"accountname=dave smith", "fullname=Dave", "accountpasswd=pw"},
+         Refusal(
+             "A mailbox name holds only letters, digits, \".\", \"-\" and \"_\", and \"dave smith\" holds "
+             "others.")},
+        {{"accountname=carol", "fullname=Carol", "accountpasswd=pw", "accountpasswd2=pW"},
+         Refusal("The two passwords are not the same: type the new one twice.")},
         {{"AccountName= carol ", "FULLNAME=Carol Example", "accountpasswd=" + std::string(48, 'p')},
          "<H3>New user <U>carol</U> created.</H3><BR>"},
     };
@@ -68,30 +75,36 @@ TEST_F(AccountForms, NewAliasesGoToTheAliasFileWhileCorvaneIsDown) {
     };
     const Case cases[] = {
         {{"alias=" + longest + "b", "realaddress="},
-         Refusal("Max length for alias and real address is 180 chars!")},
+         Refusal("An alias and its real address hold at most 180 characters each.")},
         {{"alias=x", "realaddress=" + longest + "b"},
-         Refusal("Max length for alias and real address is 180 chars!")},
-        {{"alias= ", "realaddress=bob"}, Refusal("Please enter alias and real address!")},
+         Refusal("An alias and its real address hold at most 180 characters each.")},
+        {{"alias= ", "realaddress=bob"}, Refusal("Enter both the alias and its real address.")},
         {{"alias=a|b", "realaddress=bob"}, Refusal("An alias cannot hold a vertical bar.")},
         {{"alias=" + longest, "realaddress=bob@example.test"},
          "<H3>New alias <U>" + longest + "</U> created.</H3><BR>"},
-        {{"alias=<Info>", "realaddress=alice"}, "<H3>New alias <U>&lt;Info&gt;</U> created.</H3><BR>"},
-        {{"alias=<INFO>", "realaddress=bob"}, Refusal("Failed to create alias.")},
+        {{"alias=<Info>", "realaddress=BOB"}, "<H3>New alias <U>&lt;Info&gt;</U> created.</H3><BR>"},
+        {{"alias=<INFO>", "realaddress=bob"}, Refusal("An alias named &lt;INFO&gt; already exists.")},
+        // The target is an address or a mailbox of the user list.
+        {{"alias=carol", "realaddress=carol at demo"},
+         Refusal("carol at demo is neither an address (name@domain) nor a mailbox of this server.")},
+        {{"alias=carol", "realaddress=alice"},
+         Refusal("alice is neither an address (name@domain) nor a mailbox of this server.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params.front().Line().substr(0, 20));
         EXPECT_EQ(Text(pages::HandleNewAliasForm(Request(), c.params)), c.result);
     }
-    EXPECT_EQ(Aliases(), (Lines{"<Info>=alice", longest + "=bob@example.test"}));
+    EXPECT_EQ(Aliases(), (Lines{"<Info>=BOB", longest + "=bob@example.test"}));
     EXPECT_EQ(std::filesystem::file_size(temp_.path() / "ALIAS.DAT"), 128u + 2 * 360u);
 }
 
 TEST_F(AccountForms, NewAliasesGoToCorvaneWhileItsCommandInterfaceIsUp) {
     testing_support::RecordingAnswer answer("Alias <info> created");
     const testing_support::CorvanePipe pipe(context_, temp_.str(), answer.Answer());
-    EXPECT_EQ(Text(pages::HandleNewAliasForm(Request(), {"alias= info ", "realaddress=alice|x"})),
-              "Alias &lt;info&gt; created<BR>");
-    EXPECT_EQ(answer.Requests().back(), "701|info|alice|x");
+    EXPECT_EQ(
+        Text(pages::HandleNewAliasForm(Request(), {"alias= info ", "realaddress=alice|x@example.test"})),
+        "Alias &lt;info&gt; created<BR>");
+    EXPECT_EQ(answer.Requests().back(), "701|info|alice|x@example.test");
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "ALIAS.DAT"));
 }
 
@@ -105,7 +118,7 @@ TEST_F(AccountForms, ACorvaneThatNeverRepliesIsSaidToHaveTheChangeSentButNotConf
                                             });
     constexpr std::string_view kNotConfirmed =
         " sent, not confirmed: Corvane may still carry it out when it answers again.</H3>";
-    EXPECT_EQ(Text(pages::HandleNewAliasForm(Request(), {"alias=info", "realaddress=alice"})),
+    EXPECT_EQ(Text(pages::HandleNewAliasForm(Request(), {"alias=info", "realaddress=bob"})),
               "<H3>New alias <U>info</U>" + std::string(kNotConfirmed) + "<BR>");
     EXPECT_EQ(Text(pages::HandleNewUserForm(Request(),
                                             {"accountname=carol", "fullname=Carol", "accountpasswd=pw"})),
@@ -117,8 +130,8 @@ TEST_F(AccountForms, ACorvaneThatNeverRepliesIsSaidToHaveTheChangeSentButNotConf
 
 TEST_F(AccountForms, TheStatusPagesServiceSectionsRunTheForms) {
     const std::string page = Text(pages::BuildStatusPage(
-        Request(), {"service=alias", "alias=info", "realaddress=alice", "service=newuser",
-                    "accountname=carol", "fullname=Carol", "accountpasswd=pw"}));
+        Request(), {"service=alias", "alias=info", "realaddress=bob", "service=newuser", "accountname=carol",
+                    "fullname=Carol", "accountpasswd=pw"}));
     const std::size_t alias = page.find("<H3>New alias <U>info</U> created.</H3><BR>");
     const std::size_t user = page.find("<H3>New user <U>carol</U> created.</H3><BR>");
     ASSERT_NE(alias, std::string::npos) << page;

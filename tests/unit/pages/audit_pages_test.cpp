@@ -36,6 +36,8 @@ protected:
     pages::PageRequest Request(std::string_view user) {
         pages::PageRequest request(context_, settings_, user);
         request.peer_address = "192.0.2.7";
+        // As the forms send it; the routes that change only by their button take no other.
+        request.method = "POST";
         request.audit_trail = &trail_;
         return request;
     }
@@ -69,7 +71,7 @@ TEST_F(AuditPages, EveryChangeAndEveryReadOfAnothersMailboxIsOneEntry) {
          {"action=mailbox", "account=bob", "service=autoreply", "save=Save", "active=on", "arStart=20270101",
           "arEnd=20270110", "areply=Away"},
          "Admin",
-         entry("Admin", "bob", "autoreply saved: on from 20270101 to 20270110")},
+         entry("Admin", "bob", "autoreply saved: on from 2027-01-01 to 2027-01-10")},
         {"autoreply off",
          {"action=mailbox", "service=autoreply", "save=Save", "areply=x"},
          "bob",
@@ -96,11 +98,16 @@ TEST_F(AuditPages, EveryChangeAndEveryReadOfAnothersMailboxIsOneEntry) {
          "bob",
          entry("bob", "bob", "password changed")},
         {"a lock removed",
-         {"action=mailbox", "service=removelock"},
+         {"action=mailbox", "service=removelock", "remove=lock"},
          "bob",
          entry("bob", "bob", "IMAP lock removed"),
          "MAIL/bob/mailboxp.lck"},
-        {"no lock to remove", {"action=mailbox", "service=removelock"}, "bob", std::nullopt},
+        {"no lock to remove", {"action=mailbox", "service=removelock", "remove=lock"}, "bob", std::nullopt},
+        {"the lock explained, not removed",
+         {"action=mailbox", "service=removelock"},
+         "bob",
+         std::nullopt,
+         "MAIL/bob/mailboxp.lck"},
         {"messages deleted",
          {"action=mailbox", "service=readmail", "delmsg=Delete", "selected=00000003.CNM",
           "selected=NONE.CNM"},
@@ -227,11 +234,9 @@ TEST_F(AuditPages, AnOwnerSeesTheEntriesAboutTheirMailboxOnly) {
         "<table class=\"audit-trail\"><thead><tr><th>Time</th><th>Address</th><th>User</th><th>Change</th>"
         "</tr></thead><tbody><tr><td>2026-12-29 22:50:06 +0100</td><td>192.0.2.1</td><td>Admin</td>"
         "<td>messages read: 1 to 2</td></tr></tbody></table></TD></TR>");
-    // On the owner's settings page, before the back row; not on the administrator's view of it.
+    // On the owner's settings page, last (it leads back nowhere); not on the administrator's view of it.
     const std::string own = Answer({"action=mailbox"}, "bob");
-    EXPECT_NE(own.find(section("bob") + Text(pages::SectionSeparator()) +
-                       Text(pages::BackRow(pages::BackRowForm::kMailboxPage))),
-              std::string::npos);
+    EXPECT_NE(own.find(section("bob") + "</TABLE>\r\n"), std::string::npos);
     EXPECT_EQ(Answer({"action=mailbox", "account=bob"}, "Admin").find("Changes and reads"),
               std::string::npos);
     // Without a trail neither page has the section.

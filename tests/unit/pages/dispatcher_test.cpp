@@ -52,9 +52,10 @@ protected:
             added.push_back(std::string(param.name) + "=" + std::string(param.value));
         return added;
     }
-    bool Changes(const http::Params& params, std::string_view user) {
-        return pages::ChangesState(*pages::ChooseRoute({context_, settings_, user}, params, WebRoot()).route,
-                                   params);
+    bool Changes(const http::Params& params, std::string_view user, std::string_view method = "GET") {
+        pages::PageRequest request(context_, settings_, user);
+        request.method = method;
+        return pages::ChangesState(*pages::ChooseRoute(request, params, WebRoot()).route, params);
     }
 };
 
@@ -151,8 +152,9 @@ TEST_F(Dispatcher, ModelsInsertTheirFragmentAndControlTurnsToTheTools) {
     http::Params control = {"model=control"};
     const Lines with_fragment = Dispatch(control, "admin");
     ASSERT_GE(with_fragment.size(), 3u);
-    EXPECT_EQ(with_fragment[1], "<h2>Control</h2>");
-    EXPECT_NE(with_fragment[5].find("<H3 align=\"left\">Corvane status: "),
+    EXPECT_EQ(with_fragment[1], "<h1>Server control</h1>");  // named by its model
+    EXPECT_EQ(with_fragment[2], "<h2>Control</h2>");
+    EXPECT_NE(with_fragment[6].find("<H3 align=\"left\">Corvane status: "),
               std::string::npos);  // the tools page
     EXPECT_EQ(AddedBy(control, "admin"), (Lines{"statusicon=1"}));
 
@@ -162,7 +164,7 @@ TEST_F(Dispatcher, ModelsInsertTheirFragmentAndControlTurnsToTheTools) {
     // An empty fragment adds nothing, but "control" still turns to the tools page.
     temp_.Write("web/control.sub", "");
     http::Params empty = {"model=control", "action=x"};
-    EXPECT_NE(Dispatch(empty, "admin")[1].find("<table width=\"760\""), std::string::npos);
+    EXPECT_NE(Dispatch(empty, "admin")[2].find("<table width=\"760\""), std::string::npos);
     // Without the file, "control" has no effect.
     std::filesystem::remove(temp_.path() / "web" / "control.sub");
     http::Params missing = {"model=control"};
@@ -171,10 +173,10 @@ TEST_F(Dispatcher, ModelsInsertTheirFragmentAndControlTurnsToTheTools) {
 
 TEST_F(Dispatcher, EveryoneButTheAdministratorReachesTheMailboxBranch) {
     // A refusal ends with the back link and the frame's closing pieces.
-    const auto refused = [](const std::string& message) {
-        return AfterHead(message + Text(pages::SectionSeparator()) +
-                         Text(pages::BackRow(pages::BackRowForm::kMailboxPage)) + "</TABLE>\r\n" +
-                         Text(pages::PageFrameClose()));
+    const auto refused = [](std::string_view title, const std::string& message) {
+        return AfterHead("<h1>" + std::string(title) + "</h1>\r\n" + message +
+                         Text(pages::SectionSeparator()) + Text(pages::BackRow(pages::BackToStatusPage())) +
+                         "</TABLE>\r\n" + Text(pages::PageFrameClose()));
     };
     struct Case {
         http::Params params;
@@ -182,22 +184,21 @@ TEST_F(Dispatcher, EveryoneButTheAdministratorReachesTheMailboxBranch) {
         Lines output;
     };
     const Case cases[] = {
-        {{"action=tools"}, "", refused("<P><STRONG>Mailbox name not given</STRONG></P>")},
+        {{"action=tools"},
+         "",
+         refused("Mailbox name not given", "<P><STRONG>Mailbox name not given.</STRONG></P>")},
         {{"model=control", "action=tools", "account=bob", "password=nope"},
          "",
-         refused("<P><STRONG>Password error for mailbox bob</STRONG></P>")},
+         refused("Wrong password", "<P><STRONG>The password for mailbox bob is wrong.</STRONG></P>")},
         {{"action=aliases", "account=Admin"},
          "bob",
-         refused(
-             "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r")},
+         refused("Access denied", "<p>You do not have sufficient privileges to access this document.</p>\r")},
         {{"action=logs", "account=Admin"},
          "bob",
-         refused(
-             "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r")},
+         refused("Access denied", "<p>You do not have sufficient privileges to access this document.</p>\r")},
         {{"action=users", "account=Admin"},
          "bob",
-         refused(
-             "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r")},
+         refused("Access denied", "<p>You do not have sufficient privileges to access this document.</p>\r")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params.front().Line() + " as " + c.user);
@@ -209,13 +210,14 @@ TEST_F(Dispatcher, EveryoneButTheAdministratorReachesTheMailboxBranch) {
     std::string settings_page;
     for (const auto& line : Dispatch(granted, "bob"))
         settings_page += line;
-    EXPECT_NE(settings_page.find("<H2>Mailbox: bob ("), std::string::npos) << settings_page;
+    EXPECT_NE(settings_page.find("<h1>Your mailbox</h1>"), std::string::npos) << settings_page;
     EXPECT_EQ(session_.Lines(), (Lines{"Getting mailbox info for bob", "Getting mailbox info for bob"}));
 
     // With no postmaster known (Corvane not found), nobody is the administrator.
     settings_.PostmasterName.clear();
     http::Params params = {"action=users"};
-    EXPECT_EQ(Dispatch(params, ""), refused("<P><STRONG>Mailbox name not given</STRONG></P>"));
+    EXPECT_EQ(Dispatch(params, ""),
+              refused("Mailbox name not given", "<P><STRONG>Mailbox name not given.</STRONG></P>"));
 }
 
 TEST_F(Dispatcher, ActionsAreCutToEightCharactersAndUnknownOnesSaySo) {
@@ -299,8 +301,8 @@ TEST_F(Dispatcher, TheListsAndTheLogsPageAreTheAdministratorsActions) {
         const char* shows;
     };
     const Case cases[] = {
-        {{"action=users"}, "<H2>Mailboxes</H2>"},
-        {{"action=aliases"}, "<H2>Aliases</H2>"},
+        {{"action=users"}, "<h1>Mailboxes</h1>"},
+        {{"action=aliases"}, "<h1>Aliases</h1>"},
         {{"action=logs"}, "<H2>Logs</H2>"},
         {{"action=logs", "find=x", "days=3"}, "<H2>Log search</H2>"},
         {{"action=logs", "trace=A0001234"}, "<H2>Message trace</H2>"},
@@ -320,10 +322,16 @@ TEST_F(Dispatcher, ChangingRequestsAreTheSavesControlsAndDeletions) {
     struct Case {
         http::Params params;
         bool changes;
+        std::string_view method = "GET";
     };
     const Case cases[] = {
         {{"action=mailbox", "service=autoreply", "save=Save"}, true},
-        {{"action=mailbox", "service=removelock"}, true},
+        // The lock changes only by its button, an alias only by its form's, which posts.
+        {{"action=mailbox", "service=removelock", "remove=lock"}, true},
+        {{"action=mailbox", "service=removelock"}, false},
+        {{"action=aliases", "original=a=b", "save=Save"}, true, "POST"},
+        {{"action=aliases", "original=a=b", "remove=alias"}, true, "POST"},
+        {{"action=aliases", "change=a=b"}, false},
         {{"action=tools", "SERVICE=NewUser"}, true},
         {{"action=tools", "service=alias"}, true},
         {{"action=tools", "control=exit"}, true},
@@ -344,7 +352,7 @@ TEST_F(Dispatcher, ChangingRequestsAreTheSavesControlsAndDeletions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params.back().Line());
-        EXPECT_EQ(Changes(c.params, "admin"), c.changes);
+        EXPECT_EQ(Changes(c.params, "admin", c.method), c.changes);
     }
     // An owner's request is the mailbox page's, or the reader's, whatever action it names.
     const Case owner_cases[] = {

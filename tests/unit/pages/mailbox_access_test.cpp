@@ -128,15 +128,16 @@ TEST_F(MailboxAccess, RefusalsNameTheMailboxEscaped) {
     pages::MailboxAccess access;
     access.Mailbox = "<b>x</b>";
     access.outcome = Outcome::kNotFound;
-    EXPECT_EQ(Text(access.RefusalText()), "<P><STRONG>Mailbox &lt;b&gt;x&lt;/b&gt; not found</STRONG></P>");
+    EXPECT_EQ(Text(access.RefusalText()), "<P><STRONG>Mailbox &lt;b&gt;x&lt;/b&gt; not found.</STRONG></P>");
     access.outcome = Outcome::kPasswordError;
     EXPECT_EQ(Text(access.RefusalText()),
-              "<P><STRONG>Password error for mailbox &lt;b&gt;x&lt;/b&gt;</STRONG></P>");
+              "<P><STRONG>The password for mailbox &lt;b&gt;x&lt;/b&gt; is wrong.</STRONG></P>");
     access.outcome = Outcome::kNameMissing;
-    EXPECT_EQ(Text(access.RefusalText()), "<P><STRONG>Mailbox name not given</STRONG></P>");
+    EXPECT_EQ(Text(access.RefusalText()), "<P><STRONG>Mailbox name not given.</STRONG></P>");
     access.outcome = Outcome::kDenied;
     EXPECT_EQ(Text(access.RefusalText()),
-              "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r");
+              "<p>You do not have sufficient privileges to access this document.</p>\r");
+    EXPECT_EQ(access.RefusalTitle(), "Access denied");
 }
 
 }  // namespace

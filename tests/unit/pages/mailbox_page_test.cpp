@@ -32,7 +32,9 @@ protected:
 
     // The page as the dispatcher answers it, its save made first.
     std::string Page(const http::Params& params, std::string_view user = "bob") {
-        return Answered({context_, settings_, user}, Concatenated({"action=mailbox"}, params));
+        pages::PageRequest request(context_, settings_, user);
+        request.method = "POST";  // as the forms send it
+        return Answered(request, Concatenated({"action=mailbox"}, params));
     }
     void Put(const Files& files) {
         for (const auto& [name, contents] : files)
@@ -50,30 +52,37 @@ protected:
 
     // The links to bob's pages, as the administrator sees them.
     static std::string BobLinks() {
-        return "<TR><td align=\"left\"><p class=\"mailbox-links\">"
+        return "<TR><td align=\"left\"><nav class=\"mailbox-links\" aria-label=\"This mailbox\">"
                "<a href=\"/?action=mailbox&amp;account=bob\">Mailbox</a> | "
                "<a href=\"/?action=mailbox&amp;account=bob&amp;service=messages\">Messages</a> | "
                "<a href=\"/?action=mailbox&amp;account=bob&amp;service=readmail\">Read mail</a> | "
                "<a href=\"/?action=mailbox&amp;account=bob&amp;service=autoreply\">Autoreply</a> | "
-               "<a href=\"/?action=mailbox&amp;account=bob&amp;service=forward\">Forwarding</a> | "
+               "<a href=\"/?action=mailbox&amp;account=bob&amp;service=forward\" "
+               "aria-current=\"page\">Forwarding</a> | "
                "<a href=\"/?action=mailbox&amp;account=bob&amp;service=modpasswd\">Password</a> | "
-               "<a href=\"/?action=mailbox&amp;account=bob&amp;service=removelock\">Remove IMAP lock</a>"
-               "</p></TD></TR>" +
+               "<a href=\"/?action=mailbox&amp;account=bob&amp;service=removelock\">IMAP lock</a>"
+               "</nav></TD></TR>" +
                Text(SectionSeparator());
     }
-    static std::string Top(std::string_view counts, std::string_view results = "") {
-        return Text(pages::PageFrameOpen()) + Text(pages::InnerTableOpen()) + Text(SectionBoxOpen("100%")) +
-               "<H2>Mailbox: bob (Bob &lt;Example&gt;)</H2><form method=\"POST\"><input type=\"hidden\" "
+    // The page's top, with its title; a form to type in asks before it is left unsaved.
+    static std::string Top(std::string_view title, std::string_view counts, std::string_view results = "",
+                           bool typing = false) {
+        return "<h1>" + std::string(title) + "</h1>\r\n" + Text(pages::PageFrameOpen()) +
+               Text(pages::InnerTableOpen()) + Text(SectionBoxOpen("100%")) +
+               "<H2>Mailbox bob (Bob &lt;Example&gt;)</H2><form method=\"POST\"" +
+               (typing ? " data-unsaved-warning" : "") +
+               "><input type=\"hidden\" "
                "name=\"action\" value=\"mailbox\"><input type=\"hidden\" name=\"account\" value=\"bob\">" +
                std::string(counts) + std::string(results) + Text(SectionBoxClose(1));
     }
-    static std::string Bottom(bool save_button) {
+    // The owner's pages lead back to their mailbox page.
+    static std::string Bottom(bool save_button,
+                              const pages::BackLink& back = {"Back to your mailbox", "/?action=mailbox"}) {
         return Text(SectionSeparator()) +
                (save_button ? "<TR><td align=\"left\"><input type=\"submit\" name=\"save\" value=\"Save\"> "
                               "<input type=\"reset\" value=\"Reset\"></TD></TR>"
                             : "") +
-               "</form>\r\n" + Text(SectionSeparator()) +
-               Text(pages::BackRow(pages::BackRowForm::kMailboxPage)) + "</TABLE>\r\n" +
+               "</form>\r\n" + Text(SectionSeparator()) + Text(pages::BackRow(back)) + "</TABLE>\r\n" +
                Text(pages::PageFrameClose());
     }
     static constexpr const char* kEmptyCounts = "Messages in inbox: 0<BR>Mailbox size: 20 bytes<BR>";
@@ -86,21 +95,25 @@ TEST_F(MailboxPage, TheAutoreplyFormIsBuiltInOrderFromTheFiles) {
     const std::string counts = "Messages in inbox: 0<BR>Mailbox size: 107 bytes<BR>";
     EXPECT_EQ(
         Page({"service=autoreply"}),
-        Top(counts) + "<input type=\"hidden\" name=\"service\" value=\"autoreply\">" +
+        Top("Autoreply", counts, "", true) + "<input type=\"hidden\" name=\"service\" value=\"autoreply\">" +
             Text(SectionSeparator()) + Text(SectionBoxOpen("100%")) +
-            "<H2><label for=\"areply\">Autoreply:</label></H2><textarea rows=\"5\" cols=\"70\" id=\"areply\" "
+            "<H2><label for=\"areply\">Reply text</label></H2><textarea rows=\"5\" cols=\"70\" id=\"areply\" "
             "name=\"areply\">Away &lt;/textarea&gt; &amp; &quot;back&quot;</textarea><BR>"
-            "<label>Start date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arStart\" "
-            "value=\"20240301\"></label>&nbsp;&nbsp;&nbsp;"
-            "<label>End date (YYYYMMDD): <input type=\"text\" size=\"8\" name=\"arEnd\" "
-            "value=\"20240315\"></label>&nbsp;&nbsp;&nbsp;(optional; no dates = until cancelled)<BR>"
-            "<label>Active: <input type=\"checkbox\" name=\"active\" "
-            "checked></label>&nbsp;&nbsp;&nbsp;(check "
-            "to activate the service)" +
+            // The files' 20240301 as the date field takes it.
+            "<div class=\"date-fields\"><span class=\"date-field\"><label for=\"arStart\">Start date</label> "
+            "<input type=\"date\" id=\"arStart\" name=\"arStart\" value=\"2024-03-01\" "
+            "aria-describedby=\"autoreply-dates\"></span> <span class=\"date-field\"><label "
+            "for=\"arEnd\">End "
+            "date</label> <input type=\"date\" id=\"arEnd\" name=\"arEnd\" value=\"2024-03-15\" "
+            "aria-describedby=\"autoreply-dates\"></span></div><p class=\"hint\" id=\"autoreply-dates\">Both "
+            "dates or neither: without dates the reply is sent until it is switched off.</p><label "
+            "class=\"choice\"><input type=\"checkbox\" name=\"active\" checked>Send this reply to every "
+            "message "
+            "that arrives</label>" +
             Text(SectionBoxClose(1)) + Text(SectionSeparator()) + Text(SectionBoxOpen("100%")) +
             "<label for=\"exceptions\"><STRONG>Addresses never to send autoreply to</STRONG> (one address "
             "per "
-            "line):</label><BR><textarea rows=\"3\" cols=\"40\" id=\"exceptions\" "
+            "line)</label><BR><textarea rows=\"3\" cols=\"40\" id=\"exceptions\" "
             "name=\"exceptions\">list@example.test\r\n</textarea><BR>" +
             Text(SectionBoxClose(1)) + Bottom(true));
     EXPECT_EQ(session_.Lines(), (std::vector<std::string>{"Getting mailbox info for bob"}));
@@ -158,7 +171,8 @@ TEST_F(MailboxPage, AutoreplySavesWriteTheFilesOfTheirKind) {
           {"AR.TXT", "Back ~D"},
           {"AREPLY.CV", "old"},
           {"AREPLY", "kept"}}},
-        {{"areply=~1 then ~N", "active=on", "arStart=20240301", "arEnd=20240301"},
+        // As the date fields send them.
+        {{"areply=~1 then ~N", "active=on", "arStart=2024-03-01", "arEnd=20240301"},
          {{"AREPLY.CFG", "4, 20240301, 20240301, 0000, 2400, AR.TXT\r\n"},
           {"AR.TXT", "~1 then ~N"},
           {"AREPLY.CV", "old"},
@@ -177,23 +191,35 @@ TEST_F(MailboxPage, AutoreplySavesWriteTheFilesOfTheirKind) {
 
 TEST_F(MailboxPage, AutoreplyChecksRefuseInOrderBesideTheirFieldAndKeepWhatWasTyped) {
     const Files before = {{"AREPLY", "kept"}, {"AREPLY.KFS", "x@y"}};
-    constexpr const char* kStartField = "<label>Start date";
-    constexpr const char* kEndField = "<label>End date";
+    constexpr const char* kStartField = "<label for=\"arStart\">Start date";
+    constexpr const char* kEndField = "<label for=\"arEnd\">End date";
     struct Case {
         const char* start;
         const char* end;
         const char* message;
-        const char* beside;  // the field the reason stands just before
+        const char* beside;                 // the field the reason stands just before
+        const char* shown_start = nullptr;  // as the field shows it again: a date as the field takes it
+        const char* shown_end = nullptr;
     };
     const Case cases[] = {
-        {"20240230", "20240301", "Start date incorrect!", kStartField},
-        {"19000229", "", "Start date incorrect!", kStartField},
-        {"2024030", "202403011", "Start date incorrect!", kStartField},
-        {"20240301", "202403011", "End date incorrect!", kEndField},
-        {"20240301", "2024-03-15", "End date incorrect!", kEndField},
-        {"20240301", "", "Both start date and end date must be entered!", kEndField},
-        {"", "20240301", "Both start date and end date must be entered!", kStartField},
-        {"20240302", "20240301", "The end date was before the start date!", kEndField},
+        {"20240230", "20240301", "The start date is not a date of the calendar (write it as 2027-01-11).",
+         kStartField, "20240230", "2024-03-01"},
+        {"19000229", "", "The start date is not a date of the calendar (write it as 2027-01-11).",
+         kStartField},
+        {"2024030", "202403011", "The start date is not a date of the calendar (write it as 2027-01-11).",
+         kStartField},
+        {"20240301", "202403011", "The end date is not a date of the calendar (write it as 2027-01-11).",
+         kEndField, "2024-03-01"},
+        {"20240301", "2024-13-15", "The end date is not a date of the calendar (write it as 2027-01-11).",
+         kEndField, "2024-03-01"},
+        {"20240301", "2024/03/15", "The end date is not a date of the calendar (write it as 2027-01-11).",
+         kEndField, "2024-03-01"},
+        {"20240301", "", "Enter both a start date and an end date, or neither.", kEndField, "2024-03-01"},
+        {"", "20240301", "Enter both a start date and an end date, or neither.", kStartField, "",
+         "2024-03-01"},
+        {"20240302", "20240301", "The end date is before the start date.", kEndField, "2024-03-02",
+         "2024-03-01"},
+        {"2024-03-02", "2024-03-01", "The end date is before the start date.", kEndField},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " " + c.end);
@@ -207,8 +233,12 @@ TEST_F(MailboxPage, AutoreplyChecksRefuseInOrderBesideTheirFieldAndKeepWhatWasTy
             << page;
         EXPECT_NE(page.find("bytes<BR>" + Text(SectionBoxClose(1))), std::string::npos) << "nothing above";
         EXPECT_NE(page.find("name=\"areply\">new &lt;text&gt;</textarea>"), std::string::npos);
-        EXPECT_NE(page.find(std::string("name=\"arStart\" value=\"") + c.start + "\""), std::string::npos);
-        EXPECT_NE(page.find(std::string("name=\"arEnd\" value=\"") + c.end + "\""), std::string::npos);
+        EXPECT_NE(page.find(std::string("name=\"arStart\" value=\"") +
+                            (c.shown_start ? c.shown_start : c.start) + "\""),
+                  std::string::npos);
+        EXPECT_NE(
+            page.find(std::string("name=\"arEnd\" value=\"") + (c.shown_end ? c.shown_end : c.end) + "\""),
+            std::string::npos);
         EXPECT_NE(page.find("name=\"active\" checked>"), std::string::npos);
         EXPECT_NE(page.find("name=\"exceptions\">a@b\r\nc@d</textarea>"), std::string::npos);
         EXPECT_EQ(page.find("Saved."), std::string::npos);
@@ -224,10 +254,10 @@ TEST_F(MailboxPage, ASaveSaysSoAboveTheFormReadBackFromTheFiles) {
     };
     const Case cases[] = {
         {{"service=autoreply", "areply= away ", "active=on", "arStart=20240301", "arEnd= 20240315"},
-         "name=\"arEnd\" value=\"20240315\""},
+         "name=\"arEnd\" value=\"2024-03-15\""},
         {{"service=autoreply", "areply=off"}, "name=\"areply\">off</textarea>"},
         {{"service=forward", "fwd= a@example.test ", "fwd="}, "name=\"fwd\" value=\"a@example.test\""},
-        {{"service=forward", "fwd="}, "<label>Delete message after forwarding"},
+        {{"service=forward", "fwd="}, "<p>Forwarding is off: no address is given.</p>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params[1].Line());
@@ -297,10 +327,10 @@ TEST_F(MailboxPage, ForwardingIsWrittenAndReadBack) {
     const std::string form = Page({"service=forward"});
     EXPECT_NE(
         form.find("<input type=\"hidden\" name=\"service\" value=\"forward\">" + Text(SectionSeparator()) +
-                  Text(SectionBoxOpen("100%")) + "<H2>Message forwarding:</H2>" + field("a@example.test", 1) +
+                  Text(SectionBoxOpen("100%")) + "<H2>Message forwarding</H2>" + field("a@example.test", 1) +
                   field("b@example.test", 2) + field("", 3) +
-                  "<label>Delete message after forwarding: <input type=\"checkbox\" name=\"deletemsg\" "
-                  "checked></label><BR>" +
+                  "<label class=\"choice\"><input type=\"checkbox\" name=\"deletemsg\" checked>Delete the "
+                  "message after forwarding (keep no copy here)</label><BR>" +
                   Text(SectionBoxClose(1))),
         std::string::npos)
         << form;
@@ -314,59 +344,76 @@ TEST_F(MailboxPage, ForwardingIsWrittenAndReadBack) {
     EXPECT_TRUE(SettingsFiles().at("FORWARD").ends_with("user499@example.test\r\nDeliver-Also : Y\r\n"));
     Page({"service=forward", "save=Save", "fwd=", "fwd=  ", "deletemsg=on"});
     EXPECT_EQ(SettingsFiles().count("FORWARD"), 0u);
-    EXPECT_NE(Page({"service=forward"})
-                  .find(Text(SectionBoxOpen("100%")) + field("", 1) +
-                        "<label>Delete message after forwarding: <input type=\"checkbox\" "
-                        "name=\"deletemsg\"></label><BR>"),
-              std::string::npos);
+    EXPECT_NE(
+        Page({"service=forward"})
+            .find(Text(SectionBoxOpen("100%")) +
+                  "<H2>Message forwarding</H2><p>Forwarding is off: no "
+                  "address is given.</p>" +
+                  field("", 1) +
+                  "<label class=\"choice\"><input type=\"checkbox\" name=\"deletemsg\">Delete the message "
+                  "after forwarding (keep no copy here)</label><BR>"),
+        std::string::npos);
 }
 
 TEST_F(MailboxPage, ThePasswordFormNeverShowsThePasswordAndItsSaveStandsAlone) {
     const std::string form = Page({"service=modpasswd"});
     EXPECT_EQ(form.find("bobpw"), std::string::npos);
-    EXPECT_NE(
-        form.find(
-            "<H2>Password:</H2><label>Account password: <input type=\"password\" size=\"48\" "
-            "name=\"accountpasswd\" value=\"\" autocomplete=\"new-password\"></label><BR><I>(You will be "
-            "prompted again for the new password after clicking Save.)</I>"),
-        std::string::npos);
-    // The administrator is not prompted again.
-    EXPECT_EQ(Page({"service=modpasswd", "account=bob"}, "admin").find("<I>(You will"), std::string::npos);
+    // The new password twice, the rules beside the first field.
+    const auto fields = [](std::string_view first_reason, std::string_view second_reason) {
+        return "<H2>Password</H2><div class=\"password-field\">" + std::string(first_reason) +
+               "<label for=\"accountpasswd\">New password</label> <input type=\"password\" "
+               "id=\"accountpasswd\" "
+               "size=\"48\" maxlength=\"48\" name=\"accountpasswd\" value=\"\" autocomplete=\"new-password\" "
+               "aria-describedby=\"password-rules\"> <span class=\"hint\" id=\"password-rules\">1 to 48 "
+               "characters; letters, digits, blanks and punctuation.</span></div><div "
+               "class=\"password-field\">" +
+               std::string(second_reason) +
+               "<label for=\"accountpasswd2\">New password again</label> <input type=\"password\" "
+               "id=\"accountpasswd2\" size=\"48\" maxlength=\"48\" name=\"accountpasswd2\" value=\"\" "
+               "autocomplete=\"new-password\"></div>";
+    };
+    EXPECT_NE(form.find(fields("", "") +
+                        "<p class=\"hint\">Once it is saved, your browser asks you to log in with it.</p>"),
+              std::string::npos)
+        << form;
+    // The administrator is not asked to log in again.
+    EXPECT_EQ(Page({"service=modpasswd", "account=bob"}, "admin").find("log in with it"), std::string::npos);
 
     // A refusal shows the form again, empty, with the reason beside the field; the rest stand alone.
-    const std::string form_again =
-        "<label>Account password: <input type=\"password\" size=\"48\" "
-        "name=\"accountpasswd\" value=\"\" autocomplete=\"new-password\"></label><BR>" +
-        Text(SectionBoxClose(1)) + Bottom(true);
+    const pages::BackLink to_list = {"Back to the mailbox list", "/?action=users"};
+    const std::string form_end = Text(SectionBoxClose(1)) + Bottom(true, to_list);
+    const std::string refused = "<font color=\"red\">Unable to save: ";
     struct Case {
         std::string mailbox;
         std::string password;
         std::string result;
+        std::string again = {};  // the second field; none: not sent, as a script may leave it
     };
     const Case cases[] = {
         {"bob", std::string(49, 'p'),
          "bytes<BR>" + Text(SectionBoxClose(1)) +
              "<input type=\"hidden\" name=\"service\" value=\"modpasswd\">" + Text(SectionSeparator()) +
              Text(SectionBoxOpen("100%")) +
-             "<H2>Password:</H2><font color=\"red\">Unable to save: Password must not exceed 48 characters "
-             "in "
-             "length.</font><BR>" +
-             form_again},
-        {"bob", "   ",
-         "<H2>Password:</H2><font color=\"red\">Unable to save: Password must not be blank.</font><BR>" +
-             form_again},
+             fields(refused + "Password must not exceed 48 characters in length.</font><BR>", "") + form_end},
+        {"bob", "   ", fields(refused + "Password must not be blank.</font><BR>", "") + form_end},
+        {"bob", "newpw",
+         fields("", refused + "The two passwords are not the same: type the new one twice.</font><BR>") +
+             form_end,
+         "newpW"},
         {"admin", "new",
          "bytes<BR><font color=\"red\">Unable to save: Not allowed to change Postmaster "
          "password.</font><BR>" +
              Text(SectionBoxClose(1))},
         {"bob", " " + std::string(48, 'p') + " ",
-         "bytes<BR><H3>Password has been changed.</H3>" + Text(SectionBoxClose(1)) + Bottom(false)},
+         "bytes<BR><H3>Password has been changed.</H3>" + Text(SectionBoxClose(1)) + Bottom(false, to_list),
+         std::string(48, 'p')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mailbox + ":" + c.password);
-        const std::string page =
-            Page({"service=modpasswd", "save=Save", "account=" + c.mailbox, "accountpasswd=" + c.password},
-                 "admin");
+        http::Params params = {"service=modpasswd", "save=Save", "account=" + c.mailbox,
+                               "accountpasswd=" + c.password};
+        if (!c.again.empty()) params.Add("accountpasswd2", c.again);
+        const std::string page = Page(params, "admin");
         EXPECT_NE(page.find(c.result), std::string::npos) << page;
         if (c.password.find('p') != std::string::npos) {
             EXPECT_EQ(page.find("ppp"), std::string::npos) << "a typed password is never sent back";
@@ -392,7 +439,7 @@ TEST_F(MailboxPage, TheLinksToTheSiblingPagesAreTheAdministrators) {
     EXPECT_EQ(Page({"service=forward"}, "bob").find("mailbox-links"), std::string::npos);
     // Without a login the pages want the mailbox password, which no link carries.
     const std::string anonymous = Page({"account=bob", "password=bobpw"}, "");
-    EXPECT_NE(anonymous.find("<H2>Mailbox: bob"), std::string::npos);
+    EXPECT_NE(anonymous.find("<h1>Mailbox bob</h1>"), std::string::npos);
     EXPECT_EQ(anonymous.find("mailbox-links"), std::string::npos);
     // A name is percent-encoded in the links and escaped in the text (in what Windows allows in a
     // folder name).
@@ -400,17 +447,33 @@ TEST_F(MailboxPage, TheLinksToTheSiblingPagesAreTheAdministrators) {
     const std::string hostile = Page({"account=o'b&c d"}, "admin");
     EXPECT_NE(hostile.find("<a href=\"/?action=mailbox&amp;account=o%27b%26c%20d&amp;service=messages\">"),
               std::string::npos);
-    EXPECT_NE(hostile.find("<H2>Mailbox: o&#39;b&amp;c d ("), std::string::npos);
+    EXPECT_NE(hostile.find("<H2>Mailbox o&#39;b&amp;c d"), std::string::npos);
 }
 
-TEST_F(MailboxPage, TheLockRemovalSaysWhatItFound) {
+TEST_F(MailboxPage, TheLockIsExplainedAndRemovedOnlyByItsButton) {
     Put({{"mailboxp.lck", "lock"}});
-    EXPECT_EQ(Page({"service=removelock"}),
-              Top("Messages in inbox: 0<BR>Mailbox size: 24 bytes<BR>", "<P><B>IMAP lock removed.</B>") +
-                  Bottom(false));
+    const std::string counts = "Messages in inbox: 0<BR>Mailbox size: 24 bytes<BR>";
+    const std::string explained = "<input type=\"hidden\" name=\"service\" value=\"removelock\">" +
+                                  Text(SectionSeparator()) + Text(SectionBoxOpen("100%")) +
+                                  "<H2>IMAP lock</H2><p>While a mail program reads this mailbox over IMAP";
+    // Opening the page, as the menu link does, explains the lock and offers its button.
+    const std::string page = Page({"service=removelock"});
+    EXPECT_NE(page.find(Top("IMAP lock", counts) + explained), std::string::npos) << page;
+    EXPECT_NE(
+        page.find("<button type=\"submit\" name=\"remove\" value=\"lock\" data-confirm=\"Remove the IMAP "
+                  "lock of bob? Do so only when no mail program has the mailbox open.\">"),
+        std::string::npos)
+        << page;
+    EXPECT_TRUE(std::filesystem::exists(temp_.path() / "MAIL" / "bob" / "mailboxp.lck"));
+
+    // The button removes it, and the page says so.
+    const std::string removed = Page({"service=removelock", "remove=lock"});
+    EXPECT_NE(removed.find(Top("IMAP lock", counts, "<P><B>IMAP lock removed.</B>") + explained),
+              std::string::npos)
+        << removed;
+    EXPECT_EQ(removed.find("name=\"remove\""), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "MAIL" / "bob" / "mailboxp.lck"));
-    EXPECT_NE(Page({"service=removelock"})
-                  .find(kEmptyCounts + std::string("<P><STRONG>No IMAP lock present.</STRONG>")),
+    EXPECT_NE(Page({"service=removelock"}).find("<P><STRONG>No IMAP lock present.</STRONG>"),
               std::string::npos);
 }
 

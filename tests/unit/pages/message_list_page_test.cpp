@@ -131,8 +131,8 @@ TEST_F(MessageList, AccessIsTheMailboxPagesRule) {
         {{}, "bob", "<H2>Messages: bob</H2>"},
         {{}, "admin", "<H2>Messages: bob</H2>"},
         {{"password=bobpw"}, "", "<H2>Messages: bob</H2>"},
-        {{}, "maximilian", "<h1>Access denied</h1>"},
-        {{"password=wrong"}, "", "<P><STRONG>Password error for mailbox bob</STRONG></P>"},
+        {{}, "maximilian", "sufficient privileges"},
+        {{"password=wrong"}, "", "<P><STRONG>The password for mailbox bob is wrong.</STRONG></P>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);
@@ -142,7 +142,7 @@ TEST_F(MessageList, AccessIsTheMailboxPagesRule) {
     }
     http::Params nobody = {"account=nobody"};
     EXPECT_NE(Text(pages::BuildMessageList({context_, settings_, "admin"}, nobody))
-                  .find("<P><STRONG>Mailbox nobody not found</STRONG></P>"),
+                  .find("<P><STRONG>Mailbox nobody not found.</STRONG></P>"),
               std::string::npos);
 }
 
@@ -170,7 +170,7 @@ TEST_F(MessageList, AHundredMegabyteMessageIsReadNoFurtherThanItsRowShows) {
 }
 
 TEST_F(MessageList, AnEmptyMailboxSaysSo) {
-    EXPECT_NE(List({}).find("<H2>Messages: bob</H2><P><STRONG>No mail found</STRONG></P>"),
+    EXPECT_NE(List({}).find("<H2>Messages: bob</H2><P><STRONG>No messages.</STRONG></P>"),
               std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../mail/mail_fixture.h"
+#include "pages/mime_type_words.h"
 
 namespace {
 
@@ -44,25 +45,37 @@ constexpr std::string_view kAlternative =
     "--XY\nContent-Type: text/html\n\n<p>caf&eacute;</p>\n"
     "--XY--\n";
 
-TEST_F(MessageView, APlainMessageShowsItsRawBodyAndItsDecodedPart) {
+// The text once, decoded; the stored bytes behind "Show source".
+constexpr std::string_view kSourceOpen = "<details class=\"source\"><summary>Show source</summary>\r\n";
+constexpr std::string_view kSourceClose = "</details>\r\n";
+
+TEST_F(MessageView, AMessageShowsItsTextOnceWithItsSourceBehindASwitch) {
     mail::TMailWrapper& wrapper = Load("Subject: plain\n\nhello\nworld\n");
     EXPECT_EQ(pages::BodyHtml(wrapper, true, {"00000001.CNM", "bob"}).str(),
-              "Body:<BR>\r\n" + Box("Body of 00000001.CNM") + "hello\r\nworld\r\n\r\n" +
-                  std::string(kBoxEnd) + "MsgPart text/plain " + Link(0) + "save to file</a><BR>\r\n" +
-                  Box("Part 0 of 00000001.CNM") + "hello\r\nworld\r\n" + std::string(kBoxEnd));
-    const std::string unlabelled = Box("Body of 00000001.CNM");
-    EXPECT_EQ(pages::BodyHtml(wrapper, false, {"00000001.CNM", "bob"}).str().substr(0, unlabelled.size()),
-              unlabelled);
+              std::string(kSourceOpen) + Box("Source of 00000001.CNM") + "hello\r\nworld\r\n\r\n" +
+                  std::string(kBoxEnd) + std::string(kSourceClose) + "<p class=\"part\">Text " + Link(0) +
+                  "save to file</a></p>\r\n" + Box("Text of 00000001.CNM") + "hello\r\nworld\r\n" +
+                  std::string(kBoxEnd));
+    // Quoted-printable in another charset: the source keeps the stored bytes, the text is decoded.
+    const std::string decoded =
+        pages::BodyHtml(Load("Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: "
+                             "quoted-printable\n\ncaf=E9\n"),
+                        true, {"00000001.CNM", "bob"})
+            .str();
+    EXPECT_NE(decoded.find(Box("Source of 00000001.CNM") + "caf=E9\r\n"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find(Box("Text of 00000001.CNM") + "caf\xE9\r\n"), std::string::npos) << decoded;
+    EXPECT_LT(decoded.find(std::string(kSourceClose)), decoded.find("Text of"));
 }
 
 TEST_F(MessageView, AlternativePartsAreNumberedInWalkOrder) {
     mail::TMailWrapper& wrapper = Load(kAlternative);
     EXPECT_EQ(pages::BodyHtml(wrapper, true, {"00000001.CNM", "bob"}).str(),
-              "MsgPart TEXT/PLAIN " + Link(1) + "save to file</a><BR>\r\n" + Box("Part 1 of 00000001.CNM") +
-                  "caf\xE9\r\n" + std::string(kBoxEnd) + "MsgPart TEXT/HTML " + Link(2) +
+              "<p class=\"part\">Text " + Link(1) + "save to file</a></p>\r\n" +
+                  Box("Text of 00000001.CNM, part 1") + "caf\xE9\r\n" + std::string(kBoxEnd) +
+                  "<p class=\"part\">HTML text " + Link(2) +
                   "save to file</a> <a "
                   "href=\"/?action=exec&amp;msgid=00000001.CNM&amp;account=bob&amp;viewpart=2\" "
-                  "target=\"_blank\" rel=\"noopener\">view</a><BR>\r\n");
+                  "target=\"_blank\" rel=\"noopener\">view</a></p>\r\n");
     EXPECT_EQ(pages::AttachmentsHtml(wrapper, {"00000001.CNM", "bob"}).str(), "");
 }
 
@@ -76,25 +89,26 @@ TEST_F(MessageView, AttachmentsAreListedOnlyInTheAttachmentList) {
         "--B\nContent-Type: text/plain\nContent-Disposition: attachment\n\nnotes\n"
         "--B--\n");
     const std::string body = pages::BodyHtml(wrapper, true, {"00000001.CNM", "bob"}).str();
-    EXPECT_NE(body.find("MsgPart text/plain " + Link(1)), std::string::npos);
+    EXPECT_NE(body.find("<p class=\"part\">Text " + Link(1)), std::string::npos);
     EXPECT_EQ(body.find("PDF"), std::string::npos);
     EXPECT_EQ(body.find("notes"), std::string::npos);
     EXPECT_EQ(pages::AttachmentsHtml(wrapper, {"00000001.CNM", "bob"}).str(),
-              "&bull; ATTACHMENT APPLICATION/PDF report.pdf Q1 &lt;final&gt;" + Link(2) +
-                  " save to file</a><BR>\r\n" + "&bull; ATTACHMENT TEXT/PLAIN" + Link(3) +
-                  " save to file</a><BR>\r\n");
+              "<ul class=\"attachments\"><li>Attachment: report.pdf (PDF document) Q1 &lt;final&gt;" +
+                  Link(2) + " save to file</a></li><li>Attachment (Text)" + Link(3) +
+                  " save to file</a></li></ul>\r\n");
 }
 
 TEST_F(MessageView, EmptyPartsEpiloguesAndEscaping) {
     // A text part whose body is empty gets its line but no text box.
     EXPECT_EQ(pages::BodyHtml(Load("Content-Type: text/plain\n\n"), true, {"00000001.CNM", "bob"}).str(),
-              "MsgPart TEXT/PLAIN " + Link(0) + "save to file</a><BR>\r\n");
+              "<p class=\"part\">Text " + Link(0) + "save to file</a></p>\r\n");
     // One empty line after the closing delimiter is an epilogue of one line break.
     EXPECT_EQ(pages::BodyHtml(Load("Content-Type: multipart/mixed; boundary=B\n\n--B\n\n--B--\n\n"), true,
                               {"00000001.CNM", "bob"})
                   .str(),
-              "Body:<BR>\r\n" + Box("Body of 00000001.CNM") + "\r\n\r\n" + std::string(kBoxEnd) +
-                  "MsgPart text/plain " + Link(1) + "save to file</a><BR>\r\n");
+              std::string(kSourceOpen) + Box("Source of 00000001.CNM") + "\r\n\r\n" + std::string(kBoxEnd) +
+                  std::string(kSourceClose) + "<p class=\"part\">Text " + Link(1) +
+                  "save to file</a></p>\r\n");
     // What the message holds cannot leave its text box or its link.
     const std::string hostile =
         pages::BodyHtml(Load("Subject: \"<b>\" & co\n\n</TEXTAREA><script>x()</script>\n"), true,
@@ -103,7 +117,7 @@ TEST_F(MessageView, EmptyPartsEpiloguesAndEscaping) {
     EXPECT_EQ(hostile.find("<script>"), std::string::npos);
     EXPECT_EQ(hostile.find("</TEXTAREA><script>"), std::string::npos);
     EXPECT_NE(hostile.find("msgid=a%22b%26c.CNM&account=b%20o%22b&streampart=0"), std::string::npos);
-    EXPECT_NE(hostile.find("<span class=\"sr-only\">Body of a&quot;b&amp;c.CNM</span>"), std::string::npos);
+    EXPECT_NE(hostile.find("<span class=\"sr-only\">Source of a&quot;b&amp;c.CNM</span>"), std::string::npos);
     EXPECT_EQ(pages::SubjectLine(*wrapper_, true).str(), "Subject: &quot;&lt;b&gt;&quot; &amp; co<BR>\r\n");
     // An entity the sender wrote is shown as the text it is.
     EXPECT_EQ(pages::SubjectLine(Load("Subject: Tom &lt;b&gt; &amp; Jerry\n\n"), true).str(),
@@ -161,6 +175,26 @@ TEST_F(MessageView, HugeMessagesAreShownInPart) {
     EXPECT_LT(pages::SubjectLine(header, true).str().size(), mail::kMaxShownHeaderText + 64);
     EXPECT_LT(pages::ToLine(header, true, false).str().size(), 2 * mail::kMaxShownHeaderText + 64);
     EXPECT_LT(pages::RawHeaders(header, true).str().size(), 3 * mail::kMaxInlineTextPerMessage);
+}
+
+TEST(MimeTypeInWords, NamesTheTypesPeopleMeet) {
+    struct Case {
+        const char* type;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"APPLICATION/PDF", "PDF document"},
+        {"text/plain; charset=koi8-r", "Text"},
+        {"TEXT/HTML", "HTML text"},
+        {"image/JPEG", "JPEG image"},
+        {"image/x-icon", "Image (image/x-icon)"},
+        {"application/x-unknown", "application/x-unknown"},
+        {"", "File"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(pages::MimeTypeInWords(c.type), c.words);
+    }
 }
 
 }  // namespace

@@ -152,9 +152,9 @@ TEST_F(PageCharset, Utf8PagesShowTheFilesTextAndTheMessagesInUtf8) {
     };
     page_charset_ = mail::CharsetId::kUtf8;
     const std::string settings = page({"action=mailbox", "account=bob"}, "admin");
-    EXPECT_NE(settings.find("<H2>Mailbox: bob (Zieli\xC5\x84ski)</H2>"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<H2>Mailbox bob (Zieli\xC5\x84ski)</H2>"), std::string::npos) << settings;
     const std::string fragment = page({"model=mailbox"}, "admin");
-    EXPECT_TRUE(fragment.starts_with("<h2>Skrzynki \xC5\x82</h2>")) << fragment;
+    EXPECT_TRUE(fragment.starts_with("<h1>Open a mailbox</h1>\r\n<h2>Skrzynki \xC5\x82</h2>")) << fragment;
     const std::string reader = page({"action=readmail", "account=bob"}, "admin");
     EXPECT_NE(
         reader.find("From: \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 &lt;ivan@example.ru&gt;<BR>"),
@@ -170,7 +170,7 @@ TEST_F(PageCharset, Utf8PagesShowTheFilesTextAndTheMessagesInUtf8) {
 
     page_charset_.reset();
     const std::string system = page({"action=mailbox", "account=bob"}, "admin");
-    EXPECT_NE(system.find("<H2>Mailbox: bob (Zieli\xF1ski)</H2>"), std::string::npos) << system;
+    EXPECT_NE(system.find("<H2>Mailbox bob (Zieli\xF1ski)</H2>"), std::string::npos) << system;
 }
 
 }  // namespace

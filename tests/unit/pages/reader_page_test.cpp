@@ -62,9 +62,10 @@ protected:
         return n;
     }
 
-    static std::string PageEnd() {
-        return Text(pages::SectionSeparator()) + Text(pages::BackRow(pages::BackRowForm::kMailboxPage)) +
-               "</TABLE>\r\n" + Text(pages::PageFrameClose());
+    // The administrator's way back, to the mailbox list; a refusal's, to the status page.
+    static std::string PageEnd(const pages::BackLink& back = {"Back to the mailbox list", "/?action=users"}) {
+        return Text(pages::SectionSeparator()) + Text(pages::BackRow(back)) + "</TABLE>\r\n" +
+               Text(pages::PageFrameClose());
     }
 
     mail::MailLocale locale_ = mail_testing::EnglishLocale();
@@ -79,8 +80,8 @@ TEST_F(ReaderPage, PagesOnTwentyMessagesAtATime) {
     const std::string first = Build({"account=bob"});
     EXPECT_EQ(Count(first, "Message file: "), 20);
     EXPECT_NE(first.find("Message count: 45<BR>Disk usage: "), std::string::npos);
-    EXPECT_NE(first.find("Showing messages 1 to 20<BR></STRONG>"), std::string::npos);
-    EXPECT_NE(first.find("Showing messages 1 to 20 of 45<BR>Action for marked items: "), std::string::npos);
+    EXPECT_NE(first.find("Messages 1 to 20 of 45<BR></STRONG>"), std::string::npos);
+    EXPECT_NE(first.find("Messages 1 to 20 of 45<BR>Action for marked items: "), std::string::npos);
     EXPECT_NE(first.find("<INPUT type=\"hidden\" name=\"previous\" value=\"" + order[20] +
                          "\"><INPUT type=\"submit\" name=\"continue\" value=\"Show more\">"),
               std::string::npos);
@@ -89,13 +90,14 @@ TEST_F(ReaderPage, PagesOnTwentyMessagesAtATime) {
     EXPECT_NE(first.find("Message file: " + order[0]), std::string::npos);
 
     const std::string second = Build({"account=bob", "previous=" + order[20]});
-    EXPECT_NE(second.find("Showing messages 21 to 40<BR>"), std::string::npos);
+    EXPECT_NE(second.find("Messages 21 to 40 of 45<BR>"), std::string::npos);
     EXPECT_NE(second.find("Message file: " + order[20]), std::string::npos);
     EXPECT_NE(second.find("id=\"shdrs1\""), std::string::npos);
 
     const std::string third = Build({"account=bob", "previous=" + order[40]});
-    EXPECT_NE(third.find("Showing messages 41 to 45<BR>"), std::string::npos);
-    EXPECT_EQ(third.find(" of 45"), std::string::npos);  // five messages or fewer: no bottom line
+    EXPECT_NE(third.find("Messages 41 to 45 of 45<BR></STRONG>"), std::string::npos);
+    EXPECT_EQ(third.find("Messages 41 to 45 of 45<BR>Action"),
+              std::string::npos);  // five or fewer: no bottom line
     EXPECT_EQ(third.find("Show more"), std::string::npos);
     EXPECT_EQ(third.substr(third.size() - PageEnd().size()), PageEnd());
     EXPECT_NE(third.find("</form>" + PageEnd()), std::string::npos);
@@ -118,7 +120,7 @@ TEST_F(ReaderPage, AMessageItDoesNotHaveIsSaidToBeMissing) {
         EXPECT_NE(page.find("<P><STRONG>No such message: NOSUCH.CNM</STRONG></P>"), std::string::npos)
             << page;
         EXPECT_EQ(Count(page, "Message file: "), 0);
-        EXPECT_EQ(page.find("Showing messages"), std::string::npos);
+        EXPECT_EQ(page.find("Messages "), std::string::npos);
         EXPECT_EQ(page.find("Show more"), std::string::npos);
         EXPECT_EQ(page.substr(page.size() - PageEnd().size()), PageEnd());
     }
@@ -130,11 +132,21 @@ TEST_F(ReaderPage, AMessageOpenedFromTheListStandsAloneAndShowMoreGoesOnFromIt) 
     const std::string opened = Build({"account=bob", "msgid=" + order[1]});
     EXPECT_EQ(Count(opened, "Message file: "), 1);
     EXPECT_NE(opened.find("Message file: " + order[1]), std::string::npos);
-    EXPECT_NE(opened.find("Showing messages 2 to 2<BR>"), std::string::npos);
+    // It says which of how many it is, and pages both ways.
+    EXPECT_NE(opened.find("Message 2 of 3<BR></STRONG>"), std::string::npos);
+    const std::string reader = "/?action=mailbox&amp;account=bob&amp;service=readmail&amp;msgid=";
+    EXPECT_NE(opened.find("<p class=\"paging\"><a href=\"" + reader + order[0] + "\">First</a> | <a href=\"" +
+                          reader + order[0] + "\">Previous</a> | <a href=\"" + reader + order[2] +
+                          "\">Next</a> | <a href=\"" + reader + order[2] + "\">Last</a></p>"),
+              std::string::npos)
+        << opened;
+    EXPECT_NE(Build({"account=bob", "msgid=" + order[0]})
+                  .find("<span class=\"disabled\">First</span> | <span class=\"disabled\">Previous</span>"),
+              std::string::npos);
     EXPECT_NE(opened.find("name=\"previous\" value=\"" + order[2] + "\">"), std::string::npos);
     // "Show more" sends "previous", which pages on as before, the opened message aside.
     const std::string more = Build({"account=bob", "msgid=" + order[1], "previous=" + order[2]});
-    EXPECT_NE(more.find("Showing messages 3 to 3<BR>"), std::string::npos);
+    EXPECT_NE(more.find("Messages 3 to 3 of 3<BR>"), std::string::npos);
     // The last message has nothing more to show.
     EXPECT_EQ(Build({"account=bob", "msgid=" + order[2]}).find("Show more"), std::string::npos);
 }
@@ -161,13 +173,17 @@ TEST_F(ReaderPage, AMessageBlock) {
         "<a href=\"#hdrs1\" onClick=\"javascript: hdr=document.getElementById('fhdrs1'); "
         "hdr.style.display='none';hdr=document.getElementById('shdrs1'); "
         "hdr.style.display='block';\">hide</a>"
-        "<BR>Body:<BR>\r\n";
+        "<BR><details class=\"source\"><summary>Show source</summary>\r\n";
     EXPECT_NE(page.find(expected), std::string::npos) << page;
     EXPECT_NE(page.find("</TEXTAREA></label><BR>\r\n<HR>\r\n"), std::string::npos);
     EXPECT_NE(page.find("<form method=\"POST\" name=\"mail\"><input type=\"hidden\" name=\"action\" "
                         "value=\"readmail\"><input type=\"hidden\" name=\"account\" value=\"bob\">"),
               std::string::npos);
     EXPECT_EQ(session_.Lines().back(), "Reading mailbox bob");
+    // The owner is not shown the server's folder; the administrator is.
+    EXPECT_EQ(page.find("Mail directory"), std::string::npos);
+    EXPECT_NE(Build({"account=bob"}).find("Mail directory: " + settings_.MailboxRoot + "bob<BR>"),
+              std::string::npos);
 }
 
 TEST_F(ReaderPage, FiguresAndWhatIsListed) {
@@ -188,8 +204,7 @@ TEST_F(ReaderPage, FiguresAndWhatIsListed) {
     // Without messages the page says so and has no form buttons.
     const std::string empty = Build({"account=bob"});
     EXPECT_NE(empty.find("Disk usage: " + std::to_string(password_file) +
-                         " bytes<BR></STRONG>\r\n<P><STRONG>No mail found in " + settings_.MailboxRoot +
-                         "bob</STRONG></P></form>" + PageEnd()),
+                         " bytes<BR></STRONG>\r\n<P><STRONG>No messages.</STRONG></P></form>" + PageEnd()),
               std::string::npos);
     EXPECT_EQ(empty.find("&&!&&"), std::string::npos);
     EXPECT_EQ(empty.find("Action for marked items"), std::string::npos);
@@ -215,18 +230,28 @@ TEST_F(ReaderPage, RefusalsEndThePageAsTheyShould) {
         http::Params params;
         std::string user;
         std::string after_open;
+        std::string title;
     };
     const Case cases[] = {
-        {{}, "", "<P><STRONG>Mailbox name not given</STRONG></P>" + PageEnd()},
-        {{"account=bob"}, "maximilian", denied + PageEnd()},
-        {{"account=bob", "maildir=/tmp"}, "bob", denied},
-        {{"account=nobody"}, "admin", "<P><STRONG>Mailbox nobody not found</STRONG></P>"},
-        {{"account=bob", "password=wrong"}, "", "<P><STRONG>Password error for mailbox bob</STRONG></P>"},
-        {{"account=bob", "maildir=/tmp"}, "", denied},
+        {{},
+         "",
+         "<P><STRONG>Mailbox name not given.</STRONG></P>" + PageEnd(pages::BackToStatusPage()),
+         "Mailbox name not given"},
+        {{"account=bob"}, "maximilian", denied + PageEnd(pages::BackToStatusPage()), "Access denied"},
+        {{"account=bob", "maildir=/tmp"}, "bob", denied, "Access denied"},
+        {{"account=nobody"},
+         "admin",
+         "<P><STRONG>Mailbox nobody not found.</STRONG></P>",
+         "Mailbox not found"},
+        {{"account=bob", "password=wrong"},
+         "",
+         "<P><STRONG>The password for mailbox bob is wrong.</STRONG></P>",
+         "Wrong password"},
+        {{"account=bob", "maildir=/tmp"}, "", denied, "Access denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user + " " + (c.params.empty() ? "" : c.params.back().Line()));
-        EXPECT_EQ(Build(c.params, c.user), open + c.after_open);
+        EXPECT_EQ(Build(c.params, c.user), "<h1>" + c.title + "</h1>\r\n" + open + c.after_open);
     }
 
     // Anonymous access with the mailbox password works, and the password is not sent back.
@@ -244,7 +269,7 @@ TEST_F(ReaderPage, RefusalsEndThePageAsTheyShould) {
     const auto outside = temp_.Write("elsewhere/00000009.CNM", "Subject: elsewhere\r\n\r\n");
     EXPECT_EQ(Build({"account=bob", "maildir=" + temp_.str() + "\\elsewhere", "delmsg=Delete",
                      "selected=00000009.CNM"}),
-              open + denied);
+              "<h1>Access denied</h1>\r\n" + open + denied);
     EXPECT_TRUE(std::filesystem::exists(outside));
 }
 

@@ -28,6 +28,9 @@ constexpr RowRule kRowRules[] = {
     {"new user", Who::kAdministrator, true},
     {"new alias", Who::kAdministrator, true},
     {"mailbox list", Who::kAdministrator, false},
+    {"alias change", Who::kAdministrator, true},
+    {"alias removal", Who::kAdministrator, true},
+    {"alias form", Who::kAdministrator, false},
     {"alias list", Who::kAdministrator, false},
     {"logs page", Who::kAdministrator, false},
     {"reader deletion", Who::kAdministrator, true},
@@ -40,10 +43,33 @@ constexpr RowRule kRowRules[] = {
     {"forwarding save", Who::kAnybody, true},
     {"password change", Who::kAnybody, true},
     {"other save", Who::kAnybody, true},
+    {"second factor confirmation", Who::kOwner, true},
+    {"second factor setup", Who::kOwner, false},
     {"lock removal", Who::kAnybody, true},
+    {"second factor turn-off", Who::kAdministrator, true},
     {"mailbox page", Who::kAnybody, false},
     {"blank", Who::kAdministrator, false},
     {"unknown request", Who::kAdministrator, false},
+    {"api status", Who::kAdministrator, false},
+    {"api queues", Who::kAdministrator, false},
+    {"api mailboxes", Who::kAdministrator, false},
+    {"api mailbox", Who::kAnybody, false},
+    {"api messages", Who::kAnybody, false},
+    {"api log search", Who::kAdministrator, false},
+    {"api trace", Who::kAdministrator, false},
+    {"api aliases", Who::kAdministrator, false},
+    {"api autoreply", Who::kAnybody, true},
+    {"api forwarding", Who::kAnybody, true},
+    {"api new user", Who::kAdministrator, true},
+    {"api new alias", Who::kAdministrator, true},
+    {"api pause", Who::kAdministrator, true},
+    {"api unpause", Who::kAdministrator, true},
+    {"api poll", Who::kAdministrator, true},
+    {"api command", Who::kAdministrator, true},
+    {"api description", Who::kAnybody, false},
+    {"api token make", Who::kOwner, true},
+    {"api token revoke", Who::kOwner, true},
+    {"api tokens", Who::kOwner, false},
 };
 
 // Parameters that choose the row, by its own fields, with a server command for the status page.
@@ -99,6 +125,19 @@ TEST(RouteTable, EveryChangeFromAnotherSiteIsRefusedAndEveryReadServed) {
                   changes ? http::ChangeVerdict::kRefuseCrossSite : http::ChangeVerdict::kServe);
         EXPECT_EQ(pages::JudgeChange(route, params, SentFrom("http://mail.example:8080")),
                   http::ChangeVerdict::kServe);
+        // No source named: a change needs the session's token or a script's header.
+        http::Request bare;
+        bare.headers = {"Host: mail.example:8080"};
+        bare.signed_in = {http::SignedIn::By::kSession, "key", "token"};
+        EXPECT_EQ(pages::JudgeChange(route, params, bare),
+                  changes ? http::ChangeVerdict::kRefuseNoProof : http::ChangeVerdict::kServe);
+        bare.params = params;
+        bare.params.Add("formtoken", "token");
+        EXPECT_EQ(pages::JudgeChange(route, params, bare), http::ChangeVerdict::kServe);
+        bare.params = params;
+        bare.params.Add("formtoken", "not the token");
+        EXPECT_EQ(pages::JudgeChange(route, params, bare),
+                  changes ? http::ChangeVerdict::kRefuseNoProof : http::ChangeVerdict::kServe);
     }
     // A row that says nothing is taken to change state.
     const Route undeclared{.name = "a page that forgot to say", .who = Who::kAnybody, .action = "new"};
@@ -143,8 +182,10 @@ TEST(RouteTable, ARowMatchesByEachOfItsChoiceFields) {
 // The route the dispatcher chooses, for the cases the dispatcher's rules name.
 class RouteChoice : public pages_testing::Installation {
 protected:
-    std::string Chosen(const http::Params& params, std::string_view user) {
-        return std::string(pages::ChooseRoute({context_, settings_, user}, params, WebRoot()).route->name);
+    std::string Chosen(const http::Params& params, std::string_view user, std::string_view method = "GET") {
+        pages::PageRequest request(context_, settings_, user);
+        request.method = method;
+        return std::string(pages::ChooseRoute(request, params, WebRoot()).route->name);
     }
 };
 
@@ -156,6 +197,7 @@ TEST_F(RouteChoice, TheDispatcherFindsTheRowOfEachCase) {
         http::Params params;
         const char* user;
         const char* route;
+        std::string_view method = "GET";
     };
     const Case cases[] = {
         // The administrator's start, and the model "status" with it, whatever action comes along.
@@ -185,7 +227,14 @@ TEST_F(RouteChoice, TheDispatcherFindsTheRowOfEachCase) {
         {{"action=mailbox", "service=messages"}, "bob", "message list"},
         {{"action=mailbox", "service=autoreply", "save=Save"}, "bob", "autoreply save"},
         {{"action=mailbox", "service=autoreply"}, "bob", "mailbox page"},
-        {{"action=mailbox", "service=removelock"}, "bob", "lock removal"},
+        // The lock goes only by its button; opening the page explains it.
+        {{"action=mailbox", "service=removelock", "remove=lock"}, "bob", "lock removal"},
+        {{"action=mailbox", "service=removelock"}, "bob", "mailbox page"},
+        // An alias's form, its change and its removal.
+        {{"action=aliases", "change=a=b"}, "admin", "alias form"},
+        {{"action=aliases", "original=a=b", "save=Save"}, "admin", "alias change", "POST"},
+        {{"action=aliases", "original=a=b", "remove=alias"}, "admin", "alias removal", "POST"},
+        {{"action=aliases", "original=a=b", "remove=alias"}, "admin", "alias list"},
         {{"action=mailbox", "service=removelock", "save=Save"}, "bob", "other save"},
         // Anybody but the administrator: the mailbox pages, whatever the request names, but for an
         // owner's own downloads.
@@ -199,7 +248,7 @@ TEST_F(RouteChoice, TheDispatcherFindsTheRowOfEachCase) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.params.empty() ? std::string() : c.params.front().Line()) + " as " + c.user);
-        EXPECT_EQ(Chosen(c.params, c.user), c.route);
+        EXPECT_EQ(Chosen(c.params, c.user, c.method), c.route);
     }
     // With no postmaster known, nobody is the administrator.
     settings_.PostmasterName.clear();

@@ -54,7 +54,7 @@ protected:
 
     static std::string Frame(const std::string& sections) {
         return Text(pages::PageFrameOpen()) + Text(pages::InnerTableOpen()) + sections +
-               Text(pages::SectionSeparator()) + Text(pages::BackRow(pages::BackRowForm::kStatusPage)) +
+               Text(pages::SectionSeparator()) + Text(pages::BackRow(pages::BackToStatusPage())) +
                "</TABLE>\r\n" + Text(pages::PageFrameClose());
     }
 
@@ -66,8 +66,8 @@ protected:
 
 TEST_F(StatusPage, OnlyTheAdministratorSeesIt) {
     const std::string denied =
-        "<h1>Access denied</h1>\rYou do not have sufficient priviligies to access this document.\r"
-        "<p><a href=\"javascript:history.back();\">Back</a></p>";
+        "<p>You do not have sufficient privileges to access this document.</p>\r"
+        "<p class=\"back\"><a href=\"/\">Back to the start page</a></p>";
     EXPECT_EQ(Page({"service=status"}, "bob"), denied);
     EXPECT_EQ(Page({"service=status"}, ""), denied);
 }
@@ -172,16 +172,53 @@ TEST_F(StatusPage, TheStatusAfterACommandIsTheOneTheCommandLeft) {
         std::string smtp_status_before;
         int takes_ms;  // how long Corvane takes to carry the command out; -1 never
         std::string state_after;
-        int waited_ms;  // what the page waited, at least
+        int waited_ms;     // what the page waited, at least
+        std::string said;  // what the page says was asked and what Corvane did, read back
     };
     const Case cases[] = {
-        {"offline at once", {"control=offline", "service=status"}, "Ready", 0, "offline", 0},
-        {"offline after a while", {"control=offline", "service=status"}, "Ready", 600, "offline", 600},
-        {"online", {"control=online", "service=status"}, "Paused", 0, "up", 0},
-        {"shut down", {"control=exit", "service=status"}, "Ready", 300, "down", 300},
-        {"the heading of the control page", {"control=offline", "statusicon=1"}, "Ready", 0, "offline", 0},
+        {"offline at once",
+         {"control=offline", "service=status"},
+         "Ready",
+         0,
+         "offline",
+         0,
+         "Going offline requested. Corvane is offline."},
+        {"offline after a while",
+         {"control=offline", "service=status"},
+         "Ready",
+         600,
+         "offline",
+         600,
+         "Going offline requested. Corvane is offline."},
+        {"online",
+         {"control=online", "service=status"},
+         "Paused",
+         0,
+         "up",
+         0,
+         "Going online requested. Corvane is online."},
+        {"shut down",
+         {"control=exit", "service=status"},
+         "Ready",
+         300,
+         "down",
+         300,
+         "Shut down requested. Corvane has shut down."},
+        {"the heading of the control page",
+         {"control=offline", "statusicon=1"},
+         "Ready",
+         0,
+         "offline",
+         0,
+         "Going offline requested. Corvane is offline."},
         // No longer than a status request waits for its reply, and then the status as it is.
-        {"a command never carried out", {"control=offline", "service=status"}, "Ready", -1, "up", 2500},
+        {"a command never carried out",
+         {"control=offline", "service=status"},
+         "Ready",
+         -1,
+         "up",
+         2500,
+         "Going offline requested. Corvane did not go offline (it is still running)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +240,9 @@ TEST_F(StatusPage, TheStatusAfterACommandIsTheOneTheCommandLeft) {
         clock_.after_sleep = carry_out;
 
         const std::string page = Page(c.params);
-        EXPECT_NE(page.find("has been sent to server."), std::string::npos);
+        EXPECT_NE(page.find("<H2>Server command sent</H2><p class=\"command-outcome\">" + c.said + "</p>"),
+                  std::string::npos)
+            << page;
         EXPECT_NE(page.find("title=\"Server is " + c.state_after + "\""), std::string::npos) << page;
         EXPECT_EQ(page.find("title=\"Server is " + std::string(c.state_after == "up" ? "offline" : "up")),
                   std::string::npos);
@@ -238,7 +277,7 @@ TEST_F(StatusPage, LogSectionsSayWhatIsMissing) {
                         "No such log file (nonsense)</TD></TR>"),
               std::string::npos);
     EXPECT_NE(page.find("<TR><td align=\"left\">" + none + SearchForms("core") +
-                        "<H2>core log not found</H2></TD></TR>"),
+                        "<H2>Core log not found</H2></TD></TR>"),
               std::string::npos);
 }
 
@@ -258,7 +297,7 @@ TEST_F(StatusPage, LogLinksOfferOnlyTheLogsThatExistByTheirNames) {
         "<a href=\"/?action=tools&amp;log=maiser\">Maiser</a></p>";
     EXPECT_NE(Page({"log=core"})
                   .find("<TR><td align=\"left\">" + links + SearchForms("core") +
-                        "<H2>core log  (latest entries)</H2>"),
+                        "<H2>Core log, latest entries</H2>"),
               std::string::npos);
     context_.SetSettings(settings_);
     EXPECT_EQ(Text(pages::BuildLogsPage({context_, settings_, "admin"}, {})),
@@ -268,7 +307,7 @@ TEST_F(StatusPage, LogLinksOfferOnlyTheLogsThatExistByTheirNames) {
                   "<a href=\"/?action=tools&amp;log=pop3\">POP3 server</a> | "
                   "<a href=\"/?action=tools&amp;log=maiser\">Maiser</a></p>" +
                   SearchForms("", true) + "</TD></TR>" + Text(pages::SectionSeparator()) +
-                  Text(pages::BackRow(pages::BackRowForm::kStatusPage)) + "</TABLE>\r\n" +
+                  Text(pages::BackRow(pages::BackToStatusPage())) + "</TABLE>\r\n" +
                   Text(pages::PageFrameClose()));
     EXPECT_EQ(Text(pages::BuildLogsPage({context_, settings_, "bob"}, {})),
               Text(pages::AccessDeniedText(pages::AccessDeniedForm::kWithBackLink)));
@@ -281,7 +320,7 @@ TEST_F(StatusPage, LogSectionsShowTheNewestEntriesEscapedAndTheFilterForEveryLog
     temp_.Write("LOGS/IMAP.LOG", "imap\r\n");
     const std::string page = Page({"log=smtps"});
     EXPECT_NE(
-        page.find("<H2>smtps log  (latest entries)</H2><SCRIPT language=\"JavaScript1.1\" "
+        page.find("<H2>SMTP server log, latest entries</H2><SCRIPT language=\"JavaScript1.1\" "
                   "src=\"logfilter.js\"></SCRIPT><FORM><label><span class=\"sr-only\">smtps log</span>"
                   "<TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
                   "READONLY>second\r\nfirst &lt;a&gt;\r\n</TEXTAREA></label>&nbsp;<label>Lines with <INPUT"),
@@ -400,9 +439,10 @@ TEST_F(StatusPageWithPipe, ACorvaneThatDoesNotAnswerIsShownSoAndNoCommandIsSaidD
               std::string::npos)
         << pause;
     const std::string exit = Page({"control=exit", "statusicon=1"});
-    EXPECT_NE(exit.find("Command <u>exit</u> sent, not confirmed: Corvane may still carry it out when it "
-                        "answers again."),
-              std::string::npos)
+    EXPECT_NE(
+        exit.find("Shut down requested. The request was sent, not confirmed: Corvane may still carry it "
+                  "out when it answers again."),
+        std::string::npos)
         << exit;
     EXPECT_NE(exit.find("<H3 align=\"left\">Corvane status: <Img src=notanswering.gif"), std::string::npos);
 }

@@ -1,6 +1,12 @@
 #include "platform/clock.h"
 
+#ifndef _WIN32
+#include "platform/posix/local_time.h"
+#endif
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include <chrono>
 #include <cstdlib>
@@ -74,6 +80,38 @@ TEST(Clock, OffsetFollowsTz) {
         const platform::LocalTime now = clock.Now();
         EXPECT_EQ(now.utc_offset_minutes, c.offset);
         ExpectPlausible(now);
+    }
+    if (saved) {
+        setenv("TZ", saved->c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+// A listing's many file times converted a day at a time give what the time zone gives each, on the
+// days summer time starts and ends too, and before 1970.
+TEST(Clock, FileTimesOfAListingConvertAsEachAlone) {
+    const char* old = std::getenv("TZ");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    for (const char* tz : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "NST+3:30NDT,M3.2.0,M11.1.0", "XST-13"}) {
+        SCOPED_TRACE(tz);
+        setenv("TZ", tz, 1);
+        tzset();
+        platform::posix::FileTimeConverter times;
+        // From late March to early April 2024 and around the end of October, each 7 minutes and 13 s.
+        for (const std::time_t from :
+             {std::time_t{1711580000}, std::time_t{1729900000}, std::time_t{-100000}}) {
+            for (std::time_t t = from; t < from + 4 * 86400; t += 433) {
+                const platform::LocalTime one = platform::posix::LocalTimeOf(t);
+                const platform::LocalTime many = times.Convert(t);
+                ASSERT_EQ(std::tie(many.year, many.month, many.day, many.hour, many.minute, many.second,
+                                   many.day_of_week, many.utc_offset_minutes),
+                          std::tie(one.year, one.month, one.day, one.hour, one.minute, one.second,
+                                   one.day_of_week, one.utc_offset_minutes))
+                    << t;
+            }
+        }
     }
     if (saved) {
         setenv("TZ", saved->c_str(), 1);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file_access.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -19,6 +20,8 @@
 #include <share.h>
 #include <sys/stat.h>
 #else
+#include <sys/stat.h>
+
 #include "open_descriptors.h"
 #endif
 
@@ -266,6 +269,87 @@ TEST(FilesResolve, LinksLeadWhereTheyPointAndContainmentIsJudgedThere) {
     EXPECT_TRUE(f.files.ResolveInside(f.root + "\\ROOT", root + "\\Inner\\file.txt"));
     if (!links) GTEST_SKIP() << "this system makes no symbolic links for this user";
 }
+
+// What the file server sends: a file opened, then judged inside its folder or not on what was opened.
+TEST(FilesResolve, AFileOpenedInsideAFolderIsJudgedOnTheFileThatWasOpened) {
+    WindowsFolder f;
+    f.dir.Write("Root/Inner/file.txt", "in");
+    f.dir.Write("Root/Docs/index.html", "index");
+    f.dir.MakeFolder("Root/Empty");
+    f.dir.Write("outside.txt", "out");
+    const std::string root = f.root + "\\Root";
+    std::error_code error;
+    std::filesystem::create_symlink(f.dir.path() / "Root" / "Inner" / "file.txt",
+                                    f.dir.path() / "Root" / "swapped.txt", error);
+    const bool links = !error;
+    if (links) {
+        std::filesystem::create_symlink(f.dir.path() / "outside.txt", f.dir.path() / "Root" / "out.txt");
+        std::filesystem::create_directory_symlink(f.dir.path() / "Root", f.dir.path() / "RootLink");
+    }
+    const auto contents = [](platform::FileReader& reader) {
+        std::string bytes(64, '\0');
+        bytes.resize(reader.Read(bytes.data(), bytes.size()).ValueOr(0));
+        return bytes;
+    };
+    struct Case {
+        std::string folder;
+        std::string path;
+        ReadStatus status;
+        const char* served;  // nullptr: outside the folder
+        bool is_index = false;
+        bool needs_links = false;
+    };
+    const Case cases[] = {
+        {root, root + "\\Inner\\file.txt", ReadStatus::kOk, "in"},
+        {root, root + "\\INNER\\File.TXT", ReadStatus::kOk, "in"},  // found in other letters
+        {root, root + "\\Docs", ReadStatus::kOk, "index", true},
+        {root, root + "\\Empty", ReadStatus::kNotFound, nullptr, true},
+        {root, root + "\\missing.txt", ReadStatus::kNotFound, nullptr},
+        {root, root + "\\..\\outside.txt", ReadStatus::kOk, nullptr},
+        {root + "\\Inner", root + "\\Docs\\index.html", ReadStatus::kOk, nullptr},
+        {root, root + "\\swapped.txt", ReadStatus::kOk, "in", false, true},
+        {root, root + "\\out.txt", ReadStatus::kOk, nullptr, false, true},
+        // A folder reached through a link holds what the folder it leads to holds.
+        {f.root + "\\RootLink", root + "\\Inner\\file.txt", ReadStatus::kOk, "in", false, true},
+        {f.root + "\\RootLink", f.root + "\\RootLink\\out.txt", ReadStatus::kOk, nullptr, false, true},
+    };
+    for (const auto& c : cases) {
+        if (c.needs_links && !links) continue;
+        SCOPED_TRACE(c.folder + " " + c.path);
+        platform::Result<platform::Files::FileInFolder> opened =
+            f.files.OpenFileInside(c.folder, c.path, "index.html");
+        ASSERT_EQ(StatusOf(opened, nullptr), c.status);
+        if (!opened.ok()) continue;
+        EXPECT_EQ(opened.Value().is_index, c.is_index);
+        ASSERT_EQ(opened.Value().reader != nullptr, c.served != nullptr);
+        if (c.served) {
+            EXPECT_EQ(contents(*opened.Value().reader), c.served);
+        }
+    }
+    if (!links) GTEST_SKIP() << "this system makes no symbolic links for this user";
+
+    // A link pointed elsewhere after the check changes nothing: what was judged is what is read.
+    platform::Result<platform::Files::FileInFolder> opened =
+        f.files.OpenFileInside(root, root + "\\swapped.txt", "index.html");
+    ASSERT_TRUE(opened.ok() && opened.Value().reader);
+    std::filesystem::remove(f.dir.path() / "Root" / "swapped.txt");
+    std::filesystem::create_symlink(f.dir.path() / "outside.txt", f.dir.path() / "Root" / "swapped.txt");
+    EXPECT_EQ(contents(*opened.Value().reader), "in");
+    const platform::Result<platform::Files::FileInFolder> again =
+        f.files.OpenFileInside(root, root + "\\swapped.txt", "index.html");
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.Value().reader, nullptr);
+}
+
+#ifndef _WIN32
+TEST(FilesResolve, APipeInsideAFolderIsNoFileAndDoesNotHoldTheOpen) {
+    WindowsFolder f;
+    f.dir.MakeFolder("Root");
+    ASSERT_EQ(mkfifo((f.dir.path() / "Root" / "pipe").c_str(), 0600), 0);
+    const auto opened = f.files.OpenFileInside(f.root + "\\Root", f.root + "\\Root\\pipe", "index.html");
+    EXPECT_EQ(StatusOf(opened, nullptr), ReadStatus::kNotFound);
+}
+#endif
 
 TEST(FilesRead, ReturnsEveryByte) {
     WindowsFolder f;
@@ -566,6 +650,31 @@ TEST(FilesReplace, FailsWithoutLeavingATemporaryFile) {
     EXPECT_FALSE(ReplaceFileContents(f.files, f.root + "\\Nowhere\\PASSWD.CV", "x", &error));
     EXPECT_NE(error, "");
     EXPECT_EQ(Entries(f.dir.path()), std::vector<std::string>{"Mail"});
+}
+
+// A file of secrets is the server's account's alone from its first byte on, whatever the file it
+// replaces let others do, and is replaced as any other file.
+TEST(FilesReplacePrivate, OnlyTheServersAccountMayOpenIt) {
+    namespace fs = std::filesystem;
+    WindowsFolder f;
+    const fs::path open_to_all = f.dir.Write("open.ini", "old");
+#ifndef _WIN32
+    fs::permissions(open_to_all, fs::perms::all);
+#endif
+    ASSERT_NE(test_files::AccessBeyondOwner(open_to_all.string()), "");
+    for (const char* name : {"open.ini", "new.ini"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(f.files.ReplacePrivateFileContents(f.root + "\\" + name, "secret").ok());
+        EXPECT_EQ(testing_support::ReadWholeFile(f.dir.path() / name), "secret");
+        if (test_files::AccessIsShown()) {
+            EXPECT_EQ(test_files::AccessBeyondOwner((f.dir.path() / name).string()), "");
+        }
+        ASSERT_TRUE(f.files.ReplacePrivateFileContents(f.root + "\\" + name, "secret again").ok());
+        EXPECT_EQ(testing_support::ReadWholeFile(f.dir.path() / name), "secret again");
+    }
+    auto names = Entries(f.dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"new.ini", "open.ini"}));
 }
 
 // A rewrite that died between write and rename leaves its temporary file, of one recognisable

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/sockets.h"
@@ -21,8 +22,10 @@ struct LoopbackPair {
     platform::Socket client;
     platform::Socket server;
     int port = 0;
+    platform::SocketAddress accepted_peer;  // as the accept gave it
 
-    void Open() {
+    // prepare sets the listener up before the connection comes.
+    void Open(const std::function<void(const platform::Socket& listener)>& prepare = {}) {
         ASSERT_TRUE(platform::StartSockets().ok());
         const auto any_port = platform::ResolveAddress("127.0.0.1", "0", true);
         ASSERT_TRUE(any_port.ok());
@@ -35,6 +38,7 @@ struct LoopbackPair {
         ASSERT_TRUE(local.ok());
         port = local.Value().port;
         ASSERT_GT(port, 0);
+        if (prepare) prepare(listener);
 
         const auto target = platform::ResolveAddress("127.0.0.1", std::to_string(port), true);
         ASSERT_TRUE(target.ok());
@@ -44,7 +48,7 @@ struct LoopbackPair {
         ASSERT_TRUE(client.Connect(target.Value()).ok());
         const auto ready = listener.WaitReadable(5000);
         ASSERT_TRUE(ready.ok() && ready.Value()) << "a waiting connection makes the listener readable";
-        auto accepted = listener.Accept();
+        auto accepted = listener.Accept(&accepted_peer);
         ASSERT_TRUE(accepted.ok());
         server = std::move(accepted).Value();
     }

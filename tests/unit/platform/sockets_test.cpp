@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "loopback_pair.h"
 #include "support/http_client.h"
@@ -100,6 +101,8 @@ TEST(SocketsAddresses, NameBothEnds) {
     const auto server_peer = platform_testing::Must(pair.server.PeerAddress());
     EXPECT_EQ(server_peer.ip, "127.0.0.1");
     EXPECT_EQ(server_peer.port, client_local.port);
+    EXPECT_EQ(pair.accepted_peer.ip, server_peer.ip);
+    EXPECT_EQ(pair.accepted_peer.port, server_peer.port);
     EXPECT_EQ(server_local.ip, "127.0.0.1");
     EXPECT_EQ(server_local.port, pair.port);
     EXPECT_EQ(client_peer.port, pair.port);
@@ -181,30 +184,69 @@ TEST(SocketsOwnership, AMovedSocketIsClosedOnceByItsLastOwner) {
     EXPECT_EQ(end.failure, kClosedPeer);
 }
 
+// Set on the connection, or on the listener before the connection came, which hands it on.
 TEST(SocketsSend, GivesUpWhenThePeerDoesNotRead) {
-    LoopbackPair pair;
-    ASSERT_NO_FATAL_FAILURE(pair.Open());
-    const platform::Result<bool> writable = pair.client.WaitWritable(5000);
-    ASSERT_TRUE(writable.ok());
-    EXPECT_TRUE(writable.Value());
-    ASSERT_TRUE(pair.client.SetSendTimeout(200).ok());
+    for (const bool on_listener : {false, true}) {
+        SCOPED_TRACE(on_listener ? "set on the listener" : "set on the connection");
+        LoopbackPair pair;
+        ASSERT_NO_FATAL_FAILURE(pair.Open([&](const Socket& listener) {
+            if (on_listener) {
+                ASSERT_TRUE(listener.SetSendTimeout(200).ok());
+            }
+        }));
+        const Socket& sender = on_listener ? pair.server : pair.client;
+        const platform::Result<bool> writable = sender.WaitWritable(5000);
+        ASSERT_TRUE(writable.ok());
+        EXPECT_TRUE(writable.Value());
+        if (!on_listener) {
+            ASSERT_TRUE(sender.SetSendTimeout(200).ok());
+        }
 #ifdef _WIN32
-    const ErrorKind expected = ErrorKind::kTimedOut;
+        const ErrorKind expected = ErrorKind::kTimedOut;
 #else
-    const ErrorKind expected = ErrorKind::kWouldBlock;
+        const ErrorKind expected = ErrorKind::kWouldBlock;
 #endif
-    const std::string chunk(65536, 'x');
-    const auto start = std::chrono::steady_clock::now();
-    platform::Result<std::size_t> sent = std::size_t{0};
-    std::size_t total = 0;
-    // The queues of both ends fill up; then a send waits out the time-out.
-    while (sent.ok() && total < (std::size_t{256} << 20)) {
-        sent = pair.client.Send(chunk);
-        if (sent.ok()) total += sent.Value();
+        const std::string chunk(65536, 'x');
+        const auto start = std::chrono::steady_clock::now();
+        platform::Result<std::size_t> sent = std::size_t{0};
+        std::size_t total = 0;
+        // The queues of both ends fill up; then a send waits out the time-out.
+        while (sent.ok() && total < (std::size_t{256} << 20)) {
+            sent = sender.Send(chunk);
+            if (sent.ok()) total += sent.Value();
+        }
+        ASSERT_FALSE(sent.ok()) << total << " bytes went";
+        EXPECT_EQ(sent.Error().kind, expected) << total << " bytes went";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
-    ASSERT_FALSE(sent.ok()) << total << " bytes went";
-    EXPECT_EQ(sent.Error().kind, expected) << total << " bytes went";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// A listener's accept that no connection comes to gives up at its time-out; a stop wakes one that
+// waits, where the system can, and the accepts after it fail at once.
+TEST(SocketsAccept, GivesUpAtItsTimeOutAndWhenStopped) {
+    LoopbackPair pair;
+    ASSERT_NO_FATAL_FAILURE(
+        pair.Open([](const Socket& listener) { ASSERT_TRUE(listener.SetAcceptTimeout(100).ok()); }));
+    EXPECT_TRUE(pair.listener.Accept().Failed(ErrorKind::kWouldBlock));
+
+    ASSERT_TRUE(pair.listener.SetAcceptTimeout(60000).ok());
+    platform::Result<Socket> waiting = Socket();
+    std::thread accepting([&] { waiting = pair.listener.Accept(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const platform::Result<void> stopped = pair.listener.StopAccepting();
+    if (!stopped.ok()) {
+        // Windows: the waiting accept wakes for a connection, or at its time-out.
+        EXPECT_TRUE(stopped.Failed(ErrorKind::kUnsupported));
+        const auto target = platform::ResolveAddress("127.0.0.1", std::to_string(pair.port), true);
+        ASSERT_TRUE(target.ok());
+        Socket wake = platform_testing::Must(Socket::Stream(target.Value().family));
+        ASSERT_TRUE(wake.Connect(target.Value()).ok());
+        accepting.join();
+        return;
+    }
+    accepting.join();
+    EXPECT_FALSE(waiting.ok());
+    EXPECT_FALSE(pair.listener.Accept().ok());
 }
 
 }  // namespace

@@ -164,9 +164,11 @@ TEST_F(Installer, InstallsSilentlyServesFromProgramDataAndUninstallsButTheSettin
     EXPECT_EQ(config->account, "LocalSystem");
     EXPECT_EQ(config->display_name, "Corvane web tools");
     EXPECT_TRUE(test_service::WaitForState(kService, kRunning, 20000));
+    // Logins are on: a browser without a session gets the sign-in page of the installed web root.
     const auto page = Get(port_, "/");
-    EXPECT_EQ(page.status, 401) << page.raw;
-    EXPECT_NE(page.raw.find("WWW-Authenticate: Basic realm=\"Mailbox http tools\""), std::string::npos)
+    EXPECT_EQ(page.status, 200) << page.raw;
+    EXPECT_NE(page.raw.find("<h1>Sign in</h1>"), std::string::npos) << page.raw;
+    EXPECT_NE(page.raw.find("<link rel=\"stylesheet\" href=\"/corvane.css\">"), std::string::npos)
         << page.raw;
     const auto message_file = test_service::MachineString(kEventSourceKey, "EventMessageFile");
     EXPECT_EQ(message_file, exe);
@@ -259,7 +261,7 @@ TEST_F(Installer, RunsTheServiceAsItsVirtualAccountWhenAskedAndRefusesWhatItCann
     ASSERT_TRUE(config);
     EXPECT_EQ(config->account, "NT SERVICE\\HTTPServerForCorvane");
     EXPECT_TRUE(test_service::WaitForState(kService, kRunning, 20000));
-    EXPECT_EQ(Get(port_, "/").status, 401);
+    EXPECT_NE(Get(port_, "/").body.find("<h1>Sign in</h1>"), std::string::npos);
 }
 
 }  // namespace

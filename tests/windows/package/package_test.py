@@ -205,9 +205,14 @@ def main():
         check(status == 200, f'the mailbox page answers 200, not {status}')
         check(headers.get('content-type') == 'text/html; charset=UTF-8',
               f'the mailbox page is text/html in UTF-8, not {headers.get("content-type")}')
-        check(len(head_lines) > 0 and body.split(b'\r\n')[:len(head_lines)] == head_lines,
+        # The page's own title stands before the template's, and the menu marks the page's link.
+        untitled = lambda lines: [line.replace(b' aria-current="page"', b'') for line in lines
+                                  if not line.startswith(b'<title>')]
+        check(len(head_lines) > 0 and untitled(body.split(b'\r\n')[:len(head_lines)]) == untitled(head_lines),
               'the mailbox page starts with the packaged usermbox.html')
-        check(b'<P><STRONG>Mailbox name not given</STRONG></P>' in body, 'the mailbox page says no mailbox was named')
+        check(b'<title>Mailbox name not given &#8212; Corvane web tools</title>' in body,
+              'the mailbox page has its own title before the template\'s')
+        check(b'<P><STRONG>Mailbox name not given.</STRONG></P>' in body, 'the mailbox page says no mailbox was named')
 
         status = server.quit(60)
         check(status == 0, f'"quit" ends the program with status 0, not {status}')

@@ -64,7 +64,7 @@ TEST(ShippedHttpIni, HoldsEveryKeyAtTheProgramsDefaultButThePageCharset) {
 }
 
 TEST(ShippedHttpIni, EveryKeyLineNamesAKeyTheProgramReads) {
-    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ShippedIni(), 25));
+    EXPECT_TRUE(testing_support::EveryKeyLineIsRead(ShippedIni(), 34));
 }
 
 }  // namespace

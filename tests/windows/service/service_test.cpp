@@ -357,7 +357,7 @@ TEST_F(OwnService, MenuInstallsStartsAndUninstallsThroughTheManager) {
     const auto window = open_window();
     EXPECT_EQ(MenuOf(*window), (MenuState{false, true, true}));
     ASSERT_TRUE(window->cbActive.Checked);
-    EXPECT_EQ(testing_support::Get(window_port, "/").status, 401);
+    EXPECT_NE(testing_support::Get(window_port, "/").body.find("<h1>Sign in</h1>"), std::string::npos);
 
     EXPECT_TRUE(window->Startservice1Click());
     EXPECT_EQ(ends, 1) << "the program hands over to the service";

@@ -1,0 +1,19 @@
+// Processors on POSIX: the affinity mask, which taskset and container limits narrow.
+#include "platform/processors.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+namespace platform {
+
+int UsableProcessorCount() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+}
+
+}  // namespace platform
