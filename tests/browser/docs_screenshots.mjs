@@ -1,4 +1,5 @@
-// The README's two pictures, taken from a running demo (./run.sh) in headless Chromium: the
+// The README's two pictures, taken from a running demo (./run.sh) in headless Chromium, signed in
+// through the sign-in page or the browser's login box, whichever the server asks for: the
 // administrator's status page at a desk's size, and a mailbox owner's reader at a desk's size and
 // a phone's, side by side in one picture (ImageMagick's convert puts them together).
 //
@@ -41,7 +42,17 @@ async function shoot(browser, user, password, target, viewport, file) {
         ignoreHTTPSErrors: true, isMobile: viewport === PHONE, hasTouch: viewport === PHONE,
     });
     const page = await context.newPage();
-    const answer = await page.goto(new URL(target, options.url).href, { waitUntil: 'networkidle' });
+    const address = new URL(target, options.url).href;
+    let answer = await page.goto(address, { waitUntil: 'networkidle' });
+    // With SignIn=page the server asks through its sign-in page, which leads on to the page asked for.
+    const name = page.getByLabel('Mailbox name');
+    if (await name.count() > 0) {
+        await name.fill(user);
+        await page.getByLabel('Password').fill(password);
+        await Promise.all([page.waitForNavigation(),
+            page.getByRole('button', { name: 'Sign in', exact: true }).click()]);
+        answer = await page.goto(address, { waitUntil: 'networkidle' });
+    }
     if (!answer.ok()) throw new Error(`${target} as ${user}: ${answer.status()}`);
     await page.screenshot({ path: file });
     await context.close();

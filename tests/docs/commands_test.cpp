@@ -176,8 +176,8 @@ TEST(DocsCommands, TheQuickStartAndTroubleshootingCommandsAreOnesTheProgramsTake
         std::string file;
         std::string section;  // empty: every section
     };
-    int checked = 0;
     for (const Place& place : {Place{"README.md", "Quick start"}, Place{"docs/troubleshooting.md", ""}}) {
+        int checked = 0;
         for (const auto& block : docs_testing::Find(documents, place.file).document.code_blocks) {
             if (block.info != "sh" || (!place.section.empty() && block.section != place.section)) continue;
             for (const auto& command : Commands(block)) {
@@ -187,8 +187,8 @@ TEST(DocsCommands, TheQuickStartAndTroubleshootingCommandsAreOnesTheProgramsTake
                     ADD_FAILURE() << fault;
             }
         }
+        EXPECT_GE(checked, 3) << place.file << ": its commands were not found (blocks marked sh)";
     }
-    EXPECT_GE(checked, 4) << "the Quick start's commands were not found (a block marked sh)";
 }
 
 // Where --help sends a reader for the keys, the document is.

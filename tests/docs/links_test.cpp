@@ -51,6 +51,18 @@ TEST(DocsLinks, EveryPictureInDocsIsShownAndEveryShownOneExists) {
     }
 }
 
+// A reader finds every document from the README's map, one click away.
+TEST(DocsLinks, TheReadmeLeadsToEveryDocument) {
+    const auto documents = ReadDocuments(Root());
+    const auto linked = LinkedFiles({documents.front()}, Root());
+    for (const auto& doc : documents) {
+        if (doc.name == "README.md") continue;
+        EXPECT_NE(std::find(linked.begin(), linked.end(), (Root() / doc.name).lexically_normal()),
+                  linked.end())
+            << doc.name << " is not in the README's map";
+    }
+}
+
 // The link check itself, on a small tree that holds each fault it must find and the forms it
 // must let pass.
 TEST(DocsLinks, TheCheckFindsMissingFilesAnchorsAndWaysOut) {
