@@ -3,6 +3,20 @@
 # Corvane installation, with the stand-in for Corvane serving that copy. PORT chooses another
 # port than 8080, TLS_PORT another HTTPS port than 8443.
 set -euo pipefail
+case ${1:-} in
+    "") ;;
+    --help)
+        echo "usage: [PORT=N] [TLS_PORT=N] $0"
+        echo "  builds the release preset, copies demo/ to demo-run/ with new passwords, starts the"
+        echo "  stand-in for Corvane and serves in the foreground until Ctrl-C"
+        echo "  PORT: the HTTP port (8080), TLS_PORT: the HTTPS port (8443)"
+        exit 0
+        ;;
+    *)
+        echo "usage: [PORT=N] [TLS_PORT=N] $0   (--help says more)" >&2
+        exit 2
+        ;;
+esac
 cd "$(dirname "$0")"
 top=$(pwd)
 port=${PORT:-8080}
@@ -113,14 +127,15 @@ fail() {
     [ $# -eq 0 ] || printf '        %s\n' "$@" >&2
     exit 1
 }
-# Whether this server answers on the port, by its login realm, and not another program.
+# Whether this server answers on the port, and not another program: its logout answer names its
+# login realm (the browser's login box) or clears its session cookie (the sign-in page).
 server_answers() {
     local reply=
     { exec 4<>"/dev/tcp/127.0.0.1/$port"; } 2>/dev/null || return 1
-    printf 'GET / HTTP/1.0\r\n\r\n' >&4
+    printf 'GET /logout HTTP/1.0\r\n\r\n' >&4
     IFS= read -r -t 1 -d '' reply <&4 || true
     exec 4<&-
-    [[ $reply == *'realm="Mailbox http tools"'* ]]
+    [[ $reply == *'realm="Mailbox http tools"'* || $reply == *'Set-Cookie: corvane_session='* ]]
 }
 standin_gone() {
     local out=demo-run/LOGS/standin.out said

@@ -144,7 +144,8 @@ std::string ConsoleHelp(const ConsoleOptions& options, const std::string& execut
             "\n  --config names the file; without it the program reads http.ini beside itself";
     if (!setup.system_http_ini_path.empty())
         help += ",\n  or " + setup.system_http_ini_path + " when none lies there";
-    help += ".\n  Its keys are described in README.md, section \"http.ini\".\n";
+    help +=
+        ".\n  Its keys are explained in the comments of the shipped http.ini and in docs/configuration.md.\n";
     return help;
 }
 

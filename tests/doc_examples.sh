@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The README's examples as a user would take them: the scrape configuration with
+# The examples of docs/api.md as a user would take them: the scrape configuration with
 # `promtool check config`, the alerting rules with `promtool check rules`, and the API's curl
 # lines run against the demo (the server and the stand-in for Corvane on a temporary copy), with
 # a token made on the API token page.
-# Usage: tests/readme_examples.sh SERVER STANDIN
+# Usage: tests/doc_examples.sh SERVER STANDIN
 set -euo pipefail
 server=$1
 standin=$2
@@ -17,17 +17,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The fenced block after the README's line that starts with the marker.
+# The fenced block after the line of docs/api.md that starts with the marker.
 block() {
     awk -v marker="$1" 'index($0, marker) == 1 { found = 1; next }
         found && /^```/ { if (inside) exit; inside = 1; next }
-        inside { print }' "$top/README.md"
+        inside { print }' "$top/docs/api.md"
 }
 block '<!-- prometheus.yml:' > "$work/prometheus.yml"
 block '<!-- corvane-rules.yml:' > "$work/corvane-rules.yml"
 block '<!-- API examples:' > "$work/api.sh"
 for file in prometheus.yml corvane-rules.yml api.sh; do
-    [ -s "$work/$file" ] || { echo "the README has no $file block" >&2; exit 1; }
+    [ -s "$work/$file" ] || { echo "docs/api.md has no $file block" >&2; exit 1; }
 done
 # The token file the configuration names, here beside it.
 echo secret > "$work/corvane-token"
@@ -63,7 +63,7 @@ for _ in $(seq 100); do
     curl -fsS -u "Admin:$password" "http://$host/api/v1/status" 2>/dev/null | grep -q '"up":true' && break
     sleep 0.1
 done
-# alice makes a token on her settings page, as the README says.
+# alice makes a token on her settings page, as docs/api.md says.
 token=$(curl -fsS -u "alice:alice-$password" -H 'X-Requested-With: test' \
     -d 'action=mailbox&service=apitokens&make=1' "http://$host/" |
     sed -n 's/.*<code class="api-token">\([^<]*\)<.*/\1/p')
@@ -75,4 +75,4 @@ if ! HOST=$host TOKEN=$token PASSWORD=$password bash -euo pipefail "$work/api.sh
 fi
 grep -q '"autoreply"' "$work/api.out"
 grep -q '^corvane_up 1$' "$work/api.out"
-echo "the README's examples hold"
+echo "the examples of docs/api.md hold"
