@@ -7,6 +7,7 @@
 #include "pages/account_form_page.h"
 #include "pages/alias_list_page.h"
 #include "pages/dispatcher.h"
+#include "pages/html_part_page.h"
 #include "pages/log_links.h"
 #include "pages/mailbox_list_page.h"
 #include "pages/mailbox_page.h"
@@ -24,16 +25,17 @@ std::span<const Route> RouteTable() {
     // dispatcher's blank page and unknown request come last.
     static const std::vector<Route> table = [] {
         const std::span<const Route> pages[] = {
-            StatusPageRoutes(),   // the start page, the server control form's page and "tools"
-            AccountFormRoutes(),  // the new-user and new-alias forms' Create
-            MailboxListRoutes(),  // "users"
-            AliasListRoutes(),    // "aliases"
-            LogsPageRoutes(),     // "logs"
-            ReaderRoutes(),       // "readmail", and the service "readmail" of the mailbox pages
-            MessageListRoutes(),  // the service "messages"
-            DownloadRoutes(),     // "exec"
-            MailboxPageRoutes(),  // every other "mailbox", and what anybody else asks for
-            DispatcherRoutes(),   // a model's fragment alone, and the unknown request
+            StatusPageRoutes(),    // the start page, the server control form's page and "tools"
+            AccountFormRoutes(),   // the new-user and new-alias forms' Create
+            MailboxListRoutes(),   // "users"
+            AliasListRoutes(),     // "aliases"
+            LogsPageRoutes(),      // "logs"
+            ReaderRoutes(),        // "readmail", and the service "readmail" of the mailbox pages
+            MessageListRoutes(),   // the service "messages"
+            HtmlPartPageRoutes(),  // "exec" with "showpart": a viewed HTML part in a page of ours
+            DownloadRoutes(),      // "exec"
+            MailboxPageRoutes(),   // every other "mailbox", and what anybody else asks for
+            DispatcherRoutes(),    // a model's fragment alone, and the unknown request
         };
         std::vector<Route> rows;
         for (const auto& page : pages)
