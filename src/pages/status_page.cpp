@@ -478,7 +478,10 @@ void StatusPage::LogView(std::string_view key, const SectionOutcome&) {
         if (!tail.text.empty()) {
             // Every log is long enough to want the filter, not only the SMTP ones.
             html_ << "<SCRIPT language=\"JavaScript1.1\" src=\"logfilter.js\"></SCRIPT>";
-            html_ << "<FORM><label><span class=\"sr-only\">" << key
+            // Enter in the filter filters, as the button does, and never leaves the log.
+            html_ << "<FORM onSubmit=\"filterText(this.logtext,this.filter); return false;\"><label><span "
+                     "class=\"sr-only\">"
+                  << key
                   << " log</span><TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
                      "READONLY>"
                   << tail.text << "</TEXTAREA></label>";

@@ -210,6 +210,11 @@ describe('every page reached from the menus', () => {
                     const kept = (await log.inputValue()).split('\r\n');
                     assert.ok(kept.length > 0 && kept.every((line) => line.includes(word)),
                         `the ${name} log's filter keeps only the lines with "${word}"`);
+                    // Enter filters too (the same text again brings the whole log back), on the same page.
+                    const shown = page.url();
+                    await page.locator('input[name="filter"]').press('Enter');
+                    assert.equal(await log.inputValue(), whole, `Enter in the ${name} log's filter filters`);
+                    assert.equal(page.url(), shown, `Enter in the ${name} log's filter stays on the log`);
                 }
             });
         });

@@ -348,10 +348,12 @@ TEST_F(StatusPage, LogSectionsShowTheNewestEntriesEscapedAndTheFilterForEveryLog
     temp_.Write("LOGS/IMAP.LOG", "imap\r\n");
     const std::string page = Page({"log=smtps"});
     EXPECT_NE(
-        page.find("<H2>SMTP server log, latest entries</H2><SCRIPT language=\"JavaScript1.1\" "
-                  "src=\"logfilter.js\"></SCRIPT><FORM><label><span class=\"sr-only\">smtps log</span>"
-                  "<TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
-                  "READONLY>second\r\nfirst &lt;a&gt;\r\n</TEXTAREA></label>&nbsp;<label>Lines with <INPUT"),
+        page.find(
+            "<H2>SMTP server log, latest entries</H2><SCRIPT language=\"JavaScript1.1\" "
+            "src=\"logfilter.js\"></SCRIPT><FORM onSubmit=\"filterText(this.logtext,this.filter); return "
+            "false;\"><label><span class=\"sr-only\">smtps log</span>"
+            "<TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
+            "READONLY>second\r\nfirst &lt;a&gt;\r\n</TEXTAREA></label>&nbsp;<label>Lines with <INPUT"),
         std::string::npos)
         << page;
     EXPECT_NE(page.find("notifications.\"></label><P>"), std::string::npos);
