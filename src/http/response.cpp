@@ -38,11 +38,14 @@ std::string ErrorPage(std::string_view heading) {
 }
 
 void ForbidFraming(std::vector<std::string>& headers) {
-    headers.emplace_back("X-Frame-Options: DENY");
-    const bool own_policy = std::any_of(headers.begin(), headers.end(), [](const std::string& line) {
-        return text::StartsWithIgnoreCase(line, "Content-Security-Policy:");
-    });
-    if (!own_policy) headers.emplace_back("Content-Security-Policy: frame-ancestors 'none'");
+    const auto has = [&headers](std::string_view name) {
+        return std::any_of(headers.begin(), headers.end(), [name](const std::string& line) {
+            return text::StartsWithIgnoreCase(line, name);
+        });
+    };
+    if (!has("X-Frame-Options:")) headers.emplace_back("X-Frame-Options: DENY");
+    if (!has("Content-Security-Policy:"))
+        headers.emplace_back("Content-Security-Policy: frame-ancestors 'none'");
 }
 
 std::vector<std::string> ErrorPageHeaders() {

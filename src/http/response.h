@@ -59,8 +59,8 @@ std::string ErrorPage(std::string_view heading);
 
 // Another site may not show the server's answers in a frame of its own, where a click meant for
 // its page would land on ours: every generated page, download and error page says so, with
-// "X-Frame-Options: DENY" and, unless the answer has a policy of its own (which then says it),
-// "Content-Security-Policy: frame-ancestors 'none'".
+// "X-Frame-Options: DENY" and "Content-Security-Policy: frame-ancestors 'none'", unless the answer
+// says either itself (a viewed HTML part, framed by our own page only).
 void ForbidFraming(std::vector<std::string>& headers);
 // The header lines of a fixed error page.
 std::vector<std::string> ErrorPageHeaders();

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "mail/charset_conversion.h"
 #include "mail/encoded_words.h"
 #include "mail/header_fields.h"
 #include "mail/mail_date.h"
 #include "mail/part_locator.h"
+#include "mail/uu_files.h"
 #include "platform/date_text.h"
 #include "text/named_error.h"
 #include "text/text.h"
@@ -34,6 +36,31 @@ std::string JoinedLines(LineSpan lines) {
     for (const auto line : lines)
         joined.append(line).append("\r\n");
     return joined;
+}
+
+// The bytes a part's download gives, counted without decoding Base64, the usual encoding of
+// large attachments.
+std::uint64_t DecodedSize(TMimePart& part) {
+    if (part.EncodingKind == TransferKind::ekBase64) {
+        std::uint64_t digits = 0;
+        for (const auto line : part.BodyLines) {
+            for (const char c : line) {
+                if (c == '=') return digits * 6 / 8;
+                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                    c == '/')
+                    ++digits;
+            }
+        }
+        return digits * 6 / 8;
+    }
+    part.DecodeBody();
+    const std::uint64_t size = part.DecodedBody.size();
+    std::string().swap(part.DecodedBody);
+    return size;
+}
+
+bool ShowsText(const TMimePart& part) {
+    return part.PrimaryKind == MediaKind::pkText && !text::EqualsIgnoreCase(part.SubType, "HTML");
 }
 
 }  // namespace
@@ -195,7 +222,21 @@ void TMailWrapper::Visit(TMimePart& part) {
                                         .type = locale_.ForDisplay(part.PrimaryType + "/" + part.SubType),
                                         .file_name = part.FileName,
                                         .description = locale_.ForDisplay(part.Description),
-                                        .position = PartCounter});
+                                        .position = PartCounter,
+                                        .size = DecodedSize(part)});
+            } else if (ShowsText(part)) {
+                part.DecodeBody();
+                const std::vector<UuFile> files = FindUuFiles(part.DecodedBody);
+                std::string().swap(part.DecodedBody);
+                for (std::size_t i = 0; i < files.size(); ++i) {
+                    attachments_.push_back({.disposition = "Attachment",
+                                            .type = "APPLICATION/OCTET-STREAM",
+                                            .file_name = files[i].name,
+                                            .description = {},
+                                            .position = PartCounter,
+                                            .size = files[i].size,
+                                            .uu_file = static_cast<int>(i)});
+                }
             }
             break;
         case TVisitMode::vmBody: {
@@ -207,8 +248,13 @@ void TMailWrapper::Visit(TMimePart& part) {
                           .is_text = is_text,
                           .position = PartCounter,
                           .text = {}});
-            if (is_text && !text::EqualsIgnoreCase(part.SubType, "HTML") && !part.DecodedBody.empty())
-                shown.text = WithinInlineBound(NormalizedLines(part.DecodedBody));
+            if (ShowsText(part) && !part.DecodedBody.empty()) {
+                // Uuencoded files are listed with the attachments, each named where it stood.
+                std::string lines = NormalizedLines(part.DecodedBody);
+                if (const std::vector<UuFile> files = FindUuFiles(lines); !files.empty())
+                    lines = WithoutUuFiles(lines, files);
+                shown.text = WithinInlineBound(std::move(lines));
+            }
             // The text is taken; keeping it would hold the message's text twice.
             std::string().swap(part.DecodedBody);
             break;
@@ -225,10 +271,81 @@ void TMailWrapper::DumpMessage(std::string& body, std::vector<std::string>& head
     AddDumpHeaders(headers, file_name);
 }
 
+namespace {
+
+constexpr std::size_t kMaxDownloadNameBytes = 120;
+
+// Without the characters a file system or a header reserves: folders, quotes, controls, and
+// Windows' wildcards and device marks; each run of them and of blanks one blank.
+std::string SafeFileName(std::string_view name) {
+    std::string safe;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 32 || byte == 127 || std::string_view("\"\\/:*?<>|").find(c) != std::string_view::npos) {
+            if (safe.empty() || safe.back() != ' ') safe += ' ';
+            continue;
+        }
+        safe += c;
+    }
+    // Windows drops trailing dots and blanks, and a leading dot hides a file elsewhere.
+    const auto first = safe.find_first_not_of(". ");
+    if (first == std::string::npos) return {};
+    safe.erase(0, first);
+    safe.erase(safe.find_last_not_of(". ") + 1);
+    return safe;
+}
+
+// UTF-8 cut to at most max bytes, never inside a character.
+std::string CutUtf8(std::string text, std::size_t max) {
+    if (text.size() <= max) return text;
+    std::size_t end = max;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 128; });
+}
+
+// RFC 5987's value-chars: attr-char as it is, every other byte as %XX.
+std::string ExtendedValue(std::string_view utf8) {
+    constexpr std::string_view kAttrChars = "!#$&+-.^_`|~";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "UTF-8''";
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            kAttrChars.find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            out.append(1, '%').append(1, kHex[byte >> 4]).append(1, kHex[byte & 15]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void AddDumpHeaders(std::vector<std::string>& headers, std::string_view file_name) {
-    const std::string name = HeaderSafeFileName(file_name.empty() ? "mimedump.txt" : file_name);
-    headers.push_back("Content-Type: application/octet-stream; name=" + name);
-    headers.push_back("Content-Disposition: attachment; filename=\"" + name + "\"");
+    std::string name = SafeFileName(file_name);
+    if (name.empty()) name = "message.eml";
+    headers.push_back("Content-Type: message/rfc822");
+    std::string plain = name;
+    for (char& c : plain) {
+        if (static_cast<unsigned char>(c) >= 128) c = '_';
+    }
+    std::string disposition = "Content-Disposition: attachment; filename=\"" + plain + "\"";
+    if (!IsAscii(name)) disposition += "; filename*=" + ExtendedValue(name);
+    headers.push_back(std::move(disposition));
+}
+
+std::string MessageDownloadName(std::string_view subject, std::string_view msg_id, const MailLocale& locale) {
+    std::string stem = SafeFileName(ConvertCharsetText(subject, locale.DisplayCharset(), CharsetId::kUtf8));
+    if (stem.empty()) stem = SafeFileName(text::SplitAt(msg_id, '.').before);
+    if (stem.empty()) stem = "message";
+    return SafeFileName(CutUtf8(std::move(stem), kMaxDownloadNameBytes)) + ".eml";
 }
 
 bool TMailWrapper::StreamPart(std::string& body, int part_number, std::vector<std::string>& headers) {
@@ -250,6 +367,21 @@ bool TMailWrapper::StreamPart(std::string& body, int part_number, std::vector<st
     AddPartHeaders(headers, *PickedPart, locale_);
     PickedPart.reset();
     return found;
+}
+
+bool TMailWrapper::StreamUuFile(std::string& body, int part_number, int file_index,
+                                std::vector<std::string>& headers) {
+    std::string text;
+    std::vector<std::string> part_headers;
+    if (!StreamPart(text, part_number, part_headers) || file_index < 0) return false;
+    const std::vector<UuFile> files = FindUuFiles(text);
+    if (static_cast<std::size_t>(file_index) >= files.size()) return false;
+    const UuFile& file = files[static_cast<std::size_t>(file_index)];
+    body += DecodeUuFile(text, file);
+    headers.push_back("Content-type: application/octet-stream");
+    headers.push_back("Content-Disposition: attachment; filename=\"" +
+                      HeaderSafeFileName(file.name.empty() ? "uufile.bin" : file.name) + "\"");
+    return true;
 }
 
 void AddPartHeaders(std::vector<std::string>& headers, const TMimePart& part, const MailLocale& locale) {

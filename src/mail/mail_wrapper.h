@@ -46,7 +46,9 @@ struct ShownAttachment {
     std::string type;         // as ShownPart::type
     std::string file_name;
     std::string description;
-    int position = 0;  // as ShownPart::position
+    int position = 0;        // as ShownPart::position
+    std::uint64_t size = 0;  // decoded, as its download gives it
+    int uu_file = -1;        // a file uuencoded in the text part at position: its place there
 };
 
 // Every text it shows is in the locale's display charset; a part download's text too.
@@ -100,12 +102,14 @@ public:
     ShownBody Body();
     std::vector<ShownAttachment> Attachments();
 
-    // The message's lines as the body, with the headers of a file download named file_name
-    // ("mimedump.txt" when empty).
+    // The message's lines as the body, with the headers of AddDumpHeaders.
     void DumpMessage(std::string& body, std::vector<std::string>& headers, std::string_view file_name);
     // The decoded part with that walk position as the body, with its download headers; false when
     // the message has no part there (the body stays empty, the headers those of an empty part).
     bool StreamPart(std::string& body, int part_number, std::vector<std::string>& headers);
+    // The file_index-th file uuencoded in the text of that part, with its download headers;
+    // false when there is none.
+    bool StreamUuFile(std::string& body, int part_number, int file_index, std::vector<std::string>& headers);
 
 private:
     void Visit(TMimePart& part);
@@ -124,8 +128,14 @@ private:
 // control character.
 std::string HeaderSafeFileName(std::string_view name);
 
-// The headers of the whole message's download, named file_name ("mimedump.txt" when empty).
+// The headers of the whole message's download as a message file, named file_name (UTF-8;
+// "message.eml" when empty), made a safe name: no folder, no control, quote or reserved character.
+// A name beyond ASCII comes as RFC 6266's filename*, after a plain one for older browsers.
 void AddDumpHeaders(std::vector<std::string>& headers, std::string_view file_name);
+
+// The name a download of the message gives: "<subject>.eml", or "<message id>.eml" without a
+// subject. The subject is in the locale's display charset; the name is UTF-8.
+std::string MessageDownloadName(std::string_view subject, std::string_view msg_id, const MailLocale& locale);
 
 // The headers of a part's download, the part decoded (its body in the display charset or not).
 void AddPartHeaders(std::vector<std::string>& headers, const TMimePart& part, const MailLocale& locale);

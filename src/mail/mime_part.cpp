@@ -215,14 +215,19 @@ void TMimePart::ParseStructureAt(int depth, std::size_t& parts_left) {
     LineSpan rest = RawLines.subspan(index);
 
     const bool splits = depth < kMaxMimeNesting && parts_left > 0;
-    if (splits && PrimaryKind == MediaKind::pkMultipart) {
-        const std::string delimiter = "--" + Boundary;
+    const std::string delimiter = "--" + Boundary;
+    std::size_t first_delimiter = rest.size();
+    if (splits && PrimaryKind == MediaKind::pkMultipart && !Boundary.empty()) {
+        first_delimiter = 0;
+        while (first_delimiter < rest.size() && text::TrimRightView(rest[first_delimiter]) != delimiter)
+            ++first_delimiter;
+    }
+    // A multipart without a boundary, or whose boundary never comes, is not split: its lines are
+    // its body, so that its text still shows.
+    if (splits && PrimaryKind == MediaKind::pkMultipart && first_delimiter < rest.size()) {
         const std::string closing = delimiter + "--";
-        std::size_t i = 0;
-        while (i < rest.size() && text::TrimRightView(rest[i]) != delimiter)
-            ++i;
-        Preamble = rest.first(i);
-        rest = rest.subspan(i < rest.size() ? i + 1 : i);
+        Preamble = rest.first(first_delimiter);
+        rest = rest.subspan(first_delimiter + 1);
 
         bool closed = false;
         do {

@@ -147,12 +147,15 @@ PartLocator::Step PartLocator::ScanPart(int depth, int position) {
 
     const bool splits = depth < kMaxMimeNesting && parts_left_ > 0;
     const std::size_t outer = delimiters_.size();
-    if (splits && part.PrimaryKind == MediaKind::pkMultipart) {
+    if (splits && part.PrimaryKind == MediaKind::pkMultipart && !part.Boundary.empty()) {
         const std::string delimiter = "--" + part.Boundary;
         const std::string closing = delimiter + "--";
-        while (!SpanEnds(outer)) {
-            if (SkipLineThatIs(delimiter)) break;
-        }
+        bool delimited = false;
+        while (!delimited && !SpanEnds(outer))
+            delimited = SkipLineThatIs(delimiter);
+        // Without its delimiter the multipart is not split, and its lines, now read past, were
+        // its body: only the whole message still has them.
+        if (!delimited) return wanted ? Step::kNeedsWholeMessage : Step::kGoOn;
         delimiters_.push_back(delimiter);
         bool closed = false;
         do {

@@ -21,8 +21,8 @@ struct NumberParameter {
     std::string_view name;
     int least;
 };
-constexpr NumberParameter kNumberParameters[] = {
-    {"page", 1}, {"days", 1}, {"streampart", 0}, {"viewpart", 0}};
+constexpr NumberParameter kNumberParameters[] = {{"page", 1},     {"days", 1},     {"streampart", 0},
+                                                 {"viewpart", 0}, {"showpart", 0}, {"uufile", 0}};
 
 std::optional<http::Response> RefusedNumber(const http::Params& params) {
     for (const auto& parameter : kNumberParameters) {

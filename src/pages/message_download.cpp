@@ -23,9 +23,10 @@ namespace {
 constexpr std::string_view kNoSniff = "X-Content-Type-Options: nosniff";
 // A mail's HTML is somebody else's page: sandboxed, it runs no script and is its own origin, and
 // it may fetch nothing, so no image reports that the mail was read. Inline images still show.
-// Like every page of the server, no other site may frame it.
+// Only our own page around it may frame it.
 constexpr std::string_view kViewPolicy =
-    "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; frame-ancestors 'none'";
+    "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; frame-ancestors 'self'";
+constexpr std::string_view kViewFraming = "X-Frame-Options: SAMEORIGIN";
 
 // The type before any parameter: a converted part names its charset after it.
 bool IsHtmlType(const std::string& header) {
@@ -93,6 +94,8 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params,
         http::HasParam(params, "streammsg") ? DownloadKind::kWholeMessage : DownloadKind::kSinglePart;
     download.msg_id = http::ParamValue(params, "msgid");
     download.part = http::ParamValue(params, "streampart");
+    if (http::HasParam(params, "uufile"))
+        download.uu_file = text::ParseInt32(text::TrimView(http::ParamValue(params, "uufile")));
     const bool viewed = download.kind == DownloadKind::kSinglePart && !http::HasParam(params, "streampart") &&
                         http::HasParam(params, "viewpart");
     if (viewed) {
@@ -159,7 +162,13 @@ http::Response StreamDownload(const PageRequest& request, const Download& downlo
         response.source = http::BodySource{
             size, [shared = std::shared_ptr<mail::MessageDump>(std::move(dump))](
                       char* into, std::size_t length) { return shared->Read(into, length); }};
-        mail::AddDumpHeaders(response.headers, download.msg_id);
+        // Named after its subject, which only its header gives.
+        const mail::MailLocale locale = MailLocaleOf(request);
+        mail::TMailWrapper header(request.corvane.machine.files, locale);
+        header.MessageFile = path;
+        header.LoadHeader();
+        mail::AddDumpHeaders(response.headers,
+                             mail::MessageDownloadName(header.Mess.Header.Subject, download.msg_id, locale));
     } else {
         const auto part_number = text::ParseInt32(download.part);
         if (!part_number)
@@ -181,26 +190,36 @@ http::Response StreamDownload(const PageRequest& request, const Download& downlo
             LoadedMessage message(request, download.MsgPath);
             found = message.wrapper().StreamPart(response.body, *part_number, response.headers);
         }
+        if (found && download.uu_file) {
+            // A file uuencoded in the part's text: only the loaded message gives it.
+            response = {};
+            LoadedMessage message(request, download.MsgPath);
+            found = message.wrapper().StreamUuFile(response.body, *part_number, *download.uu_file,
+                                                   response.headers);
+        }
         if (!found) {
-            return http::SmallPageAnswer(404, http::NotFoundPage("Message " + download.msg_id +
-                                                                 " has no part " + download.part + "."));
+            const std::string missing = download.uu_file ? "no file " + std::to_string(*download.uu_file) +
+                                                               " in part " + download.part
+                                                         : "no part " + download.part;
+            return http::SmallPageAnswer(
+                404, http::NotFoundPage("Message " + download.msg_id + " has " + missing + "."));
         }
         if (download.kind == DownloadKind::kViewedPart) {
             ShowInline(response.headers);
             response.headers.emplace_back(kViewPolicy);
+            response.headers.emplace_back(kViewFraming);
         }
     }
     response.headers.emplace_back(kNoSniff);
     return response;
 }
 
-namespace {
-
-// An owner's download is of their own mailbox and of no folder of their choosing.
 MailboxAccess DownloadMailbox(const PageRequest& request, const http::Params& params) {
     if (request.administrator) return NamedMailbox(request, params);
     return CheckMailboxAccess(request, params, {.account = request.current_user});
 }
+
+namespace {
 
 RouteView DownloadView(const RouteCall& call, const ActOutcome&) {
     const Download download = PrepareDownload(call.request, call.params, *call.mailbox);

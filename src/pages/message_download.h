@@ -43,6 +43,7 @@ struct Download {
     std::string mailbox;  // as far as the access rule worked it out
     // What the audit trail records: the administrator's download of another's message.
     std::optional<AuditNote> read = std::nullopt;
+    std::optional<int> uu_file = std::nullopt;  // "uufile": a file uuencoded in the part's text, by its place
 };
 
 // Finds the message file in the mailbox the access rule granted (without one, the mailbox
@@ -51,7 +52,8 @@ struct Download {
 Download PrepareDownload(const PageRequest& request, const http::Params& params);
 Download PrepareDownload(const PageRequest& request, const http::Params& params, const MailboxAccess& access);
 
-// The whole message as its lines with CR LF, named after "msgid"; or the part at its walk
+// The whole message as its lines with CR LF, a message file named after its subject (or "msgid");
+// or the part at its walk
 // position, transfer-decoded and a text converted to the pages' charset (the system's unless
 // http.ini names another, which its Content-type then names too). A viewed part is the same
 // part, inline when it is HTML, with a policy that lets it run no script and fetch nothing. A
@@ -59,6 +61,10 @@ Download PrepareDownload(const PageRequest& request, const http::Params& params,
 // have. The part number has been checked to be a number (the dispatcher answers 400 otherwise); a
 // part number that is not one raises std::invalid_argument.
 http::Response StreamDownload(const PageRequest& request, const Download& download);
+
+// The mailbox a download opens: for the administrator the one "account" (or "maildir") names, for
+// an owner their own and no folder of their choosing.
+MailboxAccess DownloadMailbox(const PageRequest& request, const http::Params& params);
 
 // The downloads' row: the action "exec", the administrator's of any mailbox, an owner's of their own.
 std::span<const Route> DownloadRoutes();

@@ -1,6 +1,7 @@
 // The reader's HTML of one stored message.
 #include "pages/message_view.h"
 
+#include "pages/mailbox_size_text.h"
 #include "pages/mime_type_words.h"
 #include "text/html.h"
 #include "text/text.h"
@@ -13,19 +14,22 @@ constexpr Markup kTextBoxOpen = "<TEXTAREA ROWS=\"4\" COLS=\"72\" READONLY>\r\n"
 constexpr Markup kTextBoxClose = "</TEXTAREA></label><BR>\r\n";
 constexpr std::size_t kMaxLinkField = 255;
 
-void AppendSaveLink(Html& html, const SaveLinkTarget& target, int position, Markup text_before_save) {
+void AppendSaveLink(Html& html, const SaveLinkTarget& target, int position, Markup text_before_save,
+                    int uu_file = -1) {
     // Percent-encoded, the values leave the escaping nothing to change.
     html << "<a href=\"/?action=exec&msgid=" << text::UrlEncode(text::CutTo(target.msg_id, kMaxLinkField))
          << "&account=" << text::UrlEncode(text::CutTo(target.account, kMaxLinkField))
-         << "&streampart=" << position << "\">" << text_before_save << "save to file</a>";
+         << "&streampart=" << position;
+    if (uu_file >= 0) html << "&uufile=" << uu_file;
+    html << "\">" << text_before_save << "save to file</a>";
 }
 
-// A link that shows an HTML part in the browser, by itself and under a policy that keeps it inert.
+// A link to the page that shows an HTML part in a frame of its own, under a policy that keeps it inert.
 void AppendViewLink(Html& html, const SaveLinkTarget& target, int position) {
     html << " <a href=\"/?action=exec&amp;msgid="
          << text::UrlEncode(text::CutTo(target.msg_id, kMaxLinkField))
          << "&amp;account=" << text::UrlEncode(text::CutTo(target.account, kMaxLinkField))
-         << "&amp;viewpart=" << position << "\" target=\"_blank\" rel=\"noopener\">view</a>";
+         << "&amp;showpart=" << position << "\">view</a>";
 }
 
 // Opens the box inside its label, which tells it from the page's other boxes; the caller closes
@@ -126,14 +130,14 @@ Html AttachmentsHtml(mail::TMailWrapper& message, const SaveLinkTarget& target) 
     if (attachments.empty()) return html;
     html << "<ul class=\"attachments\">";
     for (const auto& attachment : attachments) {
-        // "Attachment: report.pdf (PDF document)", the sender's description after it.
+        // "Attachment: report.pdf (PDF document, 603 bytes)", the sender's description after it.
         html << "<li>"
              << (text::EqualsIgnoreCase(attachment.disposition, "inline") ? Markup("Inline part")
                                                                           : Markup("Attachment"));
         if (!attachment.file_name.empty()) html << ": " << PageCharsetText{attachment.file_name};
-        html << " (" << MimeTypeInWords(attachment.type) << ")";
+        html << " (" << MimeTypeInWords(attachment.type) << ", " << SizeText(attachment.size) << ")";
         if (!attachment.description.empty()) html << " " << PageCharsetText{attachment.description};
-        AppendSaveLink(html, target, attachment.position, " ");
+        AppendSaveLink(html, target, attachment.position, " ", attachment.uu_file);
         html << "</li>";
     }
     html << "</ul>\r\n";

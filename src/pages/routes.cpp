@@ -10,6 +10,7 @@
 #include "pages/api_routes.h"
 #include "pages/api_token_page.h"
 #include "pages/dispatcher.h"
+#include "pages/html_part_page.h"
 #include "pages/log_links.h"
 #include "pages/mailbox_list_page.h"
 #include "pages/mailbox_page.h"
@@ -35,6 +36,7 @@ std::span<const Route> RouteTable() {
             LogsPageRoutes(),      // "logs"
             ReaderRoutes(),        // "readmail", and the service "readmail" of the mailbox pages
             MessageListRoutes(),   // the service "messages"
+            HtmlPartPageRoutes(),  // "exec" with "showpart": a viewed HTML part in a page of ours
             DownloadRoutes(),      // "exec"
             SecondFactorRoutes(),  // the service "secondfactor": a user's own setup
             ApiTokenRoutes(),      // the service "apitokens" of the mailbox pages

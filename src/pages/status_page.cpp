@@ -15,6 +15,7 @@
 #include "pages/audit_section.h"
 #include "pages/command_words.h"
 #include "pages/control_fragment.h"
+#include "pages/disk_space_text.h"
 #include "pages/log_links.h"
 #include "pages/log_search_page.h"
 #include "pages/log_summary_section.h"
@@ -364,15 +365,7 @@ void StatusPage::DiskView(std::string_view, const SectionOutcome&) {
     // Without a drive part the space is that of the file system that holds the mailboxes.
     const platform::DiskSpace space =
         Corvane().machine.files.DiskSpaceOf(drive.empty() ? root : drive + "\\").ValueOr({});
-    html_ << SectionBoxOpen("80%") << "<H2>Disk capacity</H2>";
-    html_ << "Total disk capacity on drive " << drive << " " << space.total << " bytes";
-    html_ << "&nbsp;&nbsp; Available: " << space.free << " bytes<BR>";
-    // Below 100 bytes (or unknown) the percentage has no meaning and is left out.
-    if (space.total >= 100 && space.free >= 0) {
-        const std::int64_t percent = space.free / (space.total / 100);
-        const std::int64_t megabytes = space.free / 1024 / 1024;
-        html_ << percent << " percent of the space is free - " << megabytes << " MB free. ";
-    }
+    html_ << SectionBoxOpen("80%") << "<H2>Disk capacity</H2>" << DiskSpaceText(drive, space);
     html_ << SectionBoxClose(2);
     platform::TrimWorkingSet();
 }
@@ -497,7 +490,10 @@ void StatusPage::LogView(std::string_view key, const SectionOutcome&) {
         if (!tail.text.empty()) {
             // Every log is long enough to want the filter, not only the SMTP ones.
             html_ << "<SCRIPT language=\"JavaScript1.1\" src=\"logfilter.js\"></SCRIPT>";
-            html_ << "<FORM><label><span class=\"sr-only\">" << key
+            // Enter in the filter filters, as the button does, and never leaves the log.
+            html_ << "<FORM onSubmit=\"filterText(this.logtext,this.filter); return false;\"><label><span "
+                     "class=\"sr-only\">"
+                  << key
                   << " log</span><TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
                      "READONLY>"
                   << tail.text << "</TEXTAREA></label>";

@@ -155,8 +155,8 @@ describe('the mailbox reader in a browser', () => {
         const folder = path.join(corvane, 'MAIL', 'alice');
         await open('alice');
         const links = await saveLinks();
-        // "Attachment: report.pdf (PDF document)", its type in words.
-        const pdf = links.find((link) => /^Attachment: \S+ \(PDF document\)$/.test(link.line));
+        // "Attachment: report.pdf (PDF document, 603 bytes)", its type in words and its size.
+        const pdf = links.find((link) => /^Attachment: \S+ \(PDF document, \d+ bytes\)$/.test(link.line));
         assert.ok(pdf, `alice's listing should offer a PDF attachment; its links: ${JSON.stringify(links)}`);
         const msgid = new URLSearchParams(pdf.href.split('?')[1]).get('msgid');
         const name = pdf.line.split(' ')[1];
@@ -171,9 +171,40 @@ describe('the mailbox reader in a browser', () => {
 
         const whole = links.find((link) => link.line.startsWith(`Message file: ${msgid} `));
         assert.ok(whole, `the block of ${msgid} should have a "save to file" link for the message`);
+        assert.equal(Number(/(\d+) bytes\)$/.exec(pdf.line)[1]), part.bytes.length, 'the size said is the size saved');
         const message = await download(whole.href);
-        assert.equal(message.name, msgid, 'the whole message is saved under its stored file name');
+        const subject = /^Subject: (.*?)\r?$/m.exec(stored.toString('latin1'))[1];
+        assert.equal(message.name, `${subject}.eml`, 'the whole message is saved as a message file named by its subject');
         assert.ok(message.bytes.equals(stored), 'the whole message is saved byte for byte');
+    });
+
+    // What older mail programs send: a multipart without its boundary, and a file uuencoded in the
+    // text; and a subject no file system takes as a name.
+    it('shows an unsplit multipart\'s text, lists uuencoded files and names downloads safely', async () => {
+        const folder = path.join(corvane, 'MAIL', 'bob');
+        const uuencoded = 'begin 644 notes.txt\r\n42&5L;&\\L(&]L9"!G871E=V%Y(0H \r\n`\r\nend\r\n';
+        const messages = {
+            'C0000001.CNM': 'Subject: No boundary\r\nContent-Type: multipart/mixed\r\n\r\nHello Bob, in plain words.\r\n',
+            'C0000002.CNM': `Subject: ../Notes: "old" =?UTF-8?Q?=C3=A9?=\r\n\r\nThe notes:\r\n${uuencoded}Bye\r\n`,
+        };
+        for (const [name, text] of Object.entries(messages)) fs.writeFileSync(path.join(folder, name), text, 'latin1');
+        try {
+            await page.goto(`${readerUrl('bob')}&msgid=C0000001.CNM`);
+            assert.equal(await page.locator('textarea:visible').inputValue(), 'Hello Bob, in plain words.\r\n\r\n'.replace(/\r/g, ''));
+            await page.goto(`${readerUrl('bob')}&msgid=C0000002.CNM`);
+            assert.match(await page.locator('textarea:visible').inputValue(), /^The notes:\n\[Attachment: notes.txt\]\nBye/);
+            const links = await saveLinks();
+            const notes = links.find((link) => link.line === 'Attachment: notes.txt (File, 20 bytes)');
+            assert.ok(notes, `the uuencoded file is listed; the links: ${JSON.stringify(links)}`);
+            const file = await download(notes.href);
+            assert.equal(file.name, 'notes.txt');
+            assert.equal(file.bytes.toString('latin1'), 'Hello, old gateway!\n');
+            const whole = links.find((link) => link.line.startsWith('Message file: C0000002.CNM '));
+            const message = await download(whole.href);
+            assert.equal(message.name, 'Notes old \u00e9.eml', 'no folder, colon or quote in the name, and UTF-8 kept');
+        } finally {
+            for (const name of Object.keys(messages)) fs.rmSync(path.join(folder, name));
+        }
     });
 
     it('an opened message shows its text once, its source behind "Show source", and pages both ways', async () => {

@@ -100,8 +100,9 @@ describe('every page reached from the menus', () => {
     const DESKTOP = { width: 1280, height: 800 };
     const PHONE = { width: 390, height: 844 };
 
-    // A fresh browser context logged in as the user, with its errors watched.
-    async function as(user, work, viewport = DESKTOP) {
+    // A fresh browser context logged in as the user, with its errors watched but for those
+    // `expected` takes for the ones the test is after.
+    async function as(user, work, viewport = DESKTOP, expected = () => false) {
         const context = await browser.newContext({
             httpCredentials: { username: user, password: passwords[user] },
             viewport,
@@ -111,6 +112,7 @@ describe('every page reached from the menus', () => {
             const page = await context.newPage();
             watchErrors(page, errors);
             await work(page, context);
+            errors.consoleErrors = errors.consoleErrors.filter((line) => !expected(line));
             assert.deepEqual(errors, { scriptErrors: [], consoleErrors: [] }, `the pages of ${user} had errors`);
         } finally {
             await context.close();
@@ -208,6 +210,11 @@ describe('every page reached from the menus', () => {
                     const kept = (await log.inputValue()).split('\r\n');
                     assert.ok(kept.length > 0 && kept.every((line) => line.includes(word)),
                         `the ${name} log's filter keeps only the lines with "${word}"`);
+                    // Enter filters too (the same text again brings the whole log back), on the same page.
+                    const shown = page.url();
+                    await page.locator('input[name="filter"]').press('Enter');
+                    assert.equal(await log.inputValue(), whole, `Enter in the ${name} log's filter filters`);
+                    assert.equal(page.url(), shown, `Enter in the ${name} log's filter stays on the log`);
                 }
             });
         });
@@ -361,15 +368,17 @@ describe('every page reached from the menus', () => {
                 }));
                 const messages = [];
                 context.on('console', (message) => messages.push(message.text()));
-                const [view] = await Promise.all([
-                    context.waitForEvent('page'),
-                    page.getByRole('link', { name: 'view', exact: true }).click(),
-                ]);
-                await view.waitForLoadState('load');
+                // The part opens in a page of ours, in a sandboxed frame below a bar back to the message.
+                const shown = new URL(page.url()).searchParams.get('msgid');
+                await follow(page, page.getByRole('link', { name: 'view', exact: true }));
+                assert.equal(await page.locator('h1').innerText(), 'HTML text of the message');
+                assert.equal(await page.locator('iframe.html-part').getAttribute('sandbox'), '');
+                const view = page.frameLocator('iframe.html-part');
+                await view.locator('#hostile').waitFor();
                 const headers = (await viewed).headers();
                 assert.equal(headers['content-security-policy'],
-                    "sandbox; default-src 'none'; img-src data:; frame-ancestors 'none'");
-                assert.equal(headers['x-frame-options'], 'DENY');
+                    "sandbox; default-src 'none'; img-src data:; frame-ancestors 'self'");
+                assert.equal(headers['x-frame-options'], 'SAMEORIGIN');
                 assert.equal(headers['x-content-type-options'], 'nosniff');
                 assert.match(headers['content-disposition'], /^inline/);
                 assert.equal(await view.locator('#hostile').innerText(), 'Hostile newsletter', 'the part is shown');
@@ -377,12 +386,19 @@ describe('every page reached from the menus', () => {
                     'an inline image still shows');
                 // Give a stray fetch time to arrive before looking.
                 await new Promise((resolve) => setTimeout(resolve, 500));
-                assert.notEqual(await view.title(), 'ran', 'no script ran');
+                const frame = page.frames().find((candidate) => candidate.url().includes('viewpart='));
+                assert.notEqual(await frame.title(), 'ran', 'no script ran');
                 assert.deepEqual(messages.filter((text) => / ran$/.test(text)), [], 'no script or handler ran');
                 assert.deepEqual(hits, [], 'nothing reached the listener');
                 assert.deepEqual(requests.filter((url) => !url.startsWith(base())), [],
                     'the browser fetched nothing from any other address');
-                await view.close();
+                await follow(page, page.getByRole('link', { name: 'Back to the message', exact: true }));
+                assert.equal(new URL(page.url()).searchParams.get('msgid'), shown, 'the bar leads back to the message');
+            }, DESKTOP, (line) => {
+                // The browser reports what the part's sandbox and policy blocked: the part's own
+                // requests, and the scripts it was not let run.
+                const listenerBase = `http://127.0.0.1:${listener.address().port}`;
+                return line.includes('viewpart=') || line.includes(listenerBase);
             });
         });
     });

@@ -44,6 +44,7 @@ const PAGES = {
         { what: 'new user', target: '/?model=newuser' },
         { what: 'new alias', target: '/?model=newalias' },
         { what: 'a mailbox reader', target: '/?action=readmail&account=alice', shot: 'reader' },
+        { what: 'an opened message with an attachment', target: '/?action=readmail&account=alice&msgid=00000003.CNM' },
         { what: 'a mailbox\'s autoreply', target: '/?action=mailbox&account=bob&service=autoreply' },
     ],
     alice: [
@@ -54,6 +55,7 @@ const PAGES = {
         { what: 'forwarding', target: '/?action=mailbox&service=forward' },
         { what: 'password', target: '/?action=mailbox&service=modpasswd' },
         { what: 'IMAP lock', target: '/?action=mailbox&service=removelock' },
+        { what: 'a viewed HTML part', target: '/?action=exec&msgid=0000000D.CNM&showpart=2', shot: 'html-part' },
     ],
 };
 

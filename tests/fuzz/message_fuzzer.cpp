@@ -144,6 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpectOwnMarkupOnly(body);
     ExpectOwnMarkupOnly(pages::AttachmentsHtml(shown, links).str());
     const int parts = shown.PartCounter;
+    // Files uuencoded in a text download as the list says.
+    for (const mail::ShownAttachment& attachment : shown.Attachments()) {
+        if (attachment.uu_file < 0) continue;
+        std::string file;
+        std::vector<std::string> file_headers;
+        if (!shown.StreamUuFile(file, attachment.position, attachment.uu_file, file_headers))
+            Fail("a listed uuencoded file that does not download");
+        if (file.size() != attachment.size) Fail("a uuencoded file's size differs from the listed one");
+        ExpectHeaderLines(file_headers);
+    }
 
     // The downloads, each of them as a request of its own would make it.
     mail::TMailWrapper downloads(files, locale);
@@ -151,8 +161,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     downloads.LoadMessage();
     std::string download;
     std::vector<std::string> headers;
-    downloads.DumpMessage(download, headers, kMessageName);
+    downloads.DumpMessage(download, headers,
+                          mail::MessageDownloadName(shown.Subject(), kMessageName, locale));
     ExpectHeaderLines(headers);
+    const std::size_t name_start = headers[1].find('"') + 1;
+    const std::string_view file_name =
+        std::string_view(headers[1]).substr(name_start, headers[1].find('"', name_start) - name_start);
+    if (file_name.find_first_of("\\/:*?<>|") != std::string_view::npos || !file_name.ends_with(".eml"))
+        Fail("a reserved character in the message's file name, or not a message file");
     if (StoredAsCorvaneStores(message) && download != message)
         Fail("the whole download differs from the file");
     // Each download walks the whole message, so a message of thousands of parts has its first and

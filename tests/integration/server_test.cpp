@@ -160,7 +160,7 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     const auto page = Exchange(port_, GetRequest("/?action=readmail&account=alice", admin));
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("Message file: 0000ABCD.CNM"), std::string::npos);
-    EXPECT_NE(page.body.find("<li>Attachment: data.bin (File)<a "
+    EXPECT_NE(page.body.find("<li>Attachment: data.bin (File, 3 bytes)<a "
                              "href=\"/?action=exec&msgid=0000ABCD.CNM&account=alice&streampart=2\">"),
               std::string::npos);
     const auto owner = Exchange(
@@ -170,8 +170,8 @@ TEST_F(Server, SmokeTheReaderAndItsDownloads) {
     const auto whole =
         Exchange(port_, GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&streammsg=1", admin));
     EXPECT_EQ(whole.status, 200);
-    EXPECT_EQ(whole.Header("Content-Type"), "application/octet-stream; name=0000ABCD.CNM");
-    EXPECT_EQ(whole.Header("Content-Disposition"), "attachment; filename=\"0000ABCD.CNM\"");
+    EXPECT_EQ(whole.Header("Content-Type"), "message/rfc822");
+    EXPECT_EQ(whole.Header("Content-Disposition"), "attachment; filename=\"with an attachment.eml\"");
     EXPECT_EQ(whole.Header("X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(whole.Header("Cache-Control"), "no-store");
     EXPECT_EQ(whole.body, message);
@@ -524,8 +524,11 @@ TEST_F(Server, SmokeEveryAnswerButAWebRootFileForbidsFraming) {
         {"a page", GetRequest("/?model=status", admin), 200, frame_policy},
         {"a download", GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&streammsg=1", admin), 200,
          frame_policy},
+        {"the page of a viewed HTML part",
+         GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&showpart=2", admin), 200, frame_policy},
+        // Framed by that page alone.
         {"a viewed HTML part", GetRequest("/?action=exec&account=alice&msgid=0000ABCD.CNM&viewpart=2", admin),
-         200, "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; frame-ancestors 'none'"},
+         200, "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; frame-ancestors 'self'"},
         {"no login", GetRequest("/?model=status"), 401, frame_policy},
         {"logged out", GetRequest("/logout", admin), 401, frame_policy},
         {"a change from another site",
@@ -559,7 +562,8 @@ TEST_F(Server, SmokeEveryAnswerButAWebRootFileForbidsFraming) {
             EXPECT_EQ(policies, 0);
             continue;
         }
-        EXPECT_EQ(reply.Header("X-Frame-Options"), "DENY");
+        EXPECT_EQ(reply.Header("X-Frame-Options"),
+                  c.policy.find("'self'") == std::string::npos ? "DENY" : "SAMEORIGIN");
         EXPECT_EQ(policies, 1);
         EXPECT_EQ("Content-Security-Policy: " + reply.Header("Content-Security-Policy"), c.policy);
     }

@@ -59,8 +59,7 @@ TEST_F(WithStandin, ShutdownEndsTheStandinAndTheLoaderStartsItAgain) {
         0);
     StartStandin();
     StartServer();
-    EXPECT_NE(Page("action=tools&control=exit").find("Shut down requested."),
-              std::string::npos);
+    EXPECT_NE(Page("action=tools&control=exit").find("Shut down requested."), std::string::npos);
     EXPECT_EQ(standin_.WaitForExit(std::chrono::seconds(10)), 0);
     EXPECT_TRUE(server_.WaitForLine(
         [](std::string_view line) { return line == "[session] demo.corvane.test: Disconnected."; }));
@@ -90,10 +89,12 @@ TEST_F(WithStandin, LogsShowTheNewestEntriesAndTheHoldgateSummary) {
     StartStandin();
     StartServer();
     const std::string core = Page("action=tools&log=core");
-    EXPECT_NE(core.find("<H2>Core log, latest entries</H2><SCRIPT language=\"JavaScript1.1\" "
-                        "src=\"logfilter.js\"></SCRIPT><FORM><label><span class=\"sr-only\">core "
-                        "log</span><TEXTAREA name=\"logtext\""),
-              std::string::npos)
+    EXPECT_NE(
+        core.find("<H2>Core log, latest entries</H2><SCRIPT language=\"JavaScript1.1\" "
+                  "src=\"logfilter.js\"></SCRIPT><FORM onSubmit=\"filterText(this.logtext,this.filter); "
+                  "return false;\"><label><span class=\"sr-only\">core log</span><TEXTAREA "
+                  "name=\"logtext\""),
+        std::string::npos)
         << core;
     // The logs the demo has, and only those, are offered on every log page.
     EXPECT_NE(

@@ -77,10 +77,9 @@ RULES = {
             P(1, 'IMAGE/PNG', encoding='BASE64', filename='after.png', body=PNG_SIGNATURE)]),
     'rule-delimiter-prefix-nested.eml': (
         'a delimiter line is recognised by its prefix: the inner boundary "outer-alt" '
-        'splits the outer multipart', [
+        'splits the outer multipart, and the inner one, never delimited, stays whole', [
             P(0, 'MULTIPART/MIXED', 5),
-            P(1, 'MULTIPART/ALTERNATIVE', 1),
-            P(2, 'text/plain', body=b''),
+            P(1, 'MULTIPART/ALTERNATIVE', 0),
             P(1, 'TEXT/PLAIN', charset='US-ASCII', body=b'plain\r\n'),
             P(1, 'TEXT/HTML', charset='US-ASCII', body=b'<p>html</p>\r\n'),
             P(1, 'text/plain', body=b''),
@@ -119,10 +118,6 @@ RULES = {
             P(0, 'MULTIPART/MIXED', 2),
             P(1, 'TEXT/PLAIN', body='Price: 5 €, “quoted”, café.\r\n'.encode(SYSTEM_CODEC)),
             P(1, 'text/plain', body='No header: naïve – résumé.\r\n'.encode(SYSTEM_CODEC))]),
-    'rule-boundary-never-occurs.eml': (
-        'a multipart whose boundary never occurs has one empty text/plain part', [
-            P(0, 'MULTIPART/MIXED', 1),
-            P(1, 'text/plain', body=b'')]),
     'rule-rfc822-leading-blank-lines.eml': (
         'blank lines at the start of an encapsulated message are skipped', [
             P(0, 'MULTIPART/MIXED', 2),
@@ -486,7 +481,8 @@ class Server:
 
 
 def filename_of(headers):
-    match = re.match(r'attachment; filename="(.*)"$', headers.get('content-disposition', ''))
+    match = re.match(r'attachment; filename="([^"]*)"(; filename\*=UTF-8\'\'[^\s;]*)?$',
+                     headers.get('content-disposition', ''))
     return match.group(1) if match else None
 
 
@@ -509,10 +505,12 @@ def check_downloads(report, server, name, ours, bodies, data, rule):
                  (status, headers.get('content-type'), b'has no part %d.' % len(ours) in body),
                  (404, 'text/html', True), rule)
     status, headers, body = server.whole(name)
-    stored = server.files[name]
+    # A message file named after its subject: a name and no more.
+    file_name = filename_of(headers) or ''
     report.check(name, None, 'whole message headers',
-                 (status, headers.get('content-type'), filename_of(headers)),
-                 (200, 'application/octet-stream; name=' + stored, stored))
+                 (status, headers.get('content-type'), file_name.endswith('.eml'),
+                  re.search(r'[\\/:*?"<>|\x00-\x1f]', file_name) is None),
+                 (200, 'message/rfc822', True, True))
     report.compared += 1
     if body != data:
         report.add(name, None, 'whole message body', *body_difference(body, data),

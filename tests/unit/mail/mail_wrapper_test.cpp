@@ -47,15 +47,11 @@ TEST_F(MailWrapper, DownloadsOfTheWholeMessageAndOfParts) {
     mail::TMailWrapper& whole = Load("Subject: x\n\nno final line end");
     std::string body;
     std::vector<std::string> headers;
-    whole.DumpMessage(body, headers, "00001A2B.CNM");
+    whole.DumpMessage(body, headers, "Report.eml");
     EXPECT_EQ(body, "Subject: x\r\n\r\nno final line end\r\n");
     EXPECT_EQ(headers,
-              (std::vector<std::string>{"Content-Type: application/octet-stream; name=00001A2B.CNM",
-                                        "Content-Disposition: attachment; filename=\"00001A2B.CNM\""}));
-    headers.clear();
-    body.clear();
-    whole.DumpMessage(body, headers, "");
-    EXPECT_EQ(headers[1], "Content-Disposition: attachment; filename=\"mimedump.txt\"");
+              (std::vector<std::string>{"Content-Type: message/rfc822",
+                                        "Content-Disposition: attachment; filename=\"Report.eml\""}));
 
     struct Case {
         std::string message;
@@ -148,6 +144,37 @@ TEST_F(MailWrapper, PagesInUtf8ShowEveryTextInUtf8) {
     text.clear();
     system.StreamPart(text, 1, headers);
     EXPECT_EQ(headers[0], "Content-type: TEXT/PLAIN");
+}
+
+// A message downloads as a file named after its subject that no browser or file system takes for
+// anything else: no folder, quote, control or reserved character, and UTF-8 as RFC 6266 gives it.
+TEST(MessageDownloadName, IsASafeFileNameAfterTheSubjectOrTheId) {
+    const mail::MailLocale locale = mail_testing::EnglishLocale();  // Windows-1252
+    struct Case {
+        std::string subject;
+        std::string disposition;
+    };
+    const Case cases[] = {
+        {"Quarterly report", "filename=\"Quarterly report.eml\""},
+        {"", "filename=\"00001A2B.eml\""},
+        {"../../etc/passwd", "filename=\"etc passwd.eml\""},
+        {"C:\\boot.ini", "filename=\"C boot.ini.eml\""},
+        {"say \"hi\"\r\nX-Injected: 1", "filename=\"say hi X-Injected 1.eml\""},
+        {"a*b?c<d>e|f\x7f", "filename=\"a b c d e f.eml\""},
+        {"...", "filename=\"00001A2B.eml\""},
+        {"caf\xE9 \x80", "filename=\"caf__ ___.eml\"; filename*=UTF-8''caf%C3%A9%20%E2%82%AC.eml"},
+        {std::string(300, 'x'), "filename=\"" + std::string(120, 'x') + ".eml\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.subject));
+        std::vector<std::string> headers;
+        mail::AddDumpHeaders(headers, mail::MessageDownloadName(c.subject, "00001A2B.CNM", locale));
+        EXPECT_EQ(headers, (std::vector<std::string>{"Content-Type: message/rfc822",
+                                                     "Content-Disposition: attachment; " + c.disposition}));
+    }
+    // Cut short, a name never ends inside a character.
+    const std::string long_name = mail::MessageDownloadName(std::string(119, 'x') + "\xE9", "", locale);
+    EXPECT_EQ(long_name, std::string(119, 'x') + ".eml");
 }
 
 }  // namespace

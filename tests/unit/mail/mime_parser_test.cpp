@@ -168,13 +168,18 @@ TEST_F(MimeParser, OnlyAnExactClosingDelimiterEndsTheMultipart) {
     EXPECT_EQ(mess.RootPart.ChildAt(2), nullptr);
 }
 
-TEST_F(MimeParser, ABoundaryThatNeverAppearsLeavesAPreambleAndOneEmptyChild) {
-    TMimeMess& mess = Parse("Content-Type: multipart/mixed; boundary=NEVER\n\nline 1\nline 2\n");
-    EXPECT_EQ(AsLines(mess.RootPart.Preamble), (Lines{"line 1", "line 2"}));
-    ASSERT_EQ(mess.RootPart.ChildCount(), 1u);
-    const TMimePart& child = *mess.RootPart.ChildAt(0);
-    EXPECT_EQ(child.PrimaryType, "text");
-    EXPECT_TRUE(child.BodyLines.empty());
+// Unsplit, the lines are the body, which the reader shows as the message's text.
+TEST_F(MimeParser, AMultipartWithoutItsBoundaryIsNotSplit) {
+    for (const std::string_view content_type :
+         {"multipart/mixed; boundary=NEVER", "multipart/mixed", "multipart/mixed; boundary=\"\""}) {
+        SCOPED_TRACE(content_type);
+        TMimeMess& mess =
+            Parse("Content-Type: " + std::string(content_type) + "\n\nline 1\n--\n--OTHER\nline 2\n");
+        EXPECT_EQ(mess.RootPart.PrimaryKind, MediaKind::pkMultipart);
+        EXPECT_EQ(mess.RootPart.ChildCount(), 0u);
+        EXPECT_TRUE(mess.RootPart.Preamble.empty());
+        EXPECT_EQ(AsLines(mess.RootPart.BodyLines), (Lines{"line 1", "--", "--OTHER", "line 2"}));
+    }
 }
 
 TEST_F(MimeParser, AnEncapsulatedMessageKeepsTheBlankLineAfterItsHeader) {

@@ -160,7 +160,8 @@ std::string ReadAll(mail::PartStream& stream, std::size_t piece) {
 
 // Every part of every message, one past the last, and a negative number: the part read piece by
 // piece is the loaded message's, byte for byte and header for header, or is left to it only when
-// its text needs converting.
+// its text needs converting or it is a multipart whose delimiter never came (read past before
+// that is known, its lines are its body).
 class PartStreamEquality : public ::testing::Test {
 protected:
     void ExpectEveryPartAsLoaded(const std::string& path, const mail::MailLocale& locale,
@@ -171,7 +172,9 @@ protected:
             walked.MessageFile = path;
             walked.LoadMessage();
             walked.Mess.RootPart.OnVisit = [&kinds](mail::TMimePart& part) {
-                kinds.push_back(part.PrimaryKind);
+                const bool unsplit =
+                    part.PrimaryKind == mail::MediaKind::pkMultipart && part.ChildCount() == 0;
+                kinds.push_back(unsplit ? mail::MediaKind::pkText : part.PrimaryKind);
             };
             walked.Mess.RootPart.Walk();
         }
@@ -260,9 +263,12 @@ TEST_F(PartStreamEquality, EveryPartOfTheParsersEdgeCases) {
         "Content-Type: multipart/mixed; boundary=B\n\npreamble\n--B  \n\none\n--B\nContent-Type: "
         "application/x\nContent-Transfer-Encoding: base64\n\nAAEC\nAw==\n--BB\nstill two\n--B--  \nthree\n"
         "--B--\nepilogue\n",
+        "Content-Type: multipart/mixed\n\n--\nno boundary\n--\n",
         "Content-Type: multipart/mixed; boundary=B\n\nno delimiter ever\n",
         // A boundary that ends in blanks never ends the preamble, which is taken trimmed.
         "Content-Type: multipart/mixed; boundary=\"B \"\n\n--B \n\none\n--B --\n",
+        "Content-Type: multipart/mixed; boundary=O\n\n--O\nContent-Type: multipart/mixed; "
+        "boundary=I\n\ninner text\n--O\nContent-Type: application/x\n\nafter\n--O--\n",
         "Content-Type: multipart/mixed; boundary=B\n\n--B\n",
         "Content-Type: multipart/mixed; boundary=O\n\n--O\nContent-Type: multipart/mixed; "
         "boundary=I\n\n--I\n\n"

@@ -112,7 +112,10 @@ TEST_F(MessageDownload, WholeMessagesAndParts) {
     dumped.resize(whole.source->read(dumped.data(), dumped.size()));
     EXPECT_EQ(dumped.size(), whole.source->size);
     EXPECT_EQ(dumped.substr(0, 14), "Subject: x\r\nCo");
-    EXPECT_EQ(whole.headers.size(), 3u);
+    // A message file, named after its subject.
+    EXPECT_EQ(whole.headers, (std::vector<std::string>{"Content-Type: message/rfc822",
+                                                       "Content-Disposition: attachment; filename=\"x.eml\"",
+                                                       "X-Content-Type-Options: nosniff"}));
 
     struct Case {
         std::string part;
@@ -153,6 +156,57 @@ TEST_F(MessageDownload, WholeMessagesAndParts) {
                  std::invalid_argument);
 }
 
+// A file uuencoded in a text part is asked for by the part and its place in the text.
+TEST_F(MessageDownload, AUuencodedFileInAText) {
+    temp_.Write("MAIL/bob/00000003.CNM",
+                mail_testing::Stored("Subject: old\n\nThe notes:\nbegin 644 notes.txt\n"
+                                     "42&5L;&\\L(&]L9\"!G871E=V%Y(0H \n`\nend\n"));
+    const auto sent = [this](std::string file) {
+        const pages::Download prepared = pages::PrepareDownload(
+            Request("bob"), {"account=bob", "msgid=00000003.CNM", "streampart=0", "uufile=" + file});
+        return pages::StreamDownload(Request("bob"), prepared);
+    };
+    const http::Response found = sent("0");
+    EXPECT_EQ(found.status, 200);
+    EXPECT_EQ(SentBody(found), "Hello, old gateway!\n");
+    EXPECT_EQ(found.headers,
+              (std::vector<std::string>{"Content-type: application/octet-stream",
+                                        "Content-Disposition: attachment; filename=\"notes.txt\"",
+                                        "X-Content-Type-Options: nosniff"}));
+    const http::Response missing = sent("1");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_NE(missing.body.find("Message 00000003.CNM has no file 1 in part 0."), std::string::npos);
+}
+
+// The "view" link opens a page of ours: a bar back to the message, the part in a sandboxed frame.
+TEST_F(MessageDownload, AViewedHtmlPartSitsInAPageOfOurs) {
+    const auto page = [this](std::string_view user, std::string msg_id) {
+        return Answered(Request(user), {"action=exec", "account=bob", "msgid=" + msg_id, "showpart=2"});
+    };
+    const std::string bobs = page("bob", "00001A2B.CNM");
+    EXPECT_NE(bobs.find("<a href=\"/?action=mailbox&amp;service=readmail&amp;msgid=00001A2B.CNM\">Back to "
+                        "the message</a>"),
+              std::string::npos)
+        << bobs;
+    EXPECT_NE(bobs.find("<iframe class=\"html-part\" sandbox "
+                        "src=\"/?action=exec&amp;msgid=00001A2B.CNM&amp;account=bob&amp;viewpart=2\" "
+                        "title=\"HTML text of the message\"></iframe>"),
+              std::string::npos)
+        << bobs;
+    // The administrator's way back names the mailbox; nobody else's mailbox opens, nor a file that
+    // is no message of it.
+    EXPECT_NE(page("admin", "00001A2B.CNM").find("service=readmail&amp;msgid=00001A2B.CNM"),
+              std::string::npos);
+    EXPECT_NE(page("admin", "00001A2B.CNM").find("account=bob&amp;service=readmail"), std::string::npos);
+    EXPECT_EQ(page("maximili", "00001A2B.CNM").find("<iframe"), std::string::npos);
+    for (const std::string missing : {"NOSUCH.CNM", "PASSWD.CV", "..\\secret.CNM"}) {
+        SCOPED_TRACE(missing);
+        const std::string refused = page("bob", missing);
+        EXPECT_EQ(refused.find("<iframe"), std::string::npos);
+        EXPECT_NE(refused.find("No such message"), std::string::npos);
+    }
+}
+
 TEST_F(MessageDownload, AViewedHtmlPartIsInlineUnderAPolicyThatKeepsItInert) {
     temp_.Write("MAIL/bob/00000002.CNM",
                 mail_testing::Stored(
@@ -165,26 +219,28 @@ TEST_F(MessageDownload, AViewedHtmlPartIsInlineUnderAPolicyThatKeepsItInert) {
     EXPECT_EQ(prepared.kind, pages::DownloadKind::kViewedPart);
     EXPECT_EQ(prepared.part, "2");
     const std::string policy =
-        "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; frame-ancestors 'none'";
+        "Content-Security-Policy: sandbox; default-src 'none'; img-src data:; frame-ancestors 'self'";
+    // Framed by our page around it alone.
+    const std::string framing = "X-Frame-Options: SAMEORIGIN";
     const http::Response html = pages::StreamDownload(Request("bob"), prepared);
     EXPECT_EQ(SentBody(html), "<script>alert(1)</script><img src=\"http://x/\">\r\n");
     EXPECT_EQ(html.headers,
               (std::vector<std::string>{"Content-type: TEXT/HTML", "Content-Disposition: inline", policy,
-                                        "X-Content-Type-Options: nosniff"}));
+                                        framing, "X-Content-Type-Options: nosniff"}));
     // Any other part asked for this way stays a file to save, under the same policy.
     pages::Download plain = prepared;
     plain.part = "1";
     EXPECT_EQ(pages::StreamDownload(Request("bob"), plain).headers,
               (std::vector<std::string>{"Content-type: TEXT/PLAIN",
                                         "Content-Disposition: attachment; filename=\"mimepart.txt\"", policy,
-                                        "X-Content-Type-Options: nosniff"}));
+                                        framing, "X-Content-Type-Options: nosniff"}));
     // Pages in UTF-8 name the converted part's charset, and an HTML part is still shown inline.
     pages::PageRequest in_utf8 = Request("bob");
     in_utf8.page_charset = mail::CharsetId::kUtf8;
     EXPECT_EQ(
         pages::StreamDownload(in_utf8, prepared).headers,
         (std::vector<std::string>{"Content-type: TEXT/HTML; charset=UTF-8", "Content-Disposition: inline",
-                                  policy, "X-Content-Type-Options: nosniff"}));
+                                  policy, framing, "X-Content-Type-Options: nosniff"}));
     // A part asked for both ways is downloaded.
     EXPECT_EQ(pages::PrepareDownload(Request("bob"),
                                      {"account=bob", "msgid=00000002.CNM", "streampart=2", "viewpart=2"})

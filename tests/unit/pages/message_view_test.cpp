@@ -69,13 +69,13 @@ TEST_F(MessageView, AMessageShowsItsTextOnceWithItsSourceBehindASwitch) {
 
 TEST_F(MessageView, AlternativePartsAreNumberedInWalkOrder) {
     mail::TMailWrapper& wrapper = Load(kAlternative);
-    EXPECT_EQ(pages::BodyHtml(wrapper, true, {"00000001.CNM", "bob"}).str(),
-              "<p class=\"part\">Text " + Link(1) + "save to file</a></p>\r\n" +
-                  Box("Text of 00000001.CNM, part 1") + "caf\xE9\r\n" + std::string(kBoxEnd) +
-                  "<p class=\"part\">HTML text " + Link(2) +
-                  "save to file</a> <a "
-                  "href=\"/?action=exec&amp;msgid=00000001.CNM&amp;account=bob&amp;viewpart=2\" "
-                  "target=\"_blank\" rel=\"noopener\">view</a></p>\r\n");
+    EXPECT_EQ(
+        pages::BodyHtml(wrapper, true, {"00000001.CNM", "bob"}).str(),
+        "<p class=\"part\">Text " + Link(1) + "save to file</a></p>\r\n" +
+            Box("Text of 00000001.CNM, part 1") + "caf\xE9\r\n" + std::string(kBoxEnd) +
+            "<p class=\"part\">HTML text " + Link(2) +
+            "save to file</a> <a "
+            "href=\"/?action=exec&amp;msgid=00000001.CNM&amp;account=bob&amp;showpart=2\">view</a></p>\r\n");
     EXPECT_EQ(pages::AttachmentsHtml(wrapper, {"00000001.CNM", "bob"}).str(), "");
 }
 
@@ -92,10 +92,40 @@ TEST_F(MessageView, AttachmentsAreListedOnlyInTheAttachmentList) {
     EXPECT_NE(body.find("<p class=\"part\">Text " + Link(1)), std::string::npos);
     EXPECT_EQ(body.find("PDF"), std::string::npos);
     EXPECT_EQ(body.find("notes"), std::string::npos);
+    EXPECT_EQ(
+        pages::AttachmentsHtml(wrapper, {"00000001.CNM", "bob"}).str(),
+        "<ul class=\"attachments\"><li>Attachment: report.pdf (PDF document, 5 bytes) Q1 &lt;final&gt;" +
+            Link(2) + " save to file</a></li><li>Attachment (Text, 7 bytes)" + Link(3) +
+            " save to file</a></li></ul>\r\n");
+}
+
+// Files uuencoded in a text, as older mail programs send them, are attachments like the others:
+// the text names each where it stood, the list has its name and size and a link to its bytes.
+TEST_F(MessageView, UuencodedFilesInATextAreAttachments) {
+    mail::TMailWrapper& wrapper = Load(
+        "Subject: old gateway\n\nThe notes:\n"
+        "begin 644 notes.txt\n42&5L;&\\L(&]L9\"!G871E=V%Y(0H \n`\nend\n"
+        "Bye\n");
+    const std::string body = pages::BodyHtml(wrapper, true, {"00000001.CNM", "bob"}).str();
+    EXPECT_NE(body.find(Box("Text of 00000001.CNM") + "The notes:\r\n[Attachment: notes.txt]\r\nBye\r\n"),
+              std::string::npos)
+        << body;
     EXPECT_EQ(pages::AttachmentsHtml(wrapper, {"00000001.CNM", "bob"}).str(),
-              "<ul class=\"attachments\"><li>Attachment: report.pdf (PDF document) Q1 &lt;final&gt;" +
-                  Link(2) + " save to file</a></li><li>Attachment (Text)" + Link(3) +
-                  " save to file</a></li></ul>\r\n");
+              "<ul class=\"attachments\"><li>Attachment: notes.txt (File, 20 bytes)"
+              "<a href=\"/?action=exec&msgid=00000001.CNM&account=bob&streampart=0&uufile=0\"> save to "
+              "file</a></li></ul>\r\n");
+}
+
+// Without its boundary, or with one that never comes, a multipart is its text.
+TEST_F(MessageView, AMultipartWithoutItsBoundaryShowsItsText) {
+    for (const std::string type : {"multipart/mixed", "multipart/alternative; boundary=NEVER"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(pages::BodyHtml(Load("Content-Type: " + type + "\n\nHello Bob\n--\nTess\n"), true,
+                                  {"00000001.CNM", "bob"})
+                      .str(),
+                  "<p class=\"part\">Text</p>\r\n" + Box("Text of 00000001.CNM") +
+                      "Hello Bob\r\n--\r\nTess\r\n\r\n" + std::string(kBoxEnd));
+    }
 }
 
 TEST_F(MessageView, EmptyPartsEpiloguesAndEscaping) {

@@ -38,6 +38,7 @@ constexpr RowRule kRowRules[] = {
     {"mailbox reader deletion", Who::kAnybody, true},
     {"mailbox reader", Who::kAnybody, false},
     {"message list", Who::kAnybody, false},
+    {"viewed HTML part", Who::kOwner, false},
     {"download", Who::kOwner, false},
     {"autoreply save", Who::kAnybody, true},
     {"forwarding save", Who::kAnybody, true},

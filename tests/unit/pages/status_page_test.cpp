@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "corvane/command_pipe.h"
+#include "pages/disk_space_text.h"
 #include "pages/log_links.h"
 #include "pages/log_search_page.h"
 #include "pages/page_frame.h"
@@ -257,16 +258,43 @@ TEST_F(StatusPage, TheStatusAfterACommandIsTheOneTheCommandLeft) {
     }
 }
 
-TEST_F(StatusPage, DiskSectionGivesBytesPercentAndMegabytes) {
+TEST_F(StatusPage, DiskSectionGivesGigabytesAndABar) {
     const std::string page = Page({"service=disk"});
     // The drive part of the mailbox root: "C:" and the like on Windows, none on POSIX.
     const std::string& root = settings_.MailboxRoot;
-    const std::string drive = root.size() >= 2 && root[1] == ':' ? root.substr(0, 2) : "";
-    EXPECT_NE(page.find("<H2>Disk capacity</H2>Total disk capacity on drive " + drive + " "),
-              std::string::npos)
-        << page;
-    EXPECT_NE(page.find(" percent of the space is free - "), std::string::npos);
+    const std::string drive = root.size() >= 2 && root[1] == ':' ? "Drive " + root.substr(0, 2) + " " : "";
+    EXPECT_NE(page.find("<H2>Disk capacity</H2><p class=\"disk\">" + drive), std::string::npos) << page;
+    EXPECT_NE(page.find(" GB free of "), std::string::npos) << page;
+    EXPECT_NE(page.find("<meter class=\"disk\""), std::string::npos) << page;
     EXPECT_EQ(session_.Lines().back(), "Getting disk usage");
+}
+
+TEST(DiskSpaceText, GigabytesFreeAndTheShareInUse) {
+    constexpr std::int64_t kGB = std::int64_t{1} << 30;
+    struct Case {
+        std::string drive;
+        platform::DiskSpace space;
+        std::string html;
+    };
+    const std::string bar =
+        "</p>\r\n<meter class=\"disk\" min=\"0\" max=\"100\" low=\"80\" high=\"90\" optimum=\"0\" value=\"";
+    const Case cases[] = {
+        {"C:",
+         {.free = 123 * kGB + kGB / 2, .total = 500 * kGB},
+         "<p class=\"disk\">Drive C: 123.5 GB free of 500.0 GB (24 percent)." + bar +
+             "76\" aria-label=\"Space in use\">76 percent in use</meter>"},
+        {"",
+         {.free = 0, .total = 2 * kGB},
+         "<p class=\"disk\">0.0 GB free of 2.0 GB (0 percent)." + bar +
+             "100\" aria-label=\"Space in use\">100 percent in use</meter>"},
+        {"D:", {.free = -1, .total = -1}, "<p class=\"disk\">Drive D: the free space is not known.</p>"},
+        {"", {.free = 10, .total = 99}, "<p class=\"disk\">The free space is not known.</p>"},
+        {"", {.free = 200, .total = 100}, "<p class=\"disk\">The free space is not known.</p>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(pages::DiskSpaceText(c.drive, c.space).str(), c.html);
+    }
 }
 
 TEST_F(StatusPage, LogSectionsSayWhatIsMissing) {
@@ -320,10 +348,12 @@ TEST_F(StatusPage, LogSectionsShowTheNewestEntriesEscapedAndTheFilterForEveryLog
     temp_.Write("LOGS/IMAP.LOG", "imap\r\n");
     const std::string page = Page({"log=smtps"});
     EXPECT_NE(
-        page.find("<H2>SMTP server log, latest entries</H2><SCRIPT language=\"JavaScript1.1\" "
-                  "src=\"logfilter.js\"></SCRIPT><FORM><label><span class=\"sr-only\">smtps log</span>"
-                  "<TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
-                  "READONLY>second\r\nfirst &lt;a&gt;\r\n</TEXTAREA></label>&nbsp;<label>Lines with <INPUT"),
+        page.find(
+            "<H2>SMTP server log, latest entries</H2><SCRIPT language=\"JavaScript1.1\" "
+            "src=\"logfilter.js\"></SCRIPT><FORM onSubmit=\"filterText(this.logtext,this.filter); return "
+            "false;\"><label><span class=\"sr-only\">smtps log</span>"
+            "<TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
+            "READONLY>second\r\nfirst &lt;a&gt;\r\n</TEXTAREA></label>&nbsp;<label>Lines with <INPUT"),
         std::string::npos)
         << page;
     EXPECT_NE(page.find("notifications.\"></label><P>"), std::string::npos);
