@@ -63,11 +63,23 @@ describe('safe to click', () => {
         // The stand-in that the loader started for this test, by the process id the loader wrote.
         const pidFile = corvane && path.join(corvane, 'standin.pid');
         if (pidFile && fs.existsSync(pidFile)) {
+            const pid = Number(fs.readFileSync(pidFile, 'utf8').trim());
+            const alive = () => {
+                try {
+                    process.kill(pid, 0);
+                    return true;
+                } catch {
+                    return false;
+                }
+            };
             try {
-                process.kill(Number(fs.readFileSync(pidFile, 'utf8').trim()), 'SIGTERM');
+                process.kill(pid, 'SIGTERM');
             } catch {
                 // It has ended already.
             }
+            // It still writes its files while it ends; the installation is removed only after.
+            for (let waited = 0; alive() && waited < 10000; waited += 50)
+                await new Promise((resolve) => setTimeout(resolve, 50));
         }
     });
 
