@@ -95,7 +95,9 @@ TEST_F(Sessions, EndWhenIdleWhenOldAtSignOutAndAtAnotherSessionsPasswordChange) 
     EXPECT_NE(alice.view.key, alice.cookie_value);  // the store keeps a hash
     EXPECT_EQ(store_.Find(alice.cookie_value)->user, "alice");
     EXPECT_EQ(store_.Find(alice.cookie_value)->form_token, alice.view.form_token);
-    EXPECT_EQ(store_.Find("0" + alice.cookie_value.substr(1)), std::nullopt);
+    std::string forged = alice.cookie_value;
+    forged[0] = forged[0] == '0' ? '1' : '0';  // one digit off, whatever the random value began with
+    EXPECT_EQ(store_.Find(forged), std::nullopt);
 
     // Used every 29 minutes it lives on, up to its lifetime.
     for (int i = 0; i < 4; ++i) {
