@@ -4,7 +4,8 @@
 // a 100 MB log under 1 s, holding memory that grows with the number of days, not with the size of
 // the file; a new alias in a file of 20000 records under 100 ms; the mailbox page of a folder of
 // 50000 files under 200 ms; a 1 MiB attachment's download from the loaded message and as it is
-// decoded from the file, with the heap each holds at its peak.
+// decoded from the file, with the heap each holds at its peak; the message list of 20000
+// messages sorted by the folder listing and by sender.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -28,6 +29,7 @@
 #include "mail/part_stream.h"
 #include "pages/log_summary_section.h"
 #include "pages/mailbox_page.h"
+#include "pages/message_list_page.h"
 #include "pages/queue_section.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
@@ -239,6 +241,47 @@ void BM_MailboxPage(benchmark::State& state) {
     state.counters["html_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_MailboxPage)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A message list of 20000 messages, each of about 2.5 KB: arg 0 sorts by date, 1 by size (both
+// from the folder listing), 2 by sender and 3 searches senders and subjects (each header read up
+// to its bound).
+void BM_MessageList(benchmark::State& state) {
+    static BenchFolder folder("messages");
+    static bool filled = false;
+    const fs::path mailbox = folder.path() / "MAIL" / "bob";
+    if (!filled) {
+        fs::create_directories(mailbox);
+        char name[16];
+        for (int i = 0; i < 20000; ++i) {
+            std::snprintf(name, sizeof name, "%08X.CNM", i);
+            const std::string number = std::to_string(i);
+            WriteFile(mailbox / name,
+                      "Received: from mx.example.net by mail.example.test; Tue, 5 Mar 2024 10:00:00 +0000\r\n"
+                      "Message-ID: <" +
+                          number + "@example.test>\r\nFrom: Sender <sender" + number +
+                          "@example.test>\r\nTo: bob@example.test\r\nSubject: message " + number +
+                          "\r\nDate: Tue, 5 Mar 2024 10:00:00 +0000\r\n\r\n" + std::string(2000, 'm') +
+                          "\r\n");
+        }
+        WriteFile(mailbox / "PASSWD.CV", "POP3_access: pw\r\n");
+        WriteFile(folder.path() / "MAIL" / "CMAIL.USR", "U;bob;Bob Example\r\n");
+        filled = true;
+    }
+    corvane::CorvaneSettings settings;
+    settings.MailboxRoot = (folder.path() / "MAIL").string() + "/";
+    settings.PostmasterName = "ADMIN";
+    const char* const asked[] = {"sort=date", "sort=size", "sort=from", "search=sender1999"};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        http::Params params = {"action=mailbox", "service=messages", asked[state.range(0)]};
+        const std::string html =
+            pages::BuildMessageList({TheCorvane().context, settings, "bob"}, params).str();
+        bytes = html.size();
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.counters["html_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_MessageList)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // A message whose part 2 is a base64 attachment of size bytes, in lines of 76 characters.
 fs::path AttachmentMessage(const BenchFolder& folder, std::size_t size) {

@@ -63,6 +63,31 @@ bool ShowsText(const TMimePart& part) {
     return part.PrimaryKind == MediaKind::pkText && !text::EqualsIgnoreCase(part.SubType, "HTML");
 }
 
+// A file that ends after its first bytes, so a header without end costs no more than they do.
+class BoundedReader final : public platform::FileReader {
+public:
+    BoundedReader(std::unique_ptr<platform::FileReader> file, std::uint64_t most_bytes)
+        : file_(std::move(file)), left_(most_bytes) {}
+    std::uint64_t Size() const override { return std::min(file_->Size(), left_ + read_); }
+    platform::Result<std::size_t> Read(char* into, std::size_t length) override {
+        auto got = file_->Read(into, static_cast<std::size_t>(std::min<std::uint64_t>(length, left_)));
+        if (got.ok()) {
+            left_ -= got.Value();
+            read_ += got.Value();
+        }
+        return got;
+    }
+    platform::Result<std::uint64_t> SendTo(const platform::Socket& connection, std::string_view head,
+                                           std::uint64_t length, int timeout_ms) override {
+        return file_->SendTo(connection, head, std::min(length, left_), timeout_ms);
+    }
+
+private:
+    std::unique_ptr<platform::FileReader> file_;
+    std::uint64_t left_;
+    std::uint64_t read_ = 0;
+};
+
 }  // namespace
 
 std::string HeaderSafeFileName(std::string_view name) {
@@ -109,6 +134,15 @@ void TMailWrapper::LoadHeader() {
     auto file = OpenMessageFile(files_, MessageFile);
     if (!file) return;
     MessageLines lines(std::move(file));
+    ReadHeaderFields(lines, Mess.Header);
+}
+
+void TMailWrapper::LoadHeaderWithin(std::uint64_t most_bytes) {
+    Mess.Reset();
+    parsed_ = false;
+    auto file = OpenMessageFile(files_, MessageFile);
+    if (!file) return;
+    MessageLines lines(std::make_unique<BoundedReader>(std::move(file), most_bytes));
     ReadHeaderFields(lines, Mess.Header);
 }
 

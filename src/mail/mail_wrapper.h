@@ -79,6 +79,9 @@ public:
     // in bounded pieces; the body stays unread, so Body and Attachments find nothing. A missing
     // file leaves the fields empty; one that cannot be read raises as LoadMessage does.
     void LoadHeader();
+    // LoadHeader reading no more than the first most_bytes of the file, for a list that reads
+    // every message's header: a field past them is left empty.
+    void LoadHeaderWithin(std::uint64_t most_bytes);
     // The number of attachments Attachments would list, from a walk of the file's parts that
     // holds a bounded piece of it at a time and reads no further than the last part's header;
     // none for a message whose parts only the whole of it can tell and that is larger than

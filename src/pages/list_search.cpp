@@ -18,10 +18,13 @@ bool MatchesSearch(std::string_view search, std::initializer_list<std::string_vi
     return false;
 }
 
-Html ListSearchForm(Markup action, Markup table_id, std::string_view search) {
+Html ListSearchForm(Markup action, Markup table_id, std::string_view search,
+                    std::initializer_list<HiddenField> hidden) {
     Html form("<form method=\"GET\" action=\"/\" class=\"list-search\" role=\"search\">");
-    form << "<input type=\"hidden\" name=\"action\" value=\"" << action << "\">"
-         << "<label for=\"" << table_id << "-search\">Search</label> <input type=\"search\" id=\"" << table_id
+    form << "<input type=\"hidden\" name=\"action\" value=\"" << action << "\">";
+    for (const HiddenField& field : hidden)
+        form << "<input type=\"hidden\" name=\"" << field.name << "\" value=\"" << field.value << "\">";
+    form << "<label for=\"" << table_id << "-search\">Search</label> <input type=\"search\" id=\"" << table_id
          << "-search\" name=\"search\" value=\"" << search << "\" data-filter=\"" << table_id << "\"> "
          << "<input type=\"submit\" value=\"Search\"></form>"
          << "<script src=\"listfilter.js\"></script>";

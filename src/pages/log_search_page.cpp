@@ -8,6 +8,7 @@
 #include "corvane/log_search.h"
 #include "corvane/queued_message.h"
 #include "pages/log_links.h"
+#include "pages/log_stamps.h"
 #include "text/html.h"
 
 namespace pages {
@@ -85,7 +86,7 @@ Html MatchTable(const corvane::LogSearchResult& result) {
     for (const auto& match : result.matches) {
         const corvane::LogSearchFile& file = result.files[match.file];
         table << "<tr><td>" << DateOf(match, file) << "</td><td>" << BaseName(file.name) << "</td><td><code>"
-              << match.line << "</code></td></tr>";
+              << ShownLogLine(match.line) << "</code></td></tr>";
     }
     table << "</table>";
     return table;

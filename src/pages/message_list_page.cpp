@@ -7,6 +7,8 @@
 #include "corvane/mailbox_figures.h"
 #include "mail/mail_wrapper.h"
 #include "pages/audit_record.h"
+#include "pages/list_paging.h"
+#include "pages/list_search.h"
 #include "pages/mailbox_access.h"
 #include "pages/mailbox_links.h"
 #include "pages/page_frame.h"
@@ -22,36 +24,51 @@ Html PageEnd(const PageRequest& request, std::string_view mailbox) {
     return end;
 }
 
-int RequestedPage(const http::Params& params, int page_count) {
-    const auto page = text::ParseInt32(text::TrimView(http::ParamValue(params, "page")));
-    return std::clamp(page.value_or(1), 1, std::max(page_count, 1));
-}
-
-struct ListLinks {
-    std::string account;  // percent-encoded
-    int page_count = 0;
+// Date and size are the folder listing's, free; sender and subject need every message's header.
+constexpr ListColumn kColumns[] = {
+    {"from", "From", false}, {"subject", "Subject", false}, {"date", "Date", true},
+    {"size", "Size", true},  {"", "Attachments", false},
 };
 
-void AppendPageLink(Html& html, const ListLinks& links, Markup text, int page, bool active) {
-    if (!active) {
-        html << "<span class=\"disabled\">" << text << "</span>";
-        return;
-    }
-    html << "<a href=\"/?action=mailbox&amp;account=" << links.account
-         << "&amp;service=messages&amp;page=" << page << "\">" << text << "</a>";
+// A list that sorts or searches by sender or subject reads this much of each message at most, so
+// a mailbox of 20,000 costs at most 20,000 opens and 160 MiB read, whatever its messages hold.
+constexpr std::uint64_t kListedHeaderBytes = 8 * 1024;
+
+struct ListedMessage {
+    platform::FolderEntry file;
+    std::string from;  // in upper case, for the order and the search; empty unless they need it
+    std::string subject;
+};
+
+bool NeedsHeaders(const ListView& view, std::string_view search) {
+    return !search.empty() || view.sort == "from" || view.sort == "subject";
 }
 
-Html PagingLinks(const ListLinks& links, int page) {
-    Html html("<p class=\"paging\">");
-    AppendPageLink(html, links, "First", 1, page > 1);
-    html << " | ";
-    AppendPageLink(html, links, "Previous", page - 1, page > 1);
-    html << " | Page " << page << " of " << std::max(links.page_count, 1) << " | ";
-    AppendPageLink(html, links, "Next", page + 1, page < links.page_count);
-    html << " | ";
-    AppendPageLink(html, links, "Last", links.page_count, page < links.page_count);
-    html << "</p>";
-    return html;
+void ReadSenderAndSubject(const PageRequest& request, const mail::MailLocale& locale,
+                          const std::string& folder, ListedMessage& listed) {
+    mail::TMailWrapper message(request.corvane.machine.files, locale);
+    message.MessageFile = folder + "\\" + listed.file.name;
+    try {
+        message.LoadHeaderWithin(kListedHeaderBytes);
+    } catch (const std::exception&) {
+        return;  // its row says it cannot be read
+    }
+    listed.from = text::ToUpper(message.From());
+    listed.subject = text::ToUpper(message.Subject());
+}
+
+// Corvane numbers its message files upwards, so by name is the order they came in; ties of the
+// other columns go newest first whichever way the column goes.
+bool Before(const ListedMessage& a, const ListedMessage& b, const ListView& view) {
+    const auto newer = [&] { return a.file.name > b.file.name; };
+    const auto by = [&](const auto& key_a, const auto& key_b) {
+        if (key_a != key_b) return view.descending ? key_b < key_a : key_a < key_b;
+        return newer();
+    };
+    if (view.sort == "from") return by(a.from, b.from);
+    if (view.sort == "subject") return by(a.subject, b.subject);
+    if (view.sort == "size") return by(a.file.size, b.file.size);
+    return view.descending ? newer() : a.file.name < b.file.name;
 }
 
 void AppendMessageRow(Html& table, const PageRequest& request, const mail::MailLocale& locale,
@@ -100,38 +117,65 @@ Html BuildMessageList(const PageRequest& request, const http::Params& params, co
     std::vector<platform::FolderEntry> entries = files.ListFolder(access.Folder).ValueOr({});
     std::erase_if(entries,
                   [](const platform::FolderEntry& entry) { return !corvane::IsListedMessage(entry); });
-    // Corvane numbers its message files upwards, so the newest come first by name.
-    std::sort(entries.begin(), entries.end(),
-              [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name > b.name; });
+    const int all = static_cast<int>(entries.size());
+    const std::string search = SearchText(params);
+    const ListView view = ListViewOf(params, kColumns, "date");
+    const mail::MailLocale locale = MailLocaleOf(request);
 
-    const int count = static_cast<int>(entries.size());
-    const ListLinks links{text::UrlEncode(access.Mailbox),
-                          (count + kMessageListPageSize - 1) / kMessageListPageSize};
-    const int page_number = RequestedPage(params, links.page_count);
-    const int first = (page_number - 1) * kMessageListPageSize;
-    const int last = std::min(first + kMessageListPageSize, count);
+    std::vector<ListedMessage> listed;
+    listed.reserve(entries.size());
+    for (auto& entry : entries) {
+        listed.push_back({std::move(entry), {}, {}});
+        if (NeedsHeaders(view, search)) ReadSenderAndSubject(request, locale, access.Folder, listed.back());
+    }
+    // MatchesSearch compares in upper case too.
+    std::erase_if(listed, [&search](const ListedMessage& message) {
+        return !MatchesSearch(search, {message.from, message.subject});
+    });
+    std::sort(listed.begin(), listed.end(),
+              [&view](const ListedMessage& a, const ListedMessage& b) { return Before(a, b, view); });
+
+    const int count = static_cast<int>(listed.size());
+    const Paging paging = PagingOf(count, view.page, kMessageListPageSize);
+    const std::string account = text::UrlEncode(access.Mailbox);
+    const std::string address = "/?action=mailbox&account=" + account + "&service=messages" +
+                                (search.empty() ? "" : "&search=" + text::UrlEncode(search));
 
     Html page(PageFrameOpen());
     page << InnerTableOpen() << "<TR><td align=\"left\">" << MailboxLinks(request, access.Mailbox)
          << "<H2>Messages: " << access.Mailbox << "</H2>";
-    if (count == 0) {
+    if (all == 0) {
         page << "<P><STRONG>No messages.</STRONG></P></TD></TR>" << PageEnd(request, access.Mailbox);
+        return page;
+    }
+    page << ListSearchForm("mailbox", "message-list", search,
+                           {{"account", access.Mailbox}, {"service", "messages"}});
+    page << "<p class=\"list-count\" id=\"message-list-count\">";
+    if (search.empty()) {
+        page << "Messages " << paging.first + 1 << " to " << paging.last << " of " << count;
+    } else {
+        page << count << " of " << all
+             << (all == 1 ? Markup(" message holds \"") : Markup(" messages hold \"")) << search << "\"";
+        if (paging.page_count > 1) page << ", " << paging.first + 1 << " to " << paging.last << " shown";
+    }
+    page << "</p>";
+    if (count == 0) {
+        page << "</TD></TR>" << PageEnd(request, access.Mailbox);
         return page;
     }
     // Senders and subjects tell as much about a mailbox as the messages do, for its owner to learn of.
     if (reads != nullptr && IsReadByAdministrator(request, access.Mailbox))
-        reads->push_back({access.Mailbox,
-                          "message list read: " + std::to_string(first + 1) + " to " + std::to_string(last)});
-    page << "<p class=\"list-count\">Messages " << first + 1 << " to " << last << " of " << count << "</p>"
-         << PagingLinks(links, page_number);
-
-    const mail::MailLocale locale = MailLocaleOf(request);
-    page << "<table class=\"message-list\"><thead><tr><th>From</th><th>Subject</th><th>Date</th><th>Size</th>"
-            "<th>Attachments</th></tr></thead><tbody>";
-    for (int i = first; i < last; ++i)
-        AppendMessageRow(page, request, locale, access.Folder, links.account,
-                         entries[static_cast<std::size_t>(i)]);
-    page << "</tbody></table>" << PagingLinks(links, page_number) << "</TD></TR>"
+        reads->push_back({access.Mailbox, "message list read: " + std::to_string(paging.first + 1) + " to " +
+                                              std::to_string(paging.last)});
+    const std::string paged = SortedAddress(address, view);
+    page << PagingLinks(paged, paging);
+    page << "<table class=\"message-list\" id=\"message-list\""
+         << (paging.page_count == 1 ? Markup(" data-whole") : Markup("")) << ">"
+         << SortableHead(kColumns, view, address) << "<tbody>";
+    for (int i = paging.first; i < paging.last; ++i)
+        AppendMessageRow(page, request, locale, access.Folder, account,
+                         listed[static_cast<std::size_t>(i)].file);
+    page << "</tbody></table>" << PagingLinks(paged, paging) << "</TD></TR>"
          << PageEnd(request, access.Mailbox);
     return page;
 }

@@ -18,6 +18,7 @@
 #include "pages/disk_space_text.h"
 #include "pages/log_links.h"
 #include "pages/log_search_page.h"
+#include "pages/log_stamps.h"
 #include "pages/log_summary_section.h"
 #include "pages/module_status.h"
 #include "pages/page_frame.h"
@@ -496,7 +497,7 @@ void StatusPage::LogView(std::string_view key, const SectionOutcome&) {
                   << key
                   << " log</span><TEXTAREA name=\"logtext\" rows=\"15\" cols=\"95\" style=\"float:left;\" "
                      "READONLY>"
-                  << tail.text << "</TEXTAREA></label>";
+                  << ShownLogLines(tail.text) << "</TEXTAREA></label>";
             html_ << "&nbsp;<label>Lines with <INPUT type=\"text\" name=\"filter\" size=\"15\" "
                      "title=\"Show "
                      "only lines with this text.&#13;If empty, show only lines with errors or "

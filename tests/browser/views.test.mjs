@@ -317,6 +317,38 @@ describe('every page reached from the menus', () => {
                 assert.ok(text.includes(`From: ${from}`) && text.includes(`Subject: ${subject}`));
             });
         });
+        it('sorts the message list by its headings and searches its senders and subjects', async () => {
+            await as('Admin', async (page) => {
+                await open(page, '/?action=mailbox&account=Admin&service=messages');
+                const column = (n) => page.locator(`table.message-list tbody tr > td:nth-child(${n})`).allInnerTexts();
+                const heading = (name) => page.locator('table.message-list thead').getByRole('link', { name });
+                await follow(page, heading('Size'));
+                const sizes = (await column(4)).map(Number);
+                assert.deepEqual(sizes, [...sizes].sort((a, b) => b - a), 'by size, the largest first');
+                assert.equal(sizes[0], 1000, 'the largest of the 25 comes first');
+                await follow(page, heading('From'));
+                const senders = (await column(1)).map((from) => from.toUpperCase());
+                assert.deepEqual(senders, [...senders].sort(), 'by sender, A first');
+                assert.match(senders[0], /^ALICE/);
+                assert.equal(await page.locator('th[aria-sort="ascending"]').innerText(), 'From \u25B2');
+
+                await page.getByLabel('Search').fill('statistics');
+                await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Search' }).click()]);
+                assert.equal(await page.locator('#message-list-count').innerText(),
+                    '4 of 25 messages hold "statistics"');
+                assert.deepEqual(await column(2), ['Weekly statistics, week 5', 'Weekly statistics, week 4',
+                    'Weekly statistics, week 3', 'Weekly statistics, week 2']);
+                await page.getByLabel('Search').fill('monitor');
+                await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Search' }).click()]);
+                assert.equal(await page.locator('#message-list-count').innerText(), '6 of 25 messages hold "monitor"');
+
+                // The log pages show the stamps as dates; the files keep Corvane's own.
+                await open(page, '/?action=tools&service=log&log=smtps');
+                const lines = (await page.locator('textarea[name="logtext"]').inputValue()).split('\r\n');
+                assert.ok(lines.some((line) => /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d /.test(line)), lines.join('\n'));
+                assert.ok(!lines.some((line) => /^\d{8} \d{6}/.test(line)), 'no raw stamp is left');
+            });
+        });
     });
 
     describe('as an owner', () => {

@@ -39,6 +39,7 @@ const PAGES = {
         { what: 'an alias\'s form', target: '/?action=aliases&change=info%3Dalice%40demo.corvane.test' },
         { what: 'the mailbox list by size', target: '/?action=users&sort=size&order=desc' },
         { what: 'a message list', target: '/?action=mailbox&account=admin&service=messages' },
+        { what: 'a message list by sender, searched', target: '/?action=mailbox&account=admin&service=messages&sort=from&search=demo' },
         { what: 'a log with its filter', target: '/?action=tools&service=log&log=smtps' },
         { what: 'mailboxes', target: '/?model=mailbox' },
         { what: 'new user', target: '/?model=newuser' },

@@ -64,10 +64,10 @@ TEST_F(LogSearchPage, SearchShowsEscapedLinesWithTheirDateAndFileNewestFirst) {
                   "newest first.</p><p>No such log file: SMTP261206.LOG.</p>"
                   "<table class=\"log-lines\"><tr><th scope=\"col\">Date</th><th scope=\"col\">Log file</th>"
                   "<th scope=\"col\">Line</th></tr>"
-                  "<tr><td>2026-12-07</td><td>SMTP261207.LOG</td><td><code>20261207 080000 from "
+                  "<tr><td>2026-12-07</td><td>SMTP261207.LOG</td><td><code>2026-12-07 08:00:00 from "
                   "&lt;a@x&gt;</code></td></tr>"
                   "<tr><td>2026-12-06</td><td>CORV2612.LOG</td><td><code>no stamp A@x</code></td></tr>"
-                  "<tr><td>2026-12-06</td><td>CORV2612.LOG</td><td><code>20261206 070000 A@X delivered"
+                  "<tr><td>2026-12-06</td><td>CORV2612.LOG</td><td><code>2026-12-06 07:00:00 A@X delivered"
                   "</code></td></tr></table></TD></TR>"),
         std::string::npos)
         << page;

@@ -80,7 +80,9 @@ TEST_F(MessageList, PagesAreKeptWithinTheMessagesThereAre) {
 
 TEST_F(MessageList, PagingLinksGoBothWaysAndStopAtTheEnds) {
     WriteMessages(45);
-    const std::string link = "<a href=\"/?action=mailbox&amp;account=bob&amp;service=messages&amp;page=";
+    const std::string link =
+        "<a "
+        "href=\"/?action=mailbox&amp;account=bob&amp;service=messages&amp;sort=date&amp;order=desc&amp;page=";
     EXPECT_NE(List({}).find("<p class=\"paging\"><span class=\"disabled\">First</span> | <span "
                             "class=\"disabled\">Previous</span> | Page 1 of 3 | " +
                             link + "2\">Next</a> | " + link + "3\">Last</a></p>"),
@@ -169,9 +171,122 @@ TEST_F(MessageList, AHundredMegabyteMessageIsReadNoFurtherThanItsRowShows) {
     EXPECT_LE(files.LargestRead(), mail::MessageLines::kPieceSize);
 }
 
-TEST_F(MessageList, AnEmptyMailboxSaysSo) {
-    EXPECT_NE(List({}).find("<H2>Messages: bob</H2><P><STRONG>No messages.</STRONG></P>"),
+// Four messages: 1 and 3 from the same sender and of the same size, so the ties show.
+class SortedMessageList : public MessageList {
+protected:
+    void SetUp() override {
+        MessageList::SetUp();
+        Write(1, "b@x.test", "Kilo 1", 300);
+        Write(2, "a@x.test", "alpha 2", 10);
+        Write(3, "b@x.test", "Kilo 3", 300);
+        Write(4, "c@x.test", "Bravo 4", 200);
+    }
+    void Write(int number, const std::string& from, const std::string& subject, std::size_t body) {
+        temp_.Write("MAIL/bob/0000000" + std::to_string(number) + ".CNM",
+                    mail_testing::Stored("From: " + from + "\nSubject: " + subject + "\n\n" +
+                                         std::string(body, 'x') + "\n"));
+    }
+};
+
+TEST_F(SortedMessageList, SortsByEachColumnEitherWayWithTiesNewestFirst) {
+    struct Case {
+        http::Params params;
+        std::vector<std::string> subjects;
+        const char* sorted_head;  // the heading marked as sorted
+    };
+    const Case cases[] = {
+        {{},
+         {"Bravo 4", "Kilo 3", "alpha 2", "Kilo 1"},
+         "aria-sort=\"descending\"><a href=\"/?action=mailbox&amp;"
+         "account=bob&amp;service=messages&amp;sort=date&amp;order=asc\">Date"},
+        {{"sort=date", "order=asc"}, {"Kilo 1", "alpha 2", "Kilo 3", "Bravo 4"}, "aria-sort=\"ascending\""},
+        {{"sort=size"}, {"Kilo 3", "Kilo 1", "Bravo 4", "alpha 2"}, "aria-sort=\"descending\""},
+        {{"sort=size", "order=asc"}, {"alpha 2", "Bravo 4", "Kilo 3", "Kilo 1"}, "aria-sort=\"ascending\""},
+        {{"sort=from"}, {"alpha 2", "Kilo 3", "Kilo 1", "Bravo 4"}, "order=desc\">From"},
+        {{"sort=from", "order=desc"}, {"Bravo 4", "Kilo 3", "Kilo 1", "alpha 2"}, "order=asc\">From"},
+        {{"sort=subject"}, {"alpha 2", "Bravo 4", "Kilo 1", "Kilo 3"}, "order=desc\">Subject"},
+        {{"sort=subject", "order=desc"}, {"Kilo 3", "Kilo 1", "Bravo 4", "alpha 2"}, "order=asc\">Subject"},
+        {{"sort=attachments"}, {"Bravo 4", "Kilo 3", "alpha 2", "Kilo 1"}, "order=asc\">Date"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sorted_head);
+        const std::string page = List(c.params);
+        EXPECT_EQ(Subjects(page), c.subjects);
+        EXPECT_NE(page.find(c.sorted_head), std::string::npos) << page;
+    }
+}
+
+TEST_F(SortedMessageList, TheCountFollowsTheSearchOverSenderAndSubject) {
+    struct Case {
+        http::Params params;
+        const char* count;
+        std::vector<std::string> subjects;
+    };
+    const Case cases[] = {
+        {{}, "Messages 1 to 4 of 4", {"Bravo 4", "Kilo 3", "alpha 2", "Kilo 1"}},
+        {{"search=kilo"}, "2 of 4 messages hold \"kilo\"", {"Kilo 3", "Kilo 1"}},
+        {{"search= A@X "}, "1 of 4 messages hold \"A@X\"", {"alpha 2"}},
+        {{"search=kilo", "sort=size", "order=asc"}, "2 of 4 messages hold \"kilo\"", {"Kilo 3", "Kilo 1"}},
+        {{"search=zzz"}, "0 of 4 messages hold \"zzz\"", {}},
+        {{"search=<b>"}, "0 of 4 messages hold \"&lt;b&gt;\"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const std::string page = List(c.params);
+        EXPECT_NE(page.find(std::string("id=\"message-list-count\">") + c.count + "</p>"), std::string::npos)
+            << page;
+        EXPECT_EQ(Subjects(page), c.subjects);
+    }
+    const std::string page = List({"search=<b>"});
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_NE(page.find("<input type=\"hidden\" name=\"account\" value=\"bob\"><input type=\"hidden\" "
+                        "name=\"service\" value=\"messages\">"),
               std::string::npos);
+}
+
+TEST_F(MessageList, ASearchPagesWithItsSortKept) {
+    WriteMessages(45);
+    struct Case {
+        const char* page;
+        const char* count;
+        const char* first_subject;
+    };
+    const Case cases[] = {
+        {"1", "45 of 45 messages hold \"sender\", 1 to 20 shown", "message 45"},
+        {"3", "45 of 45 messages hold \"sender\", 41 to 45 shown", "message 5"},
+        {"9", "45 of 45 messages hold \"sender\", 41 to 45 shown", "message 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const std::string page = List({"search=sender", std::string("page=") + c.page});
+        EXPECT_NE(page.find(c.count), std::string::npos) << page;
+        EXPECT_EQ(Subjects(page).front(), c.first_subject);
+        EXPECT_NE(page.find("service=messages&amp;search=sender&amp;sort=date&amp;order=desc&amp;page=2\">"),
+                  std::string::npos);
+    }
+    // A search that fits one page lets the script filter the rows as well.
+    EXPECT_NE(List({"search=message 1"}).find("id=\"message-list\" data-whole>"), std::string::npos);
+}
+
+// Sorting by sender reads every message's header, so a header without end is read only so far.
+TEST_F(MessageList, SortingBySenderReadsEachHeaderOnlySoFar) {
+    WriteMessages(25);
+    std::string endless = mail_testing::Stored("Subject: endless\nX-Long: ");
+    endless.resize(1024 * 1024, 'x');
+    temp_.Write("MAIL/bob/00000000.CNM", endless);
+    testing_support::CountingFiles files;
+    corvane::CorvaneContext context(corvane::Machine{files, registry_, clock_, windows_, services_},
+                                    session_);
+    // Its sender is empty, so it comes last and its row is not on the first page.
+    http::Params params{"account=bob", "sort=from", "order=desc"};
+    const std::string page =
+        Text(pages::BuildMessageList({context, settings_, "admin", false, &locale_}, params));
+    EXPECT_EQ(Subjects(page).size(), 20U);
+    EXPECT_LE(files.BytesRead(settings_.MailboxRoot + "bob\\00000000.CNM"), 8 * 1024);
+}
+
+TEST_F(MessageList, AnEmptyMailboxSaysSo) {
+    EXPECT_NE(List({}).find("<H2>Messages: bob</H2><P><STRONG>No messages.</STRONG></P>"), std::string::npos);
 }
 
 }  // namespace
