@@ -112,4 +112,27 @@ std::optional<PauseTarget> PauseTargetOf(std::string_view key) {
     return std::nullopt;
 }
 
+Html PollOutcomeWords(std::string_view key, bool sent) {
+    struct PolledModule {
+        std::string_view key;
+        Markup name;
+    };
+    static constexpr PolledModule kPolled[] = {
+        {"core", "Core process"},
+        {"pop3", "POP3 client"},
+        {"smtpe", "SMTP end-to-end client"},
+        {"smtpc", "SMTP relay client"},
+    };
+    Html words;
+    for (const PolledModule& module : kPolled) {
+        if (module.key != key) continue;
+        words << module.name
+              << (sent ? Markup(": poll requested.")
+                       : Markup(" could not be polled: its window was not found."));
+        return words;
+    }
+    words << "No module " << key << " to poll.";
+    return words;
+}
+
 }  // namespace pages

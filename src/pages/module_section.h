@@ -34,4 +34,8 @@ Html PauseOutcomeWords(const PauseTarget& target, bool pause, const std::optiona
 // The target of a key of the pause forms; none for a key that names none.
 std::optional<PauseTarget> PauseTargetOf(std::string_view key);
 
+// What a poll did: whether the click reached the module's window. A poll changes no state that
+// could be read back, so the words say what was done.
+Html PollOutcomeWords(std::string_view key, bool sent);
+
 }  // namespace pages

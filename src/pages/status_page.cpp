@@ -419,12 +419,8 @@ void StatusPage::PollView(std::string_view key, const SectionOutcome& outcome) {
     }
     if (key.empty()) return;
     html_ << SectionSeparator() << SectionBoxOpen("30%") << "<H2>Polling</H2>";
-    if (outcome.acted) {
-        html_ << key << " poll request sent";
-    } else {
-        html_ << key << " polling failed - control not found";
-    }
-    html_ << "<P>" << SectionBoxClose(2) << SectionSeparator();
+    html_ << "<p class=\"command-outcome\">" << PollOutcomeWords(key, outcome.acted) << "</p><P>"
+          << SectionBoxClose(2) << SectionSeparator();
 }
 
 SectionOutcome StatusPage::PauseOrUnpause(std::string_view key, bool pause) {

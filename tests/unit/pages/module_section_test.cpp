@@ -99,4 +99,11 @@ TEST(PauseOutcomeWords, SayWhatCorvaneDidFromItsStateAfterTheCommand) {
     EXPECT_FALSE(pages::PauseTargetOf(""));
 }
 
+TEST(PollOutcomeWords, NameTheModuleAndWhetherItsWindowWasFound) {
+    EXPECT_EQ(Text(pages::PollOutcomeWords("smtpc", true)), "SMTP relay client: poll requested.");
+    EXPECT_EQ(Text(pages::PollOutcomeWords("pop3", false)),
+              "POP3 client could not be polled: its window was not found.");
+    EXPECT_EQ(Text(pages::PollOutcomeWords("<x>", false)), "No module &lt;x&gt; to poll.");
+}
+
 }  // namespace

@@ -138,12 +138,12 @@ TEST_F(StatusPage, PollsClickTheModulesButtonWhenItsWindowIsThere) {
     ProgramWindows();
     EXPECT_EQ(Page({"poll=core"}),
               Frame(Text(pages::SectionSeparator()) + Text(pages::SectionBoxOpen("30%")) +
-                    "<H2>Polling</H2>core poll request sent<P>" + Text(pages::SectionBoxClose(2)) +
-                    Text(pages::SectionSeparator())));
+                    "<H2>Polling</H2><p class=\"command-outcome\">Core process: poll requested.</p><P>" +
+                    Text(pages::SectionBoxClose(2)) + Text(pages::SectionSeparator())));
     EXPECT_EQ(windows_.messages, Lines{"click " + std::to_string(core_) + " 201"});
     const std::string page = Page({"poll=pop3", "poll=smtps", "poll="});
-    EXPECT_NE(page.find("pop3 poll request sent"), std::string::npos);
-    EXPECT_NE(page.find("smtps polling failed - control not found"), std::string::npos);
+    EXPECT_NE(page.find(">POP3 client: poll requested.</p>"), std::string::npos);
+    EXPECT_NE(page.find(">No module smtps to poll.</p>"), std::string::npos);
     EXPECT_EQ(windows_.messages.back(), "click " + std::to_string(pop3_client_) + " 201");
 }
 
