@@ -32,8 +32,9 @@ Html ChoiceForm(const std::vector<PauseTarget>& choices, bool pause) {
              << "\">" << (pause ? Markup("Pause ") : Markup("Unpause ")) << target.label << "</label>";
     }
     // Sent after the buttons, so that a press with none chosen is answered "Choose a module".
-    form << "</p><input type=\"hidden\" name=\"" << name << "\" value=\"\"><input type=\"Submit\" value=\""
-         << (pause ? Markup("Pause") : Markup("Unpause")) << "\"></form>";
+    form << "</p><input type=\"hidden\" name=\"" << name << "\" value=\"" << kNoModuleChosen
+         << "\"><input type=\"Submit\" value=\"" << (pause ? Markup("Pause") : Markup("Unpause"))
+         << "\"></form>";
     return form;
 }
 

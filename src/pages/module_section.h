@@ -14,6 +14,10 @@
 
 namespace pages {
 
+// What the pause and unpause forms send after the chosen module: alone, none was chosen (an
+// empty value would not reach the page).
+inline constexpr std::string_view kNoModuleChosen = "none";
+
 // A module's state in a reply to the status command, by the letter the reply gives it; none when
 // the reply has no line for it.
 std::optional<corvane::ModuleState> StateInStatusReply(std::string_view reply, char letter);

@@ -441,15 +441,18 @@ void StatusPage::PausingView(std::string_view key, const SectionOutcome& outcome
         return;
     }
     const std::string_view name = pause ? "pause" : "unpause";
-    // The forms send an empty choice after the chosen one: alone, nothing was chosen.
-    if (key.empty()) {
-        if (http::ParamValue(params_, name).empty())
+    if (key == kNoModuleChosen) {
+        bool chosen = false;
+        for (const http::Param& param : params_)
+            chosen = chosen || (param.name == name && param.value != kNoModuleChosen);
+        if (!chosen)
             html_ << SectionSeparator() << SectionBoxOpen("30%")
                   << (pause ? Markup("<H2>Pausing</H2>") : Markup("<H2>Unpausing</H2>"))
                   << "<p class=\"command-outcome\">Choose a module.</p>" << SectionBoxClose(2)
                   << SectionSeparator();
         return;
     }
+    if (key.empty()) return;
     html_ << SectionSeparator() << SectionBoxOpen("30%")
           << (pause ? Markup("<H2>Pausing</H2>") : Markup("<H2>Unpausing</H2>"));
     const std::optional<PauseTarget> target = PauseTargetOf(key);

@@ -58,7 +58,7 @@ TEST(PauseForms, SayWhenThereIsNothingToPauseOrUnpause) {
     const std::string unpause = Text(pages::PauseForms("I -Offline", kEveryModule));
     EXPECT_NE(
         unpause.find("<input type=\"radio\" name=\"unpause\" value=\"imap\">Unpause IMAP4 server</label></p>"
-                     "<input type=\"hidden\" name=\"unpause\" value=\"\"><input type=\"Submit\" "
+                     "<input type=\"hidden\" name=\"unpause\" value=\"none\"><input type=\"Submit\" "
                      "value=\"Unpause\"></form>"),
         std::string::npos)
         << unpause;

@@ -401,7 +401,7 @@ TEST_F(StatusPageWithPipe, ModuleLinesComeFromTheStatusReplyAndPauseFormsFromThe
                   // runs: the paused POP3 server is not configured, so there is nothing to unpause.
                   "<BR><form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><p>"
                   "<label class=\"choice\"><input type=\"radio\" name=\"pause\" value=\"smtp\">Pause SMTP "
-                  "server</label></p><input type=\"hidden\" name=\"pause\" value=\"\">"
+                  "server</label></p><input type=\"hidden\" name=\"pause\" value=\"none\">"
                   "<input type=\"Submit\" value=\"Pause\"></form>"
                   "<p class=\"pause-none\">No module is paused: nothing to unpause.</p>"),
         std::string::npos)
@@ -462,11 +462,12 @@ TEST_F(StatusPageWithPipe, PauseAndUnpauseSendTheModuleLetterAndShowTheReplyEsca
               std::string::npos);
     EXPECT_NE(page.find("<H2>Pausing</H2>bogus pause failed<P>"), std::string::npos);
     // Pressed with no module chosen, the form sends only its empty choice.
-    EXPECT_NE(Page({"action=tools", "pause="})
+    EXPECT_NE(Page({"action=tools", "pause=none"})
                   .find("<H2>Pausing</H2><p class=\"command-outcome\">Choose a "
                         "module.</p>"),
               std::string::npos);
-    EXPECT_EQ(Page({"action=tools", "unpause=smtp", "unpause="}).find("Choose a module"), std::string::npos);
+    EXPECT_EQ(Page({"action=tools", "unpause=smtp", "unpause=none"}).find("Choose a module"),
+              std::string::npos);
     std::lock_guard lock(requests_mutex_);
     EXPECT_EQ(requests_, (Lines{"104", "501|I", "504", "502|C", "504", "502|S", "504"}));
 }
