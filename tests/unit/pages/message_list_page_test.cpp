@@ -170,7 +170,8 @@ TEST_F(MessageList, AHundredMegabyteMessageIsReadNoFurtherThanItsRowShows) {
 }
 
 TEST_F(MessageList, AnEmptyMailboxSaysSo) {
-    EXPECT_NE(List({}).find("<H2>Messages: bob</H2><P><STRONG>No messages.</STRONG></P>"), std::string::npos);
+    EXPECT_NE(List({}).find("<H2>Messages: bob</H2><P><STRONG>No messages.</STRONG></P>"),
+              std::string::npos);
 }
 
 }  // namespace
