@@ -20,6 +20,7 @@
 #include "pages/log_search_page.h"
 #include "pages/log_stamps.h"
 #include "pages/log_summary_section.h"
+#include "pages/module_section.h"
 #include "pages/module_status.h"
 #include "pages/page_frame.h"
 #include "pages/queue_section.h"
@@ -123,7 +124,6 @@ private:
     void AwaitCommandOutcome();
     std::string_view ServerState();
     Html StatusIcon();
-    void PauseForms();
     SectionOutcome PauseOrUnpause(std::string_view key, bool pause);
     void PausingView(std::string_view key, const SectionOutcome& outcome, bool pause);
     // Corvane's reply; nothing when it did not answer within the wait.
@@ -322,7 +322,8 @@ void StatusPage::StatusView(std::string_view, const SectionOutcome&) {
             for (const auto& line : text::SplitLines(*module_reply))
                 html_ << StatusReplyLine(line);
         }
-        if (request_.module_pause_control) PauseForms();
+        if (request_.module_pause_control)
+            html_ << PauseForms(module_reply.value_or(std::string()), state_.loaded_protocols);
     } else {
         for (const auto& module : InspectedModules()) {
             const auto& info = corvane::WindowInfoOf(module.module);
@@ -333,23 +334,6 @@ void StatusPage::StatusView(std::string_view, const SectionOutcome&) {
         }
     }
     html_ << SectionBoxClose(2) << SectionSeparator();
-}
-
-void StatusPage::PauseForms() {
-    Html pause_buttons;
-    Html unpause_buttons;
-    for (const auto& target : PauseTargets()) {
-        if (!IsConfigured(state_.loaded_protocols, target.protocol_bit)) continue;
-        // A label of its own, so that a click on the text chooses the button.
-        pause_buttons << "<label class=\"choice\"><input type=\"radio\" name=\"pause\" value=\"" << target.key
-                      << "\">Pause " << target.label << "</label>";
-        unpause_buttons << "<label class=\"choice\"><input type=\"radio\" name=\"unpause\" value=\""
-                        << target.key << "\">Unpause " << target.label << "</label>";
-    }
-    html_ << "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><BR><p>"
-          << pause_buttons << "</p><input type=\"Submit\" value=\"Pause\"></form>";
-    html_ << "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><p>"
-          << unpause_buttons << "</p><input type=\"Submit\" value=\"Unpause\"></form>";
 }
 
 void StatusPage::QueueView(std::string_view, const SectionOutcome&) {
@@ -436,22 +420,15 @@ void StatusPage::PollView(std::string_view key, const SectionOutcome& outcome) {
     }
     if (key.empty()) return;
     html_ << SectionSeparator() << SectionBoxOpen("30%") << "<H2>Polling</H2>";
-    if (outcome.acted) {
-        html_ << key << " poll request sent";
-    } else {
-        html_ << key << " polling failed - control not found";
-    }
-    html_ << "<P>" << SectionBoxClose(2) << SectionSeparator();
+    html_ << "<p class=\"command-outcome\">" << PollOutcomeWords(key, outcome.acted) << "</p><P>"
+          << SectionBoxClose(2) << SectionSeparator();
 }
 
 SectionOutcome StatusPage::PauseOrUnpause(std::string_view key, bool pause) {
     if (!state_.command_interface || key.empty()) return {};
-    std::optional<char> letter;
-    for (const auto& target : PauseTargets()) {
-        if (target.key == key) letter = target.letter;
-    }
-    if (!letter) return {};
-    const std::string parameter(1, *letter);
+    const std::optional<PauseTarget> target = PauseTargetOf(key);
+    if (!target) return {};
+    const std::string parameter(1, target->letter);
     auto reply = PipeRequest(pause ? corvane::kCommandPause : corvane::kCommandUnpause, parameter);
     std::string change = (pause ? "pause: " : "unpause: ") + std::string(key) +
                          (reply ? ", reply: " + *reply : ", not confirmed");
@@ -464,15 +441,33 @@ void StatusPage::PausingView(std::string_view key, const SectionOutcome& outcome
               << " function only available when the command interface daemon is loaded<BR>";
         return;
     }
+    const std::string_view name = pause ? "pause" : "unpause";
+    if (key == kNoModuleChosen) {
+        bool chosen = false;
+        for (const http::Param& param : params_)
+            chosen = chosen || (param.name == name && param.value != kNoModuleChosen);
+        if (!chosen)
+            html_ << SectionSeparator() << SectionBoxOpen("30%")
+                  << (pause ? Markup("<H2>Pausing</H2>") : Markup("<H2>Unpausing</H2>"))
+                  << "<p class=\"command-outcome\">Choose a module.</p>" << SectionBoxClose(2)
+                  << SectionSeparator();
+        return;
+    }
     if (key.empty()) return;
     html_ << SectionSeparator() << SectionBoxOpen("30%")
           << (pause ? Markup("<H2>Pausing</H2>") : Markup("<H2>Unpausing</H2>"));
-    if (!outcome.acted) {
+    const std::optional<PauseTarget> target = PauseTargetOf(key);
+    if (!outcome.acted || !target) {
         html_ << key << (pause ? Markup(" pause failed") : Markup(" unpause failed"));
-    } else if (outcome.reply) {
-        html_ << *outcome.reply;
     } else {
-        html_ << key << " " << corvane::kSentNotConfirmed << ".";
+        // What Corvane did, from its status after the command, not from its reply alone.
+        std::optional<corvane::ModuleState> state_after;
+        if (outcome.reply && !corvane::TPipeClientWrapper::IsRefusal(*outcome.reply)) {
+            if (const auto status = PipeRequest(corvane::kCommandStatus))
+                state_after = StateInStatusReply(*status, target->letter);
+        }
+        html_ << "<p class=\"command-outcome\">"
+              << PauseOutcomeWords(*target, pause, outcome.reply, state_after) << "</p>";
     }
     html_ << "<P>" << SectionBoxClose(2) << SectionSeparator();
 }

@@ -179,7 +179,7 @@ describe('every page reached from the menus', () => {
                 const text = await follow(page, page.getByRole('button', { name: 'Poll', exact: true }));
                 assert.match(text, /Polling/);
                 // No Corvane window on this machine: the poll says so rather than leading nowhere.
-                assert.match(text, /pop3 polling failed - control not found/);
+                assert.match(text, /POP3 client could not be polled: its window was not found\./);
             });
         });
 

@@ -253,6 +253,37 @@ describe('the face of the web tools in a browser', () => {
         });
     });
 
+    // Pause offers the running modules, Unpause the paused ones; each says what Corvane did, read
+    // back from its status, and a press with none chosen asks for a module.
+    it('the pause controls follow the modules\' state and say what Corvane did, at both sizes', async () => {
+        for (const viewport of Object.keys(VIEWPORTS)) {
+            await as('Admin', viewport, async (page) => {
+                const pauseRadio = page.getByRole('radio', { name: 'Pause SMTP relay client', exact: true });
+                const unpauseRadio = page.getByRole('radio', { name: 'Unpause SMTP relay client', exact: true });
+                await page.goto(base());
+                assert.equal(await unpauseRadio.count(), 0, `${viewport}: a running module is not offered to unpause`);
+                await page.getByRole('button', { name: 'Pause', exact: true }).click();
+                await page.waitForLoadState();
+                assert.match(await page.locator('body').innerText(), /Choose a module\./, viewport);
+
+                await page.goto(base());
+                await pauseRadio.check();
+                await page.getByRole('button', { name: 'Pause', exact: true }).click();
+                await page.waitForLoadState();
+                assert.match(await page.locator('.command-outcome').innerText(), /^SMTP relay client paused\.$/, viewport);
+                assert.deepEqual(await seriousViolations(page), [], `${viewport}: axe-core after the pause`);
+
+                await page.goto(base());
+                assert.equal(await pauseRadio.count(), 0, `${viewport}: a paused module is not offered to pause`);
+                assert.deepEqual(await seriousViolations(page), [], `${viewport}: axe-core with a paused module`);
+                await unpauseRadio.check();
+                await page.getByRole('button', { name: 'Unpause', exact: true }).click();
+                await page.waitForLoadState();
+                assert.match(await page.locator('.command-outcome').innerText(), /^SMTP relay client unpaused\.$/, viewport);
+            });
+        }
+    });
+
     // The demo's Corvane shows only some states; the others are put in the same box to be judged
     // on the same background, as the status page would show them.
     it('every module state\'s colour reaches 4.5:1 in the status box, at both sizes', async () => {

@@ -32,11 +32,20 @@ TEST_F(WithStandin, StatusPageShowsTheModulesTheStandinReportsAndPausingChangesT
               std::string::npos);
     EXPECT_NE(start.find("<H2>Mail queue status</H2>"), std::string::npos);
 
-    EXPECT_NE(Page("action=tools&pause=smtp").find("<H2>Pausing</H2>"), std::string::npos);
+    // What Corvane did, read back from its status after the command.
+    EXPECT_NE(Page("action=tools&pause=smtp")
+                  .find("<H2>Pausing</H2><p class=\"command-outcome\">SMTP server "
+                        "paused.</p>"),
+              std::string::npos);
+    const std::string paused = Page("action=tools&service=status");
+    EXPECT_NE(paused.find("SMTP server - <font color=\"yellow\">paused</font><BR>"), std::string::npos);
+    // The paused module is offered for an unpause, no longer for a pause.
+    EXPECT_NE(paused.find("name=\"unpause\" value=\"smtp\">Unpause SMTP server"), std::string::npos)
+        << paused;
+    EXPECT_EQ(paused.find("name=\"pause\" value=\"smtp\">"), std::string::npos);
     EXPECT_NE(
-        Page("action=tools&service=status").find("SMTP server - <font color=\"yellow\">paused</font><BR>"),
+        Page("action=tools&unpause=smtp").find("<p class=\"command-outcome\">SMTP server unpaused.</p>"),
         std::string::npos);
-    Page("action=tools&unpause=smtp");
     EXPECT_NE(
         Page("action=tools&service=status").find("SMTP server - <font color=\"green\">running</font><BR>"),
         std::string::npos);
@@ -130,7 +139,9 @@ TEST_F(WithStandin, ACorvaneThatDoesNotAnswerIsShownSoAndNothingSentToItIsSaidDo
 
     const std::string not_confirmed =
         " sent, not confirmed: Corvane may still carry it out when it answers again.";
-    EXPECT_NE(Page("action=tools&pause=smtp").find("<H2>Pausing</H2>smtp" + not_confirmed + "<P>"),
+    EXPECT_NE(Page("action=tools&pause=smtp")
+                  .find("<H2>Pausing</H2><p class=\"command-outcome\">SMTP server: the pause was" +
+                        not_confirmed + "</p><P>"),
               std::string::npos);
     EXPECT_NE(Page("action=tools&service=newuser&accountname=carol&fullname=Carol&accountpasswd=c4rol")
                   .find("<H3>New user <U>carol</U>" + not_confirmed + "</H3><BR>"),

@@ -138,12 +138,12 @@ TEST_F(StatusPage, PollsClickTheModulesButtonWhenItsWindowIsThere) {
     ProgramWindows();
     EXPECT_EQ(Page({"poll=core"}),
               Frame(Text(pages::SectionSeparator()) + Text(pages::SectionBoxOpen("30%")) +
-                    "<H2>Polling</H2>core poll request sent<P>" + Text(pages::SectionBoxClose(2)) +
-                    Text(pages::SectionSeparator())));
+                    "<H2>Polling</H2><p class=\"command-outcome\">Core process: poll requested.</p><P>" +
+                    Text(pages::SectionBoxClose(2)) + Text(pages::SectionSeparator())));
     EXPECT_EQ(windows_.messages, Lines{"click " + std::to_string(core_) + " 201"});
     const std::string page = Page({"poll=pop3", "poll=smtps", "poll="});
-    EXPECT_NE(page.find("pop3 poll request sent"), std::string::npos);
-    EXPECT_NE(page.find("smtps polling failed - control not found"), std::string::npos);
+    EXPECT_NE(page.find(">POP3 client: poll requested.</p>"), std::string::npos);
+    EXPECT_NE(page.find(">No module smtps to poll.</p>"), std::string::npos);
     EXPECT_EQ(windows_.messages.back(), "click " + std::to_string(pop3_client_) + " 201");
 }
 
@@ -379,16 +379,14 @@ protected:
     std::unique_ptr<testing_support::CorvanePipe> pipe_;
 };
 
-TEST_F(StatusPageWithPipe, ModuleLinesComeFromTheStatusReplyAndPauseFormsFromTheConfiguration) {
-    Connect([this](std::string_view request) -> std::optional<std::string> {
+TEST_F(StatusPageWithPipe, ModuleLinesComeFromTheStatusReplyAndPauseFormsFromTheStateAndConfiguration) {
+    std::string status_reply = "S -Online\r\nQ -Online\r\nP -Offline\r\nI -Not active\r\nshort\r\nC -Stopped";
+    Connect([this, &status_reply](std::string_view request) -> std::optional<std::string> {
         const std::string id = testing_support::IdOf(request);
         const std::string command = testing_support::CommandOf(request);
-        {
-            std::lock_guard lock(requests_mutex_);
-            requests_.emplace_back(request.substr(request.find('|') + 1));
-        }
-        if (command == "504")
-            return id + "|0|S -Online\r\nQ -Online\r\nP -Offline\r\nI -Not active\r\nshort\r\nC -Stopped";
+        std::lock_guard lock(requests_mutex_);
+        requests_.emplace_back(request.substr(request.find('|') + 1));
+        if (command == "504") return id + "|0|" + status_reply;
         return id + "|0|x";
     });
     const std::string page = Page({"service=status"}, "admin", true);
@@ -399,32 +397,46 @@ TEST_F(StatusPageWithPipe, ModuleLinesComeFromTheStatusReplyAndPauseFormsFromThe
                   "IMAP4 server - <font color=\"white\">not active</font><BR>"
                   "<font color=\"magenta\">Unknown error</font>"
                   "SMTP relay client - <font color=\"red\">not running</font><BR>"
-                  // Only the SMTP server is configured among the modules that can be paused.
-                  "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><BR><p>"
+                  // Only the SMTP server is configured among the modules that can be paused, and it
+                  // runs: the paused POP3 server is not configured, so there is nothing to unpause.
+                  "<BR><form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><p>"
                   "<label class=\"choice\"><input type=\"radio\" name=\"pause\" value=\"smtp\">Pause SMTP "
-                  "server</label></p><input type=\"Submit\" value=\"Pause\"></form>"
-                  "<form method=\"POST\"><input type=\"hidden\" name=\"action\" value=\"tools\"><p>"
-                  "<label class=\"choice\"><input type=\"radio\" name=\"unpause\" value=\"smtp\">Unpause "
-                  "SMTP server</label></p><input type=\"Submit\" value=\"Unpause\"></form>"),
+                  "server</label></p><input type=\"hidden\" name=\"pause\" value=\"none\">"
+                  "<input type=\"Submit\" value=\"Pause\"></form>"
+                  "<p class=\"pause-none\">No module is paused: nothing to unpause.</p>"),
         std::string::npos)
         << page;
-    // With every module configured, each button has a label of its own.
+    // With every module configured, each button has a label of its own, in the form of its state.
     temp_.Write(
         "corvane.ini",
         "[Protocols]\r\ncorvanes.dll\r\ncorvanep.dll\r\ncorvanee.dll\r\ncorvanec.dll\r\ncorvanei.dll\r\n");
-    const std::string all = Page({"service=status"}, "admin", true);
-    for (const std::string_view action : {"Pause", "Unpause"}) {
+    const auto labels_of = [](const std::string& html, const std::string& action) {
         std::vector<std::string> labels;
-        for (std::size_t at = all.find("\">" + std::string(action) + " "); at != std::string::npos;
-             at = all.find("\">" + std::string(action) + " ", at + 1)) {
-            labels.push_back(all.substr(at + 2, all.find("</label>", at) - at - 2));
+        for (std::size_t at = html.find("\">" + action + " "); at != std::string::npos;
+             at = html.find("\">" + action + " ", at + 1)) {
+            labels.push_back(html.substr(at + 2, html.find("</label>", at) - at - 2));
         }
-        EXPECT_EQ(labels,
-                  (std::vector<std::string>{
-                      std::string(action) + " SMTP server", std::string(action) + " SMTP end-to-end client",
-                      std::string(action) + " SMTP relay client", std::string(action) + " POP3 server",
-                      std::string(action) + " IMAP4 server"}));
+        return labels;
+    };
+    {
+        std::lock_guard lock(requests_mutex_);
+        status_reply = "S -Online\r\nE -Offline\r\nC -Online\r\nP -Offline\r\nI -Online";
     }
+    const std::string all = Page({"service=status"}, "admin", true);
+    EXPECT_EQ(
+        labels_of(all, "Pause"),
+        (std::vector<std::string>{"Pause SMTP server", "Pause SMTP relay client", "Pause IMAP4 server"}));
+    EXPECT_EQ(labels_of(all, "Unpause"),
+              (std::vector<std::string>{"Unpause SMTP end-to-end client", "Unpause POP3 server"}));
+    {
+        std::lock_guard lock(requests_mutex_);
+        status_reply = "S -Offline\r\nE -Offline\r\nC -Offline\r\nP -Offline\r\nI -Offline";
+    }
+    const std::string paused = Page({"service=status"}, "admin", true);
+    EXPECT_NE(paused.find("<p class=\"pause-none\">No module is running: nothing to pause.</p><form"),
+              std::string::npos)
+        << paused;
+    EXPECT_EQ(labels_of(paused, "Unpause").size(), 5u);
     // Without ModulePauseControl there are no forms.
     EXPECT_EQ(Page({"service=status"}).find("<form"), std::string::npos);
 }
@@ -438,11 +450,26 @@ TEST_F(StatusPageWithPipe, PauseAndUnpauseSendTheModuleLetterAndShowTheReplyEsca
         return testing_support::IdOf(request) + "|0|<b>done</b>";
     });
     const std::string page = Page({"pause=imap", "unpause=smtpc", "pause=bogus"});
-    EXPECT_NE(page.find("<H2>Pausing</H2>&lt;b&gt;done&lt;/b&gt;<P>"), std::string::npos);
-    EXPECT_NE(page.find("<H2>Unpausing</H2>&lt;b&gt;done&lt;/b&gt;<P>"), std::string::npos);
+    // The status read back after each has no line for the module: its reply is shown, and that
+    // its state is not known.
+    EXPECT_NE(page.find("<H2>Pausing</H2><p class=\"command-outcome\">IMAP4 server: pause sent, Corvane "
+                        "answered \"&lt;b&gt;done&lt;/b&gt;\", but its state afterwards could not be "
+                        "read.</p><P>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<H2>Unpausing</H2><p class=\"command-outcome\">SMTP relay client: unpause sent, "
+                        "Corvane answered \"&lt;b&gt;done&lt;/b&gt;\""),
+              std::string::npos);
     EXPECT_NE(page.find("<H2>Pausing</H2>bogus pause failed<P>"), std::string::npos);
+    // Pressed with no module chosen, the form sends only its empty choice.
+    EXPECT_NE(Page({"action=tools", "pause=none"})
+                  .find("<H2>Pausing</H2><p class=\"command-outcome\">Choose a "
+                        "module.</p>"),
+              std::string::npos);
+    EXPECT_EQ(Page({"action=tools", "unpause=smtp", "unpause=none"}).find("Choose a module"),
+              std::string::npos);
     std::lock_guard lock(requests_mutex_);
-    EXPECT_EQ(requests_, (Lines{"104", "501|I", "502|C"}));
+    EXPECT_EQ(requests_, (Lines{"104", "501|I", "504", "502|C", "504", "502|S", "504"}));
 }
 
 // Corvane's command interface is connected but Corvane does not answer (its process stalled): it is
@@ -464,8 +491,8 @@ TEST_F(StatusPageWithPipe, ACorvaneThatDoesNotAnswerIsShownSoAndNoCommandIsSaidD
     EXPECT_EQ(status.find("Running as"), std::string::npos);
 
     const std::string pause = Page({"pause=smtp"});
-    EXPECT_NE(pause.find("<H2>Pausing</H2>smtp sent, not confirmed: Corvane may still carry it out when it "
-                         "answers again.<P>"),
+    EXPECT_NE(pause.find("<H2>Pausing</H2><p class=\"command-outcome\">SMTP server: the pause was sent, not "
+                         "confirmed: Corvane may still carry it out when it answers again.</p><P>"),
               std::string::npos)
         << pause;
     const std::string exit = Page({"control=exit", "statusicon=1"});
