@@ -9,6 +9,7 @@
 #include "corvane/queued_message.h"
 #include "pages/log_links.h"
 #include "pages/log_stamps.h"
+#include "pages/trace_summary.h"
 #include "text/html.h"
 
 namespace pages {
@@ -158,8 +159,9 @@ Html TraceSection(const PageRequest& request, const http::Params& params) {
     corvane::LogSearchResult result = Search(request, query);
     corvane::PutInTimeOrder(result);
     Html html("<H2>Message trace</H2>");
-    html << QueuedMessageSection(request, query.text, query.days) << "<p>" << result.matches.size()
-         << LinesWith(result) << query.text << "\" in every log over the last " << query.days
+    html << TraceSummary(query.text, result.matches) << QueuedMessageSection(request, query.text, query.days)
+         << "<p>" << result.matches.size() << LinesWith(result) << query.text
+         << "\" in every log over the last " << query.days
          << (query.days == 1 ? Markup(" day") : Markup(" days")) << ", in time order.</p>"
          << ResultNotes(request, result) << MatchTable(result);
     return html;

@@ -99,6 +99,21 @@ const smallTargetsOf = (page) => page.evaluate(() => {
     });
 });
 
+// The width rule the page's content follows: the maximum it names, the width it takes, and whether
+// a generated frame in it fills it (a frame wider than its content would be a rule of its own).
+const contentWidthOf = (page) => page.evaluate(() => {
+    const main = document.querySelector('main');
+    const style = getComputedStyle(main);
+    const inner = main.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const frame = main.querySelector(':scope > table');
+    return {
+        maxWidth: style.maxWidth,
+        width: main.getBoundingClientRect().width,
+        screen: document.documentElement.clientWidth,
+        frameFills: !frame || Math.abs(frame.getBoundingClientRect().width - inner) < 1,
+    };
+});
+
 async function seriousViolations(page) {
     await page.addScriptTag({ content: axeSource });
     const violations = await page.evaluate(async () => (await window.axe.run(document)).violations);
@@ -178,6 +193,12 @@ describe('the face of the web tools in a browser', () => {
                         assert.deepEqual(shared, [], `${what}: label texts that two controls share`);
 
                         assert.deepEqual(await seriousViolations(page), [], `${what}: axe-core`);
+                        // Every page, New user and Server control included, as wide as the screen up
+                        // to one maximum.
+                        const content = await contentWidthOf(page);
+                        assert.equal(content.maxWidth, '1120px', `${what}: the content's maximum width`);
+                        assert.equal(content.width, Math.min(content.screen, 1120), `${what}: the content's width`);
+                        assert.ok(content.frameFills, `${what}: the frame fills the content`);
                         if (viewport === 'phone') {
                             const [scrollWidth, width] = await page.evaluate(
                                 () => [document.documentElement.scrollWidth, window.innerWidth]);

@@ -94,14 +94,16 @@ TEST_F(LogSearchPage, TraceShowsWhatTheQueueFilesSayAndTheLinesInTimeOrder) {
     temp_.Write("LOGS/CORV2612.LOG", "20261207 070000 A0001234 retry\r\n");
     const std::string page = Page({"trace=A0001234", "days=2"});
     EXPECT_NE(
-        page.find("<H2>Message trace</H2><H3>In the mail queue</H3><p><code>A0001234  john@example.test  "
-                  "2026-12-07 20:30:15  (1000)  &lt;mary&gt;</code></p><label>Its control file"
-                  "<pre class=\"queue-control\">FR: john@example.test\r\nOS: 261207203015\r\nBA: "
-                  "&lt;mary&gt;\r\n</pre></label><p><a href=\"/?action=logs&amp;trace=john%40example.test"
-                  "&amp;days=2\">Trace the sender john@example.test</a> | <a href=\"/?action=logs&amp;"
-                  "trace=%3Cmary%3E&amp;days=2\">Trace the first recipient &lt;mary&gt;</a></p>"
-                  "<p>3 lines with \"A0001234\" in every log over the last 2 days, in time order.</p>"
-                  "<table class=\"log-lines\">"),
+        page.find(
+            "<H2>Message trace</H2><p class=\"trace-summary\"><strong>No line below says how its delivery "
+            "went.</strong></p><H3>In the mail queue</H3><p><code>A0001234  john@example.test  "
+            "2026-12-07 20:30:15  (1000)  &lt;mary&gt;</code></p><label>Its control file"
+            "<pre class=\"queue-control\">FR: john@example.test\r\nOS: 261207203015\r\nBA: "
+            "&lt;mary&gt;\r\n</pre></label><p><a href=\"/?action=logs&amp;trace=john%40example.test"
+            "&amp;days=2\">Trace the sender john@example.test</a> | <a href=\"/?action=logs&amp;"
+            "trace=%3Cmary%3E&amp;days=2\">Trace the first recipient &lt;mary&gt;</a></p>"
+            "<p>3 lines with \"A0001234\" in every log over the last 2 days, in time order.</p>"
+            "<table class=\"log-lines\">"),
         std::string::npos)
         << page;
     const std::size_t received = page.find("received a0001234");
@@ -123,7 +125,8 @@ TEST_F(LogSearchPage, TraceShowsWhatTheQueueFilesSayAndTheLinesInTimeOrder) {
     temp_.Write("SMTPQ/B0000001.QDF", "x");
     const std::string smtp = Page({"trace=B0000001"});
     EXPECT_NE(
-        smtp.find("<H2>Message trace</H2><H3>In the SMTP queue</H3><p><code>Error: Message file B0000001.QDF "
+        smtp.find("<H2>Message trace</H2><p class=\"trace-summary\"><strong>No log line names \"B0000001\"."
+                  "</strong></p><H3>In the SMTP queue</H3><p><code>Error: Message file B0000001.QDF "
                   "has no matching control file</code></p><p>0 lines with"),
         std::string::npos)
         << smtp;
