@@ -1,6 +1,6 @@
 // SHA-1 after FIPS 180-4, section 6.1.
-#include <cstring>
 
+#include "crypto/block_digest.h"
 #include "crypto/digest.h"
 
 namespace crypto {
@@ -52,26 +52,9 @@ void Compress(std::array<std::uint32_t, 5>& state, const unsigned char* block) {
 }  // namespace
 
 Sha1Digest Sha1(std::string_view message) {
-    std::array<std::uint32_t, 5> state = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(message.data());
-    std::size_t whole = message.size() / 64 * 64;
-    for (std::size_t at = 0; at < whole; at += 64)
-        Compress(state, bytes + at);
-    // The tail, the bit 1, zeros and the length in bits: one block or two.
-    unsigned char tail[128] = {};
-    const std::size_t left = message.size() - whole;
-    if (left > 0) std::memcpy(tail, bytes + whole, left);
-    tail[left] = 0x80;
-    const std::size_t tail_size = left < 56 ? 64 : 128;
-    const std::uint64_t bits = static_cast<std::uint64_t>(message.size()) * 8;
-    for (int i = 0; i < 8; ++i)
-        tail[tail_size - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-    for (std::size_t at = 0; at < tail_size; at += 64)
-        Compress(state, tail + at);
-    Sha1Digest digest{};
-    for (int i = 0; i < 20; ++i)
-        digest[i] = static_cast<std::uint8_t>(state[i / 4] >> (24 - 8 * (i % 4)));
-    return digest;
+    return BlockDigest(
+        message, std::array<std::uint32_t, 5>{0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0},
+        Compress);
 }
 
 std::string ToHex(std::string_view bytes) {

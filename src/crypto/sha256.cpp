@@ -1,6 +1,6 @@
 // SHA-256 after FIPS 180-4, section 6.2.
-#include <cstring>
 
+#include "crypto/block_digest.h"
 #include "crypto/digest.h"
 
 namespace crypto {
@@ -62,26 +62,10 @@ void Compress(std::array<std::uint32_t, 8>& state, const unsigned char* block) {
 }  // namespace
 
 Sha256Digest Sha256(std::string_view message) {
-    std::array<std::uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(message.data());
-    const std::size_t whole = message.size() / 64 * 64;
-    for (std::size_t at = 0; at < whole; at += 64)
-        Compress(state, bytes + at);
-    unsigned char tail[128] = {};
-    const std::size_t left = message.size() - whole;
-    if (left > 0) std::memcpy(tail, bytes + whole, left);
-    tail[left] = 0x80;
-    const std::size_t tail_size = left < 56 ? 64 : 128;
-    const std::uint64_t bits = static_cast<std::uint64_t>(message.size()) * 8;
-    for (int i = 0; i < 8; ++i)
-        tail[tail_size - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-    for (std::size_t at = 0; at < tail_size; at += 64)
-        Compress(state, tail + at);
-    Sha256Digest digest{};
-    for (int i = 0; i < 32; ++i)
-        digest[i] = static_cast<std::uint8_t>(state[i / 4] >> (24 - 8 * (i % 4)));
-    return digest;
+    return BlockDigest(message,
+                       std::array<std::uint32_t, 8>{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+                       Compress);
 }
 
 }  // namespace crypto
